@@ -1,0 +1,11 @@
+#pragma once
+// Start-up, the main command loop and shutdown.
+
+// Runs the whole program: start-up, the main loop, shutdown. Ends the process.
+[[noreturn]] void TavrelMain();
+
+// Opens 640x480 graphics, or ends with FatalError 1 when there is no display.
+void StartGraphics();
+
+// Shutdown: graphics closed, the farewell, the interface reset, status 0.
+[[noreturn]] void Shutdown();

@@ -1,0 +1,74 @@
+#include "app/voice_bank.h"
+
+BankSet gBankSet;
+uint8_t gCurrentBank = 1;
+Selection gSelection{0, 0};
+VoiceData gEditBuffer{};
+
+void ResetBankSet() {
+  gCurrentBank = 1;
+  gSelection = {0, 0};
+  for (Bank& bank : gBankSet.banks) {
+    bank.count = 0;
+    bank.fileName.Assign("");
+    bank.filePath.Assign("");
+  }
+}
+
+Selection LocateVoice(int ordinal) {
+  int bank = 1;
+  while (bank < kBankCount && BankAt(bank).count < ordinal) {
+    ordinal -= BankAt(bank).count;
+    ++bank;
+  }
+  return {static_cast<uint8_t>(bank), static_cast<uint8_t>(ordinal)};
+}
+
+bool HasSelection() { return gSelection.bank != 0 || gSelection.slot != 0; }
+
+bool HasVisibleSelection() {
+  return HasSelection() && gSelection.slot <= BankAt(gSelection.bank).count;
+}
+
+void SetSelection(int bank, int slot) {
+  gSelection = {static_cast<uint8_t>(bank), static_cast<uint8_t>(slot)};
+}
+
+void ClearSelection() { gSelection = {0, 0}; }
+
+void CopyVoiceToEditBuffer(int bank, int slot) { gEditBuffer = SlotAt(bank, slot).data; }
+
+void StoreVoice(int bank, int slot, std::string_view name) {
+  SlotAt(bank, slot).data = gEditBuffer;
+  SlotAt(bank, slot).name.Assign(name);
+}
+
+void RenameVoice(int bank, int slot, std::string_view text) { SlotAt(bank, slot).name.Assign(text); }
+
+void RemoveVoice(int bank, int slot) {
+  Bank& b = BankAt(bank);
+  if (b.count == 0) return;  // never below zero
+  for (int i = slot; i <= b.count - 1; ++i) b.slots[i - 1] = b.slots[i];
+  --b.count;
+}
+
+bool AppendVoice(int bank, std::string_view name) {
+  Bank& b = BankAt(bank);
+  if (b.count >= kSlotCount) return false;
+  ++b.count;
+  b.slots[b.count - 1].data = gEditBuffer;
+  b.slots[b.count - 1].name.Assign(name);
+  return true;
+}
+
+void EmptyBank(int bank) { BankAt(bank).count = 0; }
+
+void SetBankFileName(int bank, std::string_view text) { BankAt(bank).fileName.Assign(text); }
+
+void SetCurrentBank(int bank) { gCurrentBank = static_cast<uint8_t>(bank); }
+
+void ResetVoiceLibraryForTests() {
+  gBankSet = BankSet{};
+  gEditBuffer = VoiceData{};
+  ResetBankSet();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The voice library: four banks of up to 16 named voices, the current bank,
+// the selection and the one working voice (the edit buffer).
+#include <cstdint>
+#include <string_view>
+
+#include "app/counted_text.h"
+
+constexpr int kBankCount = 4;
+constexpr int kSlotCount = 16;
+constexpr int kVoiceBytes = 32;
+constexpr int kVoiceNameMax = 16;
+constexpr int kBankFileNameMax = 12;
+constexpr int kTextMax = 255;
+
+// 32 voice bytes, numbered 1 to 32 by VoiceByte.
+struct VoiceData {
+  uint8_t bytes[kVoiceBytes];
+};
+inline uint8_t& VoiceByte(VoiceData& voice, int k) { return voice.bytes[k - 1]; }
+inline uint8_t VoiceByte(const VoiceData& voice, int k) { return voice.bytes[k - 1]; }
+
+using VoiceName = CountedText<kVoiceNameMax>;
+using BankFileName = CountedText<kBankFileNameMax>;
+
+struct VoiceSlot {
+  VoiceData data;
+  VoiceName name;
+};
+
+struct Bank {
+  VoiceSlot slots[kSlotCount];  // slot s is slots[s - 1]
+  uint8_t count;
+  BankFileName fileName;           // shown in the header
+  CountedText<kTextMax> filePath;  // the whole name of the file, which Save proposes
+};
+
+struct BankSet {
+  Bank banks[kBankCount];  // bank b is banks[b - 1]
+};
+
+struct Selection {
+  uint8_t bank, slot;  // (0, 0): none
+};
+
+extern BankSet gBankSet;
+extern uint8_t gCurrentBank;
+extern Selection gSelection;
+extern VoiceData gEditBuffer;
+
+inline Bank& BankAt(int b) { return gBankSet.banks[b - 1]; }
+inline VoiceSlot& SlotAt(int b, int s) { return gBankSet.banks[b - 1].slots[s - 1]; }
+
+void ResetBankSet();
+Selection LocateVoice(int ordinal);
+bool HasSelection();
+void SetSelection(int bank, int slot);
+void ClearSelection();
+void CopyVoiceToEditBuffer(int bank, int slot);
+void StoreVoice(int bank, int slot, std::string_view name);
+void RenameVoice(int bank, int slot, std::string_view text);
+void RemoveVoice(int bank, int slot);
+bool AppendVoice(int bank, std::string_view name);
+void EmptyBank(int bank);
+void SetBankFileName(int bank, std::string_view text);
+void SetCurrentBank(int bank);
+
+// A selection that names a voice within its bank's count. After a bank file
+// with fewer voices was opened into the selected bank, the selection can name
+// a hidden slot; the voice commands treat that as no voice selected.
+bool HasVisibleSelection();
+
+// Everything to zero, the slots and edit buffer included: a fresh run.
+void ResetVoiceLibraryForTests();

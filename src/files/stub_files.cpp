@@ -1,0 +1,6 @@
+// Placeholder until the file commands land.
+#include "files/file_menu.h"
+
+void FileMenu(bool& quitRequested) { quitRequested = false; }
+void EraseFile() {}
+void RunShell() {}

@@ -1,0 +1,3 @@
+#include "platform/options.h"
+
+int main(int argc, char** argv) { return RunFromCommandLine(argc, argv); }

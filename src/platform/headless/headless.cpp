@@ -1,0 +1,93 @@
+#include "platform/headless/headless.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/mpu_port.h"
+
+namespace {
+
+std::recursive_mutex gMutex;  // pushes inside HeadlessDeliver wake the host again
+std::condition_variable_any gInputArrived;
+std::condition_variable_any gIdleChanged;
+bool gIdle = false;
+bool gWoken = false;
+bool gAbort = false;
+int gAbortStatus = 0;
+void (*gExit)(int) = nullptr;
+
+bool NothingPending() { return !KeyInputPending() && !MouseInputPending() && !MpuPortInputPending(); }
+
+bool OpenWindow() { return true; }
+void CloseWindow() {}
+void Present() {}
+void PumpEvents() {}
+
+void WaitForInput(int timeoutMs) {
+  std::unique_lock lock(gMutex);
+  if (gAbort) {
+    gAbort = false;
+    lock.unlock();
+    HostExit(gAbortStatus);
+  }
+  if (!NothingPending()) return;
+  gIdle = true;
+  gIdleChanged.notify_all();
+  gInputArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return gWoken || gAbort; });
+  gWoken = false;
+}
+
+void Wake() {
+  std::lock_guard lock(gMutex);
+  gWoken = true;
+  gInputArrived.notify_all();
+}
+
+[[noreturn]] void ExitProcess(int status) {
+  {
+    std::lock_guard lock(gMutex);
+    gIdle = true;
+    gIdleChanged.notify_all();
+  }
+  if (gExit) gExit(status);
+  std::exit(status);
+}
+
+}  // namespace
+
+const HostBackend kHeadlessHost = {"headless", OpenWindow, CloseWindow, Present,
+                                   PumpEvents, WaitForInput, Wake, ExitProcess};
+
+void SetHeadlessExit(void (*exitHandler)(int status)) { gExit = exitHandler; }
+
+void HeadlessDeliver(void (*push)(void* context), void* context) {
+  std::lock_guard lock(gMutex);
+  push(context);
+  gIdle = false;
+  gWoken = true;
+  gInputArrived.notify_all();
+}
+
+bool HeadlessWaitUntilIdle(int timeoutMs) {
+  std::unique_lock lock(gMutex);
+  return gIdleChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [] { return gIdle && NothingPending(); });
+}
+
+void HeadlessAbort(int status) {
+  std::lock_guard lock(gMutex);
+  gAbort = true;
+  gAbortStatus = status;
+  gInputArrived.notify_all();
+}
+
+void ResetHeadlessHost() {
+  std::lock_guard lock(gMutex);
+  gIdle = false;
+  gWoken = false;
+  gAbort = false;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The host: the window (or its headless stand-in) that shows the surface and
+// delivers input, the idle wait, and the end of the process. One backend is
+// installed at a time; tests install the headless one.
+#include <cstdint>
+
+struct HostBackend {
+  const char* name;
+  // Opens the window; false when there is no display to open it on.
+  bool (*openWindow)();
+  void (*closeWindow)();
+  // Shows the surface if it changed since the last present.
+  void (*present)();
+  // Takes window events into the keyboard and mouse queues; never waits.
+  void (*pumpEvents)();
+  // Blocks until input arrives, HostWake is called, or timeoutMs passes.
+  void (*waitForInput)(int timeoutMs);
+  // Wakes a blocked waitForInput; callable from any thread.
+  void (*wake)();
+  // Ends the process with the given status; does not return.
+  [[noreturn]] void (*exitProcess)(int status);
+};
+
+void SetHostBackend(const HostBackend* backend);
+const HostBackend* GetHostBackend();
+
+// Opens and closes graphics through the backend.
+bool HostOpenWindow();
+void HostCloseWindow();
+bool HostWindowOpen();
+
+// Takes pending window events without waiting (key tests call this).
+void HostPumpEvents();
+
+// Called by every wait of the program after a pass that found nothing new:
+// presents the screen and blocks briefly unless input is already pending.
+void HostIdleWait();
+
+// Wakes the idle wait from another thread (a MIDI byte arrived).
+void HostWake();
+
+// A request from outside to end the program (window close, SIGINT, SIGTERM).
+// The handler runs at the next idle wait on the program's own thread.
+void HostRequestQuit();
+void SetHostQuitHandler(void (*handler)());
+
+// Screenshot requests (SIGUSR1, and at the end when asked for).
+void HostRequestScreenshot();
+void SetHostScreenshotHandler(void (*handler)());
+
+[[noreturn]] void HostExit(int status);
+
+// Milliseconds the idle wait blocks at most when nothing is pending.
+constexpr int kIdleWaitMs = 2;

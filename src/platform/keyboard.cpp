@@ -1,0 +1,53 @@
+#include "platform/keyboard.h"
+
+#include <deque>
+#include <mutex>
+
+#include "platform/host.h"
+
+namespace {
+
+std::mutex gKeyMutex;
+std::deque<uint8_t> gKeyQueue;
+
+}  // namespace
+
+bool KeyWaiting() {
+  HostPumpEvents();
+  return KeyInputPending();
+}
+
+uint8_t ReadKey() {
+  while (!KeyWaiting()) HostIdleWait();
+  std::lock_guard lock(gKeyMutex);
+  const uint8_t code = gKeyQueue.front();
+  gKeyQueue.pop_front();
+  return code;
+}
+
+void PushKeyCode(uint8_t code) {
+  {
+    std::lock_guard lock(gKeyMutex);
+    gKeyQueue.push_back(code);
+  }
+  HostWake();
+}
+
+void PushExtendedKey(uint8_t scanCode) {
+  {
+    std::lock_guard lock(gKeyMutex);
+    gKeyQueue.push_back(0);
+    gKeyQueue.push_back(scanCode);
+  }
+  HostWake();
+}
+
+bool KeyInputPending() {
+  std::lock_guard lock(gKeyMutex);
+  return !gKeyQueue.empty();
+}
+
+void ResetKeyboard() {
+  std::lock_guard lock(gKeyMutex);
+  gKeyQueue.clear();
+}

@@ -1,0 +1,230 @@
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/font.h"
+
+Surface gSurface;
+
+namespace {
+
+constexpr uint16_t kDottedPattern = 0xCCCC;  // two on, two off
+constexpr uint8_t kNotSaved = 0xFF;          // image pixel that lay off the screen
+constexpr size_t kImageHeader = 4;
+
+// Plots a viewport-relative pixel, clipped to the viewport (when clipping is
+// on) and always to the screen.
+void Plot(int x, int y, uint8_t colour) {
+  const Viewport& v = gSurface.viewport;
+  const int ax = x + v.x1;
+  const int ay = y + v.y1;
+  if (v.clip && (ax < v.x1 || ax > v.x2 || ay < v.y1 || ay > v.y2)) return;
+  if (ax < 0 || ax >= kScreenWidth || ay < 0 || ay >= kScreenHeight) return;
+  gSurface.pixels[ay][ax] = colour;
+}
+
+void Touch() { ++gSurface.generation; }
+
+void HorizontalSpan(int x1, int x2, int y) {
+  for (int x = x1; x <= x2; ++x) Plot(x, y, gSurface.colour);
+}
+
+// Bresenham with both ends drawn; the dotted pattern advances per pixel.
+void RawLine(int x1, int y1, int x2, int y2) {
+  const int dx = std::abs(x2 - x1);
+  const int dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1;
+  const int sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  int step = 0;
+  for (;;) {
+    const bool on = gSurface.lineStyle == LineStyle::Solid ||
+                    ((kDottedPattern >> (15 - (step & 15))) & 1) != 0;
+    if (on) Plot(x1, y1, gSurface.colour);
+    ++step;
+    if (x1 == x2 && y1 == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+}
+
+}  // namespace
+
+void ResetSurface() {
+  std::memset(gSurface.pixels, kBlack, sizeof gSurface.pixels);
+  gSurface.viewport = {0, 0, kScreenWidth - 1, kScreenHeight - 1, true};
+  gSurface.currentX = 0;
+  gSurface.currentY = 0;
+  gSurface.lineStyle = LineStyle::Solid;
+  gSurface.colour = kWhite;
+  Touch();
+}
+
+void ClearScreen() {
+  std::memset(gSurface.pixels, kBlack, sizeof gSurface.pixels);
+  gSurface.currentX = 0;
+  gSurface.currentY = 0;
+  Touch();
+}
+
+void SetViewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip) {
+  gSurface.viewport = {x1, y1, x2, y2, clip};
+  gSurface.currentX = 0;
+  gSurface.currentY = 0;
+}
+
+Viewport GetViewport() { return gSurface.viewport; }
+
+void ClearViewport() {
+  const Viewport& v = gSurface.viewport;
+  const int x1 = std::max<int>(v.x1, 0), x2 = std::min<int>(v.x2, kScreenWidth - 1);
+  const int y1 = std::max<int>(v.y1, 0), y2 = std::min<int>(v.y2, kScreenHeight - 1);
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) gSurface.pixels[y][x] = kBlack;
+  gSurface.currentX = 0;
+  gSurface.currentY = 0;
+  Touch();
+}
+
+void DrawRectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const LineStyle saved = gSurface.lineStyle;
+  gSurface.lineStyle = LineStyle::Solid;
+  RawLine(x1, y1, x2, y1);
+  RawLine(x2, y1, x2, y2);
+  RawLine(x2, y2, x1, y2);
+  RawLine(x1, y2, x1, y1);
+  gSurface.lineStyle = saved;
+  Touch();
+}
+
+void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  RawLine(x1, y1, x2, y2);
+  Touch();
+}
+
+void MoveTo(int16_t x, int16_t y) {
+  gSurface.currentX = x;
+  gSurface.currentY = y;
+}
+
+void LineTo(int16_t x, int16_t y) {
+  RawLine(gSurface.currentX, gSurface.currentY, x, y);
+  gSurface.currentX = x;
+  gSurface.currentY = y;
+  Touch();
+}
+
+void SetLineStyle(LineStyle style) { gSurface.lineStyle = style; }
+
+void DrawPolygon(const PolyPoint* points, int count) {
+  for (int i = 0; i + 1 < count; ++i)
+    RawLine(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+  Touch();
+}
+
+void FillPolygon(const PolyPoint* points, int count) {
+  if (count < 2) return;
+  int yMin = points[0].y, yMax = points[0].y;
+  for (int i = 1; i < count; ++i) {
+    yMin = std::min<int>(yMin, points[i].y);
+    yMax = std::max<int>(yMax, points[i].y);
+  }
+  // Scanline fill at pixel rows; each edge counts on the half-open range
+  // [ymin, ymax), which fills rectilinear shapes exactly. The outline then
+  // adds the boundary pixels themselves.
+  std::vector<double> crossings;
+  for (int y = yMin; y <= yMax; ++y) {
+    crossings.clear();
+    for (int i = 0; i < count; ++i) {
+      const PolyPoint a = points[i];
+      const PolyPoint b = points[(i + 1) % count];
+      if (a.y == b.y) continue;
+      const int lo = std::min<int>(a.y, b.y), hi = std::max<int>(a.y, b.y);
+      if (y < lo || y >= hi) continue;
+      crossings.push_back(a.x + static_cast<double>(y - a.y) * (b.x - a.x) / (b.y - a.y));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+      const int xa = static_cast<int>(crossings[i] + 0.5);
+      const int xb = static_cast<int>(crossings[i + 1] + 0.5);
+      HorizontalSpan(xa, xb, y);
+    }
+  }
+  const LineStyle saved = gSurface.lineStyle;
+  gSurface.lineStyle = LineStyle::Solid;
+  for (int i = 0; i < count; ++i) {
+    const PolyPoint a = points[i];
+    const PolyPoint b = points[(i + 1) % count];
+    RawLine(a.x, a.y, b.x, b.y);
+  }
+  gSurface.lineStyle = saved;
+  Touch();
+}
+
+void OutTextXY(int16_t x, int16_t y, std::string_view text) {
+  int left = x;
+  for (char ch : text) {
+    const uint8_t* glyph = kFont8x8[static_cast<uint8_t>(ch)];
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col)
+        if (glyph[row] & (0x80 >> col)) Plot(left + col, y + row, gSurface.colour);
+    left += 8;
+  }
+  Touch();
+}
+
+void OutText(std::string_view text) {
+  OutTextXY(gSurface.currentX, gSurface.currentY, text);
+  gSurface.currentX = static_cast<int16_t>(gSurface.currentX + 8 * static_cast<int>(text.size()));
+}
+
+size_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const size_t w = static_cast<size_t>(std::abs(x2 - x1) + 1);
+  const size_t h = static_cast<size_t>(std::abs(y2 - y1) + 1);
+  return kImageHeader + w * h;
+}
+
+void SaveImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
+  const int w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1;
+  const int left = std::min(x1, x2) + gSurface.viewport.x1;
+  const int top = std::min(y1, y2) + gSurface.viewport.y1;
+  buffer[0] = static_cast<uint8_t>(w & 0xFF);
+  buffer[1] = static_cast<uint8_t>(w >> 8);
+  buffer[2] = static_cast<uint8_t>(h & 0xFF);
+  buffer[3] = static_cast<uint8_t>(h >> 8);
+  uint8_t* out = buffer + kImageHeader;
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col) {
+      const int sx = left + col, sy = top + row;
+      const bool onScreen = sx >= 0 && sx < kScreenWidth && sy >= 0 && sy < kScreenHeight;
+      *out++ = onScreen ? gSurface.pixels[sy][sx] : kNotSaved;
+    }
+}
+
+void RestoreImage(int16_t x, int16_t y, const uint8_t* buffer, PutMode mode) {
+  const int w = buffer[0] | (buffer[1] << 8);
+  const int h = buffer[2] | (buffer[3] << 8);
+  const uint8_t* in = buffer + kImageHeader;
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col) {
+      const uint8_t c = *in++;
+      if (c == kNotSaved) continue;
+      Plot(x + col, y + row, mode == PutMode::Invert ? static_cast<uint8_t>(15 - c) : c);
+    }
+  Touch();
+}
+
+uint8_t GetPixel(int x, int y) {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return kBlack;
+  return gSurface.pixels[y][x];
+}

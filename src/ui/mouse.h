@@ -1,0 +1,8 @@
+#pragma once
+// The mouse as the program uses it: reset, show, hide, read.
+#include <cstdint>
+
+void MouseReset();
+void MouseShow();
+void MouseHide();
+void MouseRead(uint16_t& buttons, int16_t& x, int16_t& y);

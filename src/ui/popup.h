@@ -1,0 +1,21 @@
+#pragma once
+// Popup windows that put back what they cover, pull-down menus, clearing a
+// rectangle and scrolling a list area by one row.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+struct PopupSave {
+  std::unique_ptr<uint8_t[]> image;  // taken at open, given back at close
+  int16_t x1, y1, x2, y2;
+};
+
+extern PopupSave gPopupSave;
+
+void ClearRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void OpenPopup(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void ClosePopup();
+void PullDownMenu(int16_t x, int16_t y, std::string_view items);
+void ScrollRowsDown(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void ScrollRowsUp(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void ResetPopupForTests();

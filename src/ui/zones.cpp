@@ -1,0 +1,85 @@
+#include "ui/zones.h"
+
+#include <cstring>
+#include <memory>
+
+#include "app/fatal.h"
+#include "midi/split_thru.h"
+#include "platform/host.h"
+#include "platform/surface.h"
+#include "ui/mouse.h"
+
+ZoneTable gZoneTable;
+
+void ResetZones() { gZoneTable.count = 1; }
+
+void DropZones(uint8_t n) { gZoneTable.count = static_cast<uint8_t>(gZoneTable.count - n); }
+
+void KeepZones(uint8_t k) { gZoneTable.count = static_cast<uint8_t>(k + 1); }
+
+void AddZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (std::strcmp(gZoneTable.marker, "Ready") != 0) {
+    gZoneTable.count = 1;
+    std::strcpy(gZoneTable.marker, "Ready");
+  }
+  gZoneTable.entries[gZoneTable.count] = {x1, y1, x2, y2};
+  ++gZoneTable.count;
+  if (gZoneTable.count > kZoneCapacity) FatalError(kFatalTooManyZones);
+}
+
+ZoneCode HitTest(int16_t x, int16_t y) {
+  const auto ux = static_cast<uint16_t>(x), uy = static_cast<uint16_t>(y);
+  ZoneCode result = kNoZone;
+  for (int i = 1; i < gZoneTable.count; ++i) {
+    const HotZone& z = gZoneTable.entries[i];
+    if (static_cast<uint16_t>(z.x1) < ux && static_cast<uint16_t>(z.y1) < uy &&
+        ux < static_cast<uint16_t>(z.x2) && uy < static_cast<uint16_t>(z.y2))
+      result = static_cast<ZoneCode>(i);
+  }
+  return result;
+}
+
+void InvertZone(ZoneCode code) {
+  const HotZone z = gZoneTable.entries[code];
+  auto buffer = std::make_unique<uint8_t[]>(ImageSize(z.x1, z.y1, z.x2, z.y2));
+  MouseHide();
+  SaveImage(z.x1, z.y1, z.x2, z.y2, buffer.get());
+  RestoreImage(z.x1, z.y1, buffer.get(), PutMode::Invert);
+  MouseShow();
+}
+
+ZoneCode WaitZone(bool onPress) {
+  ZoneCode hit = kNoZone, shown = kNoZone;
+  for (;;) {
+    SplitThruPoll();
+    uint16_t buttons;
+    int16_t x, y;
+    MouseRead(buttons, x, y);
+    hit = HitTest(x, y);
+    if (hit != shown) {
+      if (shown != kNoZone) InvertZone(shown);
+      if (hit != kNoZone) InvertZone(hit);
+      shown = hit;
+    }
+    if (onPress && buttons != 0) break;
+    if (!onPress && buttons == 0) break;
+    HostIdleWait();
+  }
+  if (hit != kNoZone) InvertZone(hit);
+  return hit;
+}
+
+void WaitRelease() {
+  for (;;) {
+    SplitThruPoll();
+    uint16_t buttons;
+    int16_t x, y;
+    MouseRead(buttons, x, y);
+    if (buttons == 0) return;
+    HostIdleWait();
+  }
+}
+
+int ZoneCountForTests() { return gZoneTable.count - 1; }
+
+void ResetZoneTableForTests() { std::memset(&gZoneTable, 0, sizeof gZoneTable); }

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "app/fatal.h"
+#include "driver/session.h"
+#include "platform/host.h"
+
+namespace {
+
+TEST(Startup, QuitRequestFromOutsideRunsTheShutdown) {
+  testing::internal::CaptureStdout();
+  Session s;
+  s.WaitIdle();
+  HostRequestQuit();
+  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Ciao !!!\n"), std::string::npos);
+}
+
+struct FatalCase {
+  int code;
+  const char* message;
+};
+
+TEST(Fatal, EachCodeHasItsMessage) {
+  const FatalCase cases[] = {
+      {1, "Error 1 - Sorry this version only works on Vga"},
+      {2, "Error 2 - Cannot find COMMAND.COM"},
+      {3, "Error 3 - Timeout error, problems with your MPU"},
+      {5, "Error 6 - Too much icons"},
+  };
+  for (const FatalCase& c : cases) EXPECT_STREQ(FatalMessage(c.code), c.message);
+}
+
+}  // namespace

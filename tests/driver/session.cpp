@@ -1,0 +1,116 @@
+#include "driver/session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/main_loop.h"
+#include "app/voice_bank.h"
+#include "midi/split_thru.h"
+#include "platform/headless/headless.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/surface.h"
+#include "ui/popup.h"
+#include "ui/zones.h"
+
+namespace {
+
+[[noreturn]] void ThrowProgramEnded(int status) { throw ProgramEnded{status}; }
+
+struct MouseEvent {
+  uint16_t buttons;
+  int16_t x, y;
+};
+
+}  // namespace
+
+void ResetAllState() {
+  ResetSurface();
+  ResetKeyboard();
+  ResetMouseDriver();
+  ResetHeadlessHost();
+  ResetAcknowledgingPort();
+  ResetVoiceLibraryForTests();
+  ResetZoneTableForTests();
+  ResetPopupForTests();
+  gThruState = kThruPass;
+}
+
+Session::Session(const MpuPortBackend* port) {
+  ResetAllState();
+  SetMpuPort(port);
+  SetHostBackend(&kHeadlessHost);
+  SetHeadlessExit(ThrowProgramEnded);
+  thread_ = std::thread([this] {
+    try {
+      TavrelMain();
+    } catch (const ProgramEnded& ended) {
+      exitStatus_ = ended.status;
+    }
+  });
+}
+
+Session::~Session() {
+  if (thread_.joinable()) {
+    if (!Ended()) HeadlessAbort(-1);
+    thread_.join();
+  }
+  SetHeadlessExit(nullptr);
+}
+
+void Session::WaitIdle(int timeoutMs) {
+  const bool idle = HeadlessWaitUntilIdle(timeoutMs);
+  ASSERT_TRUE(idle) << "the program did not come to wait for input";
+}
+
+void Session::Push(uint16_t buttons, int x, int y) {
+  MouseEvent event{buttons, static_cast<int16_t>(x), static_cast<int16_t>(y)};
+  HeadlessDeliver(
+      [](void* context) {
+        auto* e = static_cast<MouseEvent*>(context);
+        PushMouseState(e->buttons, e->x, e->y);
+      },
+      &event);
+  lastX_ = x;
+  lastY_ = y;
+}
+
+void Session::MoveTo(int x, int y) { Push(0, x, y); }
+void Session::Press(int x, int y) { Push(1, x, y); }
+void Session::Release(int x, int y) { Push(0, x, y); }
+
+void Session::Click(int x, int y) {
+  MoveTo(x, y);
+  Press(x, y);
+  Release(x, y);
+  WaitIdle();
+}
+
+void Session::Key(uint8_t code) {
+  HeadlessDeliver([](void* context) { PushKeyCode(*static_cast<uint8_t*>(context)); }, &code);
+}
+
+void Session::ExtendedKey(uint8_t scanCode) {
+  HeadlessDeliver([](void* context) { PushExtendedKey(*static_cast<uint8_t*>(context)); },
+                  &scanCode);
+}
+
+void Session::Type(const std::string& text) {
+  for (char c : text) Key(static_cast<uint8_t>(c));
+}
+
+uint8_t Session::Pixel(int x, int y) const { return GetPixel(x, y); }
+
+int Session::WaitExit(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!Ended() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!Ended()) {
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+  }
+  if (thread_.joinable()) thread_.join();
+  return exitStatus_;
+}

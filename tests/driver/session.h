@@ -1,0 +1,54 @@
+#pragma once
+// The test driver: runs the real program headless on its own thread with a
+// scripted mouse and keyboard, and lets a test wait until the program blocks
+// for input, then look at the screen, the MIDI bytes and the exit status.
+#include <cstdint>
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "platform/mpu_port.h"
+
+// Resets every subsystem's global state to that of a fresh run.
+void ResetAllState();
+
+class Session {
+ public:
+  // Starts the program; port is the MIDI interface (default: acknowledging).
+  explicit Session(const MpuPortBackend* port = nullptr);
+  ~Session();  // ends a program that is still running
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Waits until the program blocks for input with nothing pending, or ends.
+  // Fails the test after timeoutMs.
+  void WaitIdle(int timeoutMs = 10000);
+
+  // Mouse: each call is one state change that the program will see.
+  void MoveTo(int x, int y);
+  void Press(int x, int y);
+  void Release(int x, int y);
+  void Click(int x, int y);  // move, press, release, then wait for idle
+  // Keyboard: character codes, or 0 then the scan code.
+  void Type(const std::string& text);
+  void Key(uint8_t code);
+  void ExtendedKey(uint8_t scanCode);
+  void Enter() { Key(13); }
+
+  uint8_t Pixel(int x, int y) const;
+  bool Ended() const { return exitStatus_ != kRunning; }
+  // Waits for the program to end and returns its exit status.
+  int WaitExit(int timeoutMs = 10000);
+
+ private:
+  void Push(uint16_t buttons, int x, int y);
+  std::thread thread_;
+  static constexpr int kRunning = -1000;
+  std::atomic<int> exitStatus_{kRunning};
+  int lastX_ = 320, lastY_ = 240;
+};
+
+// The exit of the program thread, thrown by the headless host in tests.
+struct ProgramEnded {
+  int status;
+};
