@@ -14,6 +14,7 @@ std::atomic<bool> gQuitRequested{false};
 std::atomic<bool> gScreenshotRequested{false};
 void (*gQuitHandler)() = nullptr;
 void (*gScreenshotHandler)() = nullptr;
+void (*gInstrumentKeyHandler)() = nullptr;
 
 bool InputPending() { return KeyInputPending() || MouseInputPending() || MpuPortInputPending(); }
 
@@ -76,6 +77,12 @@ void HostRequestScreenshot() {
 }
 
 void SetHostScreenshotHandler(void (*handler)()) { gScreenshotHandler = handler; }
+
+void SetHostInstrumentKeyHandler(void (*handler)()) { gInstrumentKeyHandler = handler; }
+
+void HostInstrumentKey() {
+  if (gInstrumentKeyHandler) gInstrumentKeyHandler();
+}
 
 void HostExit(int status) {
   gHost->exitProcess(status);

@@ -48,6 +48,11 @@ void SetHostQuitHandler(void (*handler)());
 void HostRequestScreenshot();
 void SetHostScreenshotHandler(void (*handler)());
 
+// F12 in the window belongs to the virtual instrument (it starts the
+// instrument's bulk dump) and never reaches the keyboard queue.
+void SetHostInstrumentKeyHandler(void (*handler)());
+void HostInstrumentKey();  // called by a backend when F12 is pressed
+
 [[noreturn]] void HostExit(int status);
 
 // Milliseconds the idle wait blocks at most when nothing is pending.
