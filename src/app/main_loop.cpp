@@ -39,18 +39,35 @@ enum MainZone : ZoneCode {
 
 void Dispatch(ZoneCode code, bool& quitRequested) {
   switch (code) {
-    case kZoneFile: FileMenu(quitRequested); break;
-    case kZoneOptions: PullDownMenu(207, 22, kOptionsMenu); break;
-    case kZoneHelp: PullDownMenu(537, 22, kHelpMenu); break;
-    case kZoneDelete: DeleteSelectedVoice(); break;
-    case kZoneName: NameSelectedVoice(); break;
-    case kZoneEdit: RunVoiceEditor(); break;
-    case kZoneKeep1: KeepSelectedVoice(1); break;
-    case kZoneKeep2: KeepSelectedVoice(2); break;
+    case kZoneFile:
+      FileMenu(quitRequested);
+      break;
+    case kZoneOptions:
+      PullDownMenu(207, 22, kOptionsMenu);
+      break;
+    case kZoneHelp:
+      PullDownMenu(537, 22, kHelpMenu);
+      break;
+    case kZoneDelete:
+      DeleteSelectedVoice();
+      break;
+    case kZoneName:
+      NameSelectedVoice();
+      break;
+    case kZoneEdit:
+      RunVoiceEditor();
+      break;
+    case kZoneKeep1:
+      KeepSelectedVoice(1);
+      break;
+    case kZoneKeep2:
+      KeepSelectedVoice(2);
+      break;
     case kZoneMidi:
     case kZoneCopy:
     case kZoneMove:
-    case kZoneUndo: break;  // these have no action
+    case kZoneUndo:
+      break;  // these have no action
     default:
       if (code >= kZoneFirstHeader && code <= kZoneLastHeader)
         SelectBankHeader(code - (kZoneFirstHeader - 1));

@@ -6,3 +6,13 @@ void DrawMainScreen();
 void DrawBanks();
 void RegisterMainZones();
 void SelectBankHeader(int bank);
+
+// Row geometry of the bank columns, shared with the voice commands.
+void ClearRow(int bank, int slot);
+void DrawRowFrame(int bank, int slot);
+inline int RowNameX(int bank) {
+  return 162 * (bank - 1) + 12;
+}
+inline int RowNameY(int slot) {
+  return 16 * slot + 41;
+}

@@ -24,7 +24,9 @@ Selection LocateVoice(int ordinal) {
   return {static_cast<uint8_t>(bank), static_cast<uint8_t>(ordinal)};
 }
 
-bool HasSelection() { return gSelection.bank != 0 || gSelection.slot != 0; }
+bool HasSelection() {
+  return gSelection.bank != 0 || gSelection.slot != 0;
+}
 
 bool HasVisibleSelection() {
   return HasSelection() && gSelection.slot <= BankAt(gSelection.bank).count;
@@ -34,16 +36,22 @@ void SetSelection(int bank, int slot) {
   gSelection = {static_cast<uint8_t>(bank), static_cast<uint8_t>(slot)};
 }
 
-void ClearSelection() { gSelection = {0, 0}; }
+void ClearSelection() {
+  gSelection = {0, 0};
+}
 
-void CopyVoiceToEditBuffer(int bank, int slot) { gEditBuffer = SlotAt(bank, slot).data; }
+void CopyVoiceToEditBuffer(int bank, int slot) {
+  gEditBuffer = SlotAt(bank, slot).data;
+}
 
 void StoreVoice(int bank, int slot, std::string_view name) {
   SlotAt(bank, slot).data = gEditBuffer;
   SlotAt(bank, slot).name.Assign(name);
 }
 
-void RenameVoice(int bank, int slot, std::string_view text) { SlotAt(bank, slot).name.Assign(text); }
+void RenameVoice(int bank, int slot, std::string_view text) {
+  SlotAt(bank, slot).name.Assign(text);
+}
 
 void RemoveVoice(int bank, int slot) {
   Bank& b = BankAt(bank);
@@ -61,11 +69,17 @@ bool AppendVoice(int bank, std::string_view name) {
   return true;
 }
 
-void EmptyBank(int bank) { BankAt(bank).count = 0; }
+void EmptyBank(int bank) {
+  BankAt(bank).count = 0;
+}
 
-void SetBankFileName(int bank, std::string_view text) { BankAt(bank).fileName.Assign(text); }
+void SetBankFileName(int bank, std::string_view text) {
+  BankAt(bank).fileName.Assign(text);
+}
 
-void SetCurrentBank(int bank) { gCurrentBank = static_cast<uint8_t>(bank); }
+void SetCurrentBank(int bank) {
+  gCurrentBank = static_cast<uint8_t>(bank);
+}
 
 void ResetVoiceLibraryForTests() {
   gBankSet = BankSet{};

@@ -17,8 +17,12 @@ constexpr int kTextMax = 255;
 struct VoiceData {
   uint8_t bytes[kVoiceBytes];
 };
-inline uint8_t& VoiceByte(VoiceData& voice, int k) { return voice.bytes[k - 1]; }
-inline uint8_t VoiceByte(const VoiceData& voice, int k) { return voice.bytes[k - 1]; }
+inline uint8_t& VoiceByte(VoiceData& voice, int k) {
+  return voice.bytes[k - 1];
+}
+inline uint8_t VoiceByte(const VoiceData& voice, int k) {
+  return voice.bytes[k - 1];
+}
 
 using VoiceName = CountedText<kVoiceNameMax>;
 using BankFileName = CountedText<kBankFileNameMax>;
@@ -48,8 +52,12 @@ extern uint8_t gCurrentBank;
 extern Selection gSelection;
 extern VoiceData gEditBuffer;
 
-inline Bank& BankAt(int b) { return gBankSet.banks[b - 1]; }
-inline VoiceSlot& SlotAt(int b, int s) { return gBankSet.banks[b - 1].slots[s - 1]; }
+inline Bank& BankAt(int b) {
+  return gBankSet.banks[b - 1];
+}
+inline VoiceSlot& SlotAt(int b, int s) {
+  return gBankSet.banks[b - 1].slots[s - 1];
+}
 
 void ResetBankSet();
 Selection LocateVoice(int ordinal);

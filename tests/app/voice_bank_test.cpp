@@ -34,7 +34,7 @@ struct LocateCase {
 
 TEST_F(VoiceBankTest, LocateVoiceWalksOverEmptyBanks) {
   const LocateCase cases[] = {
-      {{0, 0, 5, 0}, 1, 3, 1}, {{0, 0, 5, 0}, 5, 3, 5}, {{3, 2, 0, 0}, 3, 1, 3},
+      {{0, 0, 5, 0}, 1, 3, 1}, {{0, 0, 5, 0}, 5, 3, 5},  {{3, 2, 0, 0}, 3, 1, 3},
       {{3, 2, 0, 0}, 4, 2, 1}, {{3, 0, 16, 1}, 4, 3, 1}, {{3, 0, 16, 1}, 20, 4, 1},
   };
   for (const LocateCase& c : cases) {

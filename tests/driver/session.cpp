@@ -17,7 +17,9 @@
 
 namespace {
 
-[[noreturn]] void ThrowProgramEnded(int status) { throw ProgramEnded{status}; }
+[[noreturn]] void ThrowProgramEnded(int status) {
+  throw ProgramEnded{status};
+}
 
 struct MouseEvent {
   uint16_t buttons;
@@ -77,14 +79,25 @@ void Session::Push(uint16_t buttons, int x, int y) {
   lastY_ = y;
 }
 
-void Session::MoveTo(int x, int y) { Push(0, x, y); }
-void Session::Press(int x, int y) { Push(1, x, y); }
-void Session::Release(int x, int y) { Push(0, x, y); }
+void Session::MoveTo(int x, int y) {
+  Push(0, x, y);
+}
+void Session::Press(int x, int y) {
+  Push(1, x, y);
+}
+void Session::Release(int x, int y) {
+  Push(0, x, y);
+}
 
 void Session::Click(int x, int y) {
   MoveTo(x, y);
   Press(x, y);
   Release(x, y);
+  WaitIdle();
+}
+
+void Session::Park() {
+  MoveTo(639, 479);
   WaitIdle();
 }
 
@@ -101,7 +114,17 @@ void Session::Type(const std::string& text) {
   for (char c : text) Key(static_cast<uint8_t>(c));
 }
 
-uint8_t Session::Pixel(int x, int y) const { return GetPixel(x, y); }
+void Session::Run(const std::function<void()>& task) {
+  WaitIdle();
+  HeadlessRunOnProgramThread(
+      [](void* context) { (*static_cast<const std::function<void()>*>(context))(); },
+      const_cast<std::function<void()>*>(&task));
+  WaitIdle();
+}
+
+uint8_t Session::Pixel(int x, int y) const {
+  return GetPixel(x, y);
+}
 
 int Session::WaitExit(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -2,8 +2,9 @@
 // The test driver: runs the real program headless on its own thread with a
 // scripted mouse and keyboard, and lets a test wait until the program blocks
 // for input, then look at the screen, the MIDI bytes and the exit status.
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -29,11 +30,17 @@ class Session {
   void Press(int x, int y);
   void Release(int x, int y);
   void Click(int x, int y);  // move, press, release, then wait for idle
+  // Moves the pointer to the bottom-right corner, off every zone, so that no
+  // zone shows highlighted, and waits for idle.
+  void Park();
   // Keyboard: character codes, or 0 then the scan code.
   void Type(const std::string& text);
   void Key(uint8_t code);
   void ExtendedKey(uint8_t scanCode);
   void Enter() { Key(13); }
+
+  // Runs code on the program's thread while it waits, then waits for idle.
+  void Run(const std::function<void()>& task);
 
   uint8_t Pixel(int x, int y) const;
   bool Ended() const { return exitStatus_ != kRunning; }

@@ -19,10 +19,27 @@ bool gWoken = false;
 bool gAbort = false;
 int gAbortStatus = 0;
 void (*gExit)(int) = nullptr;
+void (*gTask)(void*) = nullptr;
+void* gTaskContext = nullptr;
+std::condition_variable_any gTaskDone;
 
-bool NothingPending() { return !KeyInputPending() && !MouseInputPending() && !MpuPortInputPending(); }
+// Runs a pending test task; the lock is held, as tasks may push input.
+bool RunPendingTask() {
+  if (!gTask) return false;
+  gTask(gTaskContext);
+  gTask = nullptr;
+  gIdle = false;
+  gTaskDone.notify_all();
+  return true;
+}
 
-bool OpenWindow() { return true; }
+bool NothingPending() {
+  return !KeyInputPending() && !MouseInputPending() && !MpuPortInputPending();
+}
+
+bool OpenWindow() {
+  return true;
+}
 void CloseWindow() {}
 void Present() {}
 void PumpEvents() {}
@@ -34,11 +51,13 @@ void WaitForInput(int timeoutMs) {
     lock.unlock();
     HostExit(gAbortStatus);
   }
-  if (!NothingPending()) return;
+  if (RunPendingTask() || !NothingPending()) return;
   gIdle = true;
   gIdleChanged.notify_all();
-  gInputArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return gWoken || gAbort; });
+  gInputArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [] { return gWoken || gAbort || gTask; });
   gWoken = false;
+  RunPendingTask();
 }
 
 void Wake() {
@@ -59,10 +78,12 @@ void Wake() {
 
 }  // namespace
 
-const HostBackend kHeadlessHost = {"headless", OpenWindow, CloseWindow, Present,
-                                   PumpEvents, WaitForInput, Wake, ExitProcess};
+const HostBackend kHeadlessHost = {"headless", OpenWindow,   CloseWindow, Present,
+                                   PumpEvents, WaitForInput, Wake,        ExitProcess};
 
-void SetHeadlessExit(void (*exitHandler)(int status)) { gExit = exitHandler; }
+void SetHeadlessExit(void (*exitHandler)(int status)) {
+  gExit = exitHandler;
+}
 
 void HeadlessDeliver(void (*push)(void* context), void* context) {
   std::lock_guard lock(gMutex);
@@ -85,9 +106,18 @@ void HeadlessAbort(int status) {
   gInputArrived.notify_all();
 }
 
+void HeadlessRunOnProgramThread(void (*task)(void* context), void* context) {
+  std::unique_lock lock(gMutex);
+  gTask = task;
+  gTaskContext = context;
+  gInputArrived.notify_all();
+  gTaskDone.wait(lock, [] { return gTask == nullptr; });
+}
+
 void ResetHeadlessHost() {
   std::lock_guard lock(gMutex);
   gIdle = false;
   gWoken = false;
   gAbort = false;
+  gTask = nullptr;
 }

@@ -16,4 +16,7 @@ void HeadlessDeliver(void (*push)(void* context), void* context);
 bool HeadlessWaitUntilIdle(int timeoutMs);
 // Makes the next idle wait end the program with the given status.
 void HeadlessAbort(int status);
+// Runs a task on the program's thread at its next idle wait and returns when
+// it has run (tests set up state the way the program itself would).
+void HeadlessRunOnProgramThread(void (*task)(void* context), void* context);
 void ResetHeadlessHost();

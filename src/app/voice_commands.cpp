@@ -1,0 +1,90 @@
+#include "app/voice_commands.h"
+
+#include <string>
+
+#include "app/main_screen.h"
+#include "app/voice_bank.h"
+#include "midi/mpu.h"
+#include "midi/voice_dump.h"
+#include "platform/surface.h"
+#include "ui/dialogs.h"
+#include "ui/line_editor.h"
+#include "ui/mouse.h"
+#include "ui/popup.h"
+
+namespace {
+
+constexpr char kNoSoundSelected[] = "No sound selected !";
+
+// Voice memory n of the instrument plays as program 100 + n on channel n + 1.
+constexpr uint8_t kProgramChanges[][2] = {{0xC0, 0x64}, {0xC1, 0x65}, {0xC2, 0x66}};
+
+void SendProgramChange(int memory) {
+  MpuWriteData(kProgramChanges[memory][0]);
+  MpuWriteData(kProgramChanges[memory][1]);
+}
+
+// A selection above its bank's count (after a shorter bank file was opened)
+// names a hidden slot: the commands treat it as none.
+bool RequireSelection() {
+  if (HasVisibleSelection()) return true;
+  MessageBox(kNoSoundSelected);
+  return false;
+}
+
+const VoiceName& SelectedName() {
+  return SlotAt(gSelection.bank, gSelection.slot).name;
+}
+
+}  // namespace
+
+void SelectAndAudition(int ordinal) {
+  MouseHide();
+  if (HasSelection()) {
+    ClearRow(gSelection.bank, gSelection.slot);
+    if (HasVisibleSelection())
+      OutTextXY(static_cast<int16_t>(RowNameX(gSelection.bank)),
+                static_cast<int16_t>(RowNameY(gSelection.slot)), SelectedName().View());
+  }
+  const Selection where = LocateVoice(ordinal);
+  SetSelection(where.bank, where.slot);
+  DrawRowFrame(where.bank, where.slot);
+  MouseShow();
+  CopyVoiceToEditBuffer(where.bank, where.slot);
+  SendVoiceDump(0);
+  SendProgramChange(0);
+}
+
+void DeleteSelectedVoice() {
+  if (!RequireSelection()) return;
+  const std::string question = "Delete '" + std::string(SelectedName().View()) + "' ?";
+  if (!ConfirmBox(question)) return;
+  RemoveVoice(gSelection.bank, gSelection.slot);
+  ClearSelection();
+  DrawBanks();
+}
+
+void NameSelectedVoice() {
+  if (!RequireSelection()) return;
+  MouseHide();
+  const auto x = static_cast<int16_t>(RowNameX(gSelection.bank));
+  const auto y = static_cast<int16_t>(RowNameY(gSelection.slot));
+  std::string text(SelectedName().View());
+  EditLine(x, y, static_cast<int16_t>(x + 136), static_cast<int16_t>(y + 10), text);
+  RenameVoice(gSelection.bank, gSelection.slot, text);
+  MouseShow();
+}
+
+void KeepSelectedVoice(int keepSlot) {
+  if (!RequireSelection()) return;
+  MpuFlushInput();
+  for (int memory = 0; memory < 3; ++memory) SendProgramChange(memory);
+  SendVoiceDump(static_cast<uint8_t>(keepSlot));
+  MpuFlushInput();
+  MouseHide();
+  ClearRect(static_cast<int16_t>(256 * keepSlot - 243), 453,
+            static_cast<int16_t>(256 * keepSlot - 93), 475);
+  const std::string_view name = SelectedName().View();
+  OutTextXY(static_cast<int16_t>(256 * keepSlot - 168 - 4 * static_cast<int>(name.size())), 461,
+            name);
+}
