@@ -15,12 +15,18 @@ std::atomic<bool> gScreenshotRequested{false};
 void (*gQuitHandler)() = nullptr;
 void (*gScreenshotHandler)() = nullptr;
 void (*gInstrumentKeyHandler)() = nullptr;
+void (*gExitHook)() = nullptr;
+static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers set these flags");
 
-bool InputPending() { return KeyInputPending() || MouseInputPending() || MpuPortInputPending(); }
+bool InputPending() {
+  return KeyInputPending() || MouseInputPending() || MpuPortInputPending();
+}
 
+// A request stays pending until someone is there to handle it (a quit that
+// comes during start-up is carried out once the main loop can shut down).
 void RunRequests() {
-  if (gScreenshotRequested.exchange(false) && gScreenshotHandler) gScreenshotHandler();
-  if (gQuitRequested.exchange(false) && gQuitHandler) gQuitHandler();
+  if (gScreenshotHandler && gScreenshotRequested.exchange(false)) gScreenshotHandler();
+  if (gQuitHandler && gQuitRequested.exchange(false)) gQuitHandler();
 }
 
 }  // namespace
@@ -32,7 +38,9 @@ void SetHostBackend(const HostBackend* backend) {
   gScreenshotRequested = false;
 }
 
-const HostBackend* GetHostBackend() { return gHost; }
+const HostBackend* GetHostBackend() {
+  return gHost;
+}
 
 bool HostOpenWindow() {
   gWindowOpen = gHost->openWindow();
@@ -45,7 +53,9 @@ void HostCloseWindow() {
   gWindowOpen = false;
 }
 
-bool HostWindowOpen() { return gWindowOpen; }
+bool HostWindowOpen() {
+  return gWindowOpen;
+}
 
 void HostPumpEvents() {
   gHost->pumpEvents();
@@ -69,21 +79,43 @@ void HostRequestQuit() {
   HostWake();
 }
 
-void SetHostQuitHandler(void (*handler)()) { gQuitHandler = handler; }
+void SetHostQuitHandler(void (*handler)()) {
+  gQuitHandler = handler;
+}
 
 void HostRequestScreenshot() {
   gScreenshotRequested = true;
   HostWake();
 }
 
-void SetHostScreenshotHandler(void (*handler)()) { gScreenshotHandler = handler; }
+void SetHostScreenshotHandler(void (*handler)()) {
+  gScreenshotHandler = handler;
+}
 
-void SetHostInstrumentKeyHandler(void (*handler)()) { gInstrumentKeyHandler = handler; }
+void HostNoteQuitSignal() {
+  gQuitRequested.store(true, std::memory_order_relaxed);
+}
+
+void HostNoteScreenshotSignal() {
+  gScreenshotRequested.store(true, std::memory_order_relaxed);
+}
+
+void SetHostExitHook(void (*hook)()) {
+  gExitHook = hook;
+}
+
+void SetHostInstrumentKeyHandler(void (*handler)()) {
+  gInstrumentKeyHandler = handler;
+}
 
 void HostInstrumentKey() {
   if (gInstrumentKeyHandler) gInstrumentKeyHandler();
 }
 
 void HostExit(int status) {
+  if (void (*hook)() = gExitHook) {
+    gExitHook = nullptr;  // runs once, even if the hook itself ends badly
+    hook();
+  }
   gHost->exitProcess(status);
 }

@@ -48,6 +48,14 @@ void SetHostQuitHandler(void (*handler)());
 void HostRequestScreenshot();
 void SetHostScreenshotHandler(void (*handler)());
 
+// Signal handlers' side: only set a flag, which the next pass of the idle
+// wait picks up (at most kIdleWaitMs later). Async-signal-safe.
+void HostNoteQuitSignal();
+void HostNoteScreenshotSignal();
+
+// Runs in HostExit just before the process ends (the screenshot at exit).
+void SetHostExitHook(void (*hook)());
+
 // F12 in the window belongs to the virtual instrument (it starts the
 // instrument's bulk dump) and never reaches the keyboard queue.
 void SetHostInstrumentKeyHandler(void (*handler)());

@@ -3,8 +3,8 @@
 // or 0 followed by a scan code for keys without one.
 #include <cstdint>
 
-bool KeyWaiting();   // never waits, consumes nothing
-uint8_t ReadKey();   // waits for the next code, keeping the window alive
+bool KeyWaiting();  // never waits, consumes nothing
+uint8_t ReadKey();  // waits for the next code, keeping the window alive
 
 // Backend side: thread-safe.
 void PushKeyCode(uint8_t code);
@@ -13,7 +13,7 @@ bool KeyInputPending();
 void ResetKeyboard();
 
 // Scan codes of the extended keys the backends deliver.
-constexpr uint8_t kScanF1 = 0x3B, kScanF2 = 0x3C, kScanF3 = 0x3D, kScanF10 = 0x44;
+constexpr uint8_t kScanF1 = 0x3B, kScanF2 = 0x3C, kScanF3 = 0x3D, kScanF10 = 0x44, kScanF11 = 0x85;
 constexpr uint8_t kScanHome = 0x47, kScanUp = 0x48, kScanPageUp = 0x49, kScanLeft = 0x4B;
 constexpr uint8_t kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPageDown = 0x51;
 constexpr uint8_t kScanInsert = 0x52, kScanDelete = 0x53;

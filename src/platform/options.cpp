@@ -3,71 +3,121 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/main_loop.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "platform/screenshot.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/signals.h"
 
 PlatformOptions gPlatformOptions;
 
 namespace {
 
 constexpr int kUsageError = 64;
+constexpr int kGoOn = kOptionGoOn;
+constexpr int kMaxScale = 8;
 
-constexpr char kUsage[] =
-    "Usage: tavrel [OPTION]...\n"
-    "A voice librarian and editor for a two-operator FM synthesizer.\n"
-    "\n"
-    "  --headless         run without a window (for automation)\n"
-    "  --screenshot FILE  write the screen as PNG at exit and on SIGUSR1\n"
-    "  --scale N          window scale 1, 2 or 3 (default: largest that fits)\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n";
+int ShowHelp(const char*);
+int ShowVersion(const char*) {
+  std::printf("tavrel %s\n", TAVREL_VERSION);
+  return 0;
+}
+int SetHeadless(const char*) {
+  gPlatformOptions.headless = true;
+  return kGoOn;
+}
+int SetScreenshot(const char* path) {
+  gPlatformOptions.screenshotPath = path;
+  return kGoOn;
+}
+int SetScale(const char* value) {
+  char* end;
+  const long scale = std::strtol(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || scale < 1 || scale > kMaxScale) return kOptionBadValue;
+  gPlatformOptions.scale = static_cast<int>(scale);
+  return kGoOn;
+}
+
+// One row per option; the usage text is made from this table.
+constexpr OptionRow kOptionTable[] = {
+    {"--headless", nullptr, "run without a window (for automation)", SetHeadless},
+    {"--screenshot", "FILE", "write the screen as PNG at exit and on SIGUSR1", SetScreenshot},
+    {"--scale", "N", "window scale 1 to 8 (default: the largest of 1, 2, 3 that fits)", SetScale},
+    {"--help", nullptr, "show this help and exit", ShowHelp},
+    {"--version", nullptr, "show the version and exit", ShowVersion},
+};
+
+void PrintUsage(FILE* out) {
+  std::fputs(
+      "Usage: tavrel [OPTION]...\n"
+      "A voice librarian and editor for a two-operator FM synthesizer.\n\n",
+      out);
+  for (const OptionRow& row : kOptionTable) {
+    std::string left = row.name;
+    if (row.valueName) left = left + " " + row.valueName;
+    std::fprintf(out, "  %-18s %s\n", left.c_str(), row.help);
+  }
+}
+
+int ShowHelp(const char*) {
+  PrintUsage(stdout);
+  return 0;
+}
+
+int UsageError(const std::string& line) {
+  std::fprintf(stderr, "tavrel: %s\n", line.c_str());
+  PrintUsage(stderr);
+  return kUsageError;
+}
+
+const OptionRow* FindOption(const char* name) {
+  for (const OptionRow& row : kOptionTable)
+    if (std::strcmp(row.name, name) == 0) return &row;
+  return nullptr;
+}
+
+void WriteScreenshot() {
+  std::string error;
+  if (!WriteSurfacePng(gPlatformOptions.screenshotPath.c_str(), &error))
+    std::fprintf(stderr, "tavrel: cannot write screenshot %s: %s\n",
+                 gPlatformOptions.screenshotPath.c_str(), error.c_str());
+}
 
 }  // namespace
 
 int ParsePlatformOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    auto needValue = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "tavrel: option %s needs a value\n%s", name, kUsage);
-        return nullptr;
-      }
-      return argv[++i];
-    };
-    if (std::strcmp(arg, "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (std::strcmp(arg, "--version") == 0) {
-      std::printf("tavrel %s\n", TAVREL_VERSION);
-      return 0;
-    } else if (std::strcmp(arg, "--headless") == 0) {
-      gPlatformOptions.headless = true;
-    } else if (std::strcmp(arg, "--screenshot") == 0) {
-      const char* value = needValue(arg);
-      if (!value) return kUsageError;
-      gPlatformOptions.screenshotPath = value;
-    } else if (std::strcmp(arg, "--scale") == 0) {
-      const char* value = needValue(arg);
-      if (!value) return kUsageError;
-      const int scale = std::atoi(value);
-      if (scale < 1 || scale > 8) {
-        std::fprintf(stderr, "tavrel: invalid scale '%s'\n%s", value, kUsage);
-        return kUsageError;
-      }
-      gPlatformOptions.scale = scale;
-    } else {
-      std::fprintf(stderr, "tavrel: unknown option '%s'\n%s", arg, kUsage);
-      return kUsageError;
+    const OptionRow* row = FindOption(arg);
+    if (!row) return UsageError(std::string("unknown option '") + arg + "'");
+    const char* value = nullptr;
+    if (row->valueName) {
+      if (i + 1 >= argc) return UsageError(std::string("option ") + arg + " needs a value");
+      value = argv[++i];
     }
+    const int status = row->apply(value);
+    if (status == kOptionBadValue)
+      return UsageError(std::string("invalid value '") + (value ? value : "") + "' for " + arg);
+    if (status != kGoOn) return status;
   }
-  return -1;
+  return kGoOn;
+}
+
+void ResetPlatformOptions() {
+  gPlatformOptions = PlatformOptions{};
 }
 
 int RunFromCommandLine(int argc, char** argv) {
   const int status = ParsePlatformOptions(argc, argv);
-  if (status >= 0) return status;
-  SetHostBackend(&kHeadlessHost);
+  if (status != kGoOn) return status;
+  SetHostBackend(gPlatformOptions.headless ? &kHeadlessHost : &kSdlHost);
+  if (!gPlatformOptions.screenshotPath.empty()) {
+    SetHostScreenshotHandler(WriteScreenshot);
+    SetHostExitHook(WriteScreenshot);
+  }
+  InstallSignalHandlers();
   TavrelMain();
 }

@@ -11,9 +11,23 @@ struct PlatformOptions {
 
 extern PlatformOptions gPlatformOptions;
 
-// Parses argv; prints help, version or an error itself. Returns -1 to go on,
-// or the exit status to end with at once.
+// What an option's apply function returns.
+constexpr int kOptionGoOn = -1;      // parse the next argument
+constexpr int kOptionBadValue = 64;  // the value is not acceptable (usage error)
+// Anything else: end at once with that exit status (--help, --version).
+
+struct OptionRow {
+  const char* name;       // "--scale"
+  const char* valueName;  // "N" when the option takes a value, else nullptr
+  const char* help;
+  int (*apply)(const char* value);
+};
+
+// Parses argv; prints help, version or an error itself. Returns kOptionGoOn,
+// or the exit status to end with at once (64 for a usage error).
 int ParsePlatformOptions(int argc, char** argv);
+
+void ResetPlatformOptions();
 
 // Parses the options, installs the backends and runs the program.
 int RunFromCommandLine(int argc, char** argv);
