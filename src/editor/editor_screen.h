@@ -3,3 +3,7 @@
 
 void DrawEditorScreen();
 void RunVoiceEditor();
+
+// The first draw: every value printed and the six graphs drawn once, from
+// the edit buffer, with nothing sent to the instrument.
+void DrawParametersAndGraphs();

@@ -1,0 +1,221 @@
+#include "editor/editor_screen.h"
+
+#include <memory>
+#include <string>
+
+#include "app/main_screen.h"
+#include "app/voice_bank.h"
+#include "editor/graphs.h"
+#include "editor/parameter_map.h"
+#include "midi/mpu.h"
+#include "midi/voice_dump.h"
+#include "platform/surface.h"
+#include "ui/dialogs.h"
+#include "ui/line_editor.h"
+#include "ui/mouse.h"
+#include "ui/zones.h"
+
+namespace {
+
+enum EditorZone : ZoneCode {
+  kZoneNameField = 67,
+  kZonePlay = 68,
+  kZoneCancel = 69,
+  kZoneDone = 70,
+};
+
+struct Rect {
+  int16_t x1, y1, x2, y2;
+};
+
+struct Caption {
+  const char* text;
+  int16_t x, y;
+};
+
+struct Section {
+  Caption heading;
+  Rect frame;
+};
+constexpr Section kSections[] = {
+    {{" MODULATOR:", 0, 3}, {0, 12, 639, 185}},
+    {{" CARRIER:", 0, 193}, {0, 202, 639, 375}},
+    {{" GLOBAL:", 0, 383}, {0, 394, 639, 479}},
+};
+
+struct GraphBox {
+  Rect box;
+  Caption caption;  // text nullptr: none
+};
+constexpr GraphBox kGraphBoxes[] = {
+    {{45, 21, 141, 81}, {"SINE TABLE", 55, 87}},
+    {{45, 211, 141, 271}, {"SINE TABLE", 55, 277}},
+    {{45, 105, 141, 165}, {"KEY SCALING", 50, 171}},
+    {{45, 295, 141, 355}, {"KEY SCALING", 50, 361}},
+    {{332, 21, 630, 95}, {nullptr, 0, 0}},
+    {{332, 211, 630, 285}, {nullptr, 0, 0}},
+};
+
+// The arrow box: two squares with a triangle each, 21 x 61 pixels; the value
+// is printed in the gap between them.
+constexpr int16_t kArrowBoxX = 10, kArrowBoxY = 21;
+constexpr int16_t kArrowBoxWidth = 20, kArrowBoxHeight = 60;
+constexpr Rect kArrowSquares[] = {{10, 21, 30, 41}, {10, 61, 30, 81}};
+constexpr PolyPoint kUpTriangle[] = {{20, 26}, {24, 35}, {16, 35}, {20, 26}};
+constexpr PolyPoint kDownTriangle[] = {{16, 67}, {20, 76}, {24, 67}, {16, 67}};
+
+// One control of the screen in registration order: an arrow box at (x1, y1)
+// gives two zones (upper, lower); any other control is the rectangle drawn,
+// its zone shrunk by 2 on every side.
+enum class ControlKind : uint8_t { ArrowBox, Box };
+struct Control {
+  Caption label;
+  ControlKind kind;
+  Rect place;  // arrow box: its top-left corner only
+};
+constexpr Control kControls[] = {
+    {{"FREQ", 6, 87}, ControlKind::ArrowBox, {10, 21, 0, 0}},                // 1, 2
+    {{"FORM", 149, 87}, ControlKind::ArrowBox, {155, 21, 0, 0}},             // 3, 4
+    {{"DETUNE", 192, 87}, ControlKind::ArrowBox, {205, 21, 0, 0}},           // 5, 6
+    {{"COARSE", 257, 87}, ControlKind::Box, {251, 60, 309, 80}},             // 7
+    {{"AMPMOD", 257, 47}, ControlKind::Box, {251, 21, 309, 41}},             // 8
+    {{"LO", 13, 171}, ControlKind::ArrowBox, {10, 105, 0, 0}},               // 9, 10
+    {{"HI", 160, 171}, ControlKind::ArrowBox, {155, 105, 0, 0}},             // 11, 12
+    {{"RATE", 200, 171}, ControlKind::ArrowBox, {205, 105, 0, 0}},           // 13, 14
+    {{"LEVEL", 260, 171}, ControlKind::ArrowBox, {269, 105, 0, 0}},          // 15, 16
+    {{"FREQ", 6, 277}, ControlKind::ArrowBox, {10, 211, 0, 0}},              // 17, 18
+    {{"FORM", 149, 277}, ControlKind::ArrowBox, {155, 211, 0, 0}},           // 19, 20
+    {{"DETUNE", 192, 277}, ControlKind::ArrowBox, {205, 211, 0, 0}},         // 21, 22
+    {{"COARSE", 257, 277}, ControlKind::Box, {251, 250, 309, 270}},          // 23
+    {{"AMPMOD", 257, 237}, ControlKind::Box, {251, 211, 309, 231}},          // 24
+    {{"LO", 13, 361}, ControlKind::ArrowBox, {10, 295, 0, 0}},               // 25, 26
+    {{"HI", 160, 361}, ControlKind::ArrowBox, {155, 295, 0, 0}},             // 27, 28
+    {{"RATE", 200, 361}, ControlKind::ArrowBox, {205, 295, 0, 0}},           // 29, 30
+    {{"LEVEL", 260, 361}, ControlKind::ArrowBox, {269, 295, 0, 0}},          // 31, 32
+    {{"DELAY", 3, 465}, ControlKind::ArrowBox, {10, 400, 0, 0}},             // 33, 34
+    {{"LEVEL", 48, 465}, ControlKind::ArrowBox, {57, 400, 0, 0}},            // 35, 36
+    {{"VIBRATO", 97, 424}, ControlKind::Box, {95, 400, 153, 420}},           // 37
+    {{"TREMOLO LEVEL", 130, 465}, ControlKind::ArrowBox, {171, 400, 0, 0}},  // 38, 39
+    {{"SUSTAIN", 211, 424}, ControlKind::Box, {209, 400, 267, 420}},         // 40
+    {{"FEEDBACK", 263, 465}, ControlKind::ArrowBox, {283, 400, 0, 0}},       // 41, 42
+    {{"AR", 348, 171}, ControlKind::ArrowBox, {345, 105, 0, 0}},             // 43, 44
+    {{"D1L", 395, 171}, ControlKind::ArrowBox, {395, 105, 0, 0}},            // 45, 46
+    {{"D1R", 444, 171}, ControlKind::ArrowBox, {445, 105, 0, 0}},            // 47, 48
+    {{"D2R", 494, 171}, ControlKind::ArrowBox, {495, 105, 0, 0}},            // 49, 50
+    {{"RR", 548, 171}, ControlKind::ArrowBox, {545, 105, 0, 0}},             // 51, 52
+    {{"SRR", 594, 171}, ControlKind::ArrowBox, {595, 105, 0, 0}},            // 53, 54
+    {{"AR", 348, 361}, ControlKind::ArrowBox, {345, 295, 0, 0}},             // 55, 56
+    {{"D1L", 395, 361}, ControlKind::ArrowBox, {395, 295, 0, 0}},            // 57, 58
+    {{"D1R", 444, 361}, ControlKind::ArrowBox, {445, 295, 0, 0}},            // 59, 60
+    {{"D2R", 494, 361}, ControlKind::ArrowBox, {495, 295, 0, 0}},            // 61, 62
+    {{"RR", 548, 361}, ControlKind::ArrowBox, {545, 295, 0, 0}},             // 63, 64
+    {{"SRR", 594, 361}, ControlKind::ArrowBox, {595, 295, 0, 0}},            // 65, 66
+    {{"Name:", 334, 409}, ControlKind::Box, {377, 400, 631, 423}},           // 67
+    {{"Play", 390, 450}, ControlKind::Box, {377, 443, 435, 463}},            // 68
+    {{"Cancel", 505, 450}, ControlKind::Box, {498, 443, 556, 463}},          // 69
+    {{"Done", 586, 450}, ControlKind::Box, {572, 443, 630, 463}},            // 70
+};
+
+// The working name is typed in this box (16 characters and the cursor).
+constexpr Rect kNameText = {390, 408, 526, 418};
+constexpr char kNoSoundSelected[] = "No sound selected !";
+constexpr uint8_t kAuditionProgramChange[] = {0xC0, 0x64};  // program 100, channel 1
+
+void DrawArrowBoxOnce() {
+  for (const Rect& r : kArrowSquares) DrawRectangle(r.x1, r.y1, r.x2, r.y2);
+  DrawPolygon(kUpTriangle, 4);
+  DrawPolygon(kDownTriangle, 4);
+}
+
+void CopyArrowBoxes() {
+  const int16_t x2 = kArrowBoxX + kArrowBoxWidth, y2 = kArrowBoxY + kArrowBoxHeight;
+  auto image = std::make_unique<uint8_t[]>(ImageSize(kArrowBoxX, kArrowBoxY, x2, y2));
+  SaveImage(kArrowBoxX, kArrowBoxY, x2, y2, image.get());
+  for (const Control& c : kControls) {
+    if (c.kind != ControlKind::ArrowBox) continue;
+    if (c.place.x1 == kArrowBoxX && c.place.y1 == kArrowBoxY) continue;  // the original
+    RestoreImage(c.place.x1, c.place.y1, image.get(), PutMode::Copy);
+  }
+}
+
+void DrawAndRegisterControls() {
+  for (const Control& c : kControls) {
+    OutTextXY(c.label.x, c.label.y, c.label.text);
+    const Rect& p = c.place;
+    if (c.kind == ControlKind::ArrowBox) {
+      AddZone(p.x1 + 2, p.y1 + 2, p.x1 + 18, p.y1 + 18);
+      AddZone(p.x1 + 2, p.y1 + 42, p.x1 + 18, p.y1 + 58);
+    } else {
+      DrawRectangle(p.x1, p.y1, p.x2, p.y2);
+      AddZone(p.x1 + 2, p.y1 + 2, p.x2 - 2, p.y2 - 2);
+    }
+  }
+}
+
+void Audition() {
+  SendVoiceDump(0);
+  for (uint8_t byte : kAuditionProgramChange) MpuWriteData(byte);
+}
+
+}  // namespace
+
+void DrawEditorScreen() {
+  ResetZones();
+  MouseHide();
+  ClearScreen();
+  for (const Section& s : kSections) {
+    OutTextXY(s.heading.x, s.heading.y, s.heading.text);
+    DrawRectangle(s.frame.x1, s.frame.y1, s.frame.x2, s.frame.y2);
+  }
+  for (const GraphBox& g : kGraphBoxes) {
+    DrawRectangle(g.box.x1, g.box.y1, g.box.x2, g.box.y2);
+    if (g.caption.text) OutTextXY(g.caption.x, g.caption.y, g.caption.text);
+  }
+  DrawArrowBoxOnce();
+  CopyArrowBoxes();  // the image is given back on return
+  DrawAndRegisterControls();
+  MouseShow();
+}
+
+void DrawParametersAndGraphs() {
+  MouseHide();
+  for (int code = 1; code <= kParameterCodes; ++code) {
+    ApplyParameterCode(static_cast<ZoneCode>(code), true);
+    RefreshGraphs(static_cast<ZoneCode>(code), true);
+  }
+  MouseShow();
+}
+
+void RunVoiceEditor() {
+  if (!HasVisibleSelection()) {
+    MessageBox(kNoSoundSelected);
+    return;
+  }
+  const Selection at = gSelection;
+  std::string workingName(SlotAt(at.bank, at.slot).name.View());
+  CopyVoiceToEditBuffer(at.bank, at.slot);
+  DrawEditorScreen();
+  MouseHide();
+  OutTextXY(kNameText.x1, kNameText.y1, workingName);
+  MouseShow();
+
+  DrawParametersAndGraphs();
+
+  ZoneCode code;
+  do {
+    code = WaitZone(true);
+    WaitRelease();
+    if (code == kZoneNameField)
+      EditLine(kNameText.x1, kNameText.y1, kNameText.x2, kNameText.y2, workingName);
+    ApplyParameterCode(code, false);
+    RefreshGraphs(code, false);
+    Audition();  // after every click, whatever it hit
+  } while (code != kZoneCancel && code != kZoneDone);
+
+  if (code == kZoneDone) StoreVoice(at.bank, at.slot, workingName);
+  ResetZones();
+  MouseHide();
+  ClearViewport();
+  MouseShow();
+  DrawMainScreen();
+}
