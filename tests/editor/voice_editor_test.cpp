@@ -113,18 +113,23 @@ TEST_F(VoiceEditorTest, ClickOutsideEveryZoneOnlyAuditions) {
 }
 
 TEST_F(VoiceEditorTest, NoVisibleSelectionOpensNothing) {
+  constexpr int kMessageOk[2] = {317, 268};
   const VoiceData buffer = gEditBuffer;
+  OutTextXY(100, 100, "main screen");
+  std::vector<uint8_t> screen(&gSurface.pixels[0][0],
+                              &gSurface.pixels[0][0] + sizeof gSurface.pixels);
   for (const int count : {3, 1}) {  // none at all; then one hidden above the count
-    if (count == 3)
+    if (count == 3) {
       ClearSelection();
-    else
+    } else {
       SetSelection(2, 2);
+    }
     BankAt(2).count = static_cast<uint8_t>(count);
-    const uint32_t generation = gSurface.generation;
+    Click(kMessageOk);  // "No sound selected !" waits for its OK
     RunVoiceEditor();
     EXPECT_TRUE(gSent.empty());
     EXPECT_EQ(std::memcmp(gEditBuffer.bytes, buffer.bytes, kVoiceBytes), 0);
-    EXPECT_EQ(gSurface.generation, generation);
+    EXPECT_EQ(std::memcmp(&gSurface.pixels[0][0], screen.data(), screen.size()), 0);
   }
 }
 
