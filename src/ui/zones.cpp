@@ -11,11 +11,17 @@
 
 ZoneTable gZoneTable;
 
-void ResetZones() { gZoneTable.count = 1; }
+void ResetZones() {
+  gZoneTable.count = 1;
+}
 
-void DropZones(uint8_t n) { gZoneTable.count = static_cast<uint8_t>(gZoneTable.count - n); }
+void DropZones(uint8_t n) {
+  gZoneTable.count = static_cast<uint8_t>(gZoneTable.count - n);
+}
 
-void KeepZones(uint8_t k) { gZoneTable.count = static_cast<uint8_t>(k + 1); }
+void KeepZones(uint8_t k) {
+  gZoneTable.count = static_cast<uint8_t>(k + 1);
+}
 
 void AddZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (std::strcmp(gZoneTable.marker, "Ready") != 0) {
@@ -80,6 +86,10 @@ void WaitRelease() {
   }
 }
 
-int ZoneCountForTests() { return gZoneTable.count - 1; }
+int ZoneCountForTests() {
+  return gZoneTable.count > 1 ? gZoneTable.count - 1 : 0;
+}
 
-void ResetZoneTableForTests() { std::memset(&gZoneTable, 0, sizeof gZoneTable); }
+void ResetZoneTableForTests() {
+  std::memset(&gZoneTable, 0, sizeof gZoneTable);
+}

@@ -12,9 +12,9 @@ struct HotZone {
 };
 
 struct ZoneTable {
-  uint8_t count;                      // index of the next zone; 1 = empty
+  uint8_t count;                       // index of the next zone; 1 = empty
   HotZone entries[kZoneCapacity + 1];  // 1..100
-  char marker[6];                     // "Ready" once set up
+  char marker[6];                      // "Ready" once set up
 };
 
 extern ZoneTable gZoneTable;
@@ -27,5 +27,5 @@ ZoneCode HitTest(int16_t x, int16_t y);
 void InvertZone(ZoneCode code);
 ZoneCode WaitZone(bool onPress);
 void WaitRelease();
-int ZoneCountForTests();  // zones held
+int ZoneCountForTests();        // zones held
 void ResetZoneTableForTests();  // as at the start of a run

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <utility>
 
 #include "app/main_loop.h"
 #include "app/voice_bank.h"
@@ -41,13 +42,22 @@ void ResetAllState() {
 }
 
 Session::Session(const MpuPortBackend* port) {
+  Start(port, TavrelMain);
+}
+
+Session::Session(std::function<void()> program, const MpuPortBackend* port) {
+  Start(port, std::move(program));
+}
+
+void Session::Start(const MpuPortBackend* port, std::function<void()> program) {
   ResetAllState();
   SetMpuPort(port);
   SetHostBackend(&kHeadlessHost);
   SetHeadlessExit(ThrowProgramEnded);
-  thread_ = std::thread([this] {
+  thread_ = std::thread([this, program = std::move(program)] {
     try {
-      TavrelMain();
+      program();
+      HostExit(0);
     } catch (const ProgramEnded& ended) {
       exitStatus_ = ended.status;
     }

@@ -17,6 +17,9 @@ class Session {
  public:
   // Starts the program; port is the MIDI interface (default: acknowledging).
   explicit Session(const MpuPortBackend* port = nullptr);
+  // Runs program in place of the whole program (one toolkit call and what it
+  // needs around it); its return ends the session with status 0.
+  explicit Session(std::function<void()> program, const MpuPortBackend* port = nullptr);
   ~Session();  // ends a program that is still running
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -49,6 +52,7 @@ class Session {
 
  private:
   void Push(uint16_t buttons, int x, int y);
+  void Start(const MpuPortBackend* port, std::function<void()> program);
   std::thread thread_;
   static constexpr int kRunning = -1000;
   std::atomic<int> exitStatus_{kRunning};

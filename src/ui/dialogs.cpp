@@ -1,0 +1,113 @@
+#include "ui/dialogs.h"
+
+#include <string>
+
+#include "platform/surface.h"
+#include "ui/mouse.h"
+#include "ui/popup.h"
+#include "ui/zones.h"
+
+namespace {
+
+// The one box all three dialogs share, in the middle of the screen.
+constexpr int16_t kBoxX1 = 188, kBoxY1 = 215, kBoxX2 = 446, kBoxY2 = 292;
+constexpr int16_t kMessageY = 230;
+constexpr int kLineChars = 32;    // what fits between the frame's sides
+constexpr int kMessageLines = 2;  // a longer message wraps once, then is cut
+constexpr int16_t kLineSpacing = 10;
+
+// Buttons: 72 x 20 outlines on one row, the hot zone 2 pixels inside.
+constexpr int16_t kButtonWidth = 72, kButtonTop = 258, kButtonBottom = 278, kLabelY = 265;
+constexpr int16_t kZoneInset = 2;
+
+struct DialogButton {
+  const char* label;
+  int16_t x1;      // left side of the outline
+  int16_t labelX;  // where the label starts
+  uint8_t result;
+};
+
+// Left to right: the order of registration gives the ZoneCodes 1, 2, 3.
+constexpr DialogButton kMessageButtons[] = {{"OK", 281, 309, 0}};
+constexpr DialogButton kConfirmButtons[] = {{"OK", 207, 235, 1}, {"Cancel", 354, 368, 0}};
+constexpr DialogButton kFileSynthButtons[] = {
+    {"File", 200, 220, 1}, {"Synth", 281, 298, 2}, {"Cancel", 362, 376, 0}};
+
+struct MessageLayout {
+  std::string_view lines[kMessageLines];
+  int count;
+};
+
+// Up to 32 characters make one centred line. A longer message (a long file
+// name built into it) goes on two lines, broken at a space when the rest then
+// fits, else after 32 characters; what does not fit on two lines is cut.
+MessageLayout LayOutMessage(std::string_view message) {
+  MessageLayout layout{};
+  if (message.size() <= kLineChars) {
+    layout.lines[0] = message;
+    layout.count = 1;
+    return layout;
+  }
+  std::string_view first = message.substr(0, kLineChars);
+  std::string_view rest = message.substr(kLineChars);
+  const auto space = message.substr(0, kLineChars + 1).rfind(' ');
+  if (space != std::string_view::npos && space > 0 && message.size() - (space + 1) <= kLineChars) {
+    first = message.substr(0, space);
+    rest = message.substr(space + 1);
+  }
+  layout.lines[0] = first;
+  layout.lines[1] = rest.substr(0, kLineChars);
+  layout.count = 2;
+  return layout;
+}
+
+void WriteMessage(std::string_view message) {
+  const MessageLayout layout = LayOutMessage(message);
+  for (int i = 0; i < layout.count; ++i) {
+    const int length = static_cast<int>(layout.lines[i].size());
+    OutTextXY(static_cast<int16_t>(317 - 4 * length),
+              static_cast<int16_t>(kMessageY + kLineSpacing * i), layout.lines[i]);
+  }
+}
+
+void DrawButton(const DialogButton& button) {
+  const auto x2 = static_cast<int16_t>(button.x1 + kButtonWidth);
+  DrawRectangle(button.x1, kButtonTop, x2, kButtonBottom);
+  OutTextXY(button.labelX, kLabelY, button.label);
+  AddZone(static_cast<int16_t>(button.x1 + kZoneInset), kButtonTop + kZoneInset,
+          static_cast<int16_t>(x2 - kZoneInset), kButtonBottom - kZoneInset);
+}
+
+// Opens the box, waits for a press on one of its buttons and closes it again.
+// Only the mouse answers: the keyboard is left alone.
+template <size_t N>
+uint8_t RunDialog(std::string_view message, const DialogButton (&buttons)[N]) {
+  const std::string copy(message);
+  ResetZones();
+  MouseHide();
+  OpenPopup(kBoxX1, kBoxY1, kBoxX2, kBoxY2);
+  WriteMessage(copy);
+  for (const DialogButton& button : buttons) DrawButton(button);
+  MouseShow();
+  ZoneCode code;
+  do code = WaitZone(true);
+  while (code == kNoZone);
+  const uint8_t result = buttons[code - 1].result;
+  ResetZones();
+  ClosePopup();
+  return result;
+}
+
+}  // namespace
+
+void MessageBox(std::string_view message) {
+  RunDialog(message, kMessageButtons);
+}
+
+bool ConfirmBox(std::string_view message) {
+  return RunDialog(message, kConfirmButtons) == 1;
+}
+
+uint8_t FileSynthBox(std::string_view message) {
+  return RunDialog(message, kFileSynthButtons);
+}

@@ -1,0 +1,64 @@
+#include "ui/line_editor.h"
+
+#include "midi/split_thru.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/surface.h"
+#include "ui/mouse.h"
+#include "ui/popup.h"
+
+namespace {
+
+constexpr uint8_t kKeyEnter = 13;
+constexpr uint8_t kKeyEsc = 27;
+constexpr uint8_t kKeyBackspace = 8;
+constexpr uint8_t kKeyExtended = 0;  // a second code follows
+constexpr uint8_t kFirstPrintable = 32;
+constexpr char kCursor = '\xDB';  // the font's full block
+
+void WriteField(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const std::string& shown) {
+  ClearRect(x1, y1, x2, y2);
+  OutTextXY(x1, y1, shown);
+}
+
+// The pointer is hidden and does nothing here, but the states it queues are
+// taken so that they neither keep the wait awake nor reach the next wait.
+void DropMouseStates() {
+  uint16_t buttons;
+  int16_t x, y;
+  MouseRead(buttons, x, y);
+}
+
+// Keeps the MIDI thru running until a key is waiting: one poll per test.
+void AwaitKey() {
+  for (;;) {
+    SplitThruPoll();
+    if (KeyWaiting()) return;
+    DropMouseStates();
+    HostIdleWait();
+  }
+}
+
+}  // namespace
+
+void EditLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string& text) {
+  const int room = (x2 - x1) / 8;  // characters and cursor must stay below this
+  MouseHide();
+  uint8_t key;
+  do {
+    WriteField(x1, y1, x2, y2, text + kCursor);
+    AwaitKey();
+    key = ReadKey();
+    if (key == kKeyEsc) {
+      text.clear();
+    } else if (key == kKeyBackspace) {
+      if (!text.empty()) text.pop_back();
+    } else if (key == kKeyExtended) {
+      ReadKey();  // function and cursor keys: the scan code is not a character
+    } else if (key >= kFirstPrintable) {
+      if (static_cast<int>(text.size()) + 1 < room) text.push_back(static_cast<char>(key));
+    }
+  } while (key != kKeyEnter);
+  WriteField(x1, y1, x2, y2, text);
+  MouseShow();
+}
