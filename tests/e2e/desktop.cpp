@@ -1,0 +1,338 @@
+#include "e2e/desktop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// Our environment with the changes applied (NAME=value replaces NAME).
+std::vector<std::string> MakeEnvironment(const std::vector<std::string>& set,
+                                         const std::vector<std::string>& unset) {
+  auto nameOf = [](const std::string& s) { return s.substr(0, s.find('=')); };
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool drop = false;
+    for (const std::string& s : set) drop |= nameOf(s) == nameOf(entry);
+    for (const std::string& u : unset) drop |= u == nameOf(entry);
+    if (!drop) env.push_back(entry);
+  }
+  env.insert(env.end(), set.begin(), set.end());
+  return env;
+}
+
+// Waits for a child for at most timeoutMs; its wait status, or -1.
+int WaitChild(pid_t pid, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0 || Clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void StopChild(pid_t pid) {
+  kill(pid, SIGTERM);
+  if (WaitChild(pid, 3000) == -1) {
+    kill(pid, SIGKILL);
+    WaitChild(pid, 3000);
+  }
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+std::string MissingE2eTool() {
+  for (const char* tool : {"Xvfb", "xdotool", "import"})
+    if (!OnPath(tool)) return tool;
+  return "";
+}
+
+void Desktop::SetUp() {
+  const std::string missing = MissingE2eTool();
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed";
+  char pattern[] = "/tmp/tavrel-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir_ = pattern;
+  StartXServer();
+}
+
+void Desktop::TearDown() {
+  if (app_ > 0) {
+    StopChild(app_);
+    app_ = -1;
+  }
+  if (xServer_ > 0) StopChild(xServer_);
+  xServer_ = -1;
+  if (!dir_.empty() && !HasFailure()) RunTool({"rm", "-rf", dir_});
+  if (HasFailure()) std::fprintf(stderr, "e2e: work directory kept: %s\n", dir_.c_str());
+}
+
+// Xvfb picks a free display number itself and writes it to a pipe, so that
+// tests running side by side never share a display.
+void Desktop::StartXServer() {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string fd = std::to_string(fds[1]);
+  std::vector<std::string> argv = {"Xvfb",    "-displayfd", fd,      "-screen", "0",
+                                   "1024x768x24", "-nolisten", "tcp", "-noreset"};
+  std::vector<char*> args = CStrings(argv);
+  const std::string log = dir_ + "/xvfb.log";
+  xServer_ = fork();
+  ASSERT_GE(xServer_, 0);
+  if (xServer_ == 0) {
+    close(fds[0]);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(out, 2);
+    setpgid(0, 0);
+    execvp("Xvfb", args.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd p = {fds[0], POLLIN, 0};
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+    if (poll(&p, 1, 100) > 0) {
+      char buffer[16];
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      number.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fds[0]);
+  ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << ReadText(log);
+  display_ = ":" + number.substr(0, number.find('\n'));
+}
+
+int Desktop::RunTool(const std::vector<std::string>& argvIn, std::string* out) {
+  std::vector<std::string> argv = argvIn;
+  std::vector<char*> args = CStrings(argv);
+  std::vector<std::string> envStrings = MakeEnvironment({"DISPLAY=" + display_}, {});
+  std::vector<char*> env = CStrings(envStrings);
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(fds[1], 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execvpe(args[0], args.data(), env.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Desktop::Launch(const LaunchOptions& options) {
+  std::vector<std::string> argv = {TAVREL_BINARY, "--scale", "1"};
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
+  std::vector<char*> args = CStrings(argv);
+  std::vector<std::string> set = options.env;
+  bool keepDisplay = true;
+  for (const std::string& name : options.unsetEnv) keepDisplay &= name != "DISPLAY";
+  if (keepDisplay) set.push_back("DISPLAY=" + display_);
+  set.push_back("HOME=" + dir_);
+  // The program's own leaks are found by the unit tests; here a library's
+  // would only hide the exit status.
+  set.push_back("ASAN_OPTIONS=detect_leaks=0");
+  std::vector<std::string> envStrings = MakeEnvironment(set, options.unsetEnv);
+  std::vector<char*> env = CStrings(envStrings);
+  const std::string outPath = dir_ + "/stdout.txt", errPath = dir_ + "/stderr.txt";
+  const std::string workDir = dir_;
+  const long limit = options.fileSizeLimit;
+  app_ = fork();
+  ASSERT_GE(app_, 0);
+  if (app_ == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (chdir(workDir.c_str()) != 0) _exit(126);
+    if (limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit r = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+      setrlimit(RLIMIT_FSIZE, &r);
+    }
+    setpgid(0, 0);
+    execve(args[0], args.data(), env.data());
+    _exit(127);
+  }
+  appStatus_ = -1;
+  window_.clear();
+  if (!options.waitForWindow) return;
+  if (!FindWindow()) throw std::runtime_error("no window; stderr: " + StandardError());
+  WaitForColour(1, 1, 15);
+}
+
+bool Desktop::FindWindow() {
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < deadline) {
+    std::string out;
+    if (RunTool({"xdotool", "search", "--onlyvisible", "--name", "^Tavrel$"}, &out) == 0 &&
+        !out.empty()) {
+      window_ = out.substr(0, out.find('\n'));
+      return true;
+    }
+    if (!Running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool Desktop::Running() {
+  if (app_ <= 0) return false;
+  int status = 0;
+  if (waitpid(app_, &status, WNOHANG) == app_) {
+    appStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    app_ = -1;
+    return false;
+  }
+  return true;
+}
+
+int Desktop::WaitExit(int timeoutMs) {
+  if (app_ > 0) {
+    const int status = WaitChild(app_, timeoutMs);
+    if (status == -1) return -1;
+    appStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    app_ = -1;
+  }
+  return appStatus_;
+}
+
+void Desktop::Signal(int signal) {
+  if (app_ > 0) kill(app_, signal);
+}
+
+ScreenImage Desktop::Shot() {
+  ScreenImage image;
+  if (window_.empty()) return image;
+  const std::string path = dir_ + "/shot.png";
+  if (RunTool({"import", "-window", window_, "-depth", "8", "png24:" + path}) == 0)
+    image.Load(path);
+  return image;
+}
+
+ScreenImage Desktop::WaitFor(const std::function<bool(const ScreenImage&)>& ok,
+                             const std::string& what, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  ScreenImage image;
+  for (;;) {
+    image = Shot();
+    if (!image.Empty() && ok(image)) return image;
+    if (Clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  const std::string kept = dir_ + "/failed-" + std::to_string(++shotCount_) + ".png";
+  RunTool({"cp", dir_ + "/shot.png", kept});
+  throw std::runtime_error("timed out waiting for: " + what + " (last screen: " + kept + ")");
+}
+
+ScreenImage Desktop::WaitForText(int x, int y, const std::string& text) {
+  return WaitFor([&](const ScreenImage& s) { return s.TextAt(x, y, text); },
+                 "\"" + text + "\" at " + std::to_string(x) + "," + std::to_string(y));
+}
+
+ScreenImage Desktop::WaitForColour(int x, int y, uint8_t colour) {
+  return WaitFor([&](const ScreenImage& s) { return s.Colour(x, y) == colour; },
+                 "colour " + std::to_string(colour) + " at " + std::to_string(x) + "," +
+                     std::to_string(y));
+}
+
+void Desktop::MoveTo(int x, int y) {
+  RunTool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+}
+
+void Desktop::Press(int x, int y) {
+  MoveTo(x, y);
+  RunTool({"xdotool", "mousedown", "1"});
+}
+
+void Desktop::Release(int x, int y) {
+  MoveTo(x, y);
+  RunTool({"xdotool", "mouseup", "1"});
+}
+
+void Desktop::Click(int x, int y) {
+  Press(x, y);
+  // One screenshot round trip: the press has been taken before the release.
+  Shot();
+  Release(x, y);
+}
+
+void Desktop::Type(const std::string& text) {
+  RunTool({"xdotool", "type", "--delay", "30", text});
+}
+
+void Desktop::Key(const std::string& keyName) { RunTool({"xdotool", "key", keyName}); }
+
+std::vector<uint8_t> Desktop::ReadBytes(const std::string& name) const {
+  std::ifstream in(PathOf(name), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void Desktop::WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
+  std::ofstream out(PathOf(name), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool Desktop::Exists(const std::string& name) const {
+  struct stat st;
+  return stat(PathOf(name).c_str(), &st) == 0;
+}
+
+std::string Desktop::StandardOutput() const { return ReadText(dir_ + "/stdout.txt"); }
+std::string Desktop::StandardError() const { return ReadText(dir_ + "/stderr.txt"); }
