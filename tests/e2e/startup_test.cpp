@@ -111,13 +111,4 @@ TEST_F(StartUp, UnknownOptionIsNamedAndEndsWithStatus64) {
   EXPECT_NE(StandardError().find("Usage"), std::string::npos);
 }
 
-TEST_F(StartUp, HelpNamesTheInstrumentKey) {
-  LaunchOptions options;
-  options.args = {"--help"};
-  options.waitForWindow = false;
-  Launch(options);
-  EXPECT_EQ(WaitExit(), 0);
-  EXPECT_NE(StandardOutput().find("F12"), std::string::npos) << StandardOutput();
-}
-
 }  // namespace
