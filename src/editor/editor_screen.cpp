@@ -200,6 +200,7 @@ void RunVoiceEditor() {
   MouseShow();
 
   DrawParametersAndGraphs();
+  WaitRelease();  // the press on EDIT is not the editor's first click
 
   ZoneCode code;
   do {

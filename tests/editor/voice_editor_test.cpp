@@ -1,3 +1,5 @@
+// The editing loop through the real program: EDIT on the main screen, clicks
+// on the editor's controls, and what reaches the instrument and the bank.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,37 +7,42 @@
 #include <vector>
 
 #include "app/voice_bank.h"
+#include "driver/banks.h"
 #include "driver/session.h"
-#include "editor/editor_screen.h"
-#include "platform/headless/headless.h"
-#include "platform/host.h"
-#include "platform/mouse_driver.h"
+#include "editor/screen_probe.h"
 #include "platform/mpu_port.h"
 #include "platform/surface.h"
 #include "ui/zones.h"
 
 namespace {
 
-// A MIDI interface that takes every byte and records it.
+// A MIDI interface that acknowledges the UART command and records every byte
+// the program sends.
 std::vector<uint8_t> gSent;
+bool gAckDue = false;
 const MpuPortBackend kRecordingPort = {
-    "recording",
-    [] { return kMpuStatusInputEmpty; },
-    [] { return uint8_t{0xFF}; },
-    [](uint8_t byte) { gSent.push_back(byte); },
-    [](uint8_t) {},
-    [] { return false; },
+    .name = "recording",
+    .readStatus = [] { return gAckDue ? uint8_t{0} : kMpuStatusInputEmpty; },
+    .readData =
+        [] {
+          const bool ack = gAckDue;
+          gAckDue = false;
+          return ack ? uint8_t{0xFE} : uint8_t{0xFF};
+        },
+    .writeData = [](uint8_t byte) { gSent.push_back(byte); },
+    .writeCommand = [](uint8_t command) { gAckDue = command != 0xFF; },
+    .inputPending = [] { return gAckDue; },
 };
 
+constexpr int kEditButton[2] = {584, 336};
+constexpr int kFreqUp[2] = {20, 31};  // code 1, modulator FREQ
+constexpr int kNameField[2] = {500, 411};
 constexpr int kCancel[2] = {527, 453};
 constexpr int kDone[2] = {601, 453};
-constexpr int kFreqUp[2] = {20, 31};     // code 1, modulator FREQ
 constexpr int kNowhere[2] = {320, 190};  // between two frames, in no zone
 
-void Click(const int at[2]) {
-  PushMouseState(0, static_cast<int16_t>(at[0]), static_cast<int16_t>(at[1]));
-  PushMouseState(1, static_cast<int16_t>(at[0]), static_cast<int16_t>(at[1]));
-  PushMouseState(0, static_cast<int16_t>(at[0]), static_cast<int16_t>(at[1]));
+void Click(Session& s, const int at[2]) {
+  s.Click(at[0], at[1]);
 }
 
 int ProgramChanges() {
@@ -44,92 +51,172 @@ int ProgramChanges() {
   return n;
 }
 
+bool Same(const VoiceData& a, const VoiceData& b) {
+  return std::memcmp(a.bytes, b.bytes, kVoiceBytes) == 0;
+}
+
+// Banks 1 to 3 filled, bank 3 current, "Brass" (bank 2, slot 2) selected with
+// both operator levels out of range; nothing sent yet.
 class VoiceEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetAllState();
-    SetHostBackend(&kHeadlessHost);
-    SetMpuPort(&kRecordingPort);
     gSent.clear();
-    BankAt(2).count = 3;
-    for (int s = 1; s <= 3; ++s) {
-      VoiceSlot& slot = SlotAt(2, s);
-      for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(slot.data, k) = static_cast<uint8_t>(s * k);
-      slot.name.Assign("Voice " + std::to_string(s));
-    }
-    VoiceByte(SlotAt(2, 2).data, 1) = 0x2E;  // DETUNE 2, FREQ 14
-    VoiceByte(SlotAt(2, 2).data, 3) = 0xE4;  // level 100, bit 7 set
-    VoiceByte(SlotAt(2, 2).data, 4) = 127;
-    SetSelection(2, 2);
-    stored_ = SlotAt(2, 2);
-    mended_ = stored_.data;
-    VoiceByte(mended_, 3) = 0x80;
-    VoiceByte(mended_, 4) = 99;
+    gAckDue = false;
+    session_ = std::make_unique<Session>(&kRecordingPort);
+    Session& s = *session_;
+    s.WaitIdle();
+    ShowBanks(s, {{"Piano"}, {"Organ", "Brass", "Strings"}, {"Bells"}});
+    s.Run([this] {
+      VoiceData& d = SlotAt(2, 2).data;
+      VoiceByte(d, 1) = 0x2E;  // DETUNE 2, FREQ 14
+      VoiceByte(d, 3) = 0xE4;  // level 100 with bit 7 set
+      VoiceByte(d, 4) = 127;
+      stored_ = d;
+      mended_ = d;
+      VoiceByte(mended_, 3) = 0x80;
+      VoiceByte(mended_, 4) = 99;
+    });
+    s.Click(242, 76);  // bank 2, slot 2
+    s.Click(400, 40);  // bank 3 header
+    s.Park();
+    gSent.clear();
   }
-  void TearDown() override { SetMpuPort(nullptr); }
+  void TearDown() override { session_.reset(); }
 
-  bool SlotHolds(const VoiceData& data, std::string_view name) {
-    const VoiceSlot& slot = SlotAt(2, 2);
-    return std::memcmp(slot.data.bytes, data.bytes, kVoiceBytes) == 0 && slot.name.View() == name;
+  Session& OpenEditor() {
+    Click(*session_, kEditButton);
+    return *session_;
+  }
+  const VoiceSlot& Slot() const { return SlotAt(2, 2); }
+  bool BackOnMainScreen() const {
+    return ReadTextAt(570, 333, 4) == "EDIT" && gCurrentBank == 1 && ZoneCountForTests() != 70;
   }
 
-  VoiceSlot stored_;
-  VoiceData mended_;
+  std::unique_ptr<Session> session_;
+  VoiceData stored_, mended_;
 };
 
-TEST_F(VoiceEditorTest, CancelAtOnceAuditionsOnceAndLeavesTheSlot) {
-  Click(kCancel);
-  RunVoiceEditor();
-  EXPECT_EQ(ProgramChanges(), 1);
-  EXPECT_TRUE(SlotHolds(stored_.data, "Voice 2"));
-  EXPECT_EQ(std::memcmp(gEditBuffer.bytes, mended_.bytes, kVoiceBytes), 0);
-  EXPECT_EQ(ZoneCountForTests(), 0);
+TEST_F(VoiceEditorTest, OpensOnTheSelectedVoiceAndSendsNothing) {
+  OpenEditor();
+  EXPECT_EQ(ReadTextAt(0, 3, 11), " MODULATOR:");
+  EXPECT_EQ(ReadTextAt(390, 408, 5), "Brass");
+  EXPECT_EQ(ReadTextAt(272, 132, 2), "99");  // stored 100, brought to 0
+  EXPECT_EQ(ReadTextAt(272, 322, 2), "00");  // stored 127, brought to 99
+  EXPECT_EQ(ReadTextAt(13, 48, 2), "14");
+  EXPECT_EQ(ZoneCountForTests(), 70);
+  EXPECT_TRUE(gSent.empty());
 }
 
-TEST_F(VoiceEditorTest, DoneAtOnceStoresTheMendedLevels) {
-  Click(kDone);
-  RunVoiceEditor();
+TEST_F(VoiceEditorTest, CancelAtOnceAuditionsOnceAndLeavesTheSlot) {
+  Session& s = OpenEditor();
+  Click(s, kCancel);
   EXPECT_EQ(ProgramChanges(), 1);
-  EXPECT_TRUE(SlotHolds(mended_, "Voice 2"));
+  EXPECT_TRUE(Same(Slot().data, stored_));
+  EXPECT_EQ(Slot().name.View(), "Brass");
+  EXPECT_TRUE(Same(gEditBuffer, mended_));  // levels in 0..99
+  EXPECT_TRUE(BackOnMainScreen());
+}
+
+TEST_F(VoiceEditorTest, DoneAtOnceStoresTheLevelsBroughtIntoRange) {
+  Session& s = OpenEditor();
+  Click(s, kDone);
+  EXPECT_EQ(ProgramChanges(), 1);
+  EXPECT_TRUE(Same(Slot().data, mended_));
+  EXPECT_EQ(Slot().name.View(), "Brass");
+  EXPECT_TRUE(BackOnMainScreen());
 }
 
 TEST_F(VoiceEditorTest, ThreeStepsThenDoneAuditionsFourTimes) {
-  for (int i = 0; i < 3; ++i) Click(kFreqUp);
-  Click(kDone);
-  RunVoiceEditor();
+  Session& s = OpenEditor();
+  for (int i = 0; i < 3; ++i) Click(s, kFreqUp);
+  EXPECT_EQ(ReadTextAt(13, 48, 2), "01");  // 14 + 3 wraps to 1
+  EXPECT_EQ(ProgramChanges(), 3);
+  Click(s, kDone);
   EXPECT_EQ(ProgramChanges(), 4);
   VoiceData expected = mended_;
-  VoiceByte(expected, 1) = 0x21;  // FREQ 14 + 3 wraps to 1
-  EXPECT_TRUE(SlotHolds(expected, "Voice 2"));
+  VoiceByte(expected, 1) = 0x21;
+  EXPECT_TRUE(Same(Slot().data, expected));
 }
 
 TEST_F(VoiceEditorTest, ClickOutsideEveryZoneOnlyAuditions) {
-  Click(kNowhere);
-  Click(kCancel);
-  RunVoiceEditor();
+  Session& s = OpenEditor();
+  Click(s, kNowhere);
+  EXPECT_EQ(ProgramChanges(), 1);
+  EXPECT_TRUE(Same(gEditBuffer, mended_));
+  Click(s, kCancel);
   EXPECT_EQ(ProgramChanges(), 2);
-  EXPECT_EQ(std::memcmp(gEditBuffer.bytes, mended_.bytes, kVoiceBytes), 0);
-  EXPECT_TRUE(SlotHolds(stored_.data, "Voice 2"));
 }
 
-TEST_F(VoiceEditorTest, NoVisibleSelectionOpensNothing) {
-  constexpr int kMessageOk[2] = {317, 268};
-  const VoiceData buffer = gEditBuffer;
-  OutTextXY(100, 100, "main screen");
-  std::vector<uint8_t> screen(&gSurface.pixels[0][0],
-                              &gSurface.pixels[0][0] + sizeof gSurface.pixels);
-  for (const int count : {3, 1}) {  // none at all; then one hidden above the count
-    if (count == 3) {
-      ClearSelection();
-    } else {
-      SetSelection(2, 2);
-    }
-    BankAt(2).count = static_cast<uint8_t>(count);
-    Click(kMessageOk);  // "No sound selected !" waits for its OK
-    RunVoiceEditor();
+// The press on EDIT is still down when the editor is drawn; it lies over the
+// carrier RR's lower arrow and must not step it.
+TEST_F(VoiceEditorTest, ThePressThatOpensTheEditorIsNotItsFirstClick) {
+  Session& s = *session_;
+  s.MoveTo(556, 340);
+  s.Press(556, 340);
+  s.WaitIdle();
+  EXPECT_EQ(ZoneCountForTests(), 70);
+  s.Release(556, 340);
+  s.WaitIdle();
+  EXPECT_TRUE(gSent.empty());
+  Click(s, kCancel);
+  EXPECT_EQ(ProgramChanges(), 1);
+  EXPECT_TRUE(Same(gEditBuffer, mended_));
+}
+
+TEST_F(VoiceEditorTest, RenamedThenCancelledKeepsTheOldName) {
+  Session& s = OpenEditor();
+  Click(s, kNameField);
+  s.Type("Horn");
+  s.Enter();
+  s.Park();
+  EXPECT_EQ(ReadTextAt(390, 408, 10), "BrassHorn ");  // typed at the end
+  Click(s, kCancel);
+  EXPECT_EQ(Slot().name.View(), "Brass");
+  EXPECT_EQ(ProgramChanges(), 2);  // the name field's click auditions too
+}
+
+TEST_F(VoiceEditorTest, EmptiedNameThenDoneStoresAnEmptyName) {
+  Session& s = OpenEditor();
+  Click(s, kNameField);
+  s.Key(27);  // Esc empties the text
+  s.Enter();
+  s.Park();  // off the name field, which would show highlighted
+  EXPECT_EQ(ReadTextAt(390, 408, 5), "     ");
+  Click(s, kDone);
+  EXPECT_EQ(Slot().name.View(), "");
+  EXPECT_TRUE(Same(Slot().data, mended_));
+}
+
+TEST_F(VoiceEditorTest, ANameOfSixteenIsStoredWholeAndASeventeenthIsRefused) {
+  Session& s = OpenEditor();
+  Click(s, kNameField);
+  s.Key(27);
+  s.Type("ABCDEFGHIJKLMNOPQ");
+  s.Enter();
+  s.WaitIdle();
+  Click(s, kDone);
+  EXPECT_EQ(Slot().name.View(), "ABCDEFGHIJKLMNOP");
+}
+
+TEST_F(VoiceEditorTest, NoVisibleSelectionShowsTheMessageAndOpensNothing) {
+  Session& s = *session_;
+  for (const bool hidden : {false, true}) {
+    s.Run([hidden] {
+      if (hidden) {
+        SetSelection(2, 3);
+        BankAt(2).count = 2;  // slot 3 now lies above the count
+      } else {
+        ClearSelection();
+      }
+    });
+    const VoiceData buffer = gEditBuffer;
+    OpenEditor();
+    EXPECT_EQ(ReadTextAt(241, 230, 19), "No sound selected !");
+    s.Click(317, 268);  // OK
+    s.Park();
+    EXPECT_NE(ZoneCountForTests(), 70);
+    EXPECT_TRUE(Same(gEditBuffer, buffer));
     EXPECT_TRUE(gSent.empty());
-    EXPECT_EQ(std::memcmp(gEditBuffer.bytes, buffer.bytes, kVoiceBytes), 0);
-    EXPECT_EQ(std::memcmp(&gSurface.pixels[0][0], screen.data(), screen.size()), 0);
   }
 }
 
