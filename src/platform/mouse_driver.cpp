@@ -20,6 +20,11 @@ int gVisibility = -1;  // hidden until the first show after a reset
 }  // namespace
 
 void MouseCall(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
+  // A read gives the state of now, as the hardware's would: take the window's
+  // pending events first. Otherwise a wait loop that never blocks (a dialog
+  // opened while the button is still held) would never see the release.
+  if (ax == kMouseRead)
+    if (const HostBackend* host = GetHostBackend()) host->pumpEvents();
   std::lock_guard lock(gMouseMutex);
   switch (ax) {
     case kMouseReset:

@@ -292,6 +292,15 @@ ScreenImage Desktop::WaitForColour(int x, int y, uint8_t colour) {
                      std::to_string(y));
 }
 
+ScreenImage Desktop::WaitForScreen(const ScreenImage& before, const std::string& what) {
+  return WaitFor(
+      [&](const ScreenImage& s) {
+        return s.Width() == before.Width() && s.Height() == before.Height() &&
+               s.SameRect(before, 0, 0, before.Width() - 1, before.Height() - 1);
+      },
+      what);
+}
+
 void Desktop::MoveTo(int x, int y) {
   RunTool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
 }

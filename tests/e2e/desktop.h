@@ -45,6 +45,8 @@ class Desktop : public ::testing::Test {
                       int timeoutMs = 20000);
   ScreenImage WaitForText(int x, int y, const std::string& text);
   ScreenImage WaitForColour(int x, int y, uint8_t colour);
+  // Waits until the whole window shows exactly what before showed.
+  ScreenImage WaitForScreen(const ScreenImage& before, const std::string& what);
 
   // The mouse, in the window's 640x480 pixels (the window is at scale 1).
   void MoveTo(int x, int y);

@@ -1,0 +1,67 @@
+// The main screen's menus and dialogs in a real window: what a press shows,
+// and that the screen comes back exactly as it was.
+#include "e2e/desktop.h"
+
+namespace {
+
+using MainScreen = Desktop;
+
+struct MenuCase {
+  const char* title;
+  int pressX;
+  int firstItemX;  // the first item's text: 11 pixels right of the box
+  const char* firstItem;
+  int boxLeft, boxRight, boxBottom;  // the frame, one pixel inside the box
+};
+
+TEST_F(MainScreen, OptionsAndHelpMenusShowWhileHeldAndPutTheScreenBack) {
+  const MenuCase menus[] = {
+      {"Options", 230, 218, "Recorder...", 208, 324, 120},
+      {"Help", 600, 548, "Using help", 538, 654, 88},
+  };
+  Launch();
+  Park();
+  const ScreenImage before = WaitForColour(27, 327, 0);
+  for (const MenuCase& m : menus) {
+    SCOPED_TRACE(m.title);
+    Press(m.pressX, 10);
+    const ScreenImage open = WaitForText(m.firstItemX, 28, m.firstItem);
+    EXPECT_EQ(open.Colour(m.boxLeft, 23), 15) << "frame, top left";
+    EXPECT_EQ(open.Colour(m.boxLeft, m.boxBottom), 15) << "frame, bottom left";
+    if (m.boxRight < 640)
+      EXPECT_EQ(open.Colour(m.boxRight, m.boxBottom), 15) << "frame, bottom right";
+    else
+      EXPECT_EQ(open.Colour(639, 60), 0) << "the box runs on past the screen's edge, clipped";
+    Release(m.pressX, 10);
+    Park();
+    WaitForScreen(before, std::string("the screen under the ") + m.title + " menu");
+  }
+}
+
+struct NoSelectionCase {
+  const char* button;
+  int x, y;
+};
+
+TEST_F(MainScreen, VoiceCommandsWithoutASelectionSayNoSoundSelected) {
+  const NoSelectionCase buttons[] = {
+      {"DELETE", 250, 336}, {"NAME", 350, 336}, {"KEEP 1", 200, 464}, {"KEEP 2", 460, 464},
+      {"EDIT", 580, 336},
+  };
+  Launch();
+  Park();
+  const ScreenImage before = WaitForColour(27, 327, 0);
+  for (const NoSelectionCase& b : buttons) {
+    SCOPED_TRACE(b.button);
+    Click(b.x, b.y);
+    // 19 characters, centred in the box: x = 317 - 4 * 19.
+    const ScreenImage box = WaitForText(241, 230, "No sound selected !");
+    EXPECT_TRUE(box.TextAt(309, 265, "OK"));
+    EXPECT_EQ(box.Colour(189, 216), 15) << "dialog frame";
+    Click(317, 268);
+    Park();
+    WaitForScreen(before, std::string("the screen after the message of ") + b.button);
+  }
+}
+
+}  // namespace
