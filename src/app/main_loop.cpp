@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/surface.h"
+#include "ui/dialogs.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/zones.h"
@@ -80,6 +81,8 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
 void MainLoop() {
   bool quitRequested = false;
   do {
+    // A MIDI time-out met by the last command is told here, with no popup open.
+    if (MpuTakeTimeoutReport()) MessageBox(FatalMessage(kFatalMpuTimeout));
     ResetZones();
     RegisterMainZones();
     ZoneCode code;

@@ -13,3 +13,20 @@ uint8_t MpuPollByte();
 uint8_t MpuReadByte();
 void MpuWriteData(uint8_t byte);
 void MpuWriteCommand(uint8_t command);
+
+// While the screen is up a time-out does not end the program (the user would
+// lose every unsaved bank): the link is marked failed, output is dropped
+// until the interface shows itself ready again, and the main loop tells the
+// user at the start of its next pass. A failed read returns kMpuNothing.
+// Before graphics is started and after it is closed, a time-out is
+// FatalError 3.
+bool MpuLinkFailed();
+// True once for every time-out the user has not been told about yet.
+bool MpuTakeTimeoutReport();
+
+// Waits for a received byte with no time limit, but gives up as soon as a
+// key is waiting (the key stays unread): true with the byte, false for a key.
+// For waits that the user cancels from the keyboard (the bulk dump).
+bool MpuWaitByteOrKey(uint8_t& byte);
+
+void ResetMpuLinkForTests();

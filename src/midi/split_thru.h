@@ -8,3 +8,4 @@ enum ThruState : uint8_t { kThruPass = 0, kThruNoteDue = 1, kThruVelocityDue = 2
 extern uint8_t gThruState;
 
 void SplitThruPoll();
+void ResetSplitThruForTests();

@@ -1,31 +1,49 @@
 #include "platform/mpu_port.h"
 
+#include "platform/virtual_instrument/virtual_instrument.h"
+
 namespace {
 
-const MpuPortBackend* gPort = &kAcknowledgingPort;
-bool gAcknowledgePending = false;
+const MpuPortBackend* gPort = &kVirtualInstrumentPort;
 
-uint8_t AckStatus() { return gAcknowledgePending ? 0x00 : kMpuStatusInputEmpty; }
-uint8_t AckData() {
-  const bool had = gAcknowledgePending;
-  gAcknowledgePending = false;
-  return had ? 0xFE : 0xFF;
+uint8_t SilentStatus() {
+  return kMpuStatusInputEmpty | kMpuStatusOutputBusy;
 }
-void AckWriteData(uint8_t) {}
-void AckWriteCommand(uint8_t command) { gAcknowledgePending = command != 0xFF; }
-bool AckPending() { return gAcknowledgePending; }
+uint8_t SilentData() {
+  return 0xFF;
+}
+void SilentWrite(uint8_t) {}
+bool SilentPending() {
+  return false;
+}
 
 }  // namespace
 
-const MpuPortBackend kAcknowledgingPort = {"acknowledging", AckStatus,       AckData,
-                                           AckWriteData,    AckWriteCommand, AckPending};
+// A test interface: its waits do not sleep, so a time-out on it is quick.
+const MpuPortBackend kSilentPort = {"silent",    SilentStatus,  SilentData, SilentWrite,
+                                    SilentWrite, SilentPending, nullptr};
 
-void ResetAcknowledgingPort() { gAcknowledgePending = false; }
-
-void SetMpuPort(const MpuPortBackend* port) { gPort = port ? port : &kAcknowledgingPort; }
-const MpuPortBackend* GetMpuPort() { return gPort; }
-uint8_t MpuReadStatusPort() { return gPort->readStatus(); }
-uint8_t MpuReadDataPort() { return gPort->readData(); }
-void MpuWriteDataPort(uint8_t byte) { gPort->writeData(byte); }
-void MpuWriteCommandPort(uint8_t command) { gPort->writeCommand(command); }
-bool MpuPortInputPending() { return gPort->inputPending(); }
+void SetMpuPort(const MpuPortBackend* port) {
+  gPort = port ? port : &kVirtualInstrumentPort;
+}
+const MpuPortBackend* GetMpuPort() {
+  return gPort;
+}
+uint8_t MpuReadStatusPort() {
+  return gPort->readStatus();
+}
+uint8_t MpuReadDataPort() {
+  return gPort->readData();
+}
+void MpuWriteDataPort(uint8_t byte) {
+  gPort->writeData(byte);
+}
+void MpuWriteCommandPort(uint8_t command) {
+  gPort->writeCommand(command);
+}
+bool MpuPortInputPending() {
+  return gPort->inputPending();
+}
+void MpuPortAwait(uint8_t mask, int microseconds) {
+  if (gPort->await) gPort->await(mask, microseconds);
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The two ports of an MPU-401 style MIDI interface in UART mode: data (read a
 // received byte, write a byte to send) and status/command. Backends: the
-// built-in virtual instrument, real MIDI ports, and scripted ports for tests.
+// built-in virtual instrument, real MIDI ports, a silent interface, and
+// scripted ports in tests.
 #include <cstdint>
 
 constexpr uint8_t kMpuStatusInputEmpty = 0x80;  // bit 7: 1 = nothing waiting
@@ -15,9 +16,13 @@ struct MpuPortBackend {
   void (*writeCommand)(uint8_t command);
   // True while a received byte waits or is about to arrive; never waits.
   bool (*inputPending)();
+  // Blocks for up to `microseconds`, returning early when the status bits
+  // under `mask` may have cleared (a byte arrived). Null for ports that are
+  // never slow (scripted ports in tests): a wait on them does not sleep.
+  void (*await)(uint8_t mask, int microseconds);
 };
 
-void SetMpuPort(const MpuPortBackend* port);
+void SetMpuPort(const MpuPortBackend* port);  // nullptr: the virtual instrument
 const MpuPortBackend* GetMpuPort();
 
 uint8_t MpuReadStatusPort();
@@ -25,8 +30,7 @@ uint8_t MpuReadDataPort();
 void MpuWriteDataPort(uint8_t byte);
 void MpuWriteCommandPort(uint8_t command);
 bool MpuPortInputPending();
+void MpuPortAwait(uint8_t mask, int microseconds);
 
-// A quiet interface that acknowledges every command but 0xFF and takes every
-// byte: the stand-in until a real interface is chosen.
-extern const MpuPortBackend kAcknowledgingPort;
-void ResetAcknowledgingPort();
+// An interface that never shows itself ready and never answers.
+extern const MpuPortBackend kSilentPort;

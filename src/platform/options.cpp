@@ -11,6 +11,7 @@
 #include "platform/screenshot.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/signals.h"
+#include "platform/virtual_instrument/virtual_instrument.h"
 
 PlatformOptions gPlatformOptions;
 
@@ -119,5 +120,6 @@ int RunFromCommandLine(int argc, char** argv) {
     SetHostExitHook(WriteScreenshot);
   }
   InstallSignalHandlers();
+  InstallVirtualInstrument();
   TavrelMain();
 }

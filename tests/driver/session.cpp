@@ -7,12 +7,14 @@
 
 #include "app/main_loop.h"
 #include "app/voice_bank.h"
+#include "midi/mpu.h"
 #include "midi/split_thru.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/surface.h"
+#include "platform/virtual_instrument/virtual_instrument.h"
 #include "ui/popup.h"
 #include "ui/zones.h"
 
@@ -34,25 +36,31 @@ void ResetAllState() {
   ResetKeyboard();
   ResetMouseDriver();
   ResetHeadlessHost();
-  ResetAcknowledgingPort();
+  ResetVirtualInstrument();
+  ResetMpuLinkForTests();
+  ResetSplitThruForTests();
   ResetVoiceLibraryForTests();
   ResetZoneTableForTests();
   ResetPopupForTests();
-  gThruState = kThruPass;
 }
 
-Session::Session(const MpuPortBackend* port) {
-  Start(port, TavrelMain);
+Session::Session(const MpuPortBackend* port, const HostBackend* host) {
+  Start(port, host, TavrelMain);
 }
 
 Session::Session(std::function<void()> program, const MpuPortBackend* port) {
-  Start(port, std::move(program));
+  Start(port, nullptr, std::move(program));
 }
 
-void Session::Start(const MpuPortBackend* port, std::function<void()> program) {
+void Session::Start(const MpuPortBackend* port, const HostBackend* host,
+                    std::function<void()> program) {
   ResetAllState();
-  SetMpuPort(port);
-  SetHostBackend(&kHeadlessHost);
+  SetHostInstrumentKeyHandler(nullptr);
+  if (port)
+    SetMpuPort(port);
+  else
+    InstallVirtualInstrument();
+  SetHostBackend(host ? host : &kHeadlessHost);
   SetHeadlessExit(ThrowProgramEnded);
   thread_ = std::thread([this, program = std::move(program)] {
     try {
@@ -130,6 +138,27 @@ void Session::Run(const std::function<void()>& task) {
       [](void* context) { (*static_cast<const std::function<void()>*>(context))(); },
       const_cast<std::function<void()>*>(&task));
   WaitIdle();
+}
+
+void Session::MidiIn(const std::vector<uint8_t>& bytes) {
+  HeadlessDeliver(
+      [](void* context) {
+        const auto& b = *static_cast<const std::vector<uint8_t>*>(context);
+        VirtualInstrumentSend(b.data(), static_cast<int>(b.size()));
+      },
+      const_cast<std::vector<uint8_t>*>(&bytes));
+}
+
+void Session::StartBulkDump() {
+  HeadlessDeliver([](void*) { HostInstrumentKey(); }, nullptr);
+}
+
+std::vector<uint8_t> Session::MidiOut() const {
+  return VirtualInstrumentReceived();
+}
+
+void Session::ClearMidiOut() {
+  ClearVirtualInstrumentLog();
 }
 
 uint8_t Session::Pixel(int x, int y) const {

@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/host.h"
 #include "platform/mpu_port.h"
 
 // Resets every subsystem's global state to that of a fresh run.
@@ -15,8 +17,9 @@ void ResetAllState();
 
 class Session {
  public:
-  // Starts the program; port is the MIDI interface (default: acknowledging).
-  explicit Session(const MpuPortBackend* port = nullptr);
+  // Starts the program; port is the MIDI interface (default: the virtual
+  // instrument), host the window backend (default: headless).
+  explicit Session(const MpuPortBackend* port = nullptr, const HostBackend* host = nullptr);
   // Runs program in place of the whole program (one toolkit call and what it
   // needs around it); its return ends the session with status 0.
   explicit Session(std::function<void()> program, const MpuPortBackend* port = nullptr);
@@ -45,6 +48,13 @@ class Session {
   // Runs code on the program's thread while it waits, then waits for idle.
   void Run(const std::function<void()>& task);
 
+  // MIDI on the virtual instrument: bytes it sends to the program's MIDI in
+  // (all due at once), F12 for its bulk dump, and every byte it received.
+  void MidiIn(const std::vector<uint8_t>& bytes);
+  void StartBulkDump();
+  std::vector<uint8_t> MidiOut() const;
+  void ClearMidiOut();
+
   uint8_t Pixel(int x, int y) const;
   bool Ended() const { return exitStatus_ != kRunning; }
   // Waits for the program to end and returns its exit status.
@@ -52,7 +62,7 @@ class Session {
 
  private:
   void Push(uint16_t buttons, int x, int y);
-  void Start(const MpuPortBackend* port, std::function<void()> program);
+  void Start(const MpuPortBackend* port, const HostBackend* host, std::function<void()> program);
   std::thread thread_;
   static constexpr int kRunning = -1000;
   std::atomic<int> exitStatus_{kRunning};

@@ -1,0 +1,294 @@
+#include "platform/virtual_instrument/virtual_instrument.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "midi/midi_assembler.h"
+#include "midi/voice_dump.h"
+#include "platform/host.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kByteTime = std::chrono::microseconds(1000000 / kInstrumentBytesPerSecond);
+constexpr uint8_t kAcknowledge = 0xFE;
+constexpr uint8_t kEnterUart = 0x3F;
+constexpr uint8_t kReset = 0xFF;
+constexpr size_t kLogMax = 1 << 20;  // bytes kept of what it received
+
+struct DueByte {
+  uint8_t byte;
+  Clock::time_point due;
+};
+
+struct Instrument {
+  std::mutex mutex;
+  std::condition_variable arrived;  // a byte was queued for the program
+  bool uart = false;
+  std::deque<DueByte> out;  // to the program's MIDI in
+  VoiceData memories[kInstrumentMemories];
+  uint8_t programs[16];
+  MidiAssembler assembler;
+  std::vector<uint8_t> received;
+  std::vector<uint8_t> commands;
+  std::vector<PlayedNote> notes;
+  unsigned generation = 0;  // a reset ends the waker of an earlier dump
+  void (*receiveHook)(uint8_t) = nullptr;
+};
+
+void PowerOn(Instrument& in) {
+  in.uart = false;
+  in.out.clear();
+  for (int n = 0; n < kInstrumentMemories; ++n) in.memories[n] = kFactoryVoices[n];
+  for (uint8_t& program : in.programs) program = kInstrumentFirstProgram;
+  ResetMidiAssembler(in.assembler);
+  in.received.clear();
+  in.commands.clear();
+  in.notes.clear();
+  ++in.generation;
+  in.receiveHook = nullptr;
+}
+
+// Never destroyed: a dump's waker thread may still look at it while the
+// process ends.
+Instrument& TheInstrument() {
+  static Instrument* instrument = [] {
+    auto* in = new Instrument;
+    PowerOn(*in);
+    return in;
+  }();
+  return *instrument;
+}
+
+bool FrontDue(const Instrument& in, Clock::time_point now) {
+  return !in.out.empty() && in.out.front().due <= now;
+}
+
+void Queue(Instrument& in, const uint8_t* bytes, int count, Clock::duration spacing) {
+  Clock::time_point due = Clock::now();
+  if (!in.out.empty() && in.out.back().due > due) due = in.out.back().due;
+  for (int i = 0; i < count; ++i) {
+    in.out.push_back({bytes[i], due});
+    due += spacing;
+  }
+  in.arrived.notify_all();
+}
+
+void Log(std::vector<uint8_t>& log, uint8_t byte) {
+  if (log.size() >= kLogMax) log.erase(log.begin(), log.begin() + kLogMax / 2);
+  log.push_back(byte);
+}
+
+int8_t MemoryOf(const Instrument& in, int channel) {
+  const int program = in.programs[channel - 1];
+  if (program < kInstrumentFirstProgram || program >= kInstrumentFirstProgram + kInstrumentMemories)
+    return -1;
+  return static_cast<int8_t>(program - kInstrumentFirstProgram);
+}
+
+// A single-voice message as the program sends it, with its checksum; any
+// other system exclusive is ignored.
+void TakeVoiceDump(Instrument& in, const uint8_t* m, int count) {
+  if (count != kVoiceDumpBytes || m[1] != 0x43 || m[2] != 0x76 || m[3] != 0x00) return;
+  const int number = m[4] * 16 + m[5];
+  if (number >= kInstrumentMemories || m[71] != 0xF7) return;
+  uint8_t sum = 0;
+  for (int i = 4; i < 70; ++i) sum = static_cast<uint8_t>(sum + m[i]);
+  if (m[70] != VoiceChecksum(sum)) return;
+  for (int k = 1; k <= kVoiceBytes; ++k)
+    VoiceByte(in.memories[number], k) = static_cast<uint8_t>(m[4 + 2 * k] * 16 + m[5 + 2 * k]);
+}
+
+void PlayMessage(const uint8_t* m, int count, void* context) {
+  Instrument& in = *static_cast<Instrument*>(context);
+  const uint8_t kind = m[0] & 0xF0;
+  const int channel = (m[0] & 0x0F) + 1;
+  if (m[0] == 0xF0) {
+    TakeVoiceDump(in, m, count);
+  } else if (kind == 0xC0 && count == 2) {
+    in.programs[channel - 1] = m[1];
+  } else if ((kind == 0x80 || kind == 0x90) && count == 3) {
+    const bool on = kind == 0x90 && m[2] != 0;
+    if (in.notes.size() >= kLogMax)
+      in.notes.erase(in.notes.begin(), in.notes.begin() + kLogMax / 2);
+    in.notes.push_back({static_cast<uint8_t>(channel), m[1], m[2], on, MemoryOf(in, channel)});
+  }
+}
+
+// Wakes the program's idle wait as each byte of a paced dump falls due.
+void WakeAsBytesFallDue(unsigned generation) {
+  Instrument& in = TheInstrument();
+  for (;;) {
+    Clock::time_point next;
+    {
+      std::lock_guard lock(in.mutex);
+      if (in.generation != generation) return;
+      const Clock::time_point now = Clock::now();
+      auto it = in.out.begin();
+      while (it != in.out.end() && it->due <= now) ++it;
+      if (it == in.out.end()) return;
+      next = it->due;
+    }
+    std::this_thread::sleep_until(next);
+    HostWake();
+  }
+}
+
+uint8_t ReadStatus() {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  return FrontDue(in, Clock::now()) ? 0x00 : kMpuStatusInputEmpty;  // never busy
+}
+
+uint8_t ReadData() {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  if (!FrontDue(in, Clock::now())) return 0xFF;
+  const uint8_t byte = in.out.front().byte;
+  in.out.pop_front();
+  return byte;
+}
+
+void WriteData(uint8_t byte) {
+  Instrument& in = TheInstrument();
+  void (*hook)(uint8_t) = nullptr;
+  {
+    std::lock_guard lock(in.mutex);
+    if (!in.uart) return;  // outside UART mode nothing reaches the synthesizer
+    Log(in.received, byte);
+    AssembleMidiByte(in.assembler, byte, PlayMessage, &in);
+    hook = in.receiveHook;
+  }
+  if (hook) hook(byte);
+}
+
+void WriteCommand(uint8_t command) {
+  Instrument& in = TheInstrument();
+  {
+    std::lock_guard lock(in.mutex);
+    Log(in.commands, command);
+    if (command == kReset) {
+      in.uart = false;  // no acknowledge out of UART mode
+      return;
+    }
+    if (in.uart) return;  // in UART mode every other command is ignored
+    if (command == kEnterUart) in.uart = true;
+    Queue(in, &kAcknowledge, 1, Clock::duration::zero());
+  }
+  HostWake();
+}
+
+bool InputPending() {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  return !in.out.empty();
+}
+
+void Await(uint8_t mask, int microseconds) {
+  if ((mask & kMpuStatusInputEmpty) == 0) return;  // output is never busy
+  Instrument& in = TheInstrument();
+  std::unique_lock lock(in.mutex);
+  const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(microseconds);
+  while (!FrontDue(in, Clock::now())) {
+    Clock::time_point until = deadline;
+    if (!in.out.empty() && in.out.front().due < until) until = in.out.front().due;
+    if (in.arrived.wait_until(lock, until) == std::cv_status::timeout && Clock::now() >= deadline)
+      return;
+  }
+}
+
+}  // namespace
+
+const MpuPortBackend kVirtualInstrumentPort = {
+    "virtual instrument", ReadStatus, ReadData, WriteData, WriteCommand, InputPending, Await};
+
+void InstallVirtualInstrument() {
+  SetMpuPort(&kVirtualInstrumentPort);
+  SetHostInstrumentKeyHandler(VirtualInstrumentStartBulkDump);
+}
+
+void ResetVirtualInstrument() {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  PowerOn(in);
+}
+
+void VirtualInstrumentSend(const uint8_t* bytes, int count) {
+  Instrument& in = TheInstrument();
+  {
+    std::lock_guard lock(in.mutex);
+    Queue(in, bytes, count, Clock::duration::zero());
+  }
+  HostWake();
+}
+
+void VirtualInstrumentStartBulkDump() {
+  Instrument& in = TheInstrument();
+  unsigned generation;
+  {
+    std::lock_guard lock(in.mutex);
+    if (!in.out.empty()) return;
+    for (int n = 0; n < kInstrumentMemories; ++n) {
+      uint8_t message[kVoiceDumpBytes];
+      BuildVoiceDump(in.memories[n], static_cast<uint8_t>(n), message);
+      Queue(in, message, kVoiceDumpBytes, kByteTime);
+    }
+    generation = ++in.generation;
+  }
+  HostWake();
+  std::thread(WakeAsBytesFallDue, generation).detach();
+}
+
+VoiceData VirtualInstrumentMemory(int memory) {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  return in.memories[memory];
+}
+
+uint8_t VirtualInstrumentProgram(int channel) {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  return in.programs[channel - 1];
+}
+
+std::vector<uint8_t> VirtualInstrumentReceived() {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  return in.received;
+}
+
+std::vector<uint8_t> VirtualInstrumentCommands() {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  return in.commands;
+}
+
+std::vector<PlayedNote> VirtualInstrumentNotes() {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  return in.notes;
+}
+
+bool VirtualInstrumentInUartMode() {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  return in.uart;
+}
+
+void ClearVirtualInstrumentLog() {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  in.received.clear();
+  in.commands.clear();
+  in.notes.clear();
+}
+
+void SetVirtualInstrumentReceiveHook(void (*hook)(uint8_t byte)) {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  in.receiveHook = hook;
+}

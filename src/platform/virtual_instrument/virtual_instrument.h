@@ -1,0 +1,54 @@
+#pragma once
+// The built-in virtual instrument: an MPU-401 in UART mode with the
+// two-operator FM synthesizer behind it. It takes each valid single-voice
+// message into voice memory 0 to 4, plays memory n as program 100 + n, keeps
+// the program of each channel and what it was played, and sends a memory
+// bulk dump of its five memories when the user starts one (F12 in the
+// window). The default interface when no MIDI port is named.
+#include <cstdint>
+#include <vector>
+
+#include "app/voice_bank.h"
+#include "platform/mpu_port.h"
+
+extern const MpuPortBackend kVirtualInstrumentPort;
+
+constexpr int kInstrumentMemories = 5;
+constexpr int kInstrumentFirstProgram = 100;     // memory n plays as program 100 + n
+constexpr int kInstrumentBytesPerSecond = 3125;  // MIDI's rate on the wire
+
+struct PlayedNote {
+  uint8_t channel;  // 1 to 16
+  uint8_t note;
+  uint8_t velocity;
+  bool on;        // false for a note off or a note on with velocity 0
+  int8_t memory;  // the memory that plays on that channel; -1 for none
+};
+
+// Installs it as the MPU port and takes F12 for its bulk dump.
+void InstallVirtualInstrument();
+// Power-on state: the factory voices, programs 100, nothing received.
+void ResetVirtualInstrument();
+
+// The instrument sends bytes to the program's MIDI in, all due at once (its
+// keyboard is played).
+void VirtualInstrumentSend(const uint8_t* bytes, int count);
+// Five messages, memories 0 to 4 in order, paced at MIDI's rate. A dump still
+// under way is not started again.
+void VirtualInstrumentStartBulkDump();
+
+// What it holds and what it was sent. Thread-safe copies.
+VoiceData VirtualInstrumentMemory(int memory);
+uint8_t VirtualInstrumentProgram(int channel);     // channel 1 to 16
+std::vector<uint8_t> VirtualInstrumentReceived();  // every byte, in order
+std::vector<uint8_t> VirtualInstrumentCommands();  // bytes written to the command port
+std::vector<PlayedNote> VirtualInstrumentNotes();
+bool VirtualInstrumentInUartMode();
+void ClearVirtualInstrumentLog();  // forgets the bytes, commands and notes received
+
+// Called on the program's thread with every byte the instrument receives
+// (benchmarks time the thru with it); nullptr for none.
+void SetVirtualInstrumentReceiveHook(void (*hook)(uint8_t byte));
+
+// The five voices it starts with.
+extern const VoiceData kFactoryVoices[kInstrumentMemories];

@@ -1,0 +1,39 @@
+#pragma once
+// Runs the port operations and the codecs on the program's own code, without
+// the program: a scripted port, the headless host, and FatalError caught as
+// an exit status.
+#include <gtest/gtest.h>
+
+#include "driver/session.h"
+#include "midi/scripted_port.h"
+#include "platform/headless/headless.h"
+#include "platform/host.h"
+
+class PortTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    ResetScriptedPort();
+    SetMpuPort(&kScriptedPort);
+    SetHostBackend(&kHeadlessHost);
+    SetHeadlessExit([](int status) { throw ProgramEnded{status}; });
+  }
+  void TearDown() override {
+    HostCloseWindow();
+    SetHeadlessExit(nullptr);
+    SetMpuPort(nullptr);
+  }
+  // With the screen up, a time-out no longer ends the program.
+  void OpenScreen() { HostOpenWindow(); }
+
+  // Runs f; the exit status when it ended the program, else -1.
+  template <typename F>
+  int ExitStatusOf(F f) {
+    try {
+      f();
+    } catch (const ProgramEnded& ended) {
+      return ended.status;
+    }
+    return -1;
+  }
+};
