@@ -19,7 +19,7 @@ struct MpuPortBackend {
   // Blocks for up to `microseconds`, returning early when the status bits
   // under `mask` may have cleared (a byte arrived). Null for ports that are
   // never slow (scripted ports in tests): a wait on them does not sleep.
-  void (*await)(uint8_t mask, int microseconds);
+  void (*await)(uint8_t mask, int microseconds) = nullptr;
 };
 
 void SetMpuPort(const MpuPortBackend* port);  // nullptr: the virtual instrument
