@@ -7,7 +7,9 @@
 #include "app/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/session.h"
+#include "midi/voice_dump.h"
 #include "platform/font.h"
+#include "platform/virtual_instrument/virtual_instrument.h"
 
 namespace {
 
@@ -180,6 +182,56 @@ TEST(VoiceCommands, KeepShowsTheNameCentredInItsBox) {
   s.Click(kKeep1X, kKeepY);
   s.Park();
   EXPECT_TRUE(GlyphAt(s, 256 - 168 - 40, 461, 'T'));
+}
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes Message(const VoiceData& v, uint8_t number) {
+  Bytes m(kVoiceDumpBytes);
+  BuildVoiceDump(v, number, m.data());
+  return m;
+}
+
+TEST(VoiceCommands, KeepSendsProgramsThenTheEditBufferToItsMemory) {
+  for (int keep = 1; keep <= 2; ++keep) {
+    SCOPED_TRACE(keep);
+    Session s;
+    ShowBanks(s, {{"Piano", "Organ"}});
+    s.Click(RowX(1), RowY(2));
+    s.ClearMidiOut();
+    s.Click(keep == 1 ? kKeep1X : kKeep2X, kKeepY);
+    EXPECT_EQ(s.MidiOut(), Concat({0xC0, 0x64, 0xC1, 0x65, 0xC2, 0x66},
+                                  Message(TestVoice(2), static_cast<uint8_t>(keep))));
+    EXPECT_EQ(0, std::memcmp(VirtualInstrumentMemory(keep).bytes, TestVoice(2).bytes, kVoiceBytes));
+    EXPECT_EQ(VirtualInstrumentProgram(keep + 1), 100 + keep);
+  }
+}
+
+TEST(VoiceCommands, KeepWithoutASelectionSendsNothing) {
+  Session s;
+  ShowBanks(s, {{"Piano"}});
+  s.ClearMidiOut();
+  s.Click(kKeep1X, kKeepY);
+  s.Click(kDialogOkX, kDialogButtonY);
+  EXPECT_TRUE(s.MidiOut().empty());
+}
+
+TEST(VoiceCommands, DeleteAndNameSendNothing) {
+  Session s;
+  ShowBanks(s, {{"Piano", "Organ"}});
+  s.Click(RowX(1), RowY(1));
+  s.ClearMidiOut();
+  s.Click(kNameX, kButtonY);
+  s.Type("X");
+  s.Enter();
+  s.Click(kDeleteX, kButtonY);
+  s.Click(kConfirmOkX, kDialogButtonY);
+  EXPECT_TRUE(s.MidiOut().empty());
 }
 
 }  // namespace
