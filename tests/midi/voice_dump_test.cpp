@@ -202,7 +202,9 @@ TEST_F(VoiceDump, ReceivingWithAKeyCheckGivesUpInTheMiddleOfAMessage) {
 class VoiceFile : public PortTest {
  protected:
   std::string Write(const Bytes& content) {
-    const std::string path = testing::TempDir() + "voice_dump_test.syx";
+    // One file per test: ctest runs tests in parallel processes.
+    const std::string path = testing::TempDir() + "voice_dump_" +
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + ".syx";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
