@@ -206,7 +206,7 @@ class VoiceFile : public PortTest {
     const std::string path = testing::TempDir() + "voice_dump_" +
                              testing::UnitTest::GetInstance()->current_test_info()->name() + ".syx";
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(content.data(), 1, content.size(), f);
+    if (!content.empty()) std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
     return path;
   }
