@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "driver/session.h"
 #include "platform/mouse_driver.h"
 #include "platform/surface.h"
 #include "ui/toolkit.h"
@@ -234,6 +235,28 @@ TEST_F(PopupTest, ScrollingUpMovesThePictureAndClearsTheBottomStrip) {
       ASSERT_EQ(GetPixel(x, y), want) << x << "," << y;
     }
   EXPECT_EQ(MouseVisibilityCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu bar's Help title opens its menu while the button is held; letting
+// go closes it and the main screen is as it was.
+TEST(MenuSession, HelpMenuShowsWhileHeldAndLeavesTheMainScreenAsItWas) {
+  Session s;
+  s.Park();
+  const Screen before = TakeScreen();
+  s.MoveTo(600, 10);
+  s.Press(600, 10);
+  s.WaitIdle();
+  EXPECT_EQ(s.Pixel(538, 23), 15) << "the menu's frame";
+  EXPECT_TRUE(GlyphAt(548, 28, 'U'));
+  EXPECT_TRUE(GlyphAt(548, 76, 'A'));
+  EXPECT_EQ(s.Pixel(639, 50), 0) << "no right side on the screen";
+  s.Release(320, 200);
+  s.WaitIdle();
+  EXPECT_EQ(TakeScreen(), before);
 }
 
 }  // namespace
