@@ -15,24 +15,29 @@
 
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr double kFrameMicros = 1e6 / 60.0;
 constexpr int kRuns = 2000;
 
+struct Figures {
+  double median, p99;  // microseconds
+};
+
 template <typename Work>
-double MedianMs(Work work) {
-  std::vector<double> ms(kRuns);
-  for (double& m : ms) {
+Figures Measure(Work work) {
+  std::vector<double> micros(kRuns);
+  for (double& m : micros) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    m = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    m = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
   }
-  std::nth_element(ms.begin(), ms.begin() + kRuns / 2, ms.end());
-  return ms[kRuns / 2];
+  std::sort(micros.begin(), micros.end());
+  return {micros[kRuns / 2], micros[kRuns * 99 / 100]};
 }
 
-void Report(const char* what, double ms) {
-  std::printf("%-44s %9.2f us  %6.3f %% of a 60 Hz frame\n", what, 1000.0 * ms,
-              100.0 * ms / kFrameMs);
+// One line "what: figures" per measurement.
+void Report(const char* what, Figures f) {
+  std::printf("%s: median %.2f us (%.3f%% of a 60 Hz frame), p99 %.2f us (%.3f%%)\n", what,
+              f.median, 100.0 * f.median / kFrameMicros, f.p99, 100.0 * f.p99 / kFrameMicros);
 }
 
 void ClickRedraw(ZoneCode code) {
@@ -50,13 +55,11 @@ int main() {
   for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(gEditBuffer, k) = static_cast<uint8_t>(random());
   DrawEditorScreen();
 
-  std::printf("median of %d runs each\n", kRuns);
-  Report("screen: frames, labels, arrow boxes, zones", MedianMs([] { DrawEditorScreen(); }));
-  Report("first draw: 66 values and six graphs", MedianMs([] { DrawParametersAndGraphs(); }));
-  Report("click: value only (DELAY, code 33)", MedianMs([] { ClickRedraw(33); }));
-  Report("click: value + waveform (FREQ, code 1)", MedianMs([] { ClickRedraw(1); }));
-  Report("click: value + key scaling (LO, code 9)", MedianMs([] { ClickRedraw(9); }));
-  Report("click: value + envelope (AR, code 43)", MedianMs([] { ClickRedraw(43); }));
-  Report("click: value + carrier envelope (SRR, 66)", MedianMs([] { ClickRedraw(66); }));
+  Report("screen (frames, labels, 30 arrow boxes, 70 zones)", Measure([] { DrawEditorScreen(); }));
+  Report("first draw (66 values and six graphs)", Measure([] { DrawParametersAndGraphs(); }));
+  Report("click, value only (DELAY)", Measure([] { ClickRedraw(33); }));
+  Report("click, value and waveform (FREQ)", Measure([] { ClickRedraw(1); }));
+  Report("click, value and key scaling (LO)", Measure([] { ClickRedraw(9); }));
+  Report("click, value and envelope (AR)", Measure([] { ClickRedraw(43); }));
   return 0;
 }
