@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,29 +11,37 @@
 #include "driver/banks.h"
 #include "driver/session.h"
 #include "editor/screen_probe.h"
-#include "platform/mpu_port.h"
 #include "platform/surface.h"
+#include "platform/virtual_instrument/virtual_instrument.h"
 #include "ui/zones.h"
 
 namespace {
 
-// A MIDI interface that acknowledges the UART command and records every byte
-// the program sends.
-std::vector<uint8_t> gSent;
-bool gAckDue = false;
-const MpuPortBackend kRecordingPort = {
-    .name = "recording",
-    .readStatus = [] { return gAckDue ? uint8_t{0} : kMpuStatusInputEmpty; },
-    .readData =
-        [] {
-          const bool ack = gAckDue;
-          gAckDue = false;
-          return ack ? uint8_t{0xFE} : uint8_t{0xFF};
-        },
-    .writeData = [](uint8_t byte) { gSent.push_back(byte); },
-    .writeCommand = [](uint8_t command) { gAckDue = command != 0xFF; },
-    .inputPending = [] { return gAckDue; },
-};
+using Bytes = std::vector<uint8_t>;
+
+// What one audition puts on the wire: the voice as the message for voice
+// memory 0 (nibbles high first, 7-bit checksum), then program 100 on channel 1.
+Bytes Audition(const VoiceData& voice) {
+  Bytes m = {0xF0, 0x43, 0x76, 0x00, 0x00, 0x00};
+  unsigned sum = 0;
+  for (int k = 1; k <= kVoiceBytes; ++k) {
+    const uint8_t b = VoiceByte(voice, k);
+    m.push_back(static_cast<uint8_t>(b >> 4));
+    m.push_back(static_cast<uint8_t>(b & 0x0F));
+    sum += (b >> 4) + (b & 0x0F);
+  }
+  m.push_back(static_cast<uint8_t>((256 - sum % 256) & 0x7F));
+  m.push_back(0xF7);
+  m.push_back(0xC0);
+  m.push_back(0x64);
+  return m;
+}
+
+Bytes Repeat(const Bytes& once, int times) {
+  Bytes all;
+  for (int i = 0; i < times; ++i) all.insert(all.end(), once.begin(), once.end());
+  return all;
+}
 
 constexpr int kEditButton[2] = {584, 336};
 constexpr int kFreqUp[2] = {20, 31};  // code 1, modulator FREQ
@@ -45,12 +54,6 @@ void Click(Session& s, const int at[2]) {
   s.Click(at[0], at[1]);
 }
 
-int ProgramChanges() {
-  int n = 0;
-  for (size_t i = 0; i + 1 < gSent.size(); ++i) n += gSent[i] == 0xC0 && gSent[i + 1] == 0x64;
-  return n;
-}
-
 bool Same(const VoiceData& a, const VoiceData& b) {
   return std::memcmp(a.bytes, b.bytes, kVoiceBytes) == 0;
 }
@@ -60,9 +63,7 @@ bool Same(const VoiceData& a, const VoiceData& b) {
 class VoiceEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gSent.clear();
-    gAckDue = false;
-    session_ = std::make_unique<Session>(&kRecordingPort);
+    session_ = std::make_unique<Session>();
     Session& s = *session_;
     s.WaitIdle();
     ShowBanks(s, {{"Piano"}, {"Organ", "Brass", "Strings"}, {"Bells"}});
@@ -79,7 +80,7 @@ class VoiceEditorTest : public ::testing::Test {
     s.Click(242, 76);  // bank 2, slot 2
     s.Click(400, 40);  // bank 3 header
     s.Park();
-    gSent.clear();
+    s.ClearMidiOut();
   }
   void TearDown() override { session_.reset(); }
 
@@ -97,20 +98,22 @@ class VoiceEditorTest : public ::testing::Test {
 };
 
 TEST_F(VoiceEditorTest, OpensOnTheSelectedVoiceAndSendsNothing) {
-  OpenEditor();
+  Session& s = OpenEditor();
   EXPECT_EQ(ReadTextAt(0, 3, 11), " MODULATOR:");
   EXPECT_EQ(ReadTextAt(390, 408, 5), "Brass");
   EXPECT_EQ(ReadTextAt(272, 132, 2), "99");  // stored 100, brought to 0
   EXPECT_EQ(ReadTextAt(272, 322, 2), "00");  // stored 127, brought to 99
   EXPECT_EQ(ReadTextAt(13, 48, 2), "14");
   EXPECT_EQ(ZoneCountForTests(), 70);
-  EXPECT_TRUE(gSent.empty());
+  EXPECT_TRUE(s.MidiOut().empty());
 }
 
 TEST_F(VoiceEditorTest, CancelAtOnceAuditionsOnceAndLeavesTheSlot) {
   Session& s = OpenEditor();
   Click(s, kCancel);
-  EXPECT_EQ(ProgramChanges(), 1);
+  EXPECT_EQ(s.MidiOut(), Audition(mended_));
+  EXPECT_TRUE(Same(VirtualInstrumentMemory(0), mended_));
+  EXPECT_EQ(VirtualInstrumentProgram(1), 100);
   EXPECT_TRUE(Same(Slot().data, stored_));
   EXPECT_EQ(Slot().name.View(), "Brass");
   EXPECT_TRUE(Same(gEditBuffer, mended_));  // levels in 0..99
@@ -120,7 +123,7 @@ TEST_F(VoiceEditorTest, CancelAtOnceAuditionsOnceAndLeavesTheSlot) {
 TEST_F(VoiceEditorTest, DoneAtOnceStoresTheLevelsBroughtIntoRange) {
   Session& s = OpenEditor();
   Click(s, kDone);
-  EXPECT_EQ(ProgramChanges(), 1);
+  EXPECT_EQ(s.MidiOut(), Audition(mended_));
   EXPECT_TRUE(Same(Slot().data, mended_));
   EXPECT_EQ(Slot().name.View(), "Brass");
   EXPECT_TRUE(BackOnMainScreen());
@@ -128,23 +131,29 @@ TEST_F(VoiceEditorTest, DoneAtOnceStoresTheLevelsBroughtIntoRange) {
 
 TEST_F(VoiceEditorTest, ThreeStepsThenDoneAuditionsFourTimes) {
   Session& s = OpenEditor();
-  for (int i = 0; i < 3; ++i) Click(s, kFreqUp);
-  EXPECT_EQ(ReadTextAt(13, 48, 2), "01");  // 14 + 3 wraps to 1
-  EXPECT_EQ(ProgramChanges(), 3);
+  Bytes expected;
+  VoiceData voice = mended_;
+  for (const uint8_t byte1 : {0x2F, 0x20, 0x21}) {  // FREQ 14 steps to 15, 0, 1
+    Click(s, kFreqUp);
+    VoiceByte(voice, 1) = byte1;
+    const Bytes once = Audition(voice);
+    expected.insert(expected.end(), once.begin(), once.end());
+  }
+  EXPECT_EQ(ReadTextAt(13, 48, 2), "01");
   Click(s, kDone);
-  EXPECT_EQ(ProgramChanges(), 4);
-  VoiceData expected = mended_;
-  VoiceByte(expected, 1) = 0x21;
-  EXPECT_TRUE(Same(Slot().data, expected));
+  const Bytes last = Audition(voice);
+  expected.insert(expected.end(), last.begin(), last.end());
+  EXPECT_EQ(s.MidiOut(), expected);  // four auditions
+  EXPECT_TRUE(Same(Slot().data, voice));
 }
 
 TEST_F(VoiceEditorTest, ClickOutsideEveryZoneOnlyAuditions) {
   Session& s = OpenEditor();
   Click(s, kNowhere);
-  EXPECT_EQ(ProgramChanges(), 1);
+  EXPECT_EQ(s.MidiOut(), Audition(mended_));
   EXPECT_TRUE(Same(gEditBuffer, mended_));
   Click(s, kCancel);
-  EXPECT_EQ(ProgramChanges(), 2);
+  EXPECT_EQ(s.MidiOut(), Repeat(Audition(mended_), 2));
 }
 
 // The press on EDIT is still down when the editor is drawn; it lies over the
@@ -157,9 +166,9 @@ TEST_F(VoiceEditorTest, ThePressThatOpensTheEditorIsNotItsFirstClick) {
   EXPECT_EQ(ZoneCountForTests(), 70);
   s.Release(556, 340);
   s.WaitIdle();
-  EXPECT_TRUE(gSent.empty());
+  EXPECT_TRUE(s.MidiOut().empty());
   Click(s, kCancel);
-  EXPECT_EQ(ProgramChanges(), 1);
+  EXPECT_EQ(s.MidiOut(), Audition(mended_));
   EXPECT_TRUE(Same(gEditBuffer, mended_));
 }
 
@@ -172,7 +181,7 @@ TEST_F(VoiceEditorTest, RenamedThenCancelledKeepsTheOldName) {
   EXPECT_EQ(ReadTextAt(390, 408, 10), "BrassHorn ");  // typed at the end
   Click(s, kCancel);
   EXPECT_EQ(Slot().name.View(), "Brass");
-  EXPECT_EQ(ProgramChanges(), 2);  // the name field's click auditions too
+  EXPECT_EQ(s.MidiOut(), Repeat(Audition(mended_), 2));  // the name field's click too
 }
 
 TEST_F(VoiceEditorTest, EmptiedNameThenDoneStoresAnEmptyName) {
@@ -216,7 +225,7 @@ TEST_F(VoiceEditorTest, NoVisibleSelectionShowsTheMessageAndOpensNothing) {
     s.Park();
     EXPECT_NE(ZoneCountForTests(), 70);
     EXPECT_TRUE(Same(gEditBuffer, buffer));
-    EXPECT_TRUE(gSent.empty());
+    EXPECT_TRUE(s.MidiOut().empty());
   }
 }
 
