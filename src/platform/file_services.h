@@ -1,12 +1,117 @@
 #pragma once
 // File services: byte files, text files, directories, drives, environment.
+//
+// Names are relative to the current directory unless they say otherwise. A
+// name that does not exist as typed stands for the one entry of its directory
+// that equals it when case is ignored, if there is exactly one. Names with
+// "*" or "?" name no file. Only regular files are ever opened, so a
+// directory, a pipe or a device can neither hang nor confuse a reader.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
+
+// ---- Byte files ----------------------------------------------------------
+
+struct ByteFile;
+struct ByteFileCloser {
+  void operator()(ByteFile* file) const;  // CloseByteFile
+};
+using ByteFileHandle = std::unique_ptr<ByteFile, ByteFileCloser>;
+
+// Opens an existing regular file for reading. As every byte file is opened
+// for reading and writing, a file that may only be read cannot be opened.
+ByteFileHandle OpenByteFile(std::string_view name);
+bool ByteFileAtEnd(ByteFile* file);        // true exactly when no byte is left
+uint8_t ReadByteFromFile(ByteFile* file);  // 0 at the end
+// True once a read failed; the file then reads as ended.
+bool ByteFileReadFailed(ByteFile* file);
+
+// Creates a file that will replace the file of that name. The bytes go into
+// a new file beside it; FinishByteFile puts that file in place only after
+// every byte was written and the file closed, with the replaced file's
+// permissions. nullptr when it cannot be created (also when the file to be
+// replaced may not be written, or is not a regular file).
+ByteFileHandle CreateByteFile(std::string_view name);
+void WriteByteToFile(ByteFile* file, uint8_t byte);
+// Writes out, closes and puts the new file in place. False when anything
+// failed: the new file is then removed and the old one is as it was.
+bool FinishByteFile(ByteFileHandle file);
+
+// Closes a file. A created file that was not finished is removed.
+void CloseByteFile(ByteFile* file);
+
+// Deletes a regular file; false when it could not be deleted.
+bool DeleteFile(std::string_view name);
+
+// ---- Text files ----------------------------------------------------------
 
 // A file read as text: bytes come back unchanged; at the physical end a read
 // gives 26 and does not move, and the end test is true at the end or before
-// a byte 26.
+// a byte 26. Opening asks for read access only.
 struct TextFile;
 TextFile* OpenTextFile(std::string_view name);  // nullptr when it cannot be opened
 unsigned char ReadTextChar(TextFile* file);
 bool TextFileAtEnd(TextFile* file);
 void CloseTextFile(TextFile* file);
+
+// ---- Directories ---------------------------------------------------------
+
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;
+
+// Directories are 0x10. Names beginning with "." are hidden, except "..",
+// which a root directory does not have. An ordinary file is 0x20, and 0x21
+// when it may not be written. Anything else (pipes, devices, sockets, broken
+// links) is a system entry.
+struct DirEntry {
+  std::string name;  // the whole name
+  uint8_t attributes;
+};
+
+// The state of one search, held by the caller between FindFirstEntry and
+// FindNextEntry. The hits come in name order, ignoring case.
+struct DirSearch {
+  struct Hit {
+    std::string name;
+    uint8_t attributes;  // without the read-only bit, which is read on delivery
+  };
+  std::string directory;  // "" for the current directory
+  std::vector<Hit> hits;
+  size_t next = 0;
+};
+
+// Finds the entries whose names match the mask (which may start with a
+// directory) and whose hidden, system and directory bits all lie in the
+// attribute mask; ordinary files are always found. False when there is none.
+bool FindFirstEntry(DirSearch& search, std::string_view mask, uint8_t attributes, DirEntry& entry);
+bool FindNextEntry(DirSearch& search, DirEntry& entry);
+
+// The file system's rule for masks: case is ignored; name and mask are split
+// at their last "." into a stem and an extension, and each part is matched
+// on its own: "*" matches any run of characters, "?" one character or, at
+// the end of its part, none. A name without "." has an empty extension, so
+// "*.*" matches every name; a mask without "." is matched against the whole
+// name.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+bool ChangeDirectory(std::string_view name);
+std::string CurrentDirectory();
+
+// ---- Drives --------------------------------------------------------------
+
+// One drive, A (0), whose root is the file system's root; its current
+// directory is the process's.
+uint8_t GetCurrentDrive();
+void SetCurrentDrive(uint8_t drive);  // a drive that does not exist changes nothing
+
+// ---- Environment ---------------------------------------------------------
+
+// The process's environment strings, NAME=value, in the process's order.
+int EnvironmentCount();
+std::string EnvironmentString(int i);  // from 1; beyond the count: ""

@@ -1,32 +1,39 @@
-#include <cstdio>
+#include <unistd.h>
+
 #include <string>
 
 #include "platform/file_services.h"
+#include "platform/posix/posix_files.h"
 
 struct TextFile {
-  std::FILE* stream;
+  FileReader reader;
 };
 
 TextFile* OpenTextFile(std::string_view name) {
-  std::FILE* stream = std::fopen(std::string(name).c_str(), "rb");
-  if (!stream) return nullptr;
-  return new TextFile{stream};
+  bool found;
+  const std::string path = ResolveName(name, found);
+  if (!found) return nullptr;
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return nullptr;
+  auto* file = new TextFile;
+  file->reader.fd = fd;
+  return file;
 }
 
 unsigned char ReadTextChar(TextFile* file) {
-  const int c = std::fgetc(file->stream);
-  return c == EOF ? 26 : static_cast<unsigned char>(c);
+  const int c = PeekReader(file->reader);
+  if (c < 0) return 26;
+  SkipReader(file->reader);
+  return static_cast<unsigned char>(c);
 }
 
 bool TextFileAtEnd(TextFile* file) {
-  const int c = std::fgetc(file->stream);
-  if (c == EOF) return true;
-  std::ungetc(c, file->stream);
-  return c == 26;
+  const int c = PeekReader(file->reader);
+  return c < 0 || c == 26;
 }
 
 void CloseTextFile(TextFile* file) {
   if (!file) return;
-  std::fclose(file->stream);
+  close(file->reader.fd);
   delete file;
 }

@@ -1,0 +1,136 @@
+#include "files/bank_file.h"
+
+#include <string>
+
+#include "app/main_screen.h"
+#include "app/voice_bank.h"
+#include "files/file_selector.h"
+#include "platform/file_services.h"
+#include "ui/dialogs.h"
+#include "ui/line_editor.h"
+#include "ui/mouse.h"
+
+namespace {
+
+constexpr char kBankMask[] = "*.480";
+constexpr char kOnlySixteenLoaded[] = "Only 16 voices were loaded !";
+
+// A whole record beyond the 16th is read only to tell that there was one.
+constexpr int kRecordsRead = kSlotCount + 1;
+
+struct BankRecords {
+  VoiceSlot slots[kRecordsRead];
+  int count = 0;
+};
+
+// Reads the whole records of a file; a record cut short by the end is not
+// counted, and bytes 0x00 are left out of a name wherever they stand.
+void ReadRecords(ByteFile* file, BankRecords& records) {
+  while (!ByteFileAtEnd(file) && records.count < kRecordsRead) {
+    VoiceSlot& slot = records.slots[records.count];
+    bool shortRecord = false;
+    std::string name;
+    for (int i = 0; i < kVoiceNameMax; ++i) {
+      if (ByteFileAtEnd(file)) {
+        shortRecord = true;
+        continue;
+      }
+      const uint8_t byte = ReadByteFromFile(file);
+      if (byte != 0x00) name += static_cast<char>(byte);
+    }
+    slot.name.Assign(name);
+    for (int k = 1; k <= kVoiceBytes; ++k) {
+      if (ByteFileAtEnd(file))
+        shortRecord = true;
+      else
+        VoiceByte(slot.data, k) = ReadByteFromFile(file);
+    }
+    if (!shortRecord) ++records.count;
+  }
+}
+
+void WriteRecords(ByteFile* file, const Bank& bank) {
+  for (int s = 1; s <= bank.count; ++s) {
+    const VoiceSlot& slot = bank.slots[s - 1];
+    for (int i = 0; i < kVoiceNameMax; ++i)
+      WriteByteToFile(file, i < slot.name.length ? static_cast<uint8_t>(slot.name.chars[i]) : 0);
+    for (int k = 1; k <= kVoiceBytes; ++k) WriteByteToFile(file, VoiceByte(slot.data, k));
+  }
+}
+
+// The header keeps the first 12 characters; Save proposes the whole name.
+void NameCurrentBankFile(std::string_view name) {
+  SetBankFileName(gCurrentBank, name);
+  BankAt(gCurrentBank).filePath.Assign(name);
+}
+
+}  // namespace
+
+void OpenBankFile() {
+  std::string name = kBankMask;
+  SelectFile("Open", name);
+  if (name.empty()) return;
+  if (!FileExists(name)) {
+    MessageBox("Cannot open " + name + " !");
+    return;
+  }
+  ByteFileHandle file = OpenByteFile(name);
+  if (!file) {  // gone since it was tested
+    MessageBox("Cannot open " + name + " !");
+    return;
+  }
+  BankRecords records;
+  ReadRecords(file.get(), records);
+  const bool failed = ByteFileReadFailed(file.get());
+  file.reset();
+  if (failed) {
+    // The bank keeps what it held rather than a part of the file.
+    MessageBox("Error reading " + name + " !");
+    return;
+  }
+  EmptyBank(gCurrentBank);
+  Bank& bank = BankAt(gCurrentBank);
+  const int loaded = records.count < kSlotCount ? records.count : kSlotCount;
+  for (int s = 1; s <= loaded; ++s) bank.slots[s - 1] = records.slots[s - 1];
+  bank.count = static_cast<uint8_t>(loaded);
+  NameCurrentBankFile(name);
+  DrawBanks();
+  if (records.count > kSlotCount) MessageBox(kOnlySixteenLoaded);
+}
+
+void SaveBankFile() {
+  const Bank& bank = BankAt(gCurrentBank);
+  std::string name(bank.filePath.View());
+  if (name.empty()) name = kBankMask;
+  SelectFile("Save", name);
+  if (name.empty()) return;
+  if (FileExists(name) && !ConfirmBox("Overwrite old " + name + " ?")) {
+    DrawBanks();
+    return;
+  }
+  ByteFileHandle file = CreateByteFile(name);
+  if (!file) {
+    MessageBox("Error creating " + name + " !");
+    DrawBanks();
+    return;
+  }
+  WriteRecords(file.get(), bank);
+  if (!FinishByteFile(std::move(file))) {
+    MessageBox("Error writing " + name + " !");
+    DrawBanks();
+    return;
+  }
+  NameCurrentBankFile(name);
+  DrawBanks();
+}
+
+void NameBank() {
+  MouseHide();
+  const auto x = static_cast<int16_t>(162 * (gCurrentBank - 1) + 27);
+  Bank& bank = BankAt(gCurrentBank);
+  std::string text(bank.fileName.View());
+  EditLine(x, 37, static_cast<int16_t>(x + 104), 47, text);
+  // Enter on the name as it stands keeps the whole name that Save proposes.
+  if (text != bank.fileName.View()) NameCurrentBankFile(text);
+  MouseShow();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The file selector dialog, the listings it is built on, and FileExists.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/counted_text.h"
+
+constexpr int kFileListCapacity = 255;
+constexpr int kDirListCapacity = 64;  // subdirectories and drive entries together
+constexpr int kListNameMax = 255;
+
+using ListName = CountedText<kListNameMax>;
+
+// The file names of the last listing pass, entries 1 to count.
+struct FileList {
+  ListName names[kFileListCapacity];
+  uint8_t count;
+};
+
+// The subdirectories (1 to count) and after them the drive entries ("-a-").
+struct DirList {
+  ListName entries[kDirListCapacity];
+  uint8_t count;
+};
+
+extern FileList gFileList;
+extern DirList gDirList;
+
+inline ListName& FileListEntry(int i) {
+  return gFileList.names[i - 1];
+}
+inline ListName& DirListEntry(int i) {
+  return gDirList.entries[i - 1];
+}
+
+// Lets the user name a file. name comes in as the proposal and goes out as
+// the accepted name, or empty after Cancel.
+void SelectFile(std::string_view title, std::string& name);
+
+// True when the name is not empty and names a file that can be opened for
+// reading and writing.
+bool FileExists(std::string_view name);
+
+uint8_t CountDrives();
+void SelectDrive(uint8_t drive);
+void ListFiles(std::string_view mask);
+// Lists at most room subdirectories, so that the drive entries still fit.
+void ListDirectories(int room);
+
+// The lists of one listing pass: subdirectories, drive entries, files.
+// Returns the directory total (subdirectories plus drives).
+int FillSelectorLists(std::string_view mask);
+
+// The mask a listing pass takes from a name: "*" and up to four characters
+// from the name's last "."; the previous mask when the name has no ".".
+std::string MaskForName(std::string_view name, std::string_view previous);
+
+void ResetFileSelectorForTests();

@@ -1,0 +1,145 @@
+#include "files/voice_file.h"
+
+#include <memory>
+#include <string>
+
+#include "app/main_screen.h"
+#include "app/voice_bank.h"
+#include "files/file_selector.h"
+#include "midi/mpu.h"
+#include "midi/voice_dump.h"
+#include "platform/file_services.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/surface.h"
+#include "ui/dialogs.h"
+#include "ui/mouse.h"
+#include "ui/popup.h"
+
+namespace {
+
+constexpr char kReceivedName[] = "Recieved Sound !";
+constexpr char kImportedName[] = "Inported Sound !";
+constexpr uint8_t kExportVoiceNumber = 1;
+constexpr uint8_t kBulkDumpVoices = 5;
+
+struct WaitBoxText {
+  int16_t x, y;
+  const char* text;
+};
+constexpr int16_t kWaitBox[] = {188, 215, 446, 292};
+constexpr WaitBoxText kWaitBoxTexts[] = {
+    {205, 230, "Ready for Memory Bulk Dump !"},
+    {225, 260, "Press any key to cancel"},
+};
+
+constexpr uint8_t kDumpHeader[] = {0xF0, 0x43, 0x76, 0x00};
+constexpr uint8_t kEndOfExclusive = 0xF7;
+
+struct TextFileCloser {
+  void operator()(TextFile* file) const { CloseTextFile(file); }
+};
+
+// The next byte at MIDI in; false as soon as a key is waiting.
+bool NextDumpByte(uint8_t& byte) {
+  for (;;) {
+    if (KeyWaiting()) return false;
+    byte = MpuPollByte();
+    if (byte != kMpuNothing) return true;
+    HostIdleWait();
+  }
+}
+
+// One attempt at the message for voice n. The byte at which it fails is
+// taken and not looked at again; the edit buffer fills as the bytes arrive.
+bool AttemptVoiceDump(uint8_t n) {
+  uint8_t byte, high, low;
+  for (uint8_t expected : kDumpHeader)
+    if (!NextDumpByte(byte) || byte != expected) return false;
+  if (!NextDumpByte(high) || !NextDumpByte(low)) return false;
+  if (high * 16 + low != n) return false;
+  auto sum = static_cast<uint8_t>(high + low);
+  for (int k = 1; k <= kVoiceBytes; ++k) {
+    if (!NextDumpByte(high) || !NextDumpByte(low)) return false;
+    VoiceByte(gEditBuffer, k) = static_cast<uint8_t>(high * 16 + low);
+    sum = static_cast<uint8_t>(sum + high + low);
+  }
+  uint8_t checksum, end;
+  if (!NextDumpByte(checksum) || !NextDumpByte(end)) return false;
+  return checksum == VoiceChecksum(sum) && end == kEndOfExclusive;
+}
+
+void ReceiveBulkDump() {
+  MpuFlushInput();
+  MouseHide();
+  OpenPopup(kWaitBox[0], kWaitBox[1], kWaitBox[2], kWaitBox[3]);
+  for (const WaitBoxText& t : kWaitBoxTexts) OutTextXY(t.x, t.y, t.text);
+  MouseShow();
+  for (uint8_t v = 0; v < kBulkDumpVoices; ++v) {
+    ReceiveVoiceDumpUntilKey(v);
+    if (!KeyWaiting()) AppendVoice(gCurrentBank, kReceivedName);
+  }
+  ClosePopup();
+  while (KeyWaiting()) ReadKey();
+}
+
+void ImportFromFile() {
+  std::string name = "*.*";
+  SelectFile("Import", name);
+  if (name.empty()) return;
+  if (!FileExists(name) || ImportVoicesFromFile(name) < 0) MessageBox("Cannot open " + name + " !");
+}
+
+}  // namespace
+
+bool ReceiveVoiceDumpUntilKey(uint8_t voiceNumber) {
+  for (;;) {
+    if (AttemptVoiceDump(voiceNumber)) return true;
+    if (KeyWaiting()) return false;
+  }
+}
+
+int ImportVoicesFromFile(std::string_view name) {
+  std::unique_ptr<TextFile, TextFileCloser> file(OpenTextFile(name));
+  if (!file) return -1;
+  int found = 0;
+  bool atEnd;
+  do {
+    ParseVoiceDump(file.get(), atEnd);
+    if (!atEnd) {
+      ++found;
+      AppendVoice(gCurrentBank, kImportedName);  // a full bank takes nothing
+    }
+  } while (!TextFileAtEnd(file.get()));
+  return found;
+}
+
+void ExportVoice() {
+  std::string name = "*.SYX";
+  SelectFile("Export", name);
+  if (name.empty()) return;
+  if (FileExists(name) && !ConfirmBox("Overwrite old " + name + " ?")) return;
+  ByteFileHandle file = CreateByteFile(name);
+  if (!file) {
+    MessageBox("Error creating " + name + " !");
+    return;
+  }
+  uint8_t message[kVoiceDumpBytes];
+  BuildVoiceDump(gEditBuffer, kExportVoiceNumber, message);
+  for (uint8_t byte : message) WriteByteToFile(file.get(), byte);
+  if (!FinishByteFile(std::move(file))) MessageBox("Error writing " + name + " !");
+}
+
+void ImportVoices() {
+  switch (FileSynthBox("Import from ?")) {
+    case 1:
+      ImportFromFile();
+      break;
+    case 2:
+      ReceiveBulkDump();
+      break;
+    default:
+      break;
+  }
+  DrawBanks();
+}

@@ -1,0 +1,432 @@
+#include "platform/file_services.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/posix/posix_files.h"
+
+extern char** environ;
+
+namespace {
+
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(LowerAscii(a[i]));
+    const auto cb = static_cast<unsigned char>(LowerAscii(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;  // names that differ only in case keep a fixed order
+}
+
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// Directory part of a path, with its trailing "/", or "" for none.
+std::string_view DirectoryPart(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+}
+
+std::string DirectoryToOpen(std::string_view directoryPart) {
+  return directoryPart.empty() ? std::string(".") : std::string(directoryPart);
+}
+
+// One part (stem or extension) of a name against one part of a mask.
+bool MatchPart(std::string_view name, std::string_view mask) {
+  const size_t n = name.size(), m = mask.size();
+  // row[i] holds whether name[i..] matches mask[j..] for the current j.
+  std::vector<char> row(n + 1), next(n + 1);
+  next[n] = 1;  // the empty mask matches only the empty rest of a name
+  for (size_t j = m; j-- > 0;) {
+    const char p = mask[j];
+    const bool onlyMarksFollow = mask.find_first_not_of('?', j) == std::string_view::npos;
+    for (size_t i = n + 1; i-- > 0;) {
+      bool match = false;
+      if (p == '*') {
+        match = next[i] || (i < n && row[i + 1]);
+      } else if (p == '?') {
+        match = (i < n && next[i + 1]) || (i == n && onlyMarksFollow);
+      } else {
+        match = i < n && LowerAscii(name[i]) == LowerAscii(p) && next[i + 1];
+      }
+      row[i] = match;
+    }
+    std::swap(row, next);
+  }
+  return next[0];
+}
+
+void SplitAtLastDot(std::string_view text, std::string_view& stem, std::string_view& extension) {
+  const size_t dot = text.rfind('.');
+  if (dot == std::string_view::npos) {
+    stem = text;
+    extension = {};
+  } else {
+    stem = text.substr(0, dot);
+    extension = text.substr(dot + 1);
+  }
+}
+
+// The kind of an entry from its directory record, looked up where the record
+// does not tell (links are followed).
+uint8_t KindAttributes(DIR* dir, const dirent* entry) {
+  unsigned char type = entry->d_type;
+  if (type == DT_LNK || type == DT_UNKNOWN) {
+    struct stat st;
+    if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0) return kAttrSystem;
+    if (S_ISDIR(st.st_mode)) return kAttrDirectory;
+    if (S_ISREG(st.st_mode)) return kAttrArchive;
+    return kAttrSystem;
+  }
+  if (type == DT_DIR) return kAttrDirectory;
+  if (type == DT_REG) return kAttrArchive;
+  return kAttrSystem;
+}
+
+bool IsRootDirectory(const std::string& directory) {
+  struct stat self, parent;
+  if (stat((directory + "/.").c_str(), &self) != 0) return false;
+  if (stat((directory + "/..").c_str(), &parent) != 0) return false;
+  return self.st_dev == parent.st_dev && self.st_ino == parent.st_ino;
+}
+
+// A file that exceeds a size limit must give a write error, not end the program.
+void IgnoreFileSizeSignal() {
+  static const bool once = [] {
+    signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)once;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(fd, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+void SyncDirectoryOf(const std::string& path) {
+  const int fd = open(DirectoryToOpen(DirectoryPart(path)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+// ---- Shared with the text files ---------------------------------------------
+
+std::string ResolveName(std::string_view name, bool& found) {
+  std::string typed(name);
+  found = false;
+  if (typed.empty() || HasWildcard(name) || typed.find('\0') != std::string::npos) return typed;
+  struct stat st;
+  if (lstat(typed.c_str(), &st) == 0) {
+    found = true;
+    return typed;
+  }
+  if (errno != ENOENT) return typed;
+  const std::string_view directory = DirectoryPart(typed);
+  const std::string_view base = std::string_view(typed).substr(directory.size());
+  if (base.empty()) return typed;
+  DIR* dir = opendir(DirectoryToOpen(directory).c_str());
+  if (!dir) return typed;
+  std::string match;
+  int matches = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (EqualIgnoringCase(entry->d_name, base)) {
+      ++matches;
+      match = entry->d_name;
+    }
+  }
+  closedir(dir);
+  if (matches != 1) return typed;
+  found = true;
+  return std::string(directory) + match;
+}
+
+int OpenRegularFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool MayWrite(const std::string& path) {
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+int PeekReader(FileReader& reader) {
+  if (reader.pos < reader.len) return reader.buffer[reader.pos];
+  if (reader.failed || reader.fd < 0) return -1;
+  for (;;) {
+    const ssize_t got = read(reader.fd, reader.buffer, sizeof reader.buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) reader.failed = true;
+    if (got <= 0) return -1;
+    reader.pos = 0;
+    reader.len = static_cast<size_t>(got);
+    return reader.buffer[0];
+  }
+}
+
+void SkipReader(FileReader& reader) {
+  if (reader.pos < reader.len) ++reader.pos;
+}
+
+// ---- Byte files ---------------------------------------------------------------
+
+struct ByteFile {
+  bool writing = false;
+  FileReader reader;  // reading
+  // Writing: the new file beside the target, and the target it will replace.
+  int fd = -1;
+  std::string newPath, targetPath;
+  bool failed = false;
+  bool finished = false;
+  size_t fill = 0;
+  uint8_t out[4096];
+};
+
+void ByteFileCloser::operator()(ByteFile* file) const {
+  CloseByteFile(file);
+}
+
+ByteFileHandle OpenByteFile(std::string_view name) {
+  bool found;
+  const std::string path = ResolveName(name, found);
+  if (!found) return nullptr;
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return nullptr;
+  if (!MayWrite(path)) {
+    close(fd);
+    return nullptr;
+  }
+  ByteFileHandle file(new ByteFile);
+  file->reader.fd = fd;
+  return file;
+}
+
+bool ByteFileAtEnd(ByteFile* file) {
+  return PeekReader(file->reader) < 0;
+}
+
+uint8_t ReadByteFromFile(ByteFile* file) {
+  const int c = PeekReader(file->reader);
+  if (c < 0) return 0;
+  SkipReader(file->reader);
+  return static_cast<uint8_t>(c);
+}
+
+bool ByteFileReadFailed(ByteFile* file) {
+  return file->reader.failed;
+}
+
+ByteFileHandle CreateByteFile(std::string_view name) {
+  IgnoreFileSizeSignal();
+  if (HasWildcard(name)) return nullptr;
+  bool found;
+  const std::string path = ResolveName(name, found);
+  if (path.empty()) return nullptr;
+  std::string target = path;
+  struct stat old;
+  if (found) {
+    if (stat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || !MayWrite(path)) return nullptr;
+    // A link is followed: the file it names is the one replaced.
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return nullptr;
+    target = real;
+    std::free(real);
+  }
+  static unsigned counter = 0;
+  const std::string directory(DirectoryPart(target));
+  ByteFileHandle file(new ByteFile);
+  file->writing = true;
+  file->targetPath = target;
+  for (int attempt = 0; attempt < 100 && file->fd < 0; ++attempt) {
+    // Hidden, so that no listing shows a save in progress.
+    file->newPath = directory + ".tavrel-" + std::to_string(getpid()) + "-" +
+                    std::to_string(++counter) + ".tmp";
+    file->fd =
+        open(file->newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (file->fd < 0 && errno != EEXIST) break;
+  }
+  if (file->fd < 0) {
+    file->finished = true;  // nothing to remove
+    return nullptr;
+  }
+  if (found) {
+    if (fchown(file->fd, old.st_uid, old.st_gid) != 0) {
+    }  // only possible for the owner or root; the mode is kept either way
+    if (fchmod(file->fd, old.st_mode & 07777) != 0) file->failed = true;
+  }
+  return file;
+}
+
+namespace {
+
+void FlushOut(ByteFile* file) {
+  if (!file->failed && file->fill > 0 && !WriteAll(file->fd, file->out, file->fill))
+    file->failed = true;
+  file->fill = 0;
+}
+
+}  // namespace
+
+void WriteByteToFile(ByteFile* file, uint8_t byte) {
+  if (file->failed) return;
+  file->out[file->fill++] = byte;
+  if (file->fill == sizeof file->out) FlushOut(file);
+}
+
+bool FinishByteFile(ByteFileHandle handle) {
+  ByteFile* file = handle.get();
+  FlushOut(file);
+  if (!file->failed && fsync(file->fd) != 0 && errno != EINVAL) file->failed = true;
+  if (close(file->fd) != 0) file->failed = true;
+  file->fd = -1;
+  if (!file->failed && rename(file->newPath.c_str(), file->targetPath.c_str()) != 0)
+    file->failed = true;
+  if (file->failed) return false;  // the closer removes the new file
+  file->finished = true;
+  SyncDirectoryOf(file->targetPath);
+  return true;
+}
+
+void CloseByteFile(ByteFile* file) {
+  if (!file) return;
+  if (!file->writing) {
+    if (file->reader.fd >= 0) close(file->reader.fd);
+  } else if (!file->finished) {
+    if (file->fd >= 0) close(file->fd);
+    unlink(file->newPath.c_str());
+  }
+  delete file;
+}
+
+bool DeleteFile(std::string_view name) {
+  bool found;
+  const std::string path = ResolveName(name, found);
+  if (!found) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return unlink(path.c_str()) == 0;
+}
+
+// ---- Directories ------------------------------------------------------------
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  if (mask.find('.') == std::string_view::npos) return MatchPart(name, mask);
+  std::string_view nameStem, nameExtension, maskStem, maskExtension;
+  SplitAtLastDot(name, nameStem, nameExtension);
+  SplitAtLastDot(mask, maskStem, maskExtension);
+  return MatchPart(nameStem, maskStem) && MatchPart(nameExtension, maskExtension);
+}
+
+bool FindFirstEntry(DirSearch& search, std::string_view mask, uint8_t attributes, DirEntry& entry) {
+  const std::string_view directory = DirectoryPart(mask);
+  const std::string_view pattern = mask.substr(directory.size());
+  search.directory = std::string(directory);
+  search.hits.clear();
+  search.next = 0;
+  const std::string toOpen = DirectoryToOpen(directory);
+  DIR* dir = opendir(toOpen.c_str());
+  if (!dir) return false;
+  const bool atRoot = IsRootDirectory(toOpen);
+  constexpr uint8_t kSelective = kAttrHidden | kAttrSystem | kAttrDirectory;
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name == ".." && atRoot) continue;
+    if (!MatchesMask(name, pattern)) continue;
+    uint8_t attr = KindAttributes(dir, e);
+    if (name[0] == '.' && name != "..") attr |= kAttrHidden;
+    if ((attr & kSelective & ~attributes) != 0) continue;
+    search.hits.push_back({std::string(name), attr});
+  }
+  closedir(dir);
+  std::sort(search.hits.begin(), search.hits.end(),
+            [](const DirSearch::Hit& a, const DirSearch::Hit& b) {
+              return LessIgnoringCase(a.name, b.name);
+            });
+  return FindNextEntry(search, entry);
+}
+
+bool FindNextEntry(DirSearch& search, DirEntry& entry) {
+  if (search.next >= search.hits.size()) return false;
+  const DirSearch::Hit& hit = search.hits[search.next++];
+  entry.name = hit.name;
+  entry.attributes = hit.attributes;
+  if ((hit.attributes & kAttrArchive) && !MayWrite(search.directory + hit.name))
+    entry.attributes |= kAttrReadOnly;
+  return true;
+}
+
+bool ChangeDirectory(std::string_view name) {
+  const std::string path(name);
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  return chdir(path.c_str()) == 0;
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size())) return buffer.data();
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// ---- Drives -----------------------------------------------------------------
+
+uint8_t GetCurrentDrive() {
+  return 0;
+}
+
+void SetCurrentDrive(uint8_t) {}  // drive A is the only one, and always current
+
+// ---- Environment ------------------------------------------------------------
+
+int EnvironmentCount() {
+  int n = 0;
+  if (environ)
+    while (environ[n]) ++n;
+  return n;
+}
+
+std::string EnvironmentString(int i) {
+  if (i < 1 || i > EnvironmentCount()) return {};
+  return environ[i - 1];
+}

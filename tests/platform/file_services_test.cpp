@@ -1,0 +1,309 @@
+#include "platform/file_services.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/temp_dir.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct MaskCase {
+  const char* name;
+  const char* mask;
+  bool matches;
+};
+
+TEST(FileServicesMask, FollowsTheFileSystemsRule) {
+  const MaskCase cases[] = {
+      {"README", "*.*", true},
+      {"bank.480", "*.*", true},
+      {"bank.480", "*.480", true},
+      {"BANK.480", "*.480", true},
+      {"Song.syx", "*.SYX", true},
+      {"bank.480", "*.SYX", false},
+      {"bank.4800", "*.480", false},
+      {"bank.480.bak", "*.480", false},
+      {"my.bank.480", "*.480", true},
+      {"README", "*.480", false},
+      {"a.48", "*.???", true},
+      {"a.4800", "*.???", false},
+      {"a", "*.?", true},
+      {"foo", "*.", true},
+      {"a.b", "*.", false},
+      {"A.TXT", "A?.TXT", true},
+      {"AB.TXT", "a?.txt", true},
+      {"ABC.TXT", "A?.TXT", false},
+      {"x.syx", "*.s*", true},
+      {"x.mid", "*.s*", false},
+      {"name", "name.*", true},
+      {"name.txt", "NAME.*", true},
+      {"other.txt", "name.*", false},
+      {"anything.at.all", "*", true},
+      {"b1.480", "b?.480", true},
+      {"b.480", "?.480", true},
+  };
+  for (const MaskCase& c : cases)
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " against " << c.mask;
+}
+
+std::vector<DirEntry> FindAll(const std::string& mask, uint8_t attributes) {
+  std::vector<DirEntry> found;
+  DirSearch search;
+  DirEntry entry;
+  for (bool more = FindFirstEntry(search, mask, attributes, entry); more;
+       more = FindNextEntry(search, entry))
+    found.push_back(entry);
+  return found;
+}
+
+std::vector<std::string> NamesOf(const std::vector<DirEntry>& entries) {
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) names.push_back(e.name);
+  return names;
+}
+
+uint8_t AttributesOf(const std::vector<DirEntry>& entries, const std::string& name) {
+  for (const DirEntry& e : entries)
+    if (e.name == name) return e.attributes;
+  return 0xFF;
+}
+
+class FileServicesTest : public testing::Test {
+ protected:
+  TempDir dir_;
+};
+
+TEST_F(FileServicesTest, FileSearchFindsOrdinaryFilesInNameOrderIgnoringCase) {
+  for (const char* name : {"b.480", "A.480", "c.SYX", "Zeta.480", ".hidden.480"})
+    WriteFileBytes(name, {1});
+  fs::create_directory("sub.480");
+  ASSERT_EQ(mkfifo("pipe.480", 0644), 0);
+  fs::create_symlink("A.480", "link.480");
+  fs::create_symlink("nowhere", "broken.480");
+  const auto found = FindAll("*.480", kAttrArchive);
+  EXPECT_EQ(NamesOf(found), (std::vector<std::string>{"A.480", "b.480", "link.480", "Zeta.480"}));
+  EXPECT_EQ(AttributesOf(found, "b.480"), kAttrArchive);
+}
+
+TEST_F(FileServicesTest, DirectorySearchGivesDirectoriesTheirBitAndHidesDotNames) {
+  fs::create_directory("Music");
+  fs::create_directory("banks");
+  fs::create_directory(".config");
+  WriteFileBytes("song.syx", {1});
+  const auto found = FindAll("*.*", kAttrDirectory);
+  // Ordinary files come too; the directory list keeps attribute 0x10 only.
+  EXPECT_EQ(NamesOf(found), (std::vector<std::string>{"..", "banks", "Music", "song.syx"}));
+  EXPECT_EQ(AttributesOf(found, "Music"), kAttrDirectory);
+  EXPECT_EQ(AttributesOf(found, ".."), kAttrDirectory);
+  EXPECT_EQ(AttributesOf(found, "song.syx"), kAttrArchive);
+  const auto withHidden = FindAll("*.*", kAttrDirectory | kAttrHidden);
+  EXPECT_EQ(AttributesOf(withHidden, ".config"), kAttrDirectory | kAttrHidden);
+}
+
+TEST_F(FileServicesTest, TheRootHasNoParentEntry) {
+  const auto root = FindAll("/*.*", kAttrDirectory);
+  EXPECT_EQ(AttributesOf(root, ".."), 0xFF);
+  EXPECT_NE(AttributesOf(root, "tmp"), 0xFF);
+}
+
+TEST_F(FileServicesTest, AFileTheUserMayNotWriteIsReadOnlyAndCannotBeOpened) {
+  WriteFileBytes("locked.480", {1, 2});
+  WriteFileBytes("open.480", {1, 2});
+  fs::permissions("locked.480",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions("open.480", fs::perms::all);
+  ActAsOrdinaryUser user;
+  const auto found = FindAll("*.480", kAttrArchive);
+  EXPECT_EQ(AttributesOf(found, "locked.480"), kAttrArchive | kAttrReadOnly);
+  EXPECT_EQ(AttributesOf(found, "open.480"), kAttrArchive);
+  EXPECT_EQ(OpenByteFile("locked.480"), nullptr);
+  EXPECT_NE(OpenByteFile("open.480"), nullptr);
+  EXPECT_EQ(CreateByteFile("locked.480"), nullptr) << "a read-only file is not replaced";
+  TextFile* text = OpenTextFile("locked.480");  // text files ask for reading only
+  EXPECT_NE(text, nullptr);
+  CloseTextFile(text);
+}
+
+TEST_F(FileServicesTest, ATypedNameIsFoundIgnoringCaseWhenOneNameMatches) {
+  WriteFileBytes("Bank.480", {7});
+  ByteFileHandle file = OpenByteFile("BANK.480");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadByteFromFile(file.get()), 7);
+  WriteFileBytes("bank.480", {8});  // now two names match "BANK.480"
+  EXPECT_EQ(OpenByteFile("BANK.480"), nullptr);
+  ByteFileHandle exact = OpenByteFile("bank.480");
+  ASSERT_NE(exact, nullptr);
+  EXPECT_EQ(ReadByteFromFile(exact.get()), 8);
+}
+
+TEST_F(FileServicesTest, OnlyRegularFilesAreOpenedSoNothingHangs) {
+  fs::create_directory("folder");
+  ASSERT_EQ(mkfifo("pipe.480", 0666), 0);
+  EXPECT_EQ(OpenByteFile("folder"), nullptr);
+  EXPECT_EQ(OpenByteFile("pipe.480"), nullptr);
+  EXPECT_EQ(OpenTextFile("pipe.480"), nullptr);
+  EXPECT_EQ(OpenTextFile("folder"), nullptr);
+  EXPECT_EQ(OpenByteFile("/dev/zero"), nullptr);
+  EXPECT_EQ(OpenByteFile("*.480"), nullptr);
+  EXPECT_EQ(OpenByteFile(""), nullptr);
+}
+
+TEST_F(FileServicesTest, ByteFileReadsEveryByteAndTheEndTestIsExact) {
+  WriteFileBytes("two.bin", {0x00, 0x1A});
+  ByteFileHandle file = OpenByteFile("two.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(ByteFileAtEnd(file.get()));
+  EXPECT_EQ(ReadByteFromFile(file.get()), 0x00);
+  EXPECT_FALSE(ByteFileAtEnd(file.get())) << "byte 26 is data in a byte file";
+  EXPECT_EQ(ReadByteFromFile(file.get()), 0x1A);
+  EXPECT_TRUE(ByteFileAtEnd(file.get()));
+  EXPECT_FALSE(ByteFileReadFailed(file.get()));
+}
+
+TEST_F(FileServicesTest, TextFileEndsAtByte26AndReads26AtThePhysicalEnd) {
+  WriteFileBytes("t.syx", {'A', 0x1A, 'B'});
+  TextFile* file = OpenTextFile("t.syx");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(TextFileAtEnd(file));
+  EXPECT_EQ(ReadTextChar(file), 'A');
+  EXPECT_TRUE(TextFileAtEnd(file)) << "the end test sees the 26";
+  EXPECT_EQ(ReadTextChar(file), 0x1A) << "and does not consume it";
+  EXPECT_FALSE(TextFileAtEnd(file));
+  EXPECT_EQ(ReadTextChar(file), 'B');
+  EXPECT_TRUE(TextFileAtEnd(file));
+  EXPECT_EQ(ReadTextChar(file), 26);
+  EXPECT_EQ(ReadTextChar(file), 26);
+  CloseTextFile(file);
+}
+
+void CreateWith(const std::string& name, const Bytes& bytes) {
+  ByteFileHandle file = CreateByteFile(name);
+  ASSERT_NE(file, nullptr);
+  for (uint8_t b : bytes) WriteByteToFile(file.get(), b);
+  ASSERT_TRUE(FinishByteFile(std::move(file)));
+}
+
+TEST_F(FileServicesTest, CreatingReplacesTheFileKeepingItsPermissions) {
+  WriteFileBytes("bank.480", {1, 2, 3});
+  fs::permissions("bank.480",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  CreateWith("bank.480", {9, 8});
+  EXPECT_EQ(ReadFileBytes("bank.480"), (Bytes{9, 8}));
+  EXPECT_EQ(fs::status("bank.480").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"bank.480"})) << "nothing left beside it";
+}
+
+TEST_F(FileServicesTest, ANewFileGetsTheUsualPermissions) {
+  const mode_t old = umask(022);
+  CreateWith("new.syx", {1});
+  umask(old);
+  EXPECT_EQ(fs::status("new.syx").permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                     fs::perms::group_read |
+                                                     fs::perms::others_read);
+}
+
+TEST_F(FileServicesTest, ATypedNameReplacesTheFileItMatchesIgnoringCase) {
+  WriteFileBytes("Bank.480", {1});
+  CreateWith("BANK.480", {2});
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"Bank.480"}));
+  EXPECT_EQ(ReadFileBytes("Bank.480"), (Bytes{2}));
+}
+
+TEST_F(FileServicesTest, ALinkIsFollowedAndStaysALink) {
+  fs::create_directory("real");
+  WriteFileBytes("real/bank.480", {1});
+  fs::create_symlink("real/bank.480", "link.480");
+  CreateWith("link.480", {5, 6});
+  EXPECT_TRUE(fs::is_symlink("link.480"));
+  EXPECT_EQ(ReadFileBytes("real/bank.480"), (Bytes{5, 6}));
+}
+
+TEST_F(FileServicesTest, AFileThatIsNotFinishedLeavesTheOldOneAndNoTrace) {
+  WriteFileBytes("bank.480", {1, 2, 3});
+  {
+    ByteFileHandle file = CreateByteFile("bank.480");
+    ASSERT_NE(file, nullptr);
+    WriteByteToFile(file.get(), 7);
+  }
+  EXPECT_EQ(ReadFileBytes("bank.480"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"bank.480"}));
+}
+
+TEST_F(FileServicesTest, AWriteThatFailsLeavesTheOldFileAsItWas) {
+  Bytes old(300, 0x55);
+  WriteFileBytes("bank.480", old);
+  ByteFileHandle file = CreateByteFile("bank.480");
+  ASSERT_NE(file, nullptr);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = 100;  // the file may not grow beyond 100 bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  for (int i = 0; i < 200; ++i) WriteByteToFile(file.get(), 0xAA);
+  const bool finished = FinishByteFile(std::move(file));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(ReadFileBytes("bank.480"), old);
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"bank.480"}));
+}
+
+TEST_F(FileServicesTest, CreatingFailsWhereNoFileCanBe) {
+  fs::create_directory("folder");
+  EXPECT_EQ(CreateByteFile("folder"), nullptr);
+  EXPECT_EQ(CreateByteFile("missing/bank.480"), nullptr);
+  EXPECT_EQ(CreateByteFile("*.480"), nullptr);
+  EXPECT_EQ(CreateByteFile(""), nullptr);
+}
+
+TEST_F(FileServicesTest, DeleteRemovesOnlyRegularFiles) {
+  WriteFileBytes("Old.480", {1});
+  fs::create_directory("folder");
+  EXPECT_TRUE(DeleteFile("OLD.480"));
+  EXPECT_FALSE(PathExists("Old.480"));
+  EXPECT_FALSE(DeleteFile("Old.480"));
+  EXPECT_FALSE(DeleteFile("folder"));
+  EXPECT_TRUE(PathExists("folder"));
+}
+
+TEST_F(FileServicesTest, ChangeDirectoryMovesTheProcess) {
+  fs::create_directory("sub");
+  EXPECT_TRUE(ChangeDirectory("sub"));
+  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()) / "sub");
+  EXPECT_TRUE(ChangeDirectory(".."));
+  EXPECT_FALSE(ChangeDirectory("gone"));
+  EXPECT_EQ(CurrentDirectory(), fs::current_path().string());
+}
+
+TEST(FileServicesDrives, OneDriveThatIsAlwaysCurrent) {
+  EXPECT_EQ(GetCurrentDrive(), 0);
+  SetCurrentDrive(2);
+  EXPECT_EQ(GetCurrentDrive(), 0);
+}
+
+TEST(FileServicesEnvironment, StringsInTheProcesssOrder) {
+  ASSERT_EQ(setenv("TAVREL_TEST_VARIABLE", "x=y", 1), 0);
+  int n = 0;
+  while (environ[n]) ++n;
+  ASSERT_EQ(EnvironmentCount(), n);
+  for (int i = 1; i <= n; ++i) EXPECT_EQ(EnvironmentString(i), environ[i - 1]);
+  EXPECT_EQ(EnvironmentString(n + 1), "");
+  EXPECT_EQ(EnvironmentString(0), "");
+  bool seen = false;
+  for (int i = 1; i <= n; ++i) seen |= EnvironmentString(i) == "TAVREL_TEST_VARIABLE=x=y";
+  EXPECT_TRUE(seen);
+  unsetenv("TAVREL_TEST_VARIABLE");
+}
+
+}  // namespace
