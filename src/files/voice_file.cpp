@@ -40,12 +40,17 @@ struct TextFileCloser {
   void operator()(TextFile* file) const { CloseTextFile(file); }
 };
 
-// The next byte at MIDI in; false as soon as a key is waiting.
+// The next byte at MIDI in; false as soon as a key is waiting. The mouse
+// does nothing here, but its states are taken so that they do not keep the
+// wait awake.
 bool NextDumpByte(uint8_t& byte) {
   for (;;) {
     if (KeyWaiting()) return false;
     byte = MpuPollByte();
     if (byte != kMpuNothing) return true;
+    uint16_t buttons;
+    int16_t x, y;
+    MouseRead(buttons, x, y);
     HostIdleWait();
   }
 }

@@ -7,6 +7,7 @@
 
 #include "app/main_loop.h"
 #include "app/voice_bank.h"
+#include "files/file_selector.h"
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
 #include "platform/headless/headless.h"
@@ -40,6 +41,7 @@ void ResetAllState() {
   ResetMpuLinkForTests();
   ResetSplitThruForTests();
   ResetVoiceLibraryForTests();
+  ResetFileSelectorForTests();
   ResetZoneTableForTests();
   ResetPopupForTests();
 }

@@ -28,15 +28,10 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<unsigned char>(LowerAscii(a[i]));
-    const auto cb = static_cast<unsigned char>(LowerAscii(b[i]));
-    if (ca != cb) return ca < cb;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;  // names that differ only in case keep a fixed order
+std::string FoldCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = LowerAscii(c);
+  return folded;
 }
 
 bool HasWildcard(std::string_view name) {
@@ -55,9 +50,14 @@ std::string DirectoryToOpen(std::string_view directoryPart) {
 
 // One part (stem or extension) of a name against one part of a mask.
 bool MatchPart(std::string_view name, std::string_view mask) {
+  constexpr size_t kRoom = 256;  // a name has at most 255 bytes
   const size_t n = name.size(), m = mask.size();
-  // row[i] holds whether name[i..] matches mask[j..] for the current j.
-  std::vector<char> row(n + 1), next(n + 1);
+  if (n >= kRoom) return false;
+  // next[i]: whether name[i..] matches mask[j + 1..]; row[i] the same for mask[j..].
+  char rowStore[kRoom + 1], nextStore[kRoom + 1];
+  char* row = rowStore;
+  char* next = nextStore;
+  std::fill(next, next + n + 1, 0);
   next[n] = 1;  // the empty mask matches only the empty rest of a name
   for (size_t j = m; j-- > 0;) {
     const char p = mask[j];
@@ -367,6 +367,7 @@ bool FindFirstEntry(DirSearch& search, std::string_view mask, uint8_t attributes
   if (!dir) return false;
   const bool atRoot = IsRootDirectory(toOpen);
   constexpr uint8_t kSelective = kAttrHidden | kAttrSystem | kAttrDirectory;
+  std::vector<std::string> keys;
   while (const dirent* e = readdir(dir)) {
     const std::string_view name = e->d_name;
     if (name == ".." && atRoot) continue;
@@ -375,12 +376,20 @@ bool FindFirstEntry(DirSearch& search, std::string_view mask, uint8_t attributes
     if (name[0] == '.' && name != "..") attr |= kAttrHidden;
     if ((attr & kSelective & ~attributes) != 0) continue;
     search.hits.push_back({std::string(name), attr});
+    keys.push_back(FoldCase(name));
   }
   closedir(dir);
-  std::sort(search.hits.begin(), search.hits.end(),
-            [](const DirSearch::Hit& a, const DirSearch::Hit& b) {
-              return LessIgnoringCase(a.name, b.name);
-            });
+  // Name order ignoring case; names that differ only in case keep a fixed order.
+  std::vector<uint32_t> order(search.hits.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const int byKey = keys[a].compare(keys[b]);
+    return byKey != 0 ? byKey < 0 : search.hits[a].name < search.hits[b].name;
+  });
+  std::vector<DirSearch::Hit> sorted;
+  sorted.reserve(order.size());
+  for (uint32_t i : order) sorted.push_back(std::move(search.hits[i]));
+  search.hits = std::move(sorted);
   return FindNextEntry(search, entry);
 }
 

@@ -1,0 +1,258 @@
+#include "files/bank_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/voice_bank.h"
+#include "driver/banks.h"
+#include "driver/temp_dir.h"
+#include "files/file_driver.h"
+
+namespace {
+
+// A record as a bank file holds it: the name padded with 0x00, the data.
+Bytes Record(const std::string& name, const VoiceData& data) {
+  Bytes record(name.begin(), name.end());
+  record.resize(16, 0x00);
+  record.insert(record.end(), data.bytes, data.bytes + kVoiceBytes);
+  return record;
+}
+
+Bytes Records(int count) {
+  Bytes bytes;
+  for (int i = 1; i <= count; ++i) {
+    const Bytes r = Record("Voice " + std::to_string(i), TestVoice(i));
+    bytes.insert(bytes.end(), r.begin(), r.end());
+  }
+  return bytes;
+}
+
+class BankFileTest : public testing::Test {
+ protected:
+  TempDir dir_;
+  Session s_;
+};
+
+struct OpenCase {
+  int bytes;
+  int voices;
+};
+
+TEST_F(BankFileTest, OpenTakesEveryWholeRecordAndDropsAShortLastOne) {
+  const OpenCase cases[] = {{0, 0}, {47, 0}, {50, 1}, {3 * 48, 3}, {16 * 48, 16}};
+  s_.WaitIdle();
+  for (const OpenCase& c : cases) {
+    Bytes bytes = Records(4 + c.bytes / 48);
+    bytes.resize(static_cast<size_t>(c.bytes));
+    const std::string name = "b" + std::to_string(c.bytes) + ".480";
+    WriteFileBytes(name, bytes);
+    ShowBanks(s_, {{"Old 1", "Old 2"}});
+    RunWithName(s_, FileItem::Open, name);
+    EXPECT_FALSE(SelectorOpen());
+    EXPECT_EQ(BankAt(1).count, c.voices) << name;
+    EXPECT_EQ(BankAt(1).fileName.View(), name);
+    EXPECT_EQ(HeaderShown(1), name);
+    EXPECT_EQ(RowsShown(1).size(), static_cast<size_t>(c.voices)) << name;
+    for (int slot = 1; slot <= c.voices; ++slot) {
+      EXPECT_EQ(SlotAt(1, slot).name.View(), "Voice " + std::to_string(slot));
+      EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(TestVoice(slot)));
+    }
+  }
+}
+
+TEST_F(BankFileTest, OpenOfMoreThanSixteenRecordsLoadsSixteenAndSaysSo) {
+  WriteFileBytes("big.480", Records(20));
+  RunWithName(s_, FileItem::Open, "big.480");
+  EXPECT_TRUE(ShowsMessage("Only 16 voices were loaded !"));
+  EXPECT_EQ(BankAt(1).count, 16);
+  EXPECT_EQ(SlotAt(1, 16).name.View(), "Voice 16");
+  PressOk(s_);
+  EXPECT_EQ(RowsShown(1).size(), 16u);
+  EXPECT_EQ(BankAt(2).count, 0) << "nothing beyond the bank is touched";
+}
+
+TEST_F(BankFileTest, OpenIsSafeOnAnyInput) {
+  WriteFileBytes("huge.480", Bytes(10 << 20, 0x41));  // 10 MiB
+  RunWithName(s_, FileItem::Open, "huge.480");
+  EXPECT_TRUE(ShowsMessage("Only 16 voices were loaded !"));
+  PressOk(s_);
+  EXPECT_EQ(BankAt(1).count, 16);
+  std::filesystem::create_directory("folder.480");
+  ASSERT_EQ(mkfifo("pipe.480", 0666), 0);  // opening it for reading would wait for a writer
+  for (const char* name : {"folder.480", "pipe.480"}) {
+    RunWithName(s_, FileItem::Open, name);
+    EXPECT_TRUE(ShowsMessage(std::string("Cannot open ") + name + " !")) << name;
+    PressOk(s_);
+  }
+  EXPECT_EQ(BankAt(1).count, 16);
+}
+
+TEST_F(BankFileTest, ZeroBytesAreLeftOutOfANameWhereverTheyStand) {
+  Bytes record = {0x41, 0x42, 0x00, 0x43, 0x44};
+  record.resize(48, 0x00);
+  WriteFileBytes("gaps.480", record);
+  RunWithName(s_, FileItem::Open, "gaps.480");
+  ASSERT_EQ(BankAt(1).count, 1);
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "ABCD");
+}
+
+TEST_F(BankFileTest, OpenOfAMissingFileSaysSoAndChangesNothing) {
+  ShowBanks(s_, {{"Keep me"}});
+  RunWithName(s_, FileItem::Open, "none.480");
+  EXPECT_TRUE(ShowsMessage("Cannot open none.480 !"));
+  PressOk(s_);
+  EXPECT_EQ(BankAt(1).count, 1);
+  EXPECT_EQ(BankAt(1).fileName.View(), "");
+}
+
+TEST_F(BankFileTest, OpenLeavesTheSelectionAlone) {
+  WriteFileBytes("one.480", Records(1));
+  ShowBanks(s_, {{"A", "B", "C"}});
+  s_.Click(60, 16 * 3 + 44);  // select voice 3 of bank 1
+  ASSERT_EQ(gSelection.slot, 3);
+  RunWithName(s_, FileItem::Open, "one.480");
+  EXPECT_EQ(gSelection.bank, 1);
+  EXPECT_EQ(gSelection.slot, 3);
+}
+
+TEST_F(BankFileTest, SaveWritesTheRecordsAndOpenGivesThemBack) {
+  ShowBanks(s_, {{"Sixteen chars !!", "Bass", ""}});
+  RunWithName(s_, FileItem::Save, "round.480");
+  Bytes expected = Record("Sixteen chars !!", TestVoice(1));
+  for (const Bytes& r : {Record("Bass", TestVoice(2)), Record("", TestVoice(3))})
+    expected.insert(expected.end(), r.begin(), r.end());
+  EXPECT_EQ(ReadFileBytes("round.480"), expected);
+  EXPECT_EQ(BankAt(1).fileName.View(), "round.480");
+  EXPECT_EQ(HeaderShown(1), "round.480");
+
+  s_.Click(162 + 75, 40);  // bank 2 becomes current
+  RunWithName(s_, FileItem::Open, "round.480");
+  ASSERT_EQ(BankAt(2).count, 3);
+  for (int slot = 1; slot <= 3; ++slot) {
+    EXPECT_EQ(SlotAt(2, slot).name.View(), SlotAt(1, slot).name.View());
+    EXPECT_EQ(DataOf(SlotAt(2, slot).data), DataOf(SlotAt(1, slot).data));
+  }
+}
+
+TEST_F(BankFileTest, SavingAnEmptyBankCreatesAnEmptyFile) {
+  RunWithName(s_, FileItem::Save, "empty.480");
+  EXPECT_TRUE(PathExists("empty.480"));
+  EXPECT_TRUE(ReadFileBytes("empty.480").empty());
+}
+
+TEST_F(BankFileTest, SaveProposesTheBanksFileOrTheMask) {
+  ChooseFileItem(s_, FileItem::Save);
+  EXPECT_EQ(NameFieldShown(), "*.480");
+  CancelSelector(s_);
+  s_.Run([] {
+    SetBankFileName(1, "mine.480");
+    BankAt(1).filePath.Assign("mine.480");
+  });
+  ChooseFileItem(s_, FileItem::Save);
+  EXPECT_EQ(NameFieldShown(), "mine.480");
+  CancelSelector(s_);
+}
+
+TEST_F(BankFileTest, SaveAsksBeforeOverwritingAndCancelKeepsTheFile) {
+  WriteFileBytes("old.480", {1, 2, 3});
+  ShowBanks(s_, {{"New"}});
+  RunWithName(s_, FileItem::Save, "old.480");
+  EXPECT_TRUE(ShowsMessage("Overwrite old old.480 ?"));
+  ConfirmCancel(s_);
+  EXPECT_EQ(ReadFileBytes("old.480"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(BankAt(1).fileName.View(), "");
+  EXPECT_EQ(RowsShown(1), (std::vector<std::string>{"New"}));
+
+  RunWithName(s_, FileItem::Save, "old.480");
+  ConfirmOk(s_);
+  EXPECT_EQ(ReadFileBytes("old.480"), Record("New", TestVoice(1)));
+  EXPECT_EQ(BankAt(1).fileName.View(), "old.480");
+}
+
+TEST_F(BankFileTest, ASaveThatFailsWhileWritingLeavesTheOldFileAndTheName) {
+  const Bytes old = Records(5);
+  WriteFileBytes("old.480", old);
+  ShowBanks(s_, {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}});
+  s_.Run([] {
+    SetBankFileName(1, "before.480");
+    BankAt(1).filePath.Assign("before.480");
+  });
+  RunWithName(s_, FileItem::Save, "old.480");
+  ASSERT_TRUE(ShowsMessage("Overwrite old old.480 ?"));
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = 100;  // the disk fills after 100 bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  ConfirmOk(s_);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_TRUE(ShowsMessage("Error writing old.480 !"));
+  PressOk(s_);
+  EXPECT_EQ(ReadFileBytes("old.480"), old);
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"old.480"})) << "no partial file";
+  EXPECT_EQ(BankAt(1).fileName.View(), "before.480");
+  EXPECT_EQ(HeaderShown(1), "before.480");
+}
+
+TEST_F(BankFileTest, AFileThatCannotBeCreatedIsReported) {
+  ShowBanks(s_, {{"One"}});
+  RunWithName(s_, FileItem::Save, "nodir/x.480");
+  EXPECT_TRUE(ShowsMessage("Error creating nodir/x.480 !"));
+  PressOk(s_);
+  EXPECT_EQ(BankAt(1).fileName.View(), "");
+  EXPECT_EQ(RowsShown(1), (std::vector<std::string>{"One"}));
+}
+
+TEST_F(BankFileTest, ALongNameIsUsedWholeAndTheHeaderKeepsTwelve) {
+  const std::string name = "a long bank name.480";
+  WriteFileBytes(name, Records(2));
+  RunWithName(s_, FileItem::Open, name);
+  EXPECT_EQ(BankAt(1).count, 2);
+  EXPECT_EQ(BankAt(1).fileName.View(), "a long bank ");
+  EXPECT_EQ(BankAt(1).filePath.View(), name);
+  ChooseFileItem(s_, FileItem::Save);
+  EXPECT_EQ(NameFieldShown(), name) << "Save proposes the file it came from";
+  AcceptSelector(s_);
+  ConfirmOk(s_);
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{name}));
+  EXPECT_EQ(ReadFileBytes(name), Records(2));
+}
+
+TEST_F(BankFileTest, NameEditsTheHeaderAndSaveProposesTheNewName) {
+  s_.Click(2 * 162 + 75, 40);  // bank 3
+  ChooseFileItem(s_, FileItem::Name);
+  s_.Type("MYBANK.480");
+  s_.Enter();
+  s_.WaitIdle();
+  EXPECT_EQ(BankAt(3).fileName.View(), "MYBANK.480");
+  EXPECT_EQ(HeaderShown(3), "MYBANK.480");
+  ChooseFileItem(s_, FileItem::Save);
+  EXPECT_EQ(NameFieldShown(), "MYBANK.480");
+  CancelSelector(s_);
+  EXPECT_FALSE(PathExists("MYBANK.480")) << "Name writes no file";
+
+  ChooseFileItem(s_, FileItem::Name);
+  s_.Key(27);  // emptied
+  s_.Enter();
+  s_.WaitIdle();
+  EXPECT_EQ(BankAt(3).fileName.View(), "");
+  ChooseFileItem(s_, FileItem::Save);
+  EXPECT_EQ(NameFieldShown(), "*.480");
+  CancelSelector(s_);
+}
+
+TEST_F(BankFileTest, NameConfirmedUnchangedKeepsTheWholeName) {
+  const std::string name = "a long bank name.480";
+  WriteFileBytes(name, Records(1));
+  RunWithName(s_, FileItem::Open, name);
+  ChooseFileItem(s_, FileItem::Name);
+  s_.Enter();
+  s_.WaitIdle();
+  EXPECT_EQ(BankAt(1).filePath.View(), name);
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+#include "files/file_menu.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "app/voice_bank.h"
+#include "driver/banks.h"
+#include "driver/temp_dir.h"
+#include "files/file_driver.h"
+#include "platform/host.h"
+#include "platform/surface.h"
+#include "ui/zones.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileMenuTest : public testing::Test {
+ protected:
+  TempDir dir_;
+  Session s_;
+};
+
+TEST_F(FileMenuTest, TheMenuOpensOnAPressAndShowsItsItems) {
+  s_.MoveTo(20, 10);
+  s_.Press(20, 10);
+  s_.WaitIdle();
+  EXPECT_TRUE(ShowsText(11, 28, "Open   F3"));
+  EXPECT_TRUE(ShowsText(11, 108, "Import"));
+  EXPECT_TRUE(ShowsText(11, 172, "Quit"));
+  EXPECT_EQ(s_.Pixel(101, 184), kWhite) << "the box reaches (102, 185)";
+  EXPECT_EQ(ZoneCountForTests(), 8);
+  s_.Release(20, 10);
+  s_.WaitIdle();
+}
+
+TEST_F(FileMenuTest, ReleasingOutsideAnItemChoosesNothing) {
+  s_.WaitIdle();
+  const uint8_t before = s_.Pixel(60, 100);
+  ReleaseFileMenuAt(s_, 300, 200);  // outside the box
+  EXPECT_FALSE(SelectorOpen());
+  EXPECT_EQ(s_.Pixel(60, 100), before) << "the menu is gone";
+  ReleaseFileMenuAt(s_, 50, 33 + 16 * 4);  // the separator under Erase
+  EXPECT_FALSE(SelectorOpen());
+  EXPECT_FALSE(s_.Ended());
+}
+
+TEST_F(FileMenuTest, ImportIsTheFifthItem) {
+  ChooseFileItem(s_, FileItem::Import);
+  EXPECT_TRUE(ShowsMessage("Import from ?"));
+  s_.Click(398, 268);
+}
+
+TEST_F(FileMenuTest, QuitEndsTheProgram) {
+  testing::internal::CaptureStdout();
+  ChooseFileItem(s_, FileItem::Quit);
+  EXPECT_EQ(s_.WaitExit(), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Ciao !!!"), std::string::npos);
+}
+
+TEST_F(FileMenuTest, EraseAsksAndDeletesOnlyOnOk) {
+  WriteFileBytes("bank.480", {1});
+  ShowBanks(s_, {{"One"}});
+  s_.Run([] { SetBankFileName(1, "bank.480"); });
+  RunWithName(s_, FileItem::Erase, "bank.480");
+  EXPECT_TRUE(ShowsMessage("Delete bank.480 ?"));
+  ConfirmCancel(s_);
+  EXPECT_TRUE(PathExists("bank.480"));
+  RunWithName(s_, FileItem::Erase, "BANK.480");
+  ConfirmOk(s_);
+  EXPECT_FALSE(PathExists("bank.480"));
+  EXPECT_EQ(BankAt(1).count, 1) << "no bank is touched";
+  EXPECT_EQ(BankAt(1).fileName.View(), "bank.480");
+}
+
+TEST_F(FileMenuTest, EraseOfAFileThatIsNotThereSaysItCannotDelete) {
+  RunWithName(s_, FileItem::Erase, "none.480");
+  EXPECT_TRUE(ShowsMessage("Cannot delete none.480 !"));
+  PressOk(s_);
+}
+
+TEST_F(FileMenuTest, ADeleteThatFailsAfterTheQuestionIsReported) {
+  WriteFileBytes("soon.480", {1});
+  RunWithName(s_, FileItem::Erase, "soon.480");
+  ASSERT_TRUE(ShowsMessage("Delete soon.480 ?"));
+  fs::remove("soon.480");
+  fs::create_directory("soon.480");  // something else now stands under that name
+  ConfirmOk(s_);
+  EXPECT_TRUE(ShowsMessage("Cannot delete soon.480 !"));
+  PressOk(s_);
+  EXPECT_TRUE(fs::is_directory("soon.480"));
+}
+
+// The process's standard input is a terminal while it lives; what is written
+// to it is what a user types.
+class TerminalOnInput {
+ public:
+  TerminalOnInput() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(grantpt(master_), 0);
+    EXPECT_EQ(unlockpt(master_), 0);
+    const int terminal = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(terminal, 0);
+    saved_ = dup(STDIN_FILENO);
+    dup2(terminal, STDIN_FILENO);
+    close(terminal);
+  }
+  ~TerminalOnInput() {
+    dup2(saved_, STDIN_FILENO);
+    close(saved_);
+    close(master_);
+  }
+  void Type(const std::string& text) {
+    EXPECT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+ private:
+  int master_ = -1, saved_ = -1;
+};
+
+class NoTerminalOnInput {
+ public:
+  NoTerminalOnInput() {
+    saved_ = dup(STDIN_FILENO);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    close(null);
+  }
+  ~NoTerminalOnInput() {
+    dup2(saved_, STDIN_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+// Sets or removes an environment variable for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string WriteShell(const std::string& directory, const std::string& name, int status) {
+  const std::string path = directory + "/" + name;
+  std::ofstream(path) << "#!/bin/sh\necho ran > \"" << directory << "/" << name << ".ran\"\nexit "
+                      << status << "\n";
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+// Every main-screen fact that the shell must not change, plus bank 1 current.
+void ExpectMainScreenBackWithBanks() {
+  EXPECT_TRUE(HostWindowOpen());
+  EXPECT_EQ(GetPixel(1, 1), kWhite) << "menu bar";
+  EXPECT_EQ(GetPixel(2, 32), kWhite) << "bank 1 is current again";
+  EXPECT_EQ(gCurrentBank, 1);
+  EXPECT_EQ(BankAt(1).count, 1);
+  EXPECT_EQ(BankAt(3).count, 2);
+  EXPECT_EQ(RowsShown(3), (std::vector<std::string>{"Kept", "Also kept"}));
+  EXPECT_FALSE(ShowsMessage("Error 2 - Cannot find"));
+}
+
+class ShellTest : public FileMenuTest {
+ protected:
+  void SetUp() override {
+    ShowBanks(s_, {{"One"}, {}, {"Kept", "Also kept"}});
+    s_.Click(2 * 162 + 75, 40);  // bank 3 current
+  }
+  TerminalOnInput terminal_;
+  ScopedVariable noComspec_{"COMSPEC", nullptr};
+};
+
+TEST_F(ShellTest, AShellThatEndsWellBringsTheMainScreenBack) {
+  ScopedVariable comspec("COMSPEC", WriteShell(dir_.path(), "good", 0).c_str());
+  ChooseFileItem(s_, FileItem::Shell);
+  EXPECT_TRUE(PathExists("good.ran"));
+  ExpectMainScreenBackWithBanks();
+  s_.Click(162 + 75, 40);  // the main loop goes on
+  EXPECT_EQ(gCurrentBank, 2);
+}
+
+TEST_F(ShellTest, AShellsExitStatusIsNotAnError) {
+  ScopedVariable comspec("COMSPEC", WriteShell(dir_.path(), "failing", 1).c_str());
+  ChooseFileItem(s_, FileItem::Shell);
+  EXPECT_TRUE(PathExists("failing.ran"));
+  EXPECT_FALSE(s_.Ended());
+  ExpectMainScreenBackWithBanks();
+}
+
+TEST_F(ShellTest, WithoutComspecTheShellVariableNamesTheShell) {
+  ScopedVariable lower("comspec", "/no/such/shell");  // not the name that is looked for
+  ScopedVariable shell("SHELL", WriteShell(dir_.path(), "login", 0).c_str());
+  ChooseFileItem(s_, FileItem::Shell);
+  EXPECT_TRUE(PathExists("login.ran"));
+  ExpectMainScreenBackWithBanks();
+}
+
+TEST_F(ShellTest, WithNeitherVariableTheSystemShellRunsInTheTerminal) {
+  ScopedVariable shell("SHELL", nullptr);
+  terminal_.Type("echo ran > system.ran; exit 7\n");
+  ChooseFileItem(s_, FileItem::Shell);
+  EXPECT_TRUE(PathExists("system.ran"));
+  ExpectMainScreenBackWithBanks();
+}
+
+TEST_F(ShellTest, AShellThatCannotBeStartedIsReportedAndTheProgramGoesOn) {
+  ScopedVariable comspec("COMSPEC", "/no/such/shell");
+  ChooseFileItem(s_, FileItem::Shell);
+  EXPECT_TRUE(ShowsText(317 - 4 * 21, 230, "Error 2 - Cannot find"));
+  EXPECT_TRUE(ShowsText(317 - 4 * 11, 240, "COMMAND.COM"));
+  PressOk(s_);
+  EXPECT_FALSE(s_.Ended());
+  EXPECT_EQ(BankAt(3).count, 2);
+  EXPECT_EQ(RowsShown(3), (std::vector<std::string>{"Kept", "Also kept"}));
+  EXPECT_TRUE(HostWindowOpen());
+}
+
+TEST_F(FileMenuTest, WithoutATerminalNoShellIsStarted) {
+  NoTerminalOnInput none;
+  ScopedVariable comspec("COMSPEC", WriteShell(dir_.path(), "unused", 0).c_str());
+  ShowBanks(s_, {{"One"}});
+  ChooseFileItem(s_, FileItem::Shell);
+  EXPECT_TRUE(ShowsMessage("No terminal to run a shell in !"));
+  PressOk(s_);
+  EXPECT_FALSE(PathExists("unused.ran"));
+  EXPECT_EQ(BankAt(1).count, 1);
+}
+
+}  // namespace
