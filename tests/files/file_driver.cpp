@@ -1,11 +1,7 @@
 #include "files/file_driver.h"
 
-#include <deque>
-#include <mutex>
-
 #include "app/voice_bank.h"
 #include "editor/screen_probe.h"
-#include "platform/headless/headless.h"
 
 namespace {
 
@@ -40,42 +36,6 @@ std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
-
-std::mutex gMidiMutex;
-std::deque<uint8_t> gMidiInput;
-bool gAcknowledgeDue = false;
-
-uint8_t ScriptedStatus() {
-  std::lock_guard lock(gMidiMutex);
-  return gAcknowledgeDue || !gMidiInput.empty() ? 0x00 : kMpuStatusInputEmpty;
-}
-
-uint8_t ScriptedData() {
-  std::lock_guard lock(gMidiMutex);
-  if (gAcknowledgeDue) {
-    gAcknowledgeDue = false;
-    return 0xFE;
-  }
-  if (gMidiInput.empty()) return 0xFF;
-  const uint8_t byte = gMidiInput.front();
-  gMidiInput.pop_front();
-  return byte;
-}
-
-void ScriptedWriteData(uint8_t) {}
-
-void ScriptedWriteCommand(uint8_t command) {
-  std::lock_guard lock(gMidiMutex);
-  gAcknowledgeDue = command != 0xFF;
-}
-
-bool ScriptedPending() {
-  std::lock_guard lock(gMidiMutex);
-  return gAcknowledgeDue || !gMidiInput.empty();
-}
-
-const MpuPortBackend kScriptedPort = {"scripted",        ScriptedStatus,       ScriptedData,
-                                      ScriptedWriteData, ScriptedWriteCommand, ScriptedPending};
 
 // A click that leaves the pointer off every zone, so nothing shows inverted.
 void ClickAt(Session& s, int x, int y) {
@@ -203,20 +163,4 @@ std::vector<std::string> RowsShown(int bank) {
 
 bool ShowsText(int x, int y, const std::string& text) {
   return ReadTextAt(x, y, static_cast<int>(text.size())) == text;
-}
-
-const MpuPortBackend* ScriptedMidiPort() {
-  std::lock_guard lock(gMidiMutex);
-  gMidiInput.clear();
-  gAcknowledgeDue = false;
-  return &kScriptedPort;
-}
-
-void FeedMidi(const Bytes& bytes) {
-  HeadlessDeliver(
-      [](void* context) {
-        std::lock_guard lock(gMidiMutex);
-        for (uint8_t b : *static_cast<const Bytes*>(context)) gMidiInput.push_back(b);
-      },
-      const_cast<Bytes*>(&bytes));
 }

@@ -7,7 +7,6 @@
 #include "app/voice_bank.h"
 #include "driver/session.h"
 #include "driver/temp_dir.h"
-#include "platform/mpu_port.h"
 
 inline Bytes DataOf(const VoiceData& v) {
   return Bytes(v.bytes, v.bytes + kVoiceBytes);
@@ -47,11 +46,6 @@ void ChooseImportFrom(Session& s, bool file);  // FileSynthBox: File or Synth
 
 // True when the text stands at (x, y).
 bool ShowsText(int x, int y, const std::string& text);
-
-// A MIDI interface for tests: it acknowledges commands and delivers the
-// bytes fed to it, all due at once.
-const MpuPortBackend* ScriptedMidiPort();
-void FeedMidi(const Bytes& bytes);
 
 // The bank header's text as the main screen shows it.
 std::string HeaderShown(int bank);

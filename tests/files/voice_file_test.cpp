@@ -9,6 +9,7 @@
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
 #include "platform/keyboard.h"
+#include "platform/virtual_instrument/virtual_instrument.h"
 
 namespace {
 
@@ -137,19 +138,34 @@ TEST_F(VoiceFileTest, ImportStopsAtAByte26WhereTheEndIsTested) {
   EXPECT_EQ(BankAt(1).count, 1);
 }
 
-class BulkDumpTest : public testing::Test {
- protected:
-  TempDir dir_;
-  Session s_{ScriptedMidiPort()};
-};
+using BulkDumpTest = VoiceFileTest;
 
-TEST_F(BulkDumpTest, ABulkDumpBringsFiveVoicesInOrder) {
+TEST_F(BulkDumpTest, TheInstrumentsBulkDumpBringsItsFiveVoices) {
+  ChooseFileItem(s_, FileItem::Import);
+  ChooseImportFrom(s_, false);
+  EXPECT_TRUE(ShowsText(205, 230, "Ready for Memory Bulk Dump !"));
+  s_.StartBulkDump();  // F12 on the instrument
+  s_.WaitIdle();
+  ASSERT_EQ(BankAt(1).count, 5);
+  for (int slot = 1; slot <= 5; ++slot) {
+    EXPECT_EQ(SlotAt(1, slot).name.View(), "Recieved Sound !");
+    EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(VirtualInstrumentMemory(slot - 1)));
+  }
+  EXPECT_EQ(RowsShown(1).size(), 5u);
+  EXPECT_FALSE(ShowsText(225, 260, "Press any key to cancel"));
+}
+
+TEST_F(BulkDumpTest, ADumpSkipsWhatIsNotItsNextMessage) {
   ChooseFileItem(s_, FileItem::Import);
   ChooseImportFrom(s_, false);
   EXPECT_TRUE(ShowsText(205, 230, "Ready for Memory Bulk Dump !"));
   EXPECT_TRUE(ShowsText(225, 260, "Press any key to cancel"));
-  FeedMidi(Join({Message(Counting(1), 0), Message(Counting(2), 1), Message(Counting(3), 2),
-                 Message(Counting(4), 3), Message(Counting(5), 4)}));
+  // A foreign message and one for a later voice come first: both are passed over.
+  Bytes foreign = Message(Counting(9), 0);
+  foreign[1] = 0x41;
+  s_.MidiIn(
+      Join({foreign, Message(Counting(9), 3), Message(Counting(1), 0), Message(Counting(2), 1),
+            Message(Counting(3), 2), Message(Counting(4), 3), Message(Counting(5), 4)}));
   s_.WaitIdle();
   ASSERT_EQ(BankAt(1).count, 5);
   for (int slot = 1; slot <= 5; ++slot) {
@@ -164,8 +180,8 @@ TEST_F(BulkDumpTest, AKeyDuringTheDumpKeepsTheVoicesReceivedSoFar) {
   ChooseFileItem(s_, FileItem::Import);
   ChooseImportFrom(s_, false);
   const Bytes third = Message(Counting(3), 2);
-  FeedMidi(Join({Message(Counting(1), 0), Message(Counting(2), 1),
-                 Bytes(third.begin(), third.begin() + 20)}));
+  s_.MidiIn(Join({Message(Counting(1), 0), Message(Counting(2), 1),
+                  Bytes(third.begin(), third.begin() + 20)}));
   s_.WaitIdle();  // in the middle of the third message, nothing more arriving
   EXPECT_EQ(BankAt(1).count, 2);
   s_.Key(' ');
