@@ -63,11 +63,12 @@ void HostPumpEvents() {
 }
 
 void HostIdleWait() {
-  HostPumpEvents();
+  RunRequests();
   if (InputPending()) return;
   gHost->present();
+  // Window events that came while the program worked end this wait at once.
   gHost->waitForInput(kIdleWaitMs);
-  HostPumpEvents();
+  RunRequests();
 }
 
 void HostWake() {
@@ -102,6 +103,11 @@ void HostNoteScreenshotSignal() {
 
 void SetHostExitHook(void (*hook)()) {
   gExitHook = hook;
+}
+
+void ResetHostHooks() {
+  gScreenshotHandler = nullptr;
+  gExitHook = nullptr;
 }
 
 void SetHostInstrumentKeyHandler(void (*handler)()) {

@@ -26,36 +26,67 @@ void Plot(int x, int y, uint8_t colour) {
   gSurface.pixels[ay][ax] = colour;
 }
 
-void Touch() { ++gSurface.generation; }
+void Touch() {
+  ++gSurface.generation;
+}
 
 void HorizontalSpan(int x1, int x2, int y) {
   for (int x = x1; x <= x2; ++x) Plot(x, y, gSurface.colour);
 }
 
-// Bresenham with both ends drawn; the dotted pattern advances per pixel.
+int Sign(int v) {
+  return (v > 0) - (v < 0);
+}
+
+// A line with both ends drawn. Each step along the major axis takes the
+// nearest pixel on the minor axis; a tie goes to the nearer end of the line,
+// and at the exact middle both pixels are drawn. The pixels therefore do not
+// depend on the direction of drawing, and mirrored lines come out mirrored
+// (the arrows of the file selector, the triangles of the editor). The dotted
+// pattern advances per step from the first point.
 void RawLine(int x1, int y1, int x2, int y2) {
-  const int dx = std::abs(x2 - x1);
-  const int dy = -std::abs(y2 - y1);
-  const int sx = x1 < x2 ? 1 : -1;
-  const int sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  int step = 0;
-  for (;;) {
-    const bool on = gSurface.lineStyle == LineStyle::Solid ||
-                    ((kDottedPattern >> (15 - (step & 15))) & 1) != 0;
-    if (on) Plot(x1, y1, gSurface.colour);
-    ++step;
-    if (x1 == x2 && y1 == y2) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x1 += sx;
+  const int dx = x2 - x1, dy = y2 - y1;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int n = xMajor ? std::abs(dx) : std::abs(dy);
+  const int m = xMajor ? std::abs(dy) : std::abs(dx);
+  const int majorStep = xMajor ? Sign(dx) : Sign(dy);
+  const int minorStep = xMajor ? Sign(dy) : Sign(dx);
+  const auto plotAt = [&](int major, int minor) {
+    if (xMajor)
+      Plot(x1 + major * majorStep, y1 + minor * minorStep, gSurface.colour);
+    else
+      Plot(x1 + minor * minorStep, y1 + major * majorStep, gSurface.colour);
+  };
+  for (int i = 0; i <= n; ++i) {
+    if (gSurface.lineStyle == LineStyle::Dotted && ((kDottedPattern >> (15 - (i & 15))) & 1) == 0)
+      continue;
+    if (n == 0) {
+      plotAt(0, 0);
+      break;
     }
-    if (e2 <= dx) {
-      err += dx;
-      y1 += sy;
-    }
+    const int64_t exact = static_cast<int64_t>(m) * i;  // minor offset times n
+    int minor = static_cast<int>(exact / n);
+    const int64_t twiceRest = 2 * (exact % n);
+    if (twiceRest > n || (twiceRest == n && 2 * i > n)) ++minor;
+    plotAt(i, minor);
+    if (twiceRest == n && 2 * i == n) plotAt(i, minor + 1);
   }
+}
+
+// An x coordinate num / den (den > 0) where a polygon edge crosses a row.
+struct Crossing {
+  int64_t num, den;
+};
+
+bool operator<(const Crossing& a, const Crossing& b) {
+  return a.num * b.den < b.num * a.den;
+}
+
+int64_t FloorDiv(int64_t num, int64_t den) {
+  return num / den - ((num % den != 0) && (num < 0));
+}
+int64_t CeilDiv(int64_t num, int64_t den) {
+  return -FloorDiv(-num, den);
 }
 
 }  // namespace
@@ -83,7 +114,9 @@ void SetViewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2, bool clip) {
   gSurface.currentY = 0;
 }
 
-Viewport GetViewport() { return gSurface.viewport; }
+Viewport GetViewport() {
+  return gSurface.viewport;
+}
 
 void ClearViewport() {
   const Viewport& v = gSurface.viewport;
@@ -124,7 +157,9 @@ void LineTo(int16_t x, int16_t y) {
   Touch();
 }
 
-void SetLineStyle(LineStyle style) { gSurface.lineStyle = style; }
+void SetLineStyle(LineStyle style) {
+  gSurface.lineStyle = style;
+}
 
 void DrawPolygon(const PolyPoint* points, int count) {
   for (int i = 0; i + 1 < count; ++i)
@@ -139,10 +174,12 @@ void FillPolygon(const PolyPoint* points, int count) {
     yMin = std::min<int>(yMin, points[i].y);
     yMax = std::max<int>(yMax, points[i].y);
   }
-  // Scanline fill at pixel rows; each edge counts on the half-open range
-  // [ymin, ymax), which fills rectilinear shapes exactly. The outline then
-  // adds the boundary pixels themselves.
-  std::vector<double> crossings;
+  // Scanline fill at pixel rows: each edge counts on the half-open range
+  // [ymin, ymax), and a span takes the pixels from the left crossing to the
+  // right one, both included when they fall on a pixel. Rectilinear shapes
+  // fill exactly and symmetric shapes stay symmetric; the outline then adds
+  // the boundary pixels themselves.
+  std::vector<Crossing> crossings;
   for (int y = yMin; y <= yMax; ++y) {
     crossings.clear();
     for (int i = 0; i < count; ++i) {
@@ -151,13 +188,16 @@ void FillPolygon(const PolyPoint* points, int count) {
       if (a.y == b.y) continue;
       const int lo = std::min<int>(a.y, b.y), hi = std::max<int>(a.y, b.y);
       if (y < lo || y >= hi) continue;
-      crossings.push_back(a.x + static_cast<double>(y - a.y) * (b.x - a.x) / (b.y - a.y));
+      int64_t den = b.y - a.y;
+      int64_t num = static_cast<int64_t>(a.x) * den + static_cast<int64_t>(y - a.y) * (b.x - a.x);
+      if (den < 0) num = -num, den = -den;
+      crossings.push_back({num, den});
     }
     std::sort(crossings.begin(), crossings.end());
     for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-      const int xa = static_cast<int>(crossings[i] + 0.5);
-      const int xb = static_cast<int>(crossings[i + 1] + 0.5);
-      HorizontalSpan(xa, xb, y);
+      const int64_t xa = CeilDiv(crossings[i].num, crossings[i].den);
+      const int64_t xb = FloorDiv(crossings[i + 1].num, crossings[i + 1].den);
+      HorizontalSpan(static_cast<int>(xa), static_cast<int>(xb), y);
     }
   }
   const LineStyle saved = gSurface.lineStyle;

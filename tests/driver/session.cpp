@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/options.h"
 #include "platform/surface.h"
 #include "platform/virtual_instrument/virtual_instrument.h"
 #include "ui/popup.h"
@@ -40,6 +41,8 @@ void ResetAllState() {
   ResetVirtualInstrument();
   ResetMpuLinkForTests();
   ResetSplitThruForTests();
+  ResetHostHooks();
+  ResetPlatformOptions();
   ResetVoiceLibraryForTests();
   ResetFileSelectorForTests();
   ResetZoneTableForTests();

@@ -270,14 +270,30 @@ void PumpEvents() {
   UpdatePointer();
 }
 
+// Milliseconds until a change held back by Present may be shown; -1 when
+// nothing is held back.
+int PresentDueInMs() {
+  if (!gWindow.window || gWindow.gone) return -1;
+  if (!gWindow.mustPresent && gSurface.generation == gWindow.presentedGeneration) return -1;
+  const auto due = gWindow.lastPresent + gWindow.refreshInterval - Clock::now();
+  return std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count()));
+}
+
 void WaitForInput(int timeoutMs) {
+  if (const int due = PresentDueInMs(); due >= 0) timeoutMs = std::min(timeoutMs, std::max(due, 1));
   if (!gVideoReady) {
     std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
     return;
   }
+  // Takes the events that ended the wait, so that an idle pass costs one
+  // look at the display connection and no more.
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeoutMs)) HandleEvent(event);
+  if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+    HandleEvent(event);
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+  }
   NoteWindowGone();
+  UpdatePointer();
 }
 
 void Wake() {

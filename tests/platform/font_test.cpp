@@ -1,0 +1,55 @@
+#include "platform/font.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+using Rows = std::array<uint8_t, 8>;
+
+Rows GlyphRows(int code) {
+  Rows rows;
+  for (int i = 0; i < 8; ++i) rows[i] = kFont8x8[code][i];
+  return rows;
+}
+
+struct GlyphCase {
+  int code;
+  Rows rows;
+  const char* what;
+};
+
+TEST(Font, KnownGlyphs) {
+  const GlyphCase cases[] = {
+      {0x01, {0x7E, 0x81, 0xA5, 0x81, 0xBD, 0x99, 0x81, 0x7E}, "smiley"},
+      {0x41, {0x38, 0x6C, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0x00}, "A"},
+      {0xB0, {0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88}, "light shade"},
+      {0xDB, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "full block"},
+      // The three places where the classic Nordic font differs from code page 437.
+      {0x9B, {0x18, 0x18, 0x7E, 0xC0, 0xC0, 0x7E, 0x18, 0x18}, "cent sign"},
+      {0x9D, {0x66, 0x66, 0x3C, 0x7E, 0x18, 0x7E, 0x18, 0x18}, "yen sign"},
+      {0xAF, {0x00, 0xCC, 0x66, 0x33, 0x66, 0xCC, 0x00, 0x00}, "right guillemet"},
+  };
+  for (const GlyphCase& c : cases) EXPECT_EQ(GlyphRows(c.code), c.rows) << c.what;
+}
+
+TEST(Font, NotTheNordicGlyphs) {
+  const GlyphCase nordic[] = {
+      {0x9B, {0x00, 0x02, 0x7C, 0xCE, 0xD6, 0xE6, 0x7C, 0x80}, "o with stroke"},
+      {0x9D, {0x3A, 0x6C, 0xCE, 0xD6, 0xE6, 0x6C, 0xB8, 0x00}, "O with stroke"},
+      {0xAF, {0x00, 0xC6, 0x7C, 0xC6, 0xC6, 0x7C, 0xC6, 0x00}, "currency sign"},
+  };
+  for (const GlyphCase& c : nordic) EXPECT_NE(GlyphRows(c.code), c.rows) << c.what;
+}
+
+TEST(Font, AllGlyphsButTheBlankOnesHavePixels) {
+  for (int code = 0; code < 256; ++code) {
+    const Rows rows = GlyphRows(code);
+    const bool blank = rows == Rows{};
+    const bool shouldBeBlank = code == 0x00 || code == 0x20 || code == 0xFF;
+    EXPECT_EQ(blank, shouldBeBlank) << "code " << code;
+  }
+}
+
+}  // namespace
