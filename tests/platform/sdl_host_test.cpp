@@ -196,3 +196,9 @@ TEST_F(SdlWindowTest, ClosedWindowOpensAgain) {
 }
 
 }  // namespace
+
+// SDL 2.26 starts D-Bus with its video driver and never shuts it down: not
+// our memory, so LeakSanitizer is told to look past it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
