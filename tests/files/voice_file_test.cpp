@@ -1,6 +1,7 @@
 #include "files/voice_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 
@@ -77,6 +78,23 @@ TEST_F(VoiceFileTest, ExportAsksBeforeOverwriting) {
   RunWithName(s_, FileItem::Export, "OLD.SYX");
   ConfirmOk(s_);
   EXPECT_EQ(ReadFileBytes("old.syx"), Message(Counting(5), 1));
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"old.syx"}));
+}
+
+TEST_F(VoiceFileTest, AnExportThatFailsWhileWritingLeavesTheOldFile) {
+  WriteFileBytes("old.syx", Bytes(100, 0x33));
+  RunWithName(s_, FileItem::Export, "old.syx");
+  ASSERT_TRUE(ShowsMessage("Overwrite old old.syx ?"));
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limit = saved;
+  limit.rlim_cur = 50;  // the disk fills after 50 of the 72 bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  ConfirmOk(s_);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_TRUE(ShowsMessage("Error writing old.syx !"));
+  PressOk(s_);
+  EXPECT_EQ(ReadFileBytes("old.syx"), Bytes(100, 0x33));
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"old.syx"}));
 }
 
