@@ -87,4 +87,5 @@ void KeepSelectedVoice(int keepSlot) {
   const std::string_view name = SelectedName().View();
   OutTextXY(static_cast<int16_t>(256 * keepSlot - 168 - 4 * static_cast<int>(name.size())), 461,
             name);
+  MouseShow();
 }

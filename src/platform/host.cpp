@@ -18,9 +18,10 @@ void (*gInstrumentKeyHandler)() = nullptr;
 void (*gExitHook)() = nullptr;
 static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers set these flags");
 
-bool InputPending() {
-  return KeyInputPending() || MouseInputPending() || MpuPortInputPending();
-}
+// Keys wake a wait only when it reads the keyboard: the mouse waits leave
+// typed keys queued for the next line editor, and must not spin on them.
+std::atomic<bool> gKeysReadThisPass{false};
+std::atomic<bool> gWaitReadsKeys{false};
 
 // A request stays pending until someone is there to handle it (a quit that
 // comes during start-up is carried out once the main loop can shut down).
@@ -62,9 +63,18 @@ void HostPumpEvents() {
   RunRequests();
 }
 
+void HostNoteKeyboardRead() {
+  gKeysReadThisPass = true;
+}
+
+bool HostInputPending() {
+  return (gWaitReadsKeys && KeyInputPending()) || MouseInputPending() || MpuPortInputPending();
+}
+
 void HostIdleWait() {
+  gWaitReadsKeys = gKeysReadThisPass.exchange(false);
   RunRequests();
-  if (InputPending()) return;
+  if (HostInputPending()) return;
   gHost->present();
   // Window events that came while the program worked end this wait at once.
   gHost->waitForInput(kIdleWaitMs);

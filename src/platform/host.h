@@ -38,6 +38,11 @@ void HostPumpEvents();
 // unless input is already pending. Runs requests (quit, screenshot).
 void HostIdleWait();
 
+// Input that should end the idle wait: mouse and MIDI always, keys only when
+// the wait's pass tested the keyboard (KeyWaiting notes that).
+bool HostInputPending();
+void HostNoteKeyboardRead();
+
 // Wakes the idle wait from another thread (a MIDI byte arrived).
 void HostWake();
 

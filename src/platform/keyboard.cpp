@@ -13,6 +13,7 @@ std::deque<uint8_t> gKeyQueue;
 }  // namespace
 
 bool KeyWaiting() {
+  HostNoteKeyboardRead();
   HostPumpEvents();
   return KeyInputPending();
 }

@@ -9,6 +9,7 @@
 #include "driver/session.h"
 #include "midi/voice_dump.h"
 #include "platform/font.h"
+#include "platform/mouse_driver.h"
 #include "platform/virtual_instrument/virtual_instrument.h"
 
 namespace {
@@ -182,6 +183,7 @@ TEST(VoiceCommands, KeepShowsTheNameCentredInItsBox) {
   s.Click(kKeep1X, kKeepY);
   s.Park();
   EXPECT_TRUE(GlyphAt(s, 256 - 168 - 40, 461, 'T'));
+  EXPECT_TRUE(MousePointerVisible()) << "every hide has its show";
 }
 
 using Bytes = std::vector<uint8_t>;
@@ -232,6 +234,18 @@ TEST(VoiceCommands, DeleteAndNameSendNothing) {
   s.Click(kDeleteX, kButtonY);
   s.Click(kConfirmOkX, kDialogButtonY);
   EXPECT_TRUE(s.MidiOut().empty());
+}
+
+TEST(VoiceCommands, KeysTypedAtTheMainScreenWaitForTheNextLineEditor) {
+  Session s;
+  ShowBanks(s, {{"Piano"}});
+  s.Type("Rho");  // nothing reads them here; the program still comes to rest
+  s.WaitIdle();
+  s.Click(RowX(1), RowY(1));
+  s.Click(kNameX, kButtonY);
+  s.Enter();
+  s.WaitIdle();
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "PianoRho");
 }
 
 }  // namespace

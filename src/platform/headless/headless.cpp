@@ -34,7 +34,7 @@ bool RunPendingTask() {
 }
 
 bool NothingPending() {
-  return !KeyInputPending() && !MouseInputPending() && !MpuPortInputPending();
+  return !HostInputPending();
 }
 
 bool OpenWindow() {
