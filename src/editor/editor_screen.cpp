@@ -5,6 +5,7 @@
 
 #include "app/main_screen.h"
 #include "app/voice_bank.h"
+#include "app/voice_commands.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
 #include "midi/mpu.h"
@@ -118,7 +119,6 @@ constexpr Control kControls[] = {
 
 // The working name is typed in this box (16 characters and the cursor).
 constexpr Rect kNameText = {390, 408, 526, 418};
-constexpr char kNoSoundSelected[] = "No sound selected !";
 constexpr uint8_t kAuditionProgramChange[] = {0xC0, 0x64};  // program 100, channel 1
 
 void DrawArrowBoxOnce() {
