@@ -111,7 +111,8 @@ int Process(jack_nframes_t frames, void*) {
 }
 
 std::string FindPort(const std::string& client, unsigned long flags) {
-  const char** ports = jack_get_ports(gClient, (client + ":").c_str(), JACK_DEFAULT_MIDI_TYPE, flags);
+  const char** ports =
+      jack_get_ports(gClient, (client + ":").c_str(), JACK_DEFAULT_MIDI_TYPE, flags);
   std::string name;
   if (ports && ports[0]) name = ports[0];
   if (ports) jack_free(ports);
@@ -195,7 +196,8 @@ int main(int argc, char** argv) {
     jack_deactivate(gClient);
     std::printf("MIDI soak: %.0f s at %.0f bytes/s: sent %ld bytes, forwarded %ld of %ld due%s\n",
                 amount, kWireBytesPerSecond, gSoakBytesSent.load(), gBytesBack.load(),
-                gExpectedBack.load(), gBytesBack == gExpectedBack ? " (every byte)" : " (LOST BYTES)");
+                gExpectedBack.load(),
+                gBytesBack == gExpectedBack ? " (every byte)" : " (LOST BYTES)");
   }
   jack_client_close(gClient);
   return 0;

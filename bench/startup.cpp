@@ -61,8 +61,9 @@ void TimedWait(int timeoutMs) {
   if (!gMeasured) {
     gMeasured = true;
     const double ready = NowMs();
-    std::printf("start to first frame: %.1f ms to the main screen presented (first present %.1f ms)\n",
-                ready - gStartMs, gFirstPresentMs - gStartMs);
+    std::printf(
+        "start to first frame: %.1f ms to the main screen presented (first present %.1f ms)\n",
+        ready - gStartMs, gFirstPresentMs - gStartMs);
     std::fflush(stdout);
     HostRequestQuit();
   }

@@ -27,7 +27,9 @@ inline void FeedFuzzPort(const uint8_t* data, size_t size) {
   gFuzzPort.out.clear();
 }
 
-inline bool FuzzPortHasInput() { return gFuzzPort.ackDue || gFuzzPort.next < gFuzzPort.size; }
+inline bool FuzzPortHasInput() {
+  return gFuzzPort.ackDue || gFuzzPort.next < gFuzzPort.size;
+}
 
 inline const MpuPortBackend kFuzzPort = {
     .name = "fuzz",

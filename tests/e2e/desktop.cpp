@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -97,11 +98,18 @@ void Desktop::SetUp() {
   StartXServer();
 }
 
+void Desktop::StopTerminalReader() {
+  if (terminalReader_.joinable()) terminalReader_.join();
+  if (terminalFd_ >= 0) close(terminalFd_);
+  terminalFd_ = -1;
+}
+
 void Desktop::TearDown() {
   if (app_ > 0) {
     StopChild(app_);
     app_ = -1;
   }
+  StopTerminalReader();
   if (xServer_ > 0) StopChild(xServer_);
   xServer_ = -1;
   if (!dir_.empty() && !HasFailure()) RunTool({"rm", "-rf", dir_});
@@ -114,8 +122,8 @@ void Desktop::StartXServer() {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   const std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> argv = {"Xvfb",    "-displayfd", fd,      "-screen", "0",
-                                   "1024x768x24", "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> argv = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                   "1024x768x24", "-nolisten",  "tcp", "-noreset"};
   std::vector<char*> args = CStrings(argv);
   const std::string log = dir_ + "/xvfb.log";
   xServer_ = fork();
@@ -191,14 +199,18 @@ void Desktop::Launch(const LaunchOptions& options) {
   const std::string outPath = dir_ + "/stdout.txt", errPath = dir_ + "/stderr.txt";
   const std::string workDir = dir_;
   const long limit = options.fileSizeLimit;
-  app_ = fork();
+  const bool terminal = options.terminal;
+  int master = -1;
+  app_ = terminal ? forkpty(&master, nullptr, nullptr, nullptr) : fork();
   ASSERT_GE(app_, 0);
   if (app_ == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!terminal) {
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(out, 1);
+    }
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
     dup2(err, 2);
     if (chdir(workDir.c_str()) != 0) _exit(126);
     if (limit >= 0) {
@@ -206,9 +218,21 @@ void Desktop::Launch(const LaunchOptions& options) {
       rlimit r = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
       setrlimit(RLIMIT_FSIZE, &r);
     }
-    setpgid(0, 0);
+    if (!terminal) setpgid(0, 0);
     execve(args[0], args.data(), env.data());
     _exit(127);
+  }
+  if (terminal) {
+    terminalFd_ = master;
+    terminalReader_ = std::thread([master, outPath] {
+      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      char buffer[4096];
+      ssize_t n;
+      // Ends when the program and everything it started have closed the terminal.
+      while ((n = read(master, buffer, sizeof buffer)) > 0)
+        if (write(out, buffer, static_cast<size_t>(n)) != n) break;
+      close(out);
+    });
   }
   appStatus_ = -1;
   window_.clear();
@@ -250,6 +274,7 @@ int Desktop::WaitExit(int timeoutMs) {
     appStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     app_ = -1;
   }
+  StopTerminalReader();
   return appStatus_;
 }
 
@@ -287,9 +312,9 @@ ScreenImage Desktop::WaitForText(int x, int y, const std::string& text) {
 }
 
 ScreenImage Desktop::WaitForColour(int x, int y, uint8_t colour) {
-  return WaitFor([&](const ScreenImage& s) { return s.Colour(x, y) == colour; },
-                 "colour " + std::to_string(colour) + " at " + std::to_string(x) + "," +
-                     std::to_string(y));
+  return WaitFor(
+      [&](const ScreenImage& s) { return s.Colour(x, y) == colour; },
+      "colour " + std::to_string(colour) + " at " + std::to_string(x) + "," + std::to_string(y));
 }
 
 ScreenImage Desktop::WaitForScreen(const ScreenImage& before, const std::string& what) {
@@ -326,7 +351,9 @@ void Desktop::Type(const std::string& text) {
   RunTool({"xdotool", "type", "--delay", "30", text});
 }
 
-void Desktop::Key(const std::string& keyName) { RunTool({"xdotool", "key", keyName}); }
+void Desktop::Key(const std::string& keyName) {
+  RunTool({"xdotool", "key", keyName});
+}
 
 std::vector<uint8_t> Desktop::ReadBytes(const std::string& name) const {
   std::ifstream in(PathOf(name), std::ios::binary);
@@ -335,7 +362,8 @@ std::vector<uint8_t> Desktop::ReadBytes(const std::string& name) const {
 
 void Desktop::WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
   std::ofstream out(PathOf(name), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 bool Desktop::Exists(const std::string& name) const {
@@ -343,5 +371,9 @@ bool Desktop::Exists(const std::string& name) const {
   return stat(PathOf(name).c_str(), &st) == 0;
 }
 
-std::string Desktop::StandardOutput() const { return ReadText(dir_ + "/stdout.txt"); }
-std::string Desktop::StandardError() const { return ReadText(dir_ + "/stderr.txt"); }
+std::string Desktop::StandardOutput() const {
+  return ReadText(dir_ + "/stdout.txt");
+}
+std::string Desktop::StandardError() const {
+  return ReadText(dir_ + "/stderr.txt");
+}

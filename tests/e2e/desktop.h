@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/screen_image.h"
@@ -21,6 +22,9 @@ struct LaunchOptions {
   std::vector<std::string> unsetEnv;
   long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes; SIGXFSZ is then ignored
   bool waitForWindow = true;
+  // Runs it in a pseudo-terminal, as from a terminal window (the command
+  // shell needs one); what it writes there goes to the standard output file.
+  bool terminal = false;
 };
 
 class Desktop : public ::testing::Test {
@@ -77,6 +81,15 @@ class Desktop : public ::testing::Test {
  private:
   void StartXServer();
   bool FindWindow();
+  void StopTerminalReader();
+
+ protected:
+  // Finds the program's window again (after the shell it opens a new one).
+  bool FindWindowAgain() { return FindWindow(); }
+
+ private:
+  std::thread terminalReader_;
+  int terminalFd_ = -1;
   std::string dir_;
   std::string display_;
   pid_t xServer_ = -1;

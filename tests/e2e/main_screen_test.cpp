@@ -45,8 +45,8 @@ struct NoSelectionCase {
 
 TEST_F(MainScreen, VoiceCommandsWithoutASelectionSayNoSoundSelected) {
   const NoSelectionCase buttons[] = {
-      {"DELETE", 250, 336}, {"NAME", 350, 336}, {"KEEP 1", 200, 464}, {"KEEP 2", 460, 464},
-      {"EDIT", 580, 336},
+      {"DELETE", 250, 336}, {"NAME", 350, 336}, {"KEEP 1", 200, 464},
+      {"KEEP 2", 460, 464}, {"EDIT", 580, 336},
   };
   Launch();
   Park();

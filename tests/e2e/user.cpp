@@ -1,0 +1,141 @@
+#include "e2e/user.h"
+
+namespace {
+
+constexpr int kFileMenuTextX = 11;
+constexpr int kFileMenuFirstTextY = 28;
+constexpr int kDialogMessageY = 230;
+
+int MessageLeft(const std::string& message) {
+  return 317 - 4 * static_cast<int>(message.size());
+}
+
+}  // namespace
+
+std::vector<uint8_t> BankFileBytes(const std::vector<BankVoice>& voices) {
+  std::vector<uint8_t> bytes;
+  for (const BankVoice& v : voices) {
+    for (size_t i = 0; i < 16; ++i)
+      bytes.push_back(i < v.name.size() ? static_cast<uint8_t>(v.name[i]) : 0x00);
+    bytes.insert(bytes.end(), v.data.begin(), v.data.end());
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> VoiceMessage(const VoiceBytes& voice, uint8_t voiceNumber) {
+  std::vector<uint8_t> m = {0xF0,
+                            0x43,
+                            0x76,
+                            0x00,
+                            static_cast<uint8_t>(voiceNumber >> 4),
+                            static_cast<uint8_t>(voiceNumber & 0x0F)};
+  for (uint8_t byte : voice) {
+    m.push_back(byte >> 4);
+    m.push_back(byte & 0x0F);
+  }
+  unsigned sum = 0;
+  for (size_t i = 4; i < m.size(); ++i) sum += m[i];
+  m.push_back(static_cast<uint8_t>((256 - (sum % 256)) & 0x7F));
+  m.push_back(0xF7);
+  return m;
+}
+
+VoiceBytes PatternVoice(uint8_t seed) {
+  VoiceBytes v;
+  for (size_t k = 0; k < v.size(); ++k) v[k] = static_cast<uint8_t>(seed * 37 + k * 11 + 1);
+  return v;
+}
+
+void User::ChooseFromFileMenu(FileItem item) {
+  Press(20, 10);
+  WaitForText(kFileMenuTextX, kFileMenuFirstTextY, "Open   F3");
+  const int row = static_cast<int>(item);
+  const int y = kFileMenuFirstTextY + 3 + 16 * (row - 1);
+  MoveTo(50, y);
+  // The item under the pointer shows inverted before the button is let go.
+  WaitForColour(5, y, 15);
+  Release(50, y);
+}
+
+void User::WaitForSelector(const std::string& title) {
+  const int x = 428 + (72 - 8 * static_cast<int>(title.size())) / 2;
+  WaitForText(x, 167, title);
+  WaitForText(441, 255, "Cancel");
+}
+
+void User::TypeSelectorName(const std::string& name) {
+  Click(280, 130);
+  // The line editor shows its block cursor after the text.
+  WaitFor([](const ScreenImage& s) { return s.CountColour(148, 126, 412, 133, 15) > 0; },
+          "the line editor in the name field");
+  Key("Escape");
+  WaitForText(148, 126, "\xDB");
+  Type(name);
+  WaitForText(148, 126, name + "\xDB");
+  Key("Return");
+  WaitFor(
+      [&](const ScreenImage& s) {
+        return s.TextAt(148, 126, name) &&
+               !s.TextAt(148 + 8 * static_cast<int>(name.size()), 126, "\xDB");
+      },
+      "the name field showing " + name + " without the cursor");
+}
+
+void User::AcceptSelector() {
+  Click(464, 170);
+  WaitFor([](const ScreenImage& s) { return !s.TextAt(441, 255, "Cancel"); },
+          "the file selector to close");
+}
+
+void User::CancelSelector() {
+  Click(464, 258);
+  WaitFor([](const ScreenImage& s) { return !s.TextAt(441, 255, "Cancel"); },
+          "the file selector to close");
+}
+
+void User::SelectorChoose(const std::string& title, const std::string& name) {
+  WaitForSelector(title);
+  TypeSelectorName(name);
+  AcceptSelector();
+}
+
+void User::WaitForMessage(const std::string& message) {
+  WaitForText(MessageLeft(message), kDialogMessageY, message);
+}
+
+void User::AnswerOk() {
+  const ScreenImage s = Shot();
+  // ConfirmBox has its OK on the left; MessageBox has it in the middle.
+  const bool confirm = s.TextAt(368, 265, "Cancel");
+  Click(confirm ? 243 : 317, 268);
+  WaitFor(
+      [](const ScreenImage& now) {
+        return !now.TextAt(309, 265, "OK") && !now.TextAt(235, 265, "OK");
+      },
+      "the dialog to close");
+}
+
+void User::AnswerCancel() {
+  WaitForText(368, 265, "Cancel");
+  Click(390, 268);
+  WaitFor([](const ScreenImage& now) { return !now.TextAt(368, 265, "Cancel"); },
+          "the dialog to close");
+}
+
+void User::OpenBank(const std::string& name) {
+  ChooseFromFileMenu(FileItem::kOpen);
+  SelectorChoose("Open", name);
+}
+
+void User::SelectVoice(int bank, int slot) {
+  const int x0 = 162 * (bank - 1);
+  Click(x0 + 76, 16 * slot + 44);
+  Park();
+  // The selection frame's corners, with the pointer off the row.
+  WaitFor(
+      [&](const ScreenImage& s) {
+        return s.Colour(x0 + 2, 16 * slot + 36) == 15 && s.Colour(x0 + 150, 16 * slot + 52) == 15 &&
+               s.Colour(x0 + 3, 16 * slot + 37) == 0;
+      },
+      "the selection frame around bank " + std::to_string(bank) + " slot " + std::to_string(slot));
+}
