@@ -1,6 +1,7 @@
 #include "e2e/desktop.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -200,6 +201,8 @@ void Desktop::Launch(const LaunchOptions& options) {
   const std::string workDir = dir_;
   const long limit = options.fileSizeLimit;
   const bool terminal = options.terminal;
+  const int uid = options.uid;
+  if (uid >= 0) chmod(dir_.c_str(), 0777);
   int master = -1;
   app_ = terminal ? forkpty(&master, nullptr, nullptr, nullptr) : fork();
   ASSERT_GE(app_, 0);
@@ -219,6 +222,9 @@ void Desktop::Launch(const LaunchOptions& options) {
       setrlimit(RLIMIT_FSIZE, &r);
     }
     if (!terminal) setpgid(0, 0);
+    if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
+                     setuid(static_cast<uid_t>(uid)) != 0))
+      _exit(125);
     execve(args[0], args.data(), env.data());
     _exit(127);
   }

@@ -25,6 +25,9 @@ struct LaunchOptions {
   // Runs it in a pseudo-terminal, as from a terminal window (the command
   // shell needs one); what it writes there goes to the standard output file.
   bool terminal = false;
+  // Runs it as this user (the tests run as root, who may read anything);
+  // the work directory is then opened to everyone.
+  int uid = -1;
 };
 
 class Desktop : public ::testing::Test {

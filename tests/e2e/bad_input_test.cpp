@@ -1,0 +1,164 @@
+// Bad input end to end: a huge bank file, a full disk, a directory the user
+// may not read, characters the screen font does not have, a shell that is
+// missing or has no terminal. Each time the user is told, and nothing the
+// user has is lost.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <set>
+
+#include "e2e/user.h"
+
+namespace {
+
+using BadInput = User;
+
+constexpr int kNobody = 65534;
+
+std::vector<BankVoice> SomeVoices(int n) {
+  std::vector<BankVoice> voices;
+  for (int i = 1; i <= n; ++i)
+    voices.push_back({"Voice " + std::to_string(i), PatternVoice(static_cast<uint8_t>(i))});
+  return voices;
+}
+
+std::set<std::string> DirectoryNames(const std::string& path) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(path.c_str())) {
+    while (dirent* e = readdir(d)) names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+TEST_F(BadInput, ATenMebibyteBankFileLoadsItsFirstSixteenVoicesAndSaysSo) {
+  const std::vector<uint8_t> record = BankFileBytes(SomeVoices(16));
+  std::vector<uint8_t> big;
+  while (big.size() < 10u << 20) big.insert(big.end(), record.begin(), record.end());
+  big.resize(10u << 20);
+  WriteBytes("BIG.480", big);
+  Launch();
+  OpenBank("BIG.480");
+  WaitForMessage("Only 16 voices were loaded !");
+  AnswerOk();
+  Park();
+  const ScreenImage s = WaitForText(RowX(1), RowY(16), "Voice 16");
+  for (int slot = 1; slot <= 16; ++slot)
+    EXPECT_TRUE(s.TextAt(RowX(1), RowY(slot), "Voice " + std::to_string(slot))) << slot;
+  EXPECT_TRUE(s.TextAt(HeaderX(1), 37, "BIG.480"));
+}
+
+// The file-size limit makes every write past 100 bytes fail, as a full disk
+// would. The old file stays as it was and no partial file is left beside it.
+TEST_F(BadInput, ASaveThatRunsOutOfSpaceKeepsTheOldFile) {
+  const std::vector<uint8_t> old = BankFileBytes(SomeVoices(1));
+  WriteBytes("KEEP.480", old);
+  WriteBytes("THREE.480", BankFileBytes(SomeVoices(3)));
+  LaunchOptions options;
+  options.fileSizeLimit = 100;
+  Launch(options);
+  OpenBank("THREE.480");
+  ChooseFromFileMenu(FileItem::kSave);
+  SelectorChoose("Save", "KEEP.480");
+  WaitForMessage("Overwrite old KEEP.480 ?");
+  AnswerOk();
+  WaitForMessage("Error writing KEEP.480 !");
+  AnswerOk();
+  Park();
+  const ScreenImage s = WaitForText(HeaderX(1), 37, "THREE.480");
+  EXPECT_TRUE(s.TextAt(RowX(1), RowY(3), "Voice 3")) << "the bank is still there";
+  EXPECT_EQ(ReadBytes("KEEP.480"), old);
+  const std::set<std::string> names = DirectoryNames(WorkDir());
+  for (const std::string& name : names)
+    EXPECT_TRUE(name == "." || name == ".." || name == "KEEP.480" || name == "THREE.480" ||
+                name.find(".txt") != std::string::npos || name.find(".log") != std::string::npos ||
+                name.find(".png") != std::string::npos)
+        << "left behind: " << name;
+  ChooseFromFileMenu(FileItem::kQuit);
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+// A directory the user may enter but not list, and one the user may not
+// enter: the selector stays usable, and a bank opened afterwards loads.
+TEST_F(BadInput, TheFileSelectorInADirectoryItMayNotRead) {
+  ASSERT_EQ(mkdir(PathOf("closed").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(PathOf("unlisted").c_str(), 0711), 0);
+  WriteBytes("unlisted/HIDDEN.480", BankFileBytes(SomeVoices(2)));
+  WriteBytes("TWO.480", BankFileBytes(SomeVoices(2)));
+  chmod(PathOf("TWO.480").c_str(), 0666);
+  chmod(PathOf("unlisted/HIDDEN.480").c_str(), 0666);
+  LaunchOptions options;
+  options.uid = kNobody;
+  Launch(options);
+
+  ChooseFromFileMenu(FileItem::kOpen);
+  WaitForSelector("Open");
+  // Directories in name order after [..]: [closed], [unlisted].
+  ScreenImage s = WaitForText(290, 182, "[closed]");
+  EXPECT_TRUE(s.TextAt(290, 198, "[unlisted]"));
+  Click(330, 185);  // [closed]: cannot be entered
+  Click(330, 201);  // [unlisted]: entered, but its names cannot be read
+  // A name typed whole still opens the file in there.
+  TypeSelectorName("HIDDEN.480");
+  AcceptSelector();
+  Park();
+  s = WaitForText(RowX(1), RowY(2), "Voice 2");
+  EXPECT_TRUE(Running());
+}
+
+// Characters the code page has no code for are not taken; the rest of the
+// name is.
+TEST_F(BadInput, CharactersOutsideTheCodePageAreLeftOutOfAName) {
+  WriteBytes("ONE.480", BankFileBytes(SomeVoices(1)));
+  Launch();
+  OpenBank("ONE.480");
+  SelectVoice(1, 1);
+  Click(350, 336);  // NAME
+  WaitForText(RowX(1), RowY(1), "Voice 1\xDB");
+  Key("Escape");
+  Type("A\u20ac\u0416B\u00e9");  // the euro sign and a Cyrillic letter have no code; é is 0x82
+  Key("Return");
+  Park();
+  WaitForText(RowX(1), RowY(1), "AB\x82 ");
+  ChooseFromFileMenu(FileItem::kSave);
+  WaitForSelector("Save");
+  AcceptSelector();
+  WaitForMessage("Overwrite old ONE.480 ?");
+  AnswerOk();
+  Park();
+  std::vector<BankVoice> expected = SomeVoices(1);
+  expected[0].name = "AB\x82";
+  WaitFor([&](const ScreenImage&) { return ReadBytes("ONE.480") == BankFileBytes(expected); },
+          "ONE.480 with the name AB\\x82");
+}
+
+TEST_F(BadInput, AShellWithoutATerminalOrThatCannotBeFoundIsAMessage) {
+  WriteBytes("ONE.480", BankFileBytes(SomeVoices(1)));
+  LaunchOptions options;
+  options.env = {"COMSPEC=/bin/sh"};
+  Launch(options);  // standard input is not a terminal
+  OpenBank("ONE.480");
+  ChooseFromFileMenu(FileItem::kShell);
+  WaitForMessage("No terminal to run a shell in !");
+  AnswerOk();
+  WaitExit(100);
+  ASSERT_TRUE(Running());
+  Signal(SIGTERM);
+  EXPECT_EQ(WaitExit(), 0);
+
+  options.env = {"COMSPEC=" + PathOf("no-such-shell")};
+  options.terminal = true;
+  Launch(options);
+  OpenBank("ONE.480");
+  ChooseFromFileMenu(FileItem::kShell);
+  ASSERT_TRUE(FindWindowAgain());
+  WaitForMessage("Error 2 - Cannot find COMMAND.COM");
+  AnswerOk();
+  Park();
+  WaitForText(RowX(1), RowY(1), "Voice 1");
+  ChooseFromFileMenu(FileItem::kQuit);
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+}  // namespace
