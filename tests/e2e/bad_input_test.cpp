@@ -40,8 +40,7 @@ TEST_F(BadInput, ATenMebibyteBankFileLoadsItsFirstSixteenVoicesAndSaysSo) {
   WriteBytes("BIG.480", big);
   Launch();
   OpenBank("BIG.480");
-  WaitForMessage("Only 16 voices were loaded !");
-  AnswerOk();
+  AcknowledgeMessage("Only 16 voices were loaded !");
   Park();
   const ScreenImage s = WaitForText(RowX(1), RowY(16), "Voice 16");
   for (int slot = 1; slot <= 16; ++slot)
@@ -61,10 +60,8 @@ TEST_F(BadInput, ASaveThatRunsOutOfSpaceKeepsTheOldFile) {
   OpenBank("THREE.480");
   ChooseFromFileMenu(FileItem::kSave);
   SelectorChoose("Save", "KEEP.480");
-  WaitForMessage("Overwrite old KEEP.480 ?");
-  AnswerOk();
-  WaitForMessage("Error writing KEEP.480 !");
-  AnswerOk();
+  ConfirmOk("Overwrite old KEEP.480 ?");
+  AcknowledgeMessage("Error writing KEEP.480 !");
   Park();
   const ScreenImage s = WaitForText(HeaderX(1), 37, "THREE.480");
   EXPECT_TRUE(s.TextAt(RowX(1), RowY(3), "Voice 3")) << "the bank is still there";
@@ -124,13 +121,12 @@ TEST_F(BadInput, CharactersOutsideTheCodePageAreLeftOutOfAName) {
   ChooseFromFileMenu(FileItem::kSave);
   WaitForSelector("Save");
   AcceptSelector();
-  WaitForMessage("Overwrite old ONE.480 ?");
-  AnswerOk();
+  ConfirmOk("Overwrite old ONE.480 ?");
   Park();
   std::vector<BankVoice> expected = SomeVoices(1);
   expected[0].name = "AB\x82";
-  WaitFor([&](const ScreenImage&) { return ReadBytes("ONE.480") == BankFileBytes(expected); },
-          "ONE.480 with the name AB\\x82");
+  WaitUntil([&] { return ReadBytes("ONE.480") == BankFileBytes(expected); },
+            "ONE.480 with the name AB\\x82");
 }
 
 TEST_F(BadInput, AShellWithoutATerminalOrThatCannotBeFoundIsAMessage) {
@@ -140,8 +136,7 @@ TEST_F(BadInput, AShellWithoutATerminalOrThatCannotBeFoundIsAMessage) {
   Launch(options);  // standard input is not a terminal
   OpenBank("ONE.480");
   ChooseFromFileMenu(FileItem::kShell);
-  WaitForMessage("No terminal to run a shell in !");
-  AnswerOk();
+  AcknowledgeMessage("No terminal to run a shell in !");
   WaitExit(100);
   ASSERT_TRUE(Running());
   Signal(SIGTERM);
@@ -153,8 +148,7 @@ TEST_F(BadInput, AShellWithoutATerminalOrThatCannotBeFoundIsAMessage) {
   OpenBank("ONE.480");
   ChooseFromFileMenu(FileItem::kShell);
   ASSERT_TRUE(FindWindowAgain());
-  WaitForMessage("Error 2 - Cannot find COMMAND.COM");
-  AnswerOk();
+  AcknowledgeMessage("Error 2 - Cannot find COMMAND.COM");
   Park();
   WaitForText(RowX(1), RowY(1), "Voice 1");
   ChooseFromFileMenu(FileItem::kQuit);

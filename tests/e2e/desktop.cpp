@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -135,6 +136,7 @@ void Desktop::StartXServer() {
     dup2(out, 1);
     dup2(out, 2);
     setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // no X server outlives a killed test
     execvp("Xvfb", args.data());
     _exit(127);
   }
@@ -155,7 +157,7 @@ void Desktop::StartXServer() {
   display_ = ":" + number.substr(0, number.find('\n'));
 }
 
-int Desktop::RunTool(const std::vector<std::string>& argvIn, std::string* out) {
+int Desktop::RunTool(const std::vector<std::string>& argvIn, std::string* out, int timeoutMs) {
   std::vector<std::string> argv = argvIn;
   std::vector<char*> args = CStrings(argv);
   std::vector<std::string> envStrings = MakeEnvironment({"DISPLAY=" + display_}, {});
@@ -168,19 +170,36 @@ int Desktop::RunTool(const std::vector<std::string>& argvIn, std::string* out) {
     dup2(fds[1], 1);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     execvpe(args[0], args.data(), env.data());
     _exit(127);
   }
   close(fds[1]);
   std::string text;
   char buffer[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  pollfd p = {fds[0], POLLIN, 0};
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  bool timedOut = false;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      timedOut = true;
+      break;
+    }
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
   close(fds[0]);
+  // A tool that hangs (import holding a grab of the server) is ended, which
+  // also ends its grab.
+  if (timedOut) kill(pid, SIGKILL);
   int status = 0;
   waitpid(pid, &status, 0);
   if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return !timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void Desktop::Launch(const LaunchOptions& options) {
@@ -222,6 +241,7 @@ void Desktop::Launch(const LaunchOptions& options) {
       setrlimit(RLIMIT_FSIZE, &r);
     }
     if (!terminal) setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
                      setuid(static_cast<uid_t>(uid)) != 0))
       _exit(125);
@@ -291,10 +311,21 @@ void Desktop::Signal(int signal) {
 ScreenImage Desktop::Shot() {
   ScreenImage image;
   if (window_.empty()) return image;
+  // Given a window that is gone, import would wait for the user to pick one.
+  // The program opens a new window after the shell: look for that.
+  if (RunTool({"xdotool", "getwindowname", window_}) != 0 && !FindWindow()) return image;
   const std::string path = dir_ + "/shot.png";
-  if (RunTool({"import", "-window", window_, "-depth", "8", "png24:" + path}) == 0)
+  if (RunTool({"import", "-window", window_, "-depth", "8", "png24:" + path}, nullptr, 5000) == 0)
     image.Load(path);
   return image;
+}
+
+void Desktop::WaitUntil(const std::function<bool()>& ok, const std::string& what, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!ok()) {
+    if (Clock::now() > deadline) throw std::runtime_error("timed out waiting for: " + what);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
 }
 
 ScreenImage Desktop::WaitFor(const std::function<bool(const ScreenImage&)>& ok,

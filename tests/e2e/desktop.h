@@ -51,6 +51,8 @@ class Desktop : public ::testing::Test {
   ScreenImage WaitFor(const std::function<bool(const ScreenImage&)>& ok, const std::string& what,
                       int timeoutMs = 20000);
   ScreenImage WaitForText(int x, int y, const std::string& text);
+  // Polls ok without looking at the screen (while the window may be away).
+  void WaitUntil(const std::function<bool()>& ok, const std::string& what, int timeoutMs = 20000);
   ScreenImage WaitForColour(int x, int y, uint8_t colour);
   // Waits until the whole window shows exactly what before showed.
   ScreenImage WaitForScreen(const ScreenImage& before, const std::string& what);
@@ -79,7 +81,9 @@ class Desktop : public ::testing::Test {
   const std::string& Display() const { return display_; }
 
   // Runs a tool with our display; returns its exit status, output in *out.
-  int RunTool(const std::vector<std::string>& argv, std::string* out = nullptr);
+  // A tool still running after timeoutMs is killed (the result is then -1).
+  int RunTool(const std::vector<std::string>& argv, std::string* out = nullptr,
+              int timeoutMs = 10000);
 
  private:
   void StartXServer();

@@ -47,6 +47,7 @@ TEST_F(Editor, StepRenameDoneStoresAndCancelLeavesTheSlot) {
   Key("Escape");
   Type("Edited voice");
   Key("Return");
+  Park();
   WaitForText(kNameTextX, kNameTextY, "Edited voice ");
   Click(kDoneX, kButtonY);
   Park();
@@ -63,6 +64,7 @@ TEST_F(Editor, StepRenameDoneStoresAndCancelLeavesTheSlot) {
   WaitForText(kNameTextX, kNameTextY, "Beta\xDB");
   Type("X");
   Key("Return");
+  Park();
   WaitForText(kNameTextX, kNameTextY, "BetaX ");
   Click(kCancelX, kButtonY);
   Park();
@@ -72,8 +74,7 @@ TEST_F(Editor, StepRenameDoneStoresAndCancelLeavesTheSlot) {
   ChooseFromFileMenu(FileItem::kSave);
   WaitForSelector("Save");
   AcceptSelector();
-  WaitForMessage("Overwrite old START.480 ?");
-  AnswerOk();
+  ConfirmOk("Overwrite old START.480 ?");
   Park();
   std::vector<BankVoice> expected = start;
   expected[0].name = "Edited voice";

@@ -43,6 +43,7 @@ TEST_F(Files, OpenNameAndSaveABank) {
   Key("Escape");
   Type("MYBANK.480");
   Key("Return");
+  Park();
   WaitForText(HeaderX(1), 37, "MYBANK.480 ");
 
   // Save proposes the new name; the file holds the three records.
@@ -61,8 +62,7 @@ TEST_F(Files, OpenNameAndSaveABank) {
   ChooseFromFileMenu(FileItem::kSave);
   WaitForSelector("Save");
   AcceptSelector();
-  WaitForMessage("Overwrite old MYBANK.480 ?");
-  AnswerCancel();
+  ConfirmCancel("Overwrite old MYBANK.480 ?");
   struct stat after;
   ASSERT_EQ(stat(PathOf("MYBANK.480").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
@@ -86,7 +86,7 @@ TEST_F(Files, ExportAndImportVoices) {
   ChooseFromFileMenu(FileItem::kExport);
   SelectorChoose("Export", "TWO.SYX");
   Park();
-  WaitFor([&](const ScreenImage&) { return ReadBytes("TWO.SYX").size() == 72; }, "TWO.SYX");
+  WaitUntil([&] { return ReadBytes("TWO.SYX").size() == 72; }, "TWO.SYX");
   const std::vector<uint8_t> one = VoiceMessage(PatternVoice(2), 1);
   const std::vector<uint8_t> two = VoiceMessage(PatternVoice(3), 1);
   EXPECT_EQ(ReadBytes("ONE.SYX"), one);
@@ -112,7 +112,7 @@ TEST_F(Files, ExportAndImportVoices) {
   ChooseFromFileMenu(FileItem::kSave);
   SelectorChoose("Save", "IMPORTED.480");
   Park();
-  WaitFor([&](const ScreenImage&) { return Exists("IMPORTED.480"); }, "IMPORTED.480");
+  WaitUntil([&] { return Exists("IMPORTED.480"); }, "IMPORTED.480");
   EXPECT_EQ(ReadBytes("IMPORTED.480"), BankFileBytes({{"Inported Sound !", PatternVoice(2)},
                                                       {"Inported Sound !", PatternVoice(3)}}));
 }
@@ -122,20 +122,17 @@ TEST_F(Files, EraseAsksAndDeletesOnlyOnOk) {
   Launch();
   ChooseFromFileMenu(FileItem::kErase);
   SelectorChoose("Erase", "JUNK.480");
-  WaitForMessage("Delete JUNK.480 ?");
-  AnswerCancel();
+  ConfirmCancel("Delete JUNK.480 ?");
   EXPECT_TRUE(Exists("JUNK.480"));
 
   ChooseFromFileMenu(FileItem::kErase);
   SelectorChoose("Erase", "JUNK.480");
-  WaitForMessage("Delete JUNK.480 ?");
-  AnswerOk();
+  ConfirmOk("Delete JUNK.480 ?");
   EXPECT_FALSE(Exists("JUNK.480"));
 
   ChooseFromFileMenu(FileItem::kErase);
   SelectorChoose("Erase", "NOPE.480");
-  WaitForMessage("Cannot delete NOPE.480 !");
-  AnswerOk();
+  AcknowledgeMessage("Cannot delete NOPE.480 !");
 }
 
 TEST_F(Files, QuitSaysCiaoAndEndsWithStatus0) {
@@ -167,7 +164,7 @@ TEST_F(Files, ShellRunsInTheTerminalAndTheBanksSurvive) {
     OpenBank("START.480");
     Click(238, 40);  // bank 2 current: after the shell bank 1 is current again
     ChooseFromFileMenu(FileItem::kShell);
-    WaitFor([&](const ScreenImage&) { return Exists(marker); }, "the stub shell to run", 20000);
+    WaitUntil([&] { return Exists(marker); }, "the stub shell to run");
     ASSERT_TRUE(FindWindowAgain());
     Park();
     const ScreenImage s = WaitForText(RowX(1), RowY(3), "Gamma sixteen ch");

@@ -46,8 +46,7 @@ TEST_F(Instrument, AuditionAndKeepReachItsMemoriesAndTheBulkDumpBringsThemBack) 
   Click(238, 40);
   ChooseFromFileMenu(FileItem::kSave);
   SelectorChoose("Save", "DUMP.480");
-  WaitFor([&](const ScreenImage&) { return ReadBytes("DUMP.480").size() == 5 * 48; },
-          "DUMP.480 with five records");
+  WaitUntil([&] { return ReadBytes("DUMP.480").size() == 5 * 48; }, "DUMP.480 with five records");
   const std::vector<uint8_t> dump = ReadBytes("DUMP.480");
   const std::vector<uint8_t> memories012 = BankFileBytes({{"Recieved Sound !", PatternVoice(2)},
                                                           {"Recieved Sound !", PatternVoice(3)},

@@ -10,6 +10,24 @@ int MessageLeft(const std::string& message) {
   return 317 - 4 * static_cast<int>(message.size());
 }
 
+// A message of more than 32 characters shows on two lines, broken at the
+// last space that leaves a second line of at most 32.
+std::vector<std::string> MessageLines(const std::string& message) {
+  if (message.size() <= 32) return {message};
+  const size_t space = message.substr(0, 33).rfind(' ');
+  if (space != std::string::npos && space > 0 && message.size() - (space + 1) <= 32)
+    return {message.substr(0, space), message.substr(space + 1)};
+  return {message.substr(0, 32), message.substr(32, 32)};
+}
+
+bool MessageShown(const ScreenImage& s, const std::string& message) {
+  const std::vector<std::string> lines = MessageLines(message);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!s.TextAt(MessageLeft(lines[i]), kDialogMessageY + 10 * static_cast<int>(i), lines[i]))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BankFileBytes(const std::vector<BankVoice>& voices) {
@@ -73,6 +91,7 @@ void User::TypeSelectorName(const std::string& name) {
   Type(name);
   WaitForText(148, 126, name + "\xDB");
   Key("Return");
+  Park();  // off the name field, which shows inverted under the pointer
   WaitFor(
       [&](const ScreenImage& s) {
         return s.TextAt(148, 126, name) &&
@@ -100,26 +119,27 @@ void User::SelectorChoose(const std::string& title, const std::string& name) {
 }
 
 void User::WaitForMessage(const std::string& message) {
-  WaitForText(MessageLeft(message), kDialogMessageY, message);
+  WaitFor([&](const ScreenImage& s) { return MessageShown(s, message); },
+          "the message \"" + message + "\"");
 }
 
-void User::AnswerOk() {
-  const ScreenImage s = Shot();
-  // ConfirmBox has its OK on the left; MessageBox has it in the middle.
-  const bool confirm = s.TextAt(368, 265, "Cancel");
-  Click(confirm ? 243 : 317, 268);
-  WaitFor(
-      [](const ScreenImage& now) {
-        return !now.TextAt(309, 265, "OK") && !now.TextAt(235, 265, "OK");
-      },
-      "the dialog to close");
+void User::AnswerAt(const std::string& message, int x, int y) {
+  WaitForMessage(message);
+  Click(x, y);
+  WaitFor([&](const ScreenImage& now) { return !MessageShown(now, message); },
+          "the dialog \"" + message + "\" to close");
 }
 
-void User::AnswerCancel() {
-  WaitForText(368, 265, "Cancel");
-  Click(390, 268);
-  WaitFor([](const ScreenImage& now) { return !now.TextAt(368, 265, "Cancel"); },
-          "the dialog to close");
+void User::AcknowledgeMessage(const std::string& message) {
+  AnswerAt(message, 317, 268);
+}
+
+void User::ConfirmOk(const std::string& question) {
+  AnswerAt(question, 243, 268);
+}
+
+void User::ConfirmCancel(const std::string& question) {
+  AnswerAt(question, 390, 268);
 }
 
 void User::OpenBank(const std::string& name) {

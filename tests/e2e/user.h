@@ -41,15 +41,19 @@ class User : public Desktop {
   // Types the name into the selector that is open and accepts it.
   void SelectorChoose(const std::string& title, const std::string& name);
 
-  // Waits for a message box or question and answers it.
+  // Waits for a message box or question, answers it and waits until it is
+  // gone (another dialog may follow at once).
   void WaitForMessage(const std::string& message);
-  void AnswerOk();      // MessageBox's OK or ConfirmBox's OK, whichever is shown
-  void AnswerCancel();  // ConfirmBox's Cancel
+  void AcknowledgeMessage(const std::string& message);  // MessageBox: OK
+  void ConfirmOk(const std::string& question);          // ConfirmBox: OK
+  void ConfirmCancel(const std::string& question);      // ConfirmBox: Cancel
 
   // Opens the bank file name (in the work directory) into the current bank.
   void OpenBank(const std::string& name);
   // Clicks the voice row of bank b, slot s and waits for its frame.
   void SelectVoice(int bank, int slot);
+
+  void AnswerAt(const std::string& message, int x, int y);
 
   // Where the bank columns show things.
   static int RowX(int bank) { return 162 * (bank - 1) + 12; }
