@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/fatal.h"
 #include "app/main_loop.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "platform/rtmidi/rtmidi_port.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/signals.h"
@@ -42,11 +44,34 @@ int SetScale(const char* value) {
   return kGoOn;
 }
 
+int ListMidi(const char*) {
+  return ListMidiPorts();
+}
+int SetMidiIn(const char* name) {
+  if (*name == '\0') return kOptionBadValue;
+  gPlatformOptions.midiIn = name;
+  return kGoOn;
+}
+int SetMidiOut(const char* name) {
+  if (*name == '\0') return kOptionBadValue;
+  gPlatformOptions.midiOut = name;
+  return kGoOn;
+}
+int SetMidiPorts(const char*) {
+  gPlatformOptions.midiPorts = true;
+  return kGoOn;
+}
+
 // One row per option; the usage text is made from this table.
 constexpr OptionRow kOptionTable[] = {
     {"--headless", nullptr, "run without a window (for automation)", SetHeadless},
     {"--screenshot", "FILE", "write the screen as PNG at exit and on SIGUSR1", SetScreenshot},
     {"--scale", "N", "window scale 1 to 8 (default: the largest of 1, 2, 3 that fits)", SetScale},
+    {"--list-midi", nullptr, "list the MIDI ports and exit", ListMidi},
+    {"--midi-in", "NAME", "take MIDI in from the port whose name contains NAME", SetMidiIn},
+    {"--midi-out", "NAME", "send MIDI out to the port whose name contains NAME", SetMidiOut},
+    {"--midi-ports", nullptr, "create MIDI ports named Tavrel for a patchbay to connect",
+     SetMidiPorts},
     {"--help", nullptr, "show this help and exit", ShowHelp},
     {"--version", nullptr, "show the version and exit", ShowVersion},
 };
@@ -61,6 +86,11 @@ void PrintUsage(FILE* out) {
     if (row.valueName) left = left + " " + row.valueName;
     std::fprintf(out, "  %-18s %s\n", left.c_str(), row.help);
   }
+  std::fputs(
+      "\nWithout a MIDI option the built-in virtual instrument plays the voices;\n"
+      "F12 in the window makes it send a bulk dump of its five voice memories\n"
+      "(the key belongs to the instrument and never reaches the program).\n",
+      out);
 }
 
 int ShowHelp(const char*) {
@@ -85,6 +115,16 @@ void WriteScreenshot() {
   if (!WriteSurfacePng(gPlatformOptions.screenshotPath.c_str(), &error))
     std::fprintf(stderr, "tavrel: cannot write screenshot %s: %s\n",
                  gPlatformOptions.screenshotPath.c_str(), error.c_str());
+}
+
+// A named port that cannot be opened ends the program before graphics.
+void InstallMidi() {
+  const PlatformOptions& o = gPlatformOptions;
+  if (o.midiIn.empty() && o.midiOut.empty() && !o.midiPorts) {
+    InstallVirtualInstrument();
+    return;
+  }
+  if (!OpenMidiPorts({o.midiIn, o.midiOut, o.midiPorts})) FatalError(kFatalMpuTimeout);
 }
 
 }  // namespace
@@ -120,6 +160,6 @@ int RunFromCommandLine(int argc, char** argv) {
     SetHostExitHook(WriteScreenshot);
   }
   InstallSignalHandlers();
-  InstallVirtualInstrument();
+  InstallMidi();
   TavrelMain();
 }

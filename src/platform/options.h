@@ -7,6 +7,9 @@ struct PlatformOptions {
   bool headless = false;
   int scale = 0;  // 0: the largest of 1, 2, 3 that fits the display
   std::string screenshotPath;
+  // MIDI: the built-in virtual instrument unless a port is named or created.
+  std::string midiIn, midiOut;  // parts of existing ports' names
+  bool midiPorts = false;       // create the program's own ports
 };
 
 extern PlatformOptions gPlatformOptions;

@@ -1,0 +1,360 @@
+#include "platform/rtmidi/rtmidi_port.h"
+
+#include <jack/jack.h>
+#include <rtmidi/RtMidi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "midi/midi_assembler.h"
+#include "platform/host.h"
+
+namespace {
+
+constexpr uint8_t kAcknowledge = 0xFE;
+constexpr uint8_t kEnterUart = 0x3F;
+constexpr uint8_t kReset = 0xFF;
+constexpr size_t kInputMax = 1 << 16;  // bytes held for the program at most
+
+// The output is paced as an MPU-401's is by its wire: a byte takes 320 us to
+// leave, and the interface holds a few before it shows itself busy. Without
+// this a burst (the thru forwarding a bulk dump) would overflow what a JACK
+// port takes in one period, and messages would be lost.
+using Clock = std::chrono::steady_clock;
+constexpr auto kWireByteTime = std::chrono::microseconds(320);
+constexpr int kOutputFifoBytes = 32;
+
+// The ports' own threads (JACK's process thread among them) must never wait
+// on the program: they queue the bytes and leave waking the host to a thread
+// of ours.
+class HostWaker {
+ public:
+  void Start() {
+    if (thread_.joinable()) return;
+    stop_ = false;
+    thread_ = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    due_.notify_one();
+    thread_.join();
+  }
+  void Request() {
+    {
+      std::lock_guard lock(mutex_);
+      wakeDue_ = true;
+    }
+    due_.notify_one();
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      due_.wait(lock, [this] { return wakeDue_ || stop_; });
+      if (stop_) return;
+      wakeDue_ = false;
+      lock.unlock();
+      HostWake();
+      lock.lock();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable due_;
+  bool wakeDue_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// The queue is declared before the ports so that it outlives them: the
+// ports' threads deliver into it until they are closed.
+struct Link {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<uint8_t> input;
+  bool uart = false;
+  MidiAssembler assembler;
+  Clock::time_point wireFree;  // when the last byte written will have left
+  HostWaker waker;
+  std::unique_ptr<RtMidiIn> in;
+  std::unique_ptr<RtMidiOut> out;
+
+  ~Link() { Close(); }
+  void Close() {
+    in.reset();  // its thread delivers nothing more after this
+    out.reset();
+    waker.Stop();
+  }
+};
+
+Link gLink;
+
+void Quiet(const char*) {}
+void ShowJackError(const char* text) {
+  std::fprintf(stderr, "tavrel: JACK: %s\n", text);
+}
+
+// A JACK client with no server to talk to crashes when it opens a port: ask
+// first whether a server answers, without starting one and without noise.
+bool JackServerAnswers() {
+  jack_set_error_function(Quiet);
+  jack_set_info_function(Quiet);
+  jack_status_t status;
+  jack_client_t* probe = jack_client_open("Tavrel probe", JackNoStartServer, &status);
+  if (!probe) return false;
+  jack_client_close(probe);
+  jack_set_error_function(ShowJackError);
+  return true;
+}
+
+// A JACK connection takes effect at the start of a later period: messages
+// sent before would be lost, among them the program changes of start-up.
+// Waits four periods, at least 10 ms.
+void LetJackConnectionsSettle() {
+  jack_status_t status;
+  jack_client_t* probe = jack_client_open("Tavrel probe", JackNoStartServer, &status);
+  auto wait = std::chrono::milliseconds(10);
+  if (probe) {
+    const double rate = jack_get_sample_rate(probe);
+    if (rate > 0) {
+      const auto period = std::chrono::duration<double>(jack_get_buffer_size(probe) / rate);
+      wait = std::max(wait, std::chrono::duration_cast<std::chrono::milliseconds>(4 * period));
+    }
+    jack_client_close(probe);
+  }
+  std::this_thread::sleep_for(wait);
+}
+
+// ALSA where the sequencer exists (RtMidi would not fall back by itself),
+// else JACK when its server runs; UNSPECIFIED when there is no MIDI system.
+RtMidi::Api ChooseApi() {
+  if (access("/dev/snd/seq", R_OK | W_OK) == 0) {
+    try {
+      RtMidiOut probe(RtMidi::LINUX_ALSA, "Tavrel probe");
+      return RtMidi::LINUX_ALSA;
+    } catch (const RtMidiError&) {
+    }
+  }
+  return JackServerAnswers() ? RtMidi::UNIX_JACK : RtMidi::UNSPECIFIED;
+}
+
+void ReportError(RtMidiError::Type type, const std::string& text, void*) {
+  if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
+  std::fprintf(stderr, "tavrel: MIDI: %s\n", text.c_str());
+}
+
+std::vector<std::string> PortNames(RtMidi& midi) {
+  std::vector<std::string> names;
+  const unsigned count = midi.getPortCount();
+  for (unsigned i = 0; i < count; ++i) names.push_back(midi.getPortName(i));
+  return names;
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+  if (names.empty()) return "none";
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "\"" : ", \"") + name + "\"";
+  return text;
+}
+
+// The port whose name is the text, else the one port whose name contains
+// it; -1 when none or several do.
+int FindPort(const std::vector<std::string>& names, const std::string& text) {
+  int found = -1, matches = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == text) return static_cast<int>(i);
+    if (names[i].find(text) != std::string::npos) {
+      found = static_cast<int>(i);
+      ++matches;
+    }
+  }
+  return matches == 1 ? found : -1;
+}
+
+bool OpenNamed(RtMidi& midi, const std::string& text, const char* direction) {
+  const std::vector<std::string> names = PortNames(midi);
+  const int index = FindPort(names, text);
+  if (index < 0) {
+    std::fprintf(stderr, "tavrel: no single MIDI %s port matches \"%s\"; the %s ports are: %s\n",
+                 direction, text.c_str(), direction, Listed(names).c_str());
+    return false;
+  }
+  midi.openPort(static_cast<unsigned>(index), kOwnPortName);
+  return true;
+}
+
+void Receive(double, std::vector<unsigned char>* message, void*) {
+  {
+    std::lock_guard lock(gLink.mutex);
+    if (!gLink.uart) return;  // outside UART mode nothing reaches the program
+    for (unsigned char byte : *message)
+      if (gLink.input.size() < kInputMax) gLink.input.push_back(byte);
+    gLink.arrived.notify_all();
+  }
+  gLink.waker.Request();
+}
+
+void SendMessage(const uint8_t* bytes, int count, void*) {
+  if (gLink.out) gLink.out->sendMessage(bytes, static_cast<size_t>(count));
+}
+
+Clock::time_point OutputFreeAt() {
+  return gLink.wireFree - kOutputFifoBytes * kWireByteTime;
+}
+
+uint8_t ReadStatus() {
+  std::lock_guard lock(gLink.mutex);
+  uint8_t status = gLink.input.empty() ? kMpuStatusInputEmpty : 0x00;
+  if (Clock::now() < OutputFreeAt()) status |= kMpuStatusOutputBusy;
+  return status;
+}
+
+uint8_t ReadData() {
+  std::lock_guard lock(gLink.mutex);
+  if (gLink.input.empty()) return 0xFF;
+  const uint8_t byte = gLink.input.front();
+  gLink.input.pop_front();
+  return byte;
+}
+
+void WriteData(uint8_t byte) {
+  std::lock_guard lock(gLink.mutex);
+  if (!gLink.uart) return;
+  gLink.wireFree = std::max(gLink.wireFree, Clock::now()) + kWireByteTime;
+  AssembleMidiByte(gLink.assembler, byte, SendMessage, nullptr);
+}
+
+void WriteCommand(uint8_t command) {
+  {
+    std::lock_guard lock(gLink.mutex);
+    if (command == kReset) {
+      gLink.uart = false;
+      return;
+    }
+    if (gLink.uart) return;  // in UART mode every other command is ignored
+    if (command == kEnterUart) gLink.uart = true;
+    gLink.input.push_back(kAcknowledge);
+    gLink.arrived.notify_all();
+  }
+  HostWake();
+}
+
+bool InputPending() {
+  std::lock_guard lock(gLink.mutex);
+  return !gLink.input.empty();
+}
+
+void Await(uint8_t mask, int microseconds) {
+  std::unique_lock lock(gLink.mutex);
+  const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(microseconds);
+  if (mask & kMpuStatusOutputBusy) {
+    const Clock::time_point free = std::min(OutputFreeAt(), deadline);
+    lock.unlock();
+    std::this_thread::sleep_until(free);
+    return;
+  }
+  gLink.arrived.wait_until(lock, deadline, [] { return !gLink.input.empty(); });
+}
+
+}  // namespace
+
+const MpuPortBackend kRtMidiPort = {"midi ports", ReadStatus,   ReadData, WriteData,
+                                    WriteCommand, InputPending, Await};
+
+int ListMidiPorts() {
+  const RtMidi::Api api = ChooseApi();
+  if (api == RtMidi::UNSPECIFIED) {
+    std::fprintf(stderr, "tavrel: no MIDI system answers (no ALSA sequencer, no JACK server)\n");
+    return 1;
+  }
+  try {
+    RtMidiIn in(api, "Tavrel list");
+    RtMidiOut out(api, "Tavrel list");
+    std::printf("MIDI system: %s\n", RtMidi::getApiDisplayName(api).c_str());
+    std::printf("Ports to take MIDI in from (--midi-in):\n");
+    for (const std::string& name : PortNames(in)) std::printf("  %s\n", name.c_str());
+    std::printf("Ports to send MIDI out to (--midi-out):\n");
+    for (const std::string& name : PortNames(out)) std::printf("  %s\n", name.c_str());
+  } catch (const RtMidiError& error) {
+    std::fprintf(stderr, "tavrel: MIDI: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
+
+bool OpenMidiPorts(const MidiPortChoice& choice) {
+  CloseMidiPorts();
+  const RtMidi::Api api = ChooseApi();
+  const bool wantIn = !choice.inName.empty() || choice.ownPorts;
+  const bool wantOut = !choice.outName.empty() || choice.ownPorts;
+  if (api == RtMidi::UNSPECIFIED) {
+    std::string named;
+    if (!choice.inName.empty()) named += " \"" + choice.inName + "\"";
+    if (!choice.outName.empty()) named += " \"" + choice.outName + "\"";
+    std::fprintf(stderr,
+                 "tavrel: no MIDI system answers (no ALSA sequencer, no JACK server), so no "
+                 "MIDI port%s can be opened; the ports are: none\n",
+                 named.c_str());
+    return false;
+  }
+  try {
+    std::unique_ptr<RtMidiIn> in;
+    std::unique_ptr<RtMidiOut> out;
+    if (wantIn) {
+      in = std::make_unique<RtMidiIn>(api, kOwnInClient);
+      in->setErrorCallback(ReportError);
+      in->ignoreTypes(false, false, false);  // keep SysEx, clock and active sensing
+      in->setCallback(Receive);
+      if (!choice.inName.empty()) {
+        if (!OpenNamed(*in, choice.inName, "in")) return false;
+      } else {
+        in->openVirtualPort(kOwnPortName);
+      }
+    }
+    if (wantOut) {
+      out = std::make_unique<RtMidiOut>(api, kOwnOutClient);
+      out->setErrorCallback(ReportError);
+      if (!choice.outName.empty()) {
+        if (!OpenNamed(*out, choice.outName, "out")) return false;
+      } else {
+        out->openVirtualPort(kOwnPortName);
+      }
+    }
+    {
+      std::lock_guard lock(gLink.mutex);
+      gLink.input.clear();
+      gLink.uart = false;
+      gLink.wireFree = {};
+      ResetMidiAssembler(gLink.assembler);
+    }
+    if (api == RtMidi::UNIX_JACK && (!choice.inName.empty() || !choice.outName.empty()))
+      LetJackConnectionsSettle();
+    gLink.waker.Start();
+    gLink.in = std::move(in);
+    gLink.out = std::move(out);
+  } catch (const RtMidiError& error) {
+    std::fprintf(stderr, "tavrel: MIDI: %s\n", error.what());
+    return false;
+  }
+  SetMpuPort(&kRtMidiPort);
+  return true;
+}
+
+void CloseMidiPorts() {
+  gLink.Close();
+  std::lock_guard lock(gLink.mutex);
+  gLink.input.clear();
+  gLink.uart = false;
+}

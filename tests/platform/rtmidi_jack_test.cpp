@@ -1,0 +1,198 @@
+// The program on real MIDI ports: a JACK server with its dummy backend, a
+// small peer connected to the program's ports, and the bytes on the wire.
+#include "platform/rtmidi_jack.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/voice_bank.h"
+#include "driver/banks.h"
+#include "driver/session.h"
+#include "midi/mpu.h"
+#include "midi/voice_dump.h"
+#include "platform/rtmidi/rtmidi_port.h"
+
+namespace {
+
+constexpr char kPeer[] = "tavrel test peer";
+constexpr char kTimeoutText[] = "Error 3 - Timeout error, problems with your MPU\n\n";
+const std::string kOwnIn = std::string(kOwnInClient) + ":" + kOwnPortName;
+const std::string kOwnOut = std::string(kOwnOutClient) + ":" + kOwnPortName;
+
+Bytes Message(const VoiceData& v, uint8_t number) {
+  Bytes m(kVoiceDumpBytes);
+  BuildVoiceDump(v, number, m.data());
+  return m;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string Hex(const Bytes& bytes) {
+  std::string text;
+  char cell[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(cell, sizeof cell, "%02X ", b);
+    text += cell;
+  }
+  return text;
+}
+
+bool HasAlsaSequencer() {
+  return access("/dev/snd/seq", R_OK | W_OK) == 0;
+}
+
+class RtMidiJack : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!JackServer::Installed()) GTEST_SKIP() << "jackd is not installed";
+    if (HasAlsaSequencer()) GTEST_SKIP() << "the program takes the ALSA sequencer here, not JACK";
+    ASSERT_TRUE(server_.Start()) << "jackd did not answer";
+    ASSERT_TRUE(peer_.Open(kPeer));
+  }
+  void TearDown() override {
+    CloseMidiPorts();
+    SetMpuPort(nullptr);
+  }
+  // Connects the peer both ways to the program's own ports.
+  void ConnectToOwnPorts() {
+    ASSERT_TRUE(peer_.WaitForPort(kOwnIn));
+    ASSERT_TRUE(peer_.WaitForPort(kOwnOut));
+    ASSERT_TRUE(peer_.Connect(peer_.OutName(), kOwnIn));
+    ASSERT_TRUE(peer_.Connect(kOwnOut, peer_.InName()));
+    ASSERT_TRUE(peer_.WaitConnected());
+  }
+
+  JackServer server_;
+  JackPeer peer_;
+};
+
+TEST_F(RtMidiJack, ThePeersNamedPortsGetTheStartUpBytesAndTheThru) {
+  ProgramProcess program;
+  ASSERT_TRUE(program.Start(
+      {TAVREL_BINARY, "--headless", "--midi-in", peer_.OutName(), "--midi-out", "test peer:in"}));
+  EXPECT_EQ(peer_.WaitReceived(4), (Bytes{0xC1, 0x65, 0xC2, 0x66})) << program.Errors();
+  peer_.ClearReceived();
+  // The worked example of the split, in running status, as one event.
+  peer_.Send({0x94, 0x3C, 0x64, 0x34, 0x5A, 0x3C, 0x00, 0x34, 0x00});
+  EXPECT_EQ(peer_.WaitReceived(13),
+            (Bytes{0xFE, 0x92, 0x3C, 0x64, 0x91, 0x34, 0x5A, 0x92, 0x3C, 0x00, 0x91, 0x34, 0x00}));
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitExit(), 0);
+  EXPECT_EQ(program.Output(), "Ciao !!!\n");
+}
+
+TEST_F(RtMidiJack, OwnPortsCarryABulkDumpAndRealTimeBytesByteExact) {
+  ProgramProcess program;
+  ASSERT_TRUE(program.Start({TAVREL_BINARY, "--headless", "--midi-ports"}));
+  ConnectToOwnPorts();
+  Bytes dump;
+  for (int n = 0; n < 5; ++n) {
+    const Bytes m = Message(TestVoice(n + 1), static_cast<uint8_t>(n));
+    peer_.Send(m);
+    dump = dump + m;
+  }
+  peer_.Send({0xF8});
+  peer_.Send({0xFE});
+  // The thru forwards a system exclusive unchanged, byte for byte. The
+  // start-up bytes come first when the peer was connected in time for them.
+  const Bytes want = dump + Bytes{0xF8, 0xFE};
+  const Bytes startUp = {0xC1, 0x65, 0xC2, 0x66};
+  const Bytes back = peer_.WaitReceivedEnding(want);
+  ASSERT_GE(back.size(), want.size());
+  const Bytes before(back.begin(), back.end() - static_cast<long>(want.size()));
+  EXPECT_EQ(Hex(Bytes(back.end() - static_cast<long>(want.size()), back.end())), Hex(want));
+  EXPECT_EQ(Hex(before),
+            Hex(Bytes(startUp.begin(), startUp.begin() + std::min(before.size(), startUp.size()))));
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitExit(), 0);
+}
+
+TEST_F(RtMidiJack, AnAuditionAndABulkDumpThroughTheRunningProgram) {
+  ASSERT_TRUE(OpenMidiPorts({"", "", true}));
+  ConnectToOwnPorts();
+  Session s(&kRtMidiPort);
+  EXPECT_EQ(peer_.WaitReceived(4), (Bytes{0xC1, 0x65, 0xC2, 0x66}));
+  ShowBanks(s, {{"Piano", "Organ"}});
+  peer_.ClearReceived();
+  s.Click(80, 16 * 2 + 44);  // bank 1, slot 2
+  const Bytes audition = Message(TestVoice(2), 0) + Bytes{0xC0, 0x64};
+  EXPECT_EQ(peer_.WaitReceived(audition.size()), audition);
+
+  // The synthesizer's bulk dump: five messages, memories 0 to 4.
+  std::vector<VoiceData> got;
+  s.Run([&] {
+    MpuFlushInput();
+    for (int n = 0; n < 5; ++n) peer_.Send(Message(TestVoice(10 + n), static_cast<uint8_t>(n)));
+    for (int n = 0; n < 5; ++n) {
+      ReceiveVoiceDump(static_cast<uint8_t>(n));
+      got.push_back(gEditBuffer);
+    }
+  });
+  ASSERT_EQ(got.size(), 5u);
+  for (int n = 0; n < 5; ++n) {
+    const VoiceData want = TestVoice(10 + n);
+    EXPECT_EQ(Bytes(got[n].bytes, got[n].bytes + kVoiceBytes),
+              Bytes(want.bytes, want.bytes + kVoiceBytes))
+        << "memory " << n;
+  }
+  HostRequestQuit();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(s.WaitExit(), 0);
+  testing::internal::GetCapturedStdout();
+}
+
+TEST_F(RtMidiJack, ANamedPortThatDoesNotExistEndsTheProgramBeforeGraphics) {
+  ProgramProcess program;
+  ASSERT_TRUE(program.Start({TAVREL_BINARY, "--headless", "--midi-out", "no such synth"}));
+  EXPECT_EQ(program.WaitExit(), 3);
+  EXPECT_EQ(program.Output(), kTimeoutText);
+  const std::string errors = program.Errors();
+  EXPECT_NE(errors.find("\"no such synth\""), std::string::npos) << errors;
+  EXPECT_NE(errors.find(peer_.InName()), std::string::npos) << errors;  // the ports that exist
+}
+
+TEST_F(RtMidiJack, ListMidiShowsThePortsOfBothDirections) {
+  ProgramProcess program;
+  ASSERT_TRUE(program.Start({TAVREL_BINARY, "--list-midi"}));
+  EXPECT_EQ(program.WaitExit(), 0) << program.Errors();
+  const std::string out = program.Output();
+  const size_t inList = out.find("--midi-in");
+  const size_t outList = out.find("--midi-out");
+  ASSERT_NE(inList, std::string::npos);
+  ASSERT_NE(outList, std::string::npos);
+  EXPECT_NE(out.find(peer_.OutName(), inList), std::string::npos) << out;
+  EXPECT_NE(out.find(peer_.InName(), outList), std::string::npos) << out;
+}
+
+// With no MIDI system at all (no ALSA sequencer, no JACK server) the options
+// end cleanly; a JACK client with no server to talk to must not crash.
+TEST(RtMidiWithoutServer, NamedPortsEndWithError3AndListingWithStatus1) {
+  if (HasAlsaSequencer()) GTEST_SKIP() << "this machine has an ALSA sequencer";
+  setenv("JACK_DEFAULT_SERVER", ("tavrel-nobody-" + std::to_string(getpid())).c_str(), 1);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{TAVREL_BINARY, "--headless", "--midi-ports"}, 3, kTimeoutText},
+      {{TAVREL_BINARY, "--headless", "--midi-in", "keyboard"}, 3, kTimeoutText},
+      {{TAVREL_BINARY, "--list-midi"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    ProgramProcess program;
+    ASSERT_TRUE(program.Start(c.args));
+    EXPECT_EQ(program.WaitExit(), c.status) << c.args[2];
+    EXPECT_EQ(program.Output(), c.out) << c.args[2];
+    EXPECT_NE(program.Errors().find("no MIDI system answers"), std::string::npos) << c.args[2];
+  }
+}
+
+}  // namespace
