@@ -139,7 +139,10 @@ TEST(MidiSession, ALinkThatFailsAfterStartUpIsReportedAndRecovers) {
   EXPECT_TRUE(MpuLinkFailed());
   EXPECT_TRUE(ScriptedWrites().empty());
   EXPECT_FALSE(MpuTakeTimeoutReport());  // taken at the start of the next pass
-  s.Click(317, 268);                     // the message box's OK
+  EXPECT_EQ(s.Pixel(189, 216), 15);      // the message box's frame
+  s.Click(317, 268);                     // its OK
+  EXPECT_EQ(s.Pixel(189, 216), 0);
+  EXPECT_FALSE(s.Ended());
   EXPECT_EQ(BankAt(1).count, 2);
 
   EditScriptedPort([](ScriptedPortState& p) { p.outputDead = false; });

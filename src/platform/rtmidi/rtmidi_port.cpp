@@ -24,12 +24,15 @@ constexpr uint8_t kEnterUart = 0x3F;
 constexpr uint8_t kReset = 0xFF;
 constexpr size_t kInputMax = 1 << 16;  // bytes held for the program at most
 
-// The output is paced as an MPU-401's is by its wire: a byte takes 320 us to
-// leave, and the interface holds a few before it shows itself busy. Without
-// this a burst (the thru forwarding a bulk dump) would overflow what a JACK
-// port takes in one period, and messages would be lost.
+// The output is paced, as an MPU-401's is by its wire: the interface holds a
+// few bytes and then shows itself busy until they have left. Without this a
+// burst (the thru forwarding a bulk dump) would overflow what a JACK port
+// takes in one period (256 bytes at 64 frames), and messages would be lost.
+// The pace is four times MIDI's 3,125 bytes per second, so that the thru
+// keeps up with a keyboard at full rate even where the split sends three
+// bytes for two (a note number in running status gets a status of its own).
 using Clock = std::chrono::steady_clock;
-constexpr auto kWireByteTime = std::chrono::microseconds(320);
+constexpr auto kOutputByteTime = std::chrono::microseconds(80);
 constexpr int kOutputFifoBytes = 32;
 
 // The ports' own threads (JACK's process thread among them) must never wait
@@ -211,7 +214,7 @@ void SendMessage(const uint8_t* bytes, int count, void*) {
 }
 
 Clock::time_point OutputFreeAt() {
-  return gLink.wireFree - kOutputFifoBytes * kWireByteTime;
+  return gLink.wireFree - kOutputFifoBytes * kOutputByteTime;
 }
 
 uint8_t ReadStatus() {
@@ -232,7 +235,7 @@ uint8_t ReadData() {
 void WriteData(uint8_t byte) {
   std::lock_guard lock(gLink.mutex);
   if (!gLink.uart) return;
-  gLink.wireFree = std::max(gLink.wireFree, Clock::now()) + kWireByteTime;
+  gLink.wireFree = std::max(gLink.wireFree, Clock::now()) + kOutputByteTime;
   AssembleMidiByte(gLink.assembler, byte, SendMessage, nullptr);
 }
 

@@ -2,8 +2,8 @@
 // Real MIDI ports through RtMidi: the ALSA sequencer where the system has
 // one, else a running JACK server. An MPU-401 in UART mode is emulated in
 // front of them: status bit 7 tells whether a received byte waits, bit 6
-// whether the output can take a byte (it is paced at MIDI's 3,125 bytes per
-// second, as on the wire), 0x3F is answered with 0xFE, and the bytes written
+// whether the output can take a byte (it is paced, as on a wire, though at
+// four times MIDI's rate), 0x3F is answered with 0xFE, and the bytes written
 // are assembled into whole messages for the ports.
 #include <string>
 

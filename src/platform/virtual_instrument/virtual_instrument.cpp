@@ -70,7 +70,7 @@ bool FrontDue(const Instrument& in, Clock::time_point now) {
 
 void Queue(Instrument& in, const uint8_t* bytes, int count, Clock::duration spacing) {
   Clock::time_point due = Clock::now();
-  if (!in.out.empty() && in.out.back().due > due) due = in.out.back().due;
+  if (!in.out.empty() && in.out.back().due + spacing > due) due = in.out.back().due + spacing;
   for (int i = 0; i < count; ++i) {
     in.out.push_back({bytes[i], due});
     due += spacing;

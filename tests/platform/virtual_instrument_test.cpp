@@ -1,0 +1,148 @@
+#include "platform/virtual_instrument/virtual_instrument.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+#include "midi/voice_dump.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class VirtualInstrument : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetVirtualInstrument();
+    kVirtualInstrumentPort.writeCommand(0x3F);
+    ASSERT_EQ(Read(), 0xFE);
+  }
+  void Write(const Bytes& bytes) {
+    for (uint8_t b : bytes) kVirtualInstrumentPort.writeData(b);
+  }
+  static uint8_t Read() {
+    if (kVirtualInstrumentPort.readStatus() & kMpuStatusInputEmpty) return 0;
+    return kVirtualInstrumentPort.readData();
+  }
+};
+
+Bytes Message(const VoiceData& v, uint8_t number) {
+  Bytes m(kVoiceDumpBytes);
+  BuildVoiceDump(v, number, m.data());
+  return m;
+}
+
+VoiceData Pattern(uint8_t seed) {
+  VoiceData v;
+  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(v, k) = static_cast<uint8_t>(seed * 13 + k);
+  return v;
+}
+
+bool Same(const VoiceData& a, const VoiceData& b) {
+  return std::equal(a.bytes, a.bytes + kVoiceBytes, b.bytes);
+}
+
+TEST_F(VirtualInstrument, TakesEachValidVoiceDumpIntoItsMemory) {
+  for (uint8_t n = 0; n < kInstrumentMemories; ++n) Write(Message(Pattern(n), n));
+  for (int n = 0; n < kInstrumentMemories; ++n)
+    EXPECT_TRUE(Same(VirtualInstrumentMemory(n), Pattern(static_cast<uint8_t>(n)))) << n;
+}
+
+TEST_F(VirtualInstrument, IgnoresEveryOtherSystemExclusive) {
+  Bytes badChecksum = Message(Pattern(1), 1);
+  badChecksum[70] ^= 0x01;
+  Bytes otherModel = Message(Pattern(1), 1);
+  otherModel[2] = 0x77;
+  Bytes cutShort = Message(Pattern(1), 1);
+  cutShort.resize(60);
+  cutShort.push_back(0xF7);
+  struct Case {
+    const char* what;
+    Bytes message;
+  };
+  const Case cases[] = {
+      {"a checksum that does not match", badChecksum},
+      {"another model", otherModel},
+      {"voice number 5", Message(Pattern(1), 5)},
+      {"a message cut short", cutShort},
+  };
+  for (const Case& c : cases) {
+    Write(c.message);
+    for (int n = 0; n < kInstrumentMemories; ++n)
+      EXPECT_TRUE(Same(VirtualInstrumentMemory(n), kFactoryVoices[n])) << c.what;
+  }
+}
+
+TEST_F(VirtualInstrument, RealTimeBytesInsideAVoiceDumpDoNotSpoilIt) {
+  Bytes m = Message(Pattern(3), 2);
+  m.insert(m.begin() + 20, 0xF8);
+  m.insert(m.begin() + 40, 0xFE);
+  Write(m);
+  EXPECT_TRUE(Same(VirtualInstrumentMemory(2), Pattern(3)));
+}
+
+TEST_F(VirtualInstrument, KeepsTheProgramOfEachChannelAndWhatItIsPlayed) {
+  Write({0xC1, 0x65, 0xC2, 0x66, 0xC9, 0x05});
+  Write({0x91, 0x30, 0x40, 0x92, 0x48, 0x50, 0x48, 0x00, 0x89, 0x30, 0x00});
+  EXPECT_EQ(VirtualInstrumentProgram(1), 100);  // as it was switched on
+  EXPECT_EQ(VirtualInstrumentProgram(2), 101);
+  EXPECT_EQ(VirtualInstrumentProgram(3), 102);
+  EXPECT_EQ(VirtualInstrumentProgram(10), 5);
+  const std::vector<PlayedNote> notes = VirtualInstrumentNotes();
+  ASSERT_EQ(notes.size(), 4u);
+  EXPECT_EQ(notes[0].memory, 1);   // channel 2 plays memory 1
+  EXPECT_EQ(notes[1].memory, 2);   // channel 3 plays memory 2
+  EXPECT_FALSE(notes[2].on);       // velocity 0 in running status
+  EXPECT_EQ(notes[3].memory, -1);  // program 5 is no memory of its
+  EXPECT_FALSE(notes[3].on);
+}
+
+TEST_F(VirtualInstrument, ResetLeavesUartModeAndThenNothingIsTaken) {
+  kVirtualInstrumentPort.writeCommand(0xFF);
+  EXPECT_EQ(Read(), 0);  // no answer to the reset
+  EXPECT_FALSE(VirtualInstrumentInUartMode());
+  Write(Message(Pattern(7), 0));
+  EXPECT_TRUE(Same(VirtualInstrumentMemory(0), kFactoryVoices[0]));
+  kVirtualInstrumentPort.writeCommand(0x3F);
+  EXPECT_EQ(Read(), 0xFE);
+  EXPECT_EQ(VirtualInstrumentCommands(), (Bytes{0x3F, 0xFF, 0x3F}));
+}
+
+TEST_F(VirtualInstrument, TheBulkDumpIsFiveMessagesInOrderPacedAtMidiRate) {
+  ClearVirtualInstrumentLog();
+  const auto start = std::chrono::steady_clock::now();
+  VirtualInstrumentStartBulkDump();
+  Bytes got;
+  while (got.size() < 5u * kVoiceDumpBytes) {
+    EXPECT_TRUE(kVirtualInstrumentPort.inputPending());  // bytes still due
+    if (kVirtualInstrumentPort.readStatus() & kMpuStatusInputEmpty)
+      kVirtualInstrumentPort.await(kMpuStatusInputEmpty, 10000);
+    else
+      got.push_back(kVirtualInstrumentPort.readData());
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(kVirtualInstrumentPort.inputPending());
+  Bytes want;
+  for (uint8_t n = 0; n < kInstrumentMemories; ++n) {
+    const Bytes m = Message(kFactoryVoices[n], n);
+    want.insert(want.end(), m.begin(), m.end());
+  }
+  EXPECT_EQ(got, want);
+  // 359 byte times of 320 us lie between the first byte and the last.
+  EXPECT_GE(took, std::chrono::microseconds(359 * 320));
+}
+
+TEST(FactoryVoices, AreFiveDistinctVoicesWithLevelsInRange) {
+  std::set<Bytes> distinct;
+  for (const VoiceData& v : kFactoryVoices) {
+    distinct.insert(Bytes(v.bytes, v.bytes + kVoiceBytes));
+    EXPECT_LE(VoiceByte(v, 3), 99);               // modulator level
+    EXPECT_LE(VoiceByte(v, 4), 99);               // carrier level
+    EXPECT_LT(VoiceByte(v, 4), VoiceByte(v, 3));  // the carrier sounds, the modulator colours
+    for (int k : {17, 18, 19, 23, 25, 26, 27, 28, 29, 30, 31, 32}) EXPECT_EQ(VoiceByte(v, k), 0);
+  }
+  EXPECT_EQ(distinct.size(), size_t{kInstrumentMemories});
+}
+
+}  // namespace
