@@ -3,7 +3,6 @@
 #include "app/fatal.h"
 #include "midi/split_thru.h"
 #include "platform/host.h"
-#include "platform/keyboard.h"
 #include "platform/mpu_port.h"
 
 namespace {
@@ -14,7 +13,6 @@ namespace {
 // about 1.5 s and costs next to no processor time.
 constexpr int kReadsPerPause = 400;
 constexpr int kPauseMicros = 10000;
-constexpr int kKeyCheckMicros = 10000;
 
 struct MpuLink {
   bool failed;
@@ -103,18 +101,6 @@ bool MpuTakeTimeoutReport() {
   const bool due = gLink.reportDue;
   gLink.reportDue = false;
   return due;
-}
-
-bool MpuWaitByteOrKey(uint8_t& byte) {
-  for (;;) {
-    if ((MpuReadStatusPort() & kMpuStatusInputEmpty) == 0) {
-      gLink.failed = false;
-      byte = MpuReadDataPort();
-      return true;
-    }
-    if (KeyWaiting()) return false;
-    MpuPortAwait(kMpuStatusInputEmpty, kKeyCheckMicros);
-  }
 }
 
 void ResetMpuLinkForTests() {

@@ -24,9 +24,4 @@ bool MpuLinkFailed();
 // True once for every time-out the user has not been told about yet.
 bool MpuTakeTimeoutReport();
 
-// Waits for a received byte with no time limit, but gives up as soon as a
-// key is waiting (the key stays unread): true with the byte, false for a key.
-// For waits that the user cancels from the keyboard (the bulk dump).
-bool MpuWaitByteOrKey(uint8_t& byte);
-
 void ResetMpuLinkForTests();

@@ -12,24 +12,22 @@ constexpr int kAnyVoiceNumber = -1;
 
 // One attempt at reading a message, each byte taken from next(); false at the
 // first byte that does not fit, which is consumed and not looked at again.
-// The EditBuffer takes each voice byte as it arrives. A byte source that
-// gives up (returns false) ends the attempt as a failure too.
+// The EditBuffer takes each voice byte as it arrives.
 template <typename NextByte>
 bool ReadDumpAttempt(int voiceNumber, NextByte next) {
-  uint8_t b;
   for (uint8_t want : kHeader)
-    if (!next(b) || b != want) return false;
-  uint8_t h, l;
-  if (!next(h) || !next(l)) return false;
+    if (next() != want) return false;
+  uint8_t h = next(), l = next();
   if (voiceNumber != kAnyVoiceNumber && h * 16 + l != voiceNumber) return false;
   uint8_t sum = static_cast<uint8_t>(h + l);
   for (int k = 1; k <= kVoiceBytes; ++k) {
-    if (!next(h) || !next(l)) return false;
+    h = next();
+    l = next();
     VoiceByte(gEditBuffer, k) = static_cast<uint8_t>(h * 16 + l);
     sum = static_cast<uint8_t>(sum + h + l);
   }
-  uint8_t checksum, end;
-  if (!next(checksum) || !next(end)) return false;
+  const uint8_t checksum = next();
+  const uint8_t end = next();
   return checksum == VoiceChecksum(sum) && end == kEndOfExclusive;
 }
 
@@ -62,18 +60,8 @@ void SendVoiceDump(uint8_t voiceNumber) {
 }
 
 void ReceiveVoiceDump(uint8_t voiceNumber) {
-  auto next = [](uint8_t& b) {
-    b = MpuReadByte();
-    return true;
-  };
-  while (!ReadDumpAttempt(voiceNumber, next))
+  while (!ReadDumpAttempt(voiceNumber, MpuReadByte))
     if (KeyWaiting()) return;
-}
-
-bool ReceiveVoiceDumpOrKey(uint8_t voiceNumber) {
-  while (!ReadDumpAttempt(voiceNumber, MpuWaitByteOrKey))
-    if (KeyWaiting()) return false;
-  return true;
 }
 
 uint8_t ReadFileByte(TextFile* file) {
@@ -82,11 +70,7 @@ uint8_t ReadFileByte(TextFile* file) {
 
 void ParseVoiceDump(TextFile* file, bool& atEnd) {
   atEnd = false;
-  auto next = [file](uint8_t& b) {
-    b = ReadFileByte(file);
-    return true;
-  };
-  while (!ReadDumpAttempt(kAnyVoiceNumber, next)) {
+  while (!ReadDumpAttempt(kAnyVoiceNumber, [file] { return ReadFileByte(file); })) {
     if (TextFileAtEnd(file)) {
       atEnd = true;
       return;

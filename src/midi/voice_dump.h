@@ -17,10 +17,6 @@ void SendVoiceDump(uint8_t voiceNumber);
 // Returns once a valid message for voiceNumber is in the EditBuffer, or after
 // a failed attempt when a key is waiting (the key stays unread).
 void ReceiveVoiceDump(uint8_t voiceNumber);
-// Like ReceiveVoiceDump, but each byte is awaited with MpuWaitByteOrKey: no
-// time-out, and it gives up as soon as a key is waiting, also in the middle
-// of a message. True when a valid message is in the EditBuffer.
-bool ReceiveVoiceDumpOrKey(uint8_t voiceNumber);
 // The next valid message of any voice number into the EditBuffer; atEnd is
 // true when the end of the file came first.
 void ParseVoiceDump(TextFile* file, bool& atEnd);

@@ -173,15 +173,4 @@ TEST_F(MpuPort, WithTheScreenUpASilentReadReturnsNothingInsteadOfEnding) {
   EXPECT_FALSE(MpuLinkFailed());
 }
 
-TEST_F(MpuPort, WaitByteOrKeyHasNoTimeoutAndStopsAtAKey) {
-  ScriptInput({0x43});
-  uint8_t byte = 0;
-  EXPECT_TRUE(MpuWaitByteOrKey(byte));
-  EXPECT_EQ(byte, 0x43);
-  PushKeyCode(27);
-  EXPECT_FALSE(MpuWaitByteOrKey(byte));
-  EXPECT_TRUE(KeyWaiting());  // the key stays unread
-  EXPECT_EQ(ReadKey(), 27);
-}
-
 }  // namespace

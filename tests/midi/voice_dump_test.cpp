@@ -183,22 +183,6 @@ TEST_F(VoiceDump, AKeyDoesNotEndAWaitOnASilentInputTheTimeoutDoes) {
             "Error 3 - Timeout error, problems with your MPU\n\n");
 }
 
-TEST_F(VoiceDump, ReceivingWithAKeyCheckGivesUpInTheMiddleOfAMessage) {
-  const Bytes good = Message(Pattern(4), 4);
-  ScriptInput(Bytes(good.begin(), good.begin() + 20));
-  uint8_t number = 4;
-  bool received = true;
-  // The input runs dry in the middle; the key is pressed then.
-  PushKeyCode(27);
-  received = ReceiveVoiceDumpOrKey(number);
-  EXPECT_FALSE(received);
-  EXPECT_TRUE(KeyWaiting());
-  ReadKey();
-  ScriptInput(good);
-  EXPECT_TRUE(ReceiveVoiceDumpOrKey(number));
-  EXPECT_TRUE(SameVoice(gEditBuffer, Pattern(4)));
-}
-
 class VoiceFile : public PortTest {
  protected:
   std::string Write(const Bytes& content) {
