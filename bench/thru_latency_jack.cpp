@@ -64,7 +64,7 @@ int Process(jack_nframes_t frames, void*) {
     ++gLost;
     ++gDone;
   }
-  if (gRunning && !gOutstanding && --gPause <= 0) {
+  if (gRunning && gDone < kNotes && !gOutstanding && --gPause <= 0) {
     gNote = static_cast<uint8_t>(gDone % 128);
     const uint8_t m[3] = {0x90, gNote, 0x40};
     if (jack_midi_event_write(out, 0, m, 3) == 0) {
