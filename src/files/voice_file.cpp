@@ -11,6 +11,7 @@
 #include "platform/file_services.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/mpu_port.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
 #include "ui/mouse.h"
@@ -46,8 +47,12 @@ struct TextFileCloser {
 bool NextDumpByte(uint8_t& byte) {
   for (;;) {
     if (KeyWaiting()) return false;
-    byte = MpuPollByte();
-    if (byte != kMpuNothing) return true;
+    // MpuPollByte gives 255 also for a received 0xFF (system reset), which
+    // must fail the attempt like any other stray byte: ask the status.
+    if ((MpuReadStatusPort() & kMpuStatusInputEmpty) == 0) {
+      byte = MpuReadDataPort();
+      return true;
+    }
     uint16_t buttons;
     int16_t x, y;
     MouseRead(buttons, x, y);

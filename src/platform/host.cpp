@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -134,4 +135,5 @@ void HostExit(int status) {
     hook();
   }
   gHost->exitProcess(status);
+  std::abort();  // a backend's exitProcess does not come back
 }

@@ -19,7 +19,7 @@ struct HostBackend {
   // Wakes a blocked waitForInput; callable from any thread.
   void (*wake)();
   // Ends the process with the given status; does not return.
-  [[noreturn]] void (*exitProcess)(int status);
+  void (*exitProcess)(int status);  // must not return
 };
 
 void SetHostBackend(const HostBackend* backend);

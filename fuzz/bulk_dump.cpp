@@ -1,0 +1,154 @@
+// MIDI in during a bulk dump, taken through the File menu's Import from the
+// synthesizer, with the user pressing a key at any point of the stream (the
+// fuzzer picks it; the key comes at the latest when the stream runs dry, as
+// a user would give up). The voices added must be those of the messages for
+// voice numbers 0 to 4, in order, that arrived whole before the key, as a
+// model of the receive written here from the message format says; the edit
+// buffer must hold the last bytes read; and the program must end the wait.
+#include <cstdlib>
+#include <cstring>
+
+#include "files/voice_file.h"
+#include "fuzz/fuzz_program.h"
+
+namespace {
+
+struct DumpStream {
+  const uint8_t* data;
+  size_t cut;  // the key comes when the program asks for the byte at cut
+  size_t pos;
+  bool keyGiven;
+};
+DumpStream gStream;
+
+// The dump starts once the wait box is up and the click that chose Synth was
+// taken: before that, MIDI in would go to the thru, and the wait begins by
+// throwing away what came earlier.
+bool DumpRunning() {
+  return gPopupSave.image != nullptr && !MouseInputPending();
+}
+
+bool StreamHasByte() {
+  if (!DumpRunning()) return false;
+  if (gStream.pos < gStream.cut) return true;
+  if (!gStream.keyGiven) {
+    gStream.keyGiven = true;
+    PushKeyCode('x');
+  }
+  return false;
+}
+
+const MpuPortBackend kDumpPort = {
+    .name = "fuzz bulk dump",
+    .readStatus = []() -> uint8_t {
+      if (gFuzzPort.ackDue) return 0;
+      return StreamHasByte() ? 0 : kMpuStatusInputEmpty;
+    },
+    .readData = []() -> uint8_t {
+      if (gFuzzPort.ackDue) {
+        gFuzzPort.ackDue = false;
+        return kMpuAcknowledge;
+      }
+      return StreamHasByte() ? gStream.data[gStream.pos++] : 0;
+    },
+    .writeData = [](uint8_t byte) { gFuzzPort.out.push_back(byte); },
+    .writeCommand = [](uint8_t command) { gFuzzPort.ackDue = command != kMpuReset; },
+    .inputPending = []() { return gFuzzPort.ackDue || StreamHasByte(); },
+};
+
+// The receive as the message format gives it: attempts one after the
+// other, the byte at which one fails taken and not looked at again.
+struct ModelDump {
+  const uint8_t* data;
+  size_t cut, pos = 0;
+  bool key = false;
+  uint8_t buffer[32];
+  bool Next(uint8_t& b) {
+    if (key) return false;
+    if (pos >= cut) {
+      key = true;
+      return false;
+    }
+    b = data[pos++];
+    return true;
+  }
+  bool Attempt(uint8_t n) {
+    uint8_t b, h, l;
+    for (uint8_t want : {0xF0, 0x43, 0x76, 0x00})
+      if (!Next(b) || b != want) return false;
+    if (!Next(h) || !Next(l) || h * 16 + l != n) return false;
+    unsigned sum = h + l;
+    for (int k = 0; k < 32; ++k) {
+      if (!Next(h) || !Next(l)) return false;
+      buffer[k] = static_cast<uint8_t>(h * 16 + l);
+      sum += h + l;
+    }
+    uint8_t c, e;
+    if (!Next(c) || !Next(e)) return false;
+    return c == ((256 - sum % 256) & 0x7F) && e == 0xF7;
+  }
+  int Run() {
+    int added = 0;
+    for (uint8_t v = 0; v < 5; ++v) {
+      bool ok = false;
+      for (;;) {
+        if ((ok = Attempt(v))) break;
+        if (key) break;
+      }
+      if (ok && !key) ++added;
+    }
+    return added;
+  }
+};
+
+HostBackend gStrictHost;
+void WaitOrFail(int timeoutMs) {
+  if (!MouseInputPending() && !KeyInputPending() && !kDumpPort.inputPending()) {
+    std::fprintf(stderr, "the program waits for input that will not come\n");
+    std::abort();
+  }
+  kHeadlessHost.waitForInput(timeoutMs);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  gStrictHost = kHeadlessHost;
+  gStrictHost.waitForInput = WaitOrFail;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  ResetProgramForFuzzing();
+  FeedFuzzPort(nullptr, 0);
+  SetMpuPort(&kDumpPort);
+  SetHostBackend(&gStrictHost);
+  HostOpenWindow();
+  // Byte 0: voices already in the bank; bytes 1 and 2: where the key comes.
+  const int before = data[0] % (kSlotCount + 1);
+  for (int i = 0; i < before; ++i) AppendVoice(1, "Already here");
+  const uint8_t* stream = data + 3;
+  const size_t length = size - 3;
+  const size_t keyAt = static_cast<size_t>(data[1] | data[2] << 8);
+  gStream = {stream, keyAt < length ? keyAt : length, 0, false};
+
+  uint8_t start[32];
+  std::memcpy(start, &VoiceByte(gEditBuffer, 1), 32);
+  PushMouseState(0, 317, 268);
+  PushMouseState(1, 317, 268);  // "Synth"; the release is never needed
+  ImportVoices();
+  ResetMouseDriver();
+
+  ModelDump model{stream, gStream.cut, 0, false, {}};
+  std::memcpy(model.buffer, start, 32);
+  const int added = model.Run();
+  const int want = before + added < kSlotCount ? before + added : kSlotCount;
+  const Bank& bank = BankAt(1);
+  if (bank.count != want) std::abort();
+  for (int s = before + 1; s <= bank.count; ++s)
+    if (SlotAt(1, s).name.View() != "Recieved Sound !") std::abort();
+  if (std::memcmp(&VoiceByte(gEditBuffer, 1), model.buffer, 32) != 0) std::abort();
+  if (KeyWaiting()) std::abort();  // the wait reads the key it was ended by
+  return 0;
+}
