@@ -1,16 +1,15 @@
-// A JACK MIDI peer for the program started with --midi-ports: it connects its
-// output to the program's MIDI in and the program's MIDI out to its input,
-// and then either
-//   latency N     sends N note ons on channel 1, one at a time, and prints
-//                 the median and 99th percentile of the time until the thru
-//                 sends each back (in JACK frames, shown in microseconds);
-//   soak SECONDS  keeps MIDI in busy at the full wire rate (3,125 bytes per
-//                 second) with notes on channels 1 and 5 for that long, and
-//                 counts every byte that comes back against what the thru
-//                 must forward (a note on of channel 5 comes back as FE and
-//                 a note on of channel 2 or 3: one byte more).
-// The server is JACK_DEFAULT_SERVER's; the program's ports are found by the
-// client name given with --client (default "tavrel").
+// The soak's MIDI peer, for the program started with --midi-ports: it
+// connects its output to the program's MIDI in and the program's MIDI out to
+// its input, keeps MIDI in busy at the full wire rate (3,125 bytes per
+// second) with notes on channels 1 and 5 for SECONDS, and counts every byte
+// that comes back against what the thru must forward (a note on of channel 5
+// comes back as FE and a note on of channel 2 or 3: one byte more).
+//   bench_jack_peer [--client NAME] soak SECONDS
+// (bench/run starts the server, the program and this peer; the thru latency
+// through JACK is bench_thru_latency_jack's.)
+// The server is JACK_DEFAULT_SERVER's; the program's ports are the MIDI ports
+// whose names begin with --client's text (default "Tavrel": the program's
+// clients "Tavrel in" and "Tavrel out").
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <unistd.h>
@@ -34,20 +33,6 @@ jack_port_t* gOut;
 jack_port_t* gIn;
 jack_nframes_t gRate;
 
-enum class Mode { kLatency, kSoak };
-Mode gMode;
-
-// Latency: one note outstanding at a time.
-std::atomic<bool> gOutstanding{false};
-std::atomic<int> gSent{0};
-int gWanted;
-jack_nframes_t gSentFrame;
-uint8_t gSentNote;
-std::vector<double> gLatencyFrames;  // written by the process thread only
-std::atomic<int> gReceived{0};
-int gIdleCycles;
-
-// Soak.
 std::atomic<bool> gSoaking{false};
 jack_nframes_t gSoakStart;
 double gBytesSent;  // of the traffic due so far
@@ -66,31 +51,10 @@ int Process(jack_nframes_t frames, void*) {
   for (jack_nframes_t i = 0; i < events; ++i) {
     jack_midi_event_t event;
     if (jack_midi_event_get(&event, in, i) != 0) continue;
-    if (gMode == Mode::kSoak) {
-      if (gSoaking || gSoakBytesSent > 0) gBytesBack += static_cast<long>(event.size);
-      continue;
-    }
-    if (gOutstanding && event.size == 3 && event.buffer[0] == 0x90 &&
-        event.buffer[1] == gSentNote) {
-      gLatencyFrames.push_back(static_cast<double>(cycleStart + event.time - gSentFrame));
-      gOutstanding = false;
-      ++gReceived;
-      gIdleCycles = 0;
-    }
+    if (gSoaking || gSoakBytesSent > 0) gBytesBack += static_cast<long>(event.size);
   }
 
-  if (gMode == Mode::kLatency) {
-    // A short pause between notes, so that each is timed on its own.
-    if (!gOutstanding && gSent < gWanted && ++gIdleCycles > 2) {
-      gSentNote = static_cast<uint8_t>(gSent % 128);
-      const uint8_t message[3] = {0x90, gSentNote, 0x40};
-      if (jack_midi_event_write(out, 0, message, 3) == 0) {
-        gSentFrame = cycleStart;
-        gOutstanding = true;
-        ++gSent;
-      }
-    }
-  } else if (gSoaking) {
+  if (gSoaking) {
     // Bytes due by the end of this cycle at the wire rate.
     const double due = (cycleStart + frames - gSoakStart) * kWireBytesPerSecond / gRate;
     jack_nframes_t offset = 0;
@@ -119,16 +83,10 @@ std::string FindPort(const std::string& client, unsigned long flags) {
   return name;
 }
 
-double Percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  const size_t i = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
-  return values[i];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string client = "tavrel";
+  std::string client = "Tavrel";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--client") == 0 && i + 1 < argc)
@@ -136,14 +94,11 @@ int main(int argc, char** argv) {
     else
       args.push_back(argv[i]);
   }
-  if (args.size() != 2 || (args[0] != "latency" && args[0] != "soak")) {
-    std::fprintf(stderr, "usage: bench_jack_peer [--client NAME] latency N | soak SECONDS\n");
+  if (args.size() != 2 || args[0] != "soak") {
+    std::fprintf(stderr, "usage: bench_jack_peer [--client NAME] soak SECONDS\n");
     return 64;
   }
-  gMode = args[0] == "latency" ? Mode::kLatency : Mode::kSoak;
   const double amount = std::atof(args[1].c_str());
-  gWanted = static_cast<int>(amount);
-  gLatencyFrames.reserve(static_cast<size_t>(gWanted) + 1);
 
   jack_status_t status;
   gClient = jack_client_open("tavrel_bench_peer", JackNoStartServer, &status);
@@ -172,33 +127,16 @@ int main(int argc, char** argv) {
   jack_connect(gClient, theirOut.c_str(), jack_port_name(gIn));
   usleep(200000);  // let the connections settle before timing anything
 
-  const double frameUs = 1e6 / gRate;
-  if (gMode == Mode::kLatency) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (gReceived < gWanted && std::chrono::steady_clock::now() < deadline) usleep(10000);
-    jack_deactivate(gClient);
-    if (gLatencyFrames.empty()) {
-      std::fprintf(stderr, "bench_jack_peer: nothing came back\n");
-      return 1;
-    }
-    std::printf(
-        "MIDI thru latency, JACK (dummy backend, %u frames per period, round trip through two "
-        "ports): median %.0f us, p99 %.0f us over %zu notes (%d of %d came back)\n",
-        jack_get_buffer_size(gClient), Percentile(gLatencyFrames, 0.5) * frameUs,
-        Percentile(gLatencyFrames, 0.99) * frameUs, gLatencyFrames.size(), gReceived.load(),
-        gWanted);
-  } else {
-    gSoakStart = jack_last_frame_time(gClient);
-    gSoaking = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(amount * 1000)));
-    gSoaking = false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last bytes in flight
-    jack_deactivate(gClient);
-    std::printf("MIDI soak: %.0f s at %.0f bytes/s: sent %ld bytes, forwarded %ld of %ld due%s\n",
-                amount, kWireBytesPerSecond, gSoakBytesSent.load(), gBytesBack.load(),
-                gExpectedBack.load(),
-                gBytesBack == gExpectedBack ? " (every byte)" : " (LOST BYTES)");
-  }
+  gSoakStart = jack_last_frame_time(gClient);
+  gSoaking = true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(amount * 1000)));
+  gSoaking = false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last bytes in flight
+  jack_deactivate(gClient);
+  std::printf("MIDI soak: %.0f s at %.0f bytes/s: sent %ld bytes, forwarded %ld of %ld due%s\n",
+              amount, kWireBytesPerSecond, gSoakBytesSent.load(), gBytesBack.load(),
+              gExpectedBack.load(),
+              gBytesBack == gExpectedBack ? " (every byte)" : " (LOST BYTES)");
   jack_client_close(gClient);
   return 0;
 }

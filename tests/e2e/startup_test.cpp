@@ -111,4 +111,16 @@ TEST_F(StartUp, UnknownOptionIsNamedAndEndsWithStatus64) {
   EXPECT_NE(StandardError().find("Usage"), std::string::npos);
 }
 
+TEST_F(StartUp, HelpNamesTheOptionsAndTheInstrumentKey) {
+  LaunchOptions options;
+  options.args = {"--help"};
+  options.waitForWindow = false;
+  Launch(options);
+  EXPECT_EQ(WaitExit(), 0);
+  const std::string help = StandardOutput();
+  for (const char* option : {"--headless", "--screenshot", "--scale", "--list-midi", "--midi-in",
+                             "--midi-out", "--midi-ports", "F12"})
+    EXPECT_NE(help.find(option), std::string::npos) << option << " in:\n" << help;
+}
+
 }  // namespace

@@ -1,0 +1,104 @@
+// The program in its window on its own JACK ports (--midi-ports, JACK's
+// dummy backend), a peer on the other side: the bytes of an audition and of
+// both KEEPs, then a keyboard on channel 5 split onto channels 2 and 3 by the
+// thru, and a keyboard on channel 1 passed unchanged.
+#include <unistd.h>
+
+#include "e2e/user.h"
+#include "platform/rtmidi_jack.h"
+
+namespace {
+
+constexpr char kOwnIn[] = "Tavrel in:Tavrel";
+constexpr char kOwnOut[] = "Tavrel out:Tavrel";
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string Hex(const Bytes& bytes) {
+  std::string text;
+  char cell[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(cell, sizeof cell, "%02X ", b);
+    text += cell;
+  }
+  return text;
+}
+
+class Jack : public User {
+ protected:
+  void SetUp() override {
+    User::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!JackServer::Installed()) GTEST_SKIP() << "jackd is not installed";
+    if (access("/dev/snd/seq", R_OK | W_OK) == 0)
+      GTEST_SKIP() << "the program takes the ALSA sequencer here, not JACK";
+    ASSERT_TRUE(server_.Start()) << "jackd did not answer";
+    ASSERT_TRUE(peer_.Open("e2e_keyboard"));
+  }
+
+  void LaunchOnJack() {
+    LaunchOptions options;
+    options.args = {"--midi-ports"};
+    Launch(options);  // JACK_DEFAULT_SERVER names our server
+    ASSERT_TRUE(peer_.WaitForPort(kOwnIn));
+    ASSERT_TRUE(peer_.WaitForPort(kOwnOut));
+    ASSERT_TRUE(peer_.Connect(peer_.OutName(), kOwnIn));
+    ASSERT_TRUE(peer_.Connect(kOwnOut, peer_.InName()));
+    ASSERT_TRUE(peer_.WaitConnected());
+  }
+
+  JackServer server_;
+  JackPeer peer_;
+};
+
+TEST_F(Jack, AuditionKeepAndTheSplitPlayedFromMidiIn) {
+  WriteBytes("START.480", BankFileBytes({{"Alpha", PatternVoice(1)},
+                                         {"Beta", PatternVoice(2)},
+                                         {"Gamma", PatternVoice(3)}}));
+  ASSERT_NO_FATAL_FAILURE(LaunchOnJack());
+  OpenBank("START.480");
+  peer_.ClearReceived();
+
+  SelectVoice(1, 2);
+  const Bytes audition = VoiceMessage(PatternVoice(2), 0) + Bytes{0xC0, 0x64};
+  EXPECT_EQ(Hex(peer_.WaitReceived(audition.size())), Hex(audition)) << "the audition";
+
+  peer_.ClearReceived();
+  SelectVoice(1, 3);
+  Click(200, 464);  // KEEP 1
+  const Bytes keep1 = VoiceMessage(PatternVoice(3), 0) + Bytes{0xC0, 0x64} +
+                      Bytes{0xC0, 0x64, 0xC1, 0x65, 0xC2, 0x66} + VoiceMessage(PatternVoice(3), 1);
+  EXPECT_EQ(Hex(peer_.WaitReceived(keep1.size())), Hex(keep1)) << "select, then KEEP 1";
+  Park();
+  WaitForText(256 - 168 - 4 * 5, 461, "Gamma");
+
+  peer_.ClearReceived();
+  SelectVoice(1, 1);
+  Click(460, 464);  // KEEP 2
+  const Bytes keep2 = VoiceMessage(PatternVoice(1), 0) + Bytes{0xC0, 0x64} +
+                      Bytes{0xC0, 0x64, 0xC1, 0x65, 0xC2, 0x66} + VoiceMessage(PatternVoice(1), 2);
+  EXPECT_EQ(Hex(peer_.WaitReceived(keep2.size())), Hex(keep2)) << "select, then KEEP 2";
+  Park();
+  WaitForText(512 - 168 - 4 * 5, 461, "Alpha");
+
+  // A keyboard on channel 5: notes below 60 to channel 2 (KEEP 1's voice),
+  // from 60 up to channel 3 (KEEP 2's), each note on behind an FE.
+  peer_.ClearReceived();
+  peer_.Send({0x94, 0x3C, 0x64});
+  peer_.Send({0x94, 0x34, 0x5A});
+  peer_.Send({0x84, 0x34, 0x00});  // a note off passes on its own channel
+  peer_.Send({0x90, 0x3C, 0x40});  // channel 1 passes unchanged
+  const Bytes thru = {0xFE, 0x92, 0x3C, 0x64, 0xFE, 0x91, 0x34,
+                      0x5A, 0x84, 0x34, 0x00, 0x90, 0x3C, 0x40};
+  EXPECT_EQ(Hex(peer_.WaitReceived(thru.size())), Hex(thru)) << "the thru";
+
+  ChooseFromFileMenu(FileItem::kQuit);
+  EXPECT_EQ(WaitExit(), 0);
+  // Shutdown: the reset command goes to the interface, not on the wire.
+  EXPECT_EQ(Hex(peer_.Received()), Hex(thru));
+}
+
+}  // namespace
