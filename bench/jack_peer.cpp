@@ -76,7 +76,7 @@ int Process(jack_nframes_t frames, void*) {
 
 std::string FindPort(const std::string& client, unsigned long flags) {
   const char** ports =
-      jack_get_ports(gClient, (client + ":").c_str(), JACK_DEFAULT_MIDI_TYPE, flags);
+      jack_get_ports(gClient, ("^" + client).c_str(), JACK_DEFAULT_MIDI_TYPE, flags);
   std::string name;
   if (ports && ports[0]) name = ports[0];
   if (ports) jack_free(ports);
