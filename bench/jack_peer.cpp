@@ -40,6 +40,12 @@ std::atomic<long> gSoakBytesSent{0};
 std::atomic<long> gExpectedBack{0};
 std::atomic<long> gBytesBack{0};
 long gMessages;
+std::atomic<int> gXruns{0};  // periods the server missed: events may be lost there
+
+int CountXrun(void*) {
+  if (gSoaking) ++gXruns;
+  return 0;
+}
 
 int Process(jack_nframes_t frames, void*) {
   void* out = jack_port_get_buffer(gOut, frames);
@@ -110,6 +116,7 @@ int main(int argc, char** argv) {
   gOut = jack_port_register(gClient, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   gIn = jack_port_register(gClient, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   jack_set_process_callback(gClient, Process, nullptr);
+  jack_set_xrun_callback(gClient, CountXrun, nullptr);
   if (jack_activate(gClient) != 0) return 2;
 
   // The program's ports appear once it has opened them.
@@ -133,10 +140,11 @@ int main(int argc, char** argv) {
   gSoaking = false;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last bytes in flight
   jack_deactivate(gClient);
-  std::printf("MIDI soak: %.0f s at %.0f bytes/s: sent %ld bytes, forwarded %ld of %ld due%s\n",
-              amount, kWireBytesPerSecond, gSoakBytesSent.load(), gBytesBack.load(),
-              gExpectedBack.load(),
-              gBytesBack == gExpectedBack ? " (every byte)" : " (LOST BYTES)");
+  std::printf(
+      "MIDI soak: %.0f s at %.0f bytes/s: sent %ld bytes, forwarded %ld of %ld due%s, %d JACK "
+      "xruns\n",
+      amount, kWireBytesPerSecond, gSoakBytesSent.load(), gBytesBack.load(), gExpectedBack.load(),
+      gBytesBack == gExpectedBack ? " (every byte)" : " (LOST BYTES)", gXruns.load());
   jack_client_close(gClient);
   return 0;
 }

@@ -2,7 +2,12 @@
 // dummy backend), a peer on the other side: the bytes of an audition and of
 // both KEEPs, then a keyboard on channel 5 split onto channels 2 and 3 by the
 // thru, and a keyboard on channel 1 passed unchanged.
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "e2e/user.h"
 #include "platform/rtmidi_jack.h"
@@ -99,6 +104,55 @@ TEST_F(Jack, AuditionKeepAndTheSplitPlayedFromMidiIn) {
   EXPECT_EQ(WaitExit(), 0);
   // Shutdown: the reset command goes to the interface, not on the wire.
   EXPECT_EQ(Hex(peer_.Received()), Hex(thru));
+}
+
+}  // namespace
+
+namespace {
+
+// Our own child processes named jackd (the test's server).
+std::vector<pid_t> OurJackServers() {
+  std::vector<pid_t> pids;
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* e = readdir(proc)) {
+      const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t close = line.rfind(')');
+      if (close == std::string::npos || line.find("(jackd)") == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 2));
+      char state;
+      pid_t parent;
+      rest >> state >> parent;
+      if (parent == getpid()) pids.push_back(pid);
+    }
+    closedir(proc);
+  }
+  return pids;
+}
+
+// The interface goes away while the program runs (the JACK server ends):
+// the program goes on, and the banks can still be saved.
+TEST_F(Jack, AnInterfaceThatGoesAwayMidRunLosesNothing) {
+  const std::vector<BankVoice> voices = {{"One", PatternVoice(1)}, {"Two", PatternVoice(2)}};
+  WriteBytes("A.480", BankFileBytes(voices));
+  ASSERT_NO_FATAL_FAILURE(LaunchOnJack());
+  OpenBank("A.480");
+  SelectVoice(1, 1);
+  const std::vector<pid_t> servers = OurJackServers();
+  ASSERT_EQ(servers.size(), 1u);
+  kill(servers[0], SIGKILL);
+  SelectVoice(1, 2);  // an audition with nowhere to go
+  Click(200, 464);    // and a KEEP
+  Park();
+  ASSERT_TRUE(Running());
+  ChooseFromFileMenu(FileItem::kSave);
+  SelectorChoose("Save", "B.480");
+  WaitUntil([&] { return ReadBytes("B.480") == BankFileBytes(voices); }, "B.480 saved");
+  ChooseFromFileMenu(FileItem::kQuit);
+  EXPECT_EQ(WaitExit(), 0);
 }
 
 }  // namespace
