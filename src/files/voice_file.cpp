@@ -11,7 +11,6 @@
 #include "platform/file_services.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/mpu_port.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
 #include "ui/mouse.h"
@@ -34,9 +33,6 @@ constexpr WaitBoxText kWaitBoxTexts[] = {
     {225, 260, "Press any key to cancel"},
 };
 
-constexpr uint8_t kDumpHeader[] = {0xF0, 0x43, 0x76, 0x00};
-constexpr uint8_t kEndOfExclusive = 0xF7;
-
 struct TextFileCloser {
   void operator()(TextFile* file) const { CloseTextFile(file); }
 };
@@ -47,36 +43,12 @@ struct TextFileCloser {
 bool NextDumpByte(uint8_t& byte) {
   for (;;) {
     if (KeyWaiting()) return false;
-    // MpuPollByte gives 255 also for a received 0xFF (system reset), which
-    // must fail the attempt like any other stray byte: ask the status.
-    if ((MpuReadStatusPort() & kMpuStatusInputEmpty) == 0) {
-      byte = MpuReadDataPort();
-      return true;
-    }
+    if (MpuTakeByte(byte)) return true;
     uint16_t buttons;
     int16_t x, y;
     MouseRead(buttons, x, y);
     HostIdleWait();
   }
-}
-
-// One attempt at the message for voice n. The byte at which it fails is
-// taken and not looked at again; the edit buffer fills as the bytes arrive.
-bool AttemptVoiceDump(uint8_t n) {
-  uint8_t byte, high, low;
-  for (uint8_t expected : kDumpHeader)
-    if (!NextDumpByte(byte) || byte != expected) return false;
-  if (!NextDumpByte(high) || !NextDumpByte(low)) return false;
-  if (high * 16 + low != n) return false;
-  auto sum = static_cast<uint8_t>(high + low);
-  for (int k = 1; k <= kVoiceBytes; ++k) {
-    if (!NextDumpByte(high) || !NextDumpByte(low)) return false;
-    VoiceByte(gEditBuffer, k) = static_cast<uint8_t>(high * 16 + low);
-    sum = static_cast<uint8_t>(sum + high + low);
-  }
-  uint8_t checksum, end;
-  if (!NextDumpByte(checksum) || !NextDumpByte(end)) return false;
-  return checksum == VoiceChecksum(sum) && end == kEndOfExclusive;
 }
 
 void ReceiveBulkDump() {
@@ -104,7 +76,7 @@ void ImportFromFile() {
 
 bool ReceiveVoiceDumpUntilKey(uint8_t voiceNumber) {
   for (;;) {
-    if (AttemptVoiceDump(voiceNumber)) return true;
+    if (ReadVoiceDumpAttempt(voiceNumber, NextDumpByte)) return true;
     if (KeyWaiting()) return false;
   }
 }

@@ -74,6 +74,12 @@ uint8_t MpuPollByte() {
   return MpuReadDataPort();
 }
 
+bool MpuTakeByte(uint8_t& byte) {
+  if (MpuReadStatusPort() & kMpuStatusInputEmpty) return false;
+  byte = MpuReadDataPort();
+  return true;
+}
+
 uint8_t MpuReadByte() {
   uint8_t byte;
   ReadByteWithin(byte);

@@ -11,6 +11,9 @@ constexpr uint8_t kMpuNothing = 255;
 void MpuFlushInput();
 uint8_t MpuPollByte();
 uint8_t MpuReadByte();
+// One status read and, when a byte is waiting, one data read: unlike
+// MpuPollByte this tells a received 255 from nothing waiting.
+bool MpuTakeByte(uint8_t& byte);
 void MpuWriteData(uint8_t byte);
 void MpuWriteCommand(uint8_t command);
 
