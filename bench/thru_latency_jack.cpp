@@ -85,7 +85,8 @@ bool ServerAnswers() {
 }
 
 pid_t StartServer() {
-  const std::string name = "tavrel-bench-thru-" + std::to_string(getpid());
+  // A fixed name: JACK reclaims a dead server's registry slot only by name.
+  const std::string name = "tavrel-bench-thru";
   setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
   const char* argv[] = {"jackd", "-n",    name.c_str(), "-r", "-d",   "dummy",
                         "-r",    "48000", "-p",         "64", nullptr};

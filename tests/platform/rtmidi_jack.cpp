@@ -86,8 +86,10 @@ bool JackServer::Installed() {
 bool JackServer::Start() {
   lock_ = open((testing::TempDir() + "tavrel-jack-tests.lock").c_str(), O_RDWR | O_CREAT, 0644);
   if (lock_ >= 0) flock(lock_, LOCK_EX);
-  const std::string name =
-      "tavrel-test-" + std::to_string(getpid()) + "-" + std::to_string(++gSerial);
+  // One name for every test server: JACK reclaims a dead server's registry
+  // slot only for a server of the same name, and holds eight slots in all,
+  // so unique names would use them up whenever a server dies uncleanly.
+  const std::string name = "tavrel-test";
   setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
   pid_ = Spawn({"jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "256"},
                TempPath("jackd.out"), TempPath("jackd.err"));
