@@ -1,6 +1,6 @@
 // The main screen's menus and dialogs in a real window: what a press shows,
 // and that the screen comes back exactly as it was.
-#include "e2e/desktop.h"
+#include "e2e/user.h"
 
 namespace {
 
@@ -62,6 +62,28 @@ TEST_F(MainScreen, VoiceCommandsWithoutASelectionSayNoSoundSelected) {
     Park();
     WaitForScreen(before, std::string("the screen after the message of ") + b.button);
   }
+}
+
+using VoiceCommands = User;
+
+TEST_F(VoiceCommands, DeleteAsksAndClosesTheGap) {
+  WriteBytes("ABC.480", BankFileBytes({{"Alpha", PatternVoice(1)},
+                                       {"Beta", PatternVoice(2)},
+                                       {"Gamma", PatternVoice(3)}}));
+  Launch();
+  OpenBank("ABC.480");
+  SelectVoice(1, 2);
+  Click(250, 336);
+  ConfirmCancel("Delete 'Beta' ?");
+  Park();
+  WaitForText(RowX(1), RowY(2), "Beta");
+  Click(250, 336);
+  ConfirmOk("Delete 'Beta' ?");
+  Park();
+  const ScreenImage s = WaitForText(RowX(1), RowY(2), "Gamma");
+  EXPECT_TRUE(s.TextAt(RowX(1), RowY(1), "Alpha"));
+  EXPECT_EQ(s.CountColour(3, 16 * 3 + 37, 149, 16 * 3 + 51, 15), 0) << "row 3 is empty now";
+  EXPECT_EQ(s.Colour(2, 16 * 2 + 36), 0) << "no voice is selected";
 }
 
 }  // namespace
