@@ -36,8 +36,12 @@ void WaitOrFail(int timeoutMs) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/tavrel-fuzz-bank-XXXXXX";
+  static char dir[] = "/tmp/tavrel-fuzz-bank-XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+  std::atexit([] {
+    std::remove((std::string(dir) + "/" + kFileName).c_str());
+    rmdir(dir);
+  });
   gStrictHost = kHeadlessHost;
   gStrictHost.waitForInput = WaitOrFail;
   return 0;

@@ -58,9 +58,13 @@ int ModelImport(const uint8_t* data, size_t size, uint8_t buffer[32]) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char dir[] = "/tmp/tavrel-fuzz-import-XXXXXX";
+  static char dir[] = "/tmp/tavrel-fuzz-import-XXXXXX";
   if (!mkdtemp(dir)) std::abort();
   gPath = std::string(dir) + "/voices.syx";
+  std::atexit([] {
+    std::remove(gPath.c_str());
+    rmdir(dir);
+  });
   return 0;
 }
 
