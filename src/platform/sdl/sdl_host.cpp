@@ -36,7 +36,6 @@ struct SdlWindow {
 
 SdlWindow gWindow;
 bool gVideoReady = false;
-bool gWindowLost = false;  // SDL cannot shut down cleanly after that
 Uint32 gWakeEventType = 0;
 std::thread::id gProgramThread;
 
@@ -258,7 +257,6 @@ void HandleEvent(const SDL_Event& event) {
 void NoteWindowGone() {
   if (!TakeX11WindowGone() || !gWindow.window) return;
   gWindow.gone = true;
-  gWindowLost = true;
   HostRequestQuit();
 }
 
@@ -310,14 +308,16 @@ void Wake() {
 }
 
 [[noreturn]] void ExitProcess(int status) {
-  CloseWindow();
   {
     std::lock_guard lock(gWakeMutex);
     gWakeReady = false;
   }
-  // After a window was destroyed from outside, SDL's own shutdown would
-  // still talk to it and end the process through Xlib's error handler.
-  if (gVideoReady && !gWindowLost) SDL_Quit();
+  // SDL's shutdown puts Xlib's default error handler back before it closes
+  // the display, and an X error still on its way (a window destroyed since,
+  // after the shell or from outside) then ends the process with status 1.
+  // The process ends here anyway, so the display is left to close with it.
+  CloseWindow();
+  SyncX11Errors();
   gVideoReady = false;
   std::exit(status);
 }
