@@ -134,7 +134,7 @@ std::vector<pid_t> OurJackServers() {
 }
 
 // The interface goes away while the program runs (the JACK server ends):
-// the program goes on, and the banks can still be saved.
+// the program goes on, tells the user once, and the banks can still be saved.
 TEST_F(Jack, AnInterfaceThatGoesAwayMidRunLosesNothing) {
   const std::vector<BankVoice> voices = {{"One", PatternVoice(1)}, {"Two", PatternVoice(2)}};
   WriteBytes("A.480", BankFileBytes(voices));
@@ -144,8 +144,9 @@ TEST_F(Jack, AnInterfaceThatGoesAwayMidRunLosesNothing) {
   const std::vector<pid_t> servers = OurJackServers();
   ASSERT_EQ(servers.size(), 1u);
   kill(servers[0], SIGKILL);
-  SelectVoice(1, 2);  // an audition with nowhere to go
-  Click(200, 464);    // and a KEEP
+  SelectVoice(1, 2);  // an audition with nowhere to go: the interface stops answering
+  AcknowledgeMessage("Error 3 - Timeout error, problems with your MPU");
+  Click(200, 464);  // a KEEP: its bytes are dropped, and the user was told once already
   Park();
   ASSERT_TRUE(Running());
   ChooseFromFileMenu(FileItem::kSave);

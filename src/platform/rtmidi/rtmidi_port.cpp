@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -93,11 +94,18 @@ struct Link {
   HostWaker waker;
   std::unique_ptr<RtMidiIn> in;
   std::unique_ptr<RtMidiOut> out;
+  // With JACK: a client of our own that hears when the server goes away.
+  // RtMidi does not tell; the ports would take bytes and lose them silently.
+  jack_client_t* watch = nullptr;
+  std::atomic<bool> serverGone{false};
 
   ~Link() { Close(); }
   void Close() {
     in.reset();  // its thread delivers nothing more after this
     out.reset();
+    if (watch && !serverGone) jack_client_close(watch);  // a dead server's client is gone
+    watch = nullptr;
+    serverGone = false;
     waker.Stop();
   }
 };
@@ -220,7 +228,9 @@ Clock::time_point OutputFreeAt() {
 uint8_t ReadStatus() {
   std::lock_guard lock(gLink.mutex);
   uint8_t status = gLink.input.empty() ? kMpuStatusInputEmpty : 0x00;
-  if (Clock::now() < OutputFreeAt()) status |= kMpuStatusOutputBusy;
+  // A JACK server that went away is an interface that no longer takes bytes:
+  // the port operations' time-out then tells the user.
+  if (Clock::now() < OutputFreeAt() || gLink.serverGone) status |= kMpuStatusOutputBusy;
   return status;
 }
 
@@ -297,6 +307,27 @@ int ListMidiPorts() {
   return 0;
 }
 
+namespace {
+
+void OnJackShutdown(void*) {
+  gLink.serverGone = true;  // the client is gone with the server: never closed
+  gLink.waker.Request();
+}
+
+void WatchJackServer() {
+  jack_status_t status;
+  gLink.serverGone = false;
+  gLink.watch = jack_client_open("Tavrel watch", JackNoStartServer, &status);
+  if (!gLink.watch) return;
+  jack_on_shutdown(gLink.watch, OnJackShutdown, nullptr);
+  if (jack_activate(gLink.watch) != 0) {
+    jack_client_close(gLink.watch);
+    gLink.watch = nullptr;
+  }
+}
+
+}  // namespace
+
 bool OpenMidiPorts(const MidiPortChoice& choice) {
   CloseMidiPorts();
   const RtMidi::Api api = ChooseApi();
@@ -344,6 +375,7 @@ bool OpenMidiPorts(const MidiPortChoice& choice) {
     }
     if (api == RtMidi::UNIX_JACK && (!choice.inName.empty() || !choice.outName.empty()))
       LetJackConnectionsSettle();
+    if (api == RtMidi::UNIX_JACK) WatchJackServer();
     gLink.waker.Start();
     gLink.in = std::move(in);
     gLink.out = std::move(out);
