@@ -1,3 +1,5 @@
 #include "platform/options.h"
 
-int main(int argc, char** argv) { return RunFromCommandLine(argc, argv); }
+int main(int argc, char** argv) {
+  return RunFromCommandLine(argc, argv);
+}

@@ -67,8 +67,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Code page 437 meanings of the three places where cp865 differs.
-  const struct { int code; uint16_t unicode; } kReplacements[] = {
-      {0x9B, 0x00A2}, {0x9D, 0x00A5}, {0xAF, 0x00BB}};
+  const struct {
+    int code;
+    uint16_t unicode;
+  } kReplacements[] = {{0x9B, 0x00A2}, {0x9D, 0x00A5}, {0xAF, 0x00BB}};
   std::vector<uint8_t> glyphs = base.glyphs;
   for (const auto& r : kReplacements) {
     const int g = FindGlyph(uni, r.unicode);

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Voice memory n of the instrument plays as program 100 + n on channel n + 1.
 constexpr uint8_t kProgramChanges[][2] = {{0xC0, 0x64}, {0xC1, 0x65}, {0xC2, 0x66}};
 
