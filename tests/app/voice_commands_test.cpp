@@ -6,6 +6,7 @@
 
 #include "app/voice_bank.h"
 #include "driver/banks.h"
+#include "driver/midi_bytes.h"
 #include "driver/session.h"
 #include "midi/voice_dump.h"
 #include "platform/font.h"
@@ -186,19 +187,6 @@ TEST(VoiceCommands, KeepShowsTheNameCentredInItsBox) {
   EXPECT_TRUE(MousePointerVisible()) << "every hide has its show";
 }
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Concat(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Bytes Message(const VoiceData& v, uint8_t number) {
-  Bytes m(kVoiceDumpBytes);
-  BuildVoiceDump(v, number, m.data());
-  return m;
-}
-
 TEST(VoiceCommands, KeepSendsProgramsThenTheEditBufferToItsMemory) {
   for (int keep = 1; keep <= 2; ++keep) {
     SCOPED_TRACE(keep);
@@ -207,8 +195,8 @@ TEST(VoiceCommands, KeepSendsProgramsThenTheEditBufferToItsMemory) {
     s.Click(RowX(1), RowY(2));
     s.ClearMidiOut();
     s.Click(keep == 1 ? kKeep1X : kKeep2X, kKeepY);
-    EXPECT_EQ(s.MidiOut(), Concat({0xC0, 0x64, 0xC1, 0x65, 0xC2, 0x66},
-                                  Message(TestVoice(2), static_cast<uint8_t>(keep))));
+    const Bytes programs = {0xC0, 0x64, 0xC1, 0x65, 0xC2, 0x66};
+    EXPECT_EQ(s.MidiOut(), programs + Message(TestVoice(2), static_cast<uint8_t>(keep)));
     EXPECT_EQ(0, std::memcmp(VirtualInstrumentMemory(keep).bytes, TestVoice(2).bytes, kVoiceBytes));
     EXPECT_EQ(VirtualInstrumentProgram(keep + 1), 100 + keep);
   }

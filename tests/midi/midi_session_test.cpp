@@ -4,6 +4,7 @@
 
 #include "app/voice_bank.h"
 #include "driver/banks.h"
+#include "driver/midi_bytes.h"
 #include "driver/session.h"
 #include "midi/mpu.h"
 #include "midi/scripted_port.h"
@@ -12,23 +13,6 @@
 #include "platform/virtual_instrument/virtual_instrument.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Message(const VoiceData& v, uint8_t number) {
-  Bytes m(kVoiceDumpBytes);
-  BuildVoiceDump(v, number, m.data());
-  return m;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-bool SameVoice(const VoiceData& a, const VoiceData& b) {
-  return std::equal(a.bytes, a.bytes + kVoiceBytes, b.bytes);
-}
 
 constexpr int kRowX = 80;  // bank 1
 int RowY(int slot) {

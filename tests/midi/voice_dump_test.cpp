@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/midi_bytes.h"
 #include "midi/mpu.h"
 #include "midi/port_fixture.h"
 #include "midi/split_thru.h"
@@ -12,8 +13,6 @@
 #include "platform/keyboard.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 VoiceData Filled(uint8_t value) {
   VoiceData v;
@@ -31,21 +30,6 @@ VoiceData Pattern(uint8_t seed) {
   VoiceData v;
   for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(v, k) = static_cast<uint8_t>(seed * 31 + k * 7);
   return v;
-}
-
-Bytes Message(const VoiceData& v, uint8_t number) {
-  Bytes m(kVoiceDumpBytes);
-  BuildVoiceDump(v, number, m.data());
-  return m;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-bool SameVoice(const VoiceData& a, const VoiceData& b) {
-  return std::equal(a.bytes, a.bytes + kVoiceBytes, b.bytes);
 }
 
 TEST(VoiceChecksum, TheTable) {
