@@ -114,7 +114,8 @@ TEST_F(BadInput, CharactersOutsideTheCodePageAreLeftOutOfAName) {
   Click(350, 336);  // NAME
   WaitForText(RowX(1), RowY(1), "Voice 1\xDB");
   Key("Escape");
-  Type("A\u20ac\u0416B\u00e9");  // the euro sign and a Cyrillic letter have no code; é is 0x82
+  // The euro sign and a Cyrillic letter have no code; é is 0x82.
+  Type("A\u20ac\u0416B\u00e9", 250);
   Key("Return");
   Park();
   WaitForText(RowX(1), RowY(1), "AB\x82 ");

@@ -384,8 +384,8 @@ void Desktop::Click(int x, int y) {
   Release(x, y);
 }
 
-void Desktop::Type(const std::string& text) {
-  RunTool({"xdotool", "type", "--delay", "30", text});
+void Desktop::Type(const std::string& text, int delayMs) {
+  RunTool({"xdotool", "type", "--delay", std::to_string(delayMs), text});
 }
 
 void Desktop::Key(const std::string& keyName) {

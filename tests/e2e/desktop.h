@@ -67,7 +67,9 @@ class Desktop : public ::testing::Test {
   void Park() { MoveTo(639, 479); }
   // The keyboard: text typed character by character, and named keys
   // ("Return", "Escape", "BackSpace", "F12").
-  void Type(const std::string& text);
+  // Characters without a key in the keymap are typed through a key that
+  // xdotool maps for the moment: give the program time to read each one.
+  void Type(const std::string& text, int delayMs = 30);
   void Key(const std::string& keyName);
 
   // Files in the work directory (the program's current directory).
