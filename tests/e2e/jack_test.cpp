@@ -144,8 +144,17 @@ TEST_F(Jack, AnInterfaceThatGoesAwayMidRunLosesNothing) {
   const std::vector<pid_t> servers = OurJackServers();
   ASSERT_EQ(servers.size(), 1u);
   kill(servers[0], SIGKILL);
-  SelectVoice(1, 2);  // an audition with nowhere to go: the interface stops answering
-  AcknowledgeMessage("Error 3 - Timeout error, problems with your MPU");
+  // JACK tells the program of its server's end a moment later; from then on
+  // the interface does not answer, and the next command that sends meets
+  // the time-out: the user is told once, after that command.
+  const std::string lost = "Error 3 - Timeout error, problems with your MPU";
+  bool told = false;
+  for (int attempt = 0; attempt < 10 && !told; ++attempt) {
+    SelectVoice(1, 2 - attempt % 2);  // an audition with nowhere to go
+    told = MessageAppears(lost, 4000);
+  }
+  ASSERT_TRUE(told) << "the user is told that the interface stopped answering";
+  AcknowledgeMessage(lost);
   Click(200, 464);  // a KEEP: its bytes are dropped, and the user was told once already
   Park();
   ASSERT_TRUE(Running());

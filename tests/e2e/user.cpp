@@ -1,5 +1,8 @@
 #include "e2e/user.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr int kFileMenuTextX = 11;
@@ -128,6 +131,14 @@ void User::AnswerAt(const std::string& message, int x, int y) {
   Click(x, y);
   WaitFor([&](const ScreenImage& now) { return !MessageShown(now, message); },
           "the dialog \"" + message + "\" to close");
+}
+
+bool User::MessageAppears(const std::string& message, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 100) {
+    if (MessageShown(Shot(), message)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 void User::AcknowledgeMessage(const std::string& message) {

@@ -44,6 +44,8 @@ class User : public Desktop {
   // Waits for a message box or question, answers it and waits until it is
   // gone (another dialog may follow at once).
   void WaitForMessage(const std::string& message);
+  // Whether a dialog shows the message within timeoutMs; never fails the test.
+  bool MessageAppears(const std::string& message, int timeoutMs);
   void AcknowledgeMessage(const std::string& message);  // MessageBox: OK
   void ConfirmOk(const std::string& question);          // ConfirmBox: OK
   void ConfirmCancel(const std::string& question);      // ConfirmBox: Cancel
