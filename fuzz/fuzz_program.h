@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/voice_bank.h"
+#include "driver/reset_state.h"
 #include "files/file_selector.h"
 #include "fuzz/fuzz_port.h"
 #include "midi/mpu.h"
@@ -27,18 +28,7 @@
 }
 
 inline void ResetProgramForFuzzing() {
-  ResetSurface();
-  ResetKeyboard();
-  ResetMouseDriver();
-  ResetHeadlessHost();
-  ResetMpuLinkForTests();
-  ResetSplitThruForTests();
-  ResetHostHooks();
-  ResetPlatformOptions();
-  ResetVoiceLibraryForTests();
-  ResetFileSelectorForTests();
-  ResetZoneTableForTests();
-  ResetPopupForTests();
+  ResetAllState();
   SetMpuPort(&kFuzzPort);
   SetHostBackend(&kHeadlessHost);
   SetHeadlessExit(FuzzProgramEnded);

@@ -33,22 +33,6 @@ struct MouseEvent {
 
 }  // namespace
 
-void ResetAllState() {
-  ResetSurface();
-  ResetKeyboard();
-  ResetMouseDriver();
-  ResetHeadlessHost();
-  ResetVirtualInstrument();
-  ResetMpuLinkForTests();
-  ResetSplitThruForTests();
-  ResetHostHooks();
-  ResetPlatformOptions();
-  ResetVoiceLibraryForTests();
-  ResetFileSelectorForTests();
-  ResetZoneTableForTests();
-  ResetPopupForTests();
-}
-
 Session::Session(const MpuPortBackend* port, const HostBackend* host) {
   Start(port, host, TavrelMain);
 }

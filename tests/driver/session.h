@@ -9,11 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "driver/reset_state.h"
 #include "platform/host.h"
 #include "platform/mpu_port.h"
-
-// Resets every subsystem's global state to that of a fresh run.
-void ResetAllState();
 
 class Session {
  public:
