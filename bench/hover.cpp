@@ -10,6 +10,7 @@
 
 #include "app/main_screen.h"
 #include "app/voice_bank.h"
+#include "full_banks.h"
 #include "platform/headless/headless.h"
 #include "platform/surface.h"
 #include "ui/zones.h"
@@ -45,12 +46,7 @@ int main() {
   ResetVoiceLibraryForTests();
   ResetZoneTableForTests();
   ResetSurface();
-  for (int b = 1; b <= kBankCount; ++b) {
-    BankAt(b).count = kSlotCount;
-    SetBankFileName(b, "BANK" + std::to_string(b) + ".480");
-    for (int s = 1; s <= kSlotCount; ++s)
-      SlotAt(b, s).name.Assign("Voice name " + std::to_string(s));
-  }
+  FillBanksForBenchmark();
   DrawMainScreen();
   ResetZones();
   RegisterMainZones();  // rows of bank 1 are codes 17 to 32

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/voice_bank.h"
+#include "full_banks.h"
 #include "platform/headless/headless.h"
 #include "platform/surface.h"
 
@@ -16,12 +17,7 @@ int main() {
   SetHostBackend(&kHeadlessHost);
   ResetVoiceLibraryForTests();
   ResetSurface();
-  for (int b = 1; b <= kBankCount; ++b) {
-    BankAt(b).count = kSlotCount;
-    SetBankFileName(b, "BANK" + std::to_string(b) + ".480");
-    for (int s = 1; s <= kSlotCount; ++s)
-      SlotAt(b, s).name.Assign("Voice name " + std::to_string(s));
-  }
+  FillBanksForBenchmark();
   SetSelection(2, 7);
   constexpr int kRuns = 500;
   std::vector<double> micros;

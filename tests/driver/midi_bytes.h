@@ -1,24 +1,16 @@
 #pragma once
 // Byte strings for tests of what goes over MIDI.
 #include <algorithm>
-#include <cstdint>
-#include <vector>
 
 #include "app/voice_bank.h"
+#include "driver/byte_strings.h"
 #include "midi/voice_dump.h"
-
-using Bytes = std::vector<uint8_t>;
 
 // The single-voice message for a voice, as the program sends and files it.
 inline Bytes Message(const VoiceData& v, uint8_t number) {
   Bytes m(kVoiceDumpBytes);
   BuildVoiceDump(v, number, m.data());
   return m;
-}
-
-inline Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 inline bool SameVoice(const VoiceData& a, const VoiceData& b) {

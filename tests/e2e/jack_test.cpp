@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "driver/byte_strings.h"
 #include "e2e/user.h"
 #include "platform/rtmidi_jack.h"
 
@@ -16,21 +17,6 @@ namespace {
 
 constexpr char kOwnIn[] = "Tavrel in:Tavrel";
 constexpr char kOwnOut[] = "Tavrel out:Tavrel";
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::string Hex(const Bytes& bytes) {
-  std::string text;
-  char cell[4];
-  for (uint8_t b : bytes) {
-    std::snprintf(cell, sizeof cell, "%02X ", b);
-    text += cell;
-  }
-  return text;
-}
 
 class Jack : public User {
  protected:

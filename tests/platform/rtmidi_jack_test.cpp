@@ -11,6 +11,7 @@
 
 #include "app/voice_bank.h"
 #include "driver/banks.h"
+#include "driver/midi_bytes.h"
 #include "driver/session.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
@@ -22,27 +23,6 @@ constexpr char kPeer[] = "tavrel test peer";
 constexpr char kTimeoutText[] = "Error 3 - Timeout error, problems with your MPU\n\n";
 const std::string kOwnIn = std::string(kOwnInClient) + ":" + kOwnPortName;
 const std::string kOwnOut = std::string(kOwnOutClient) + ":" + kOwnPortName;
-
-Bytes Message(const VoiceData& v, uint8_t number) {
-  Bytes m(kVoiceDumpBytes);
-  BuildVoiceDump(v, number, m.data());
-  return m;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::string Hex(const Bytes& bytes) {
-  std::string text;
-  char cell[4];
-  for (uint8_t b : bytes) {
-    std::snprintf(cell, sizeof cell, "%02X ", b);
-    text += cell;
-  }
-  return text;
-}
 
 bool HasAlsaSequencer() {
   return access("/dev/snd/seq", R_OK | W_OK) == 0;
