@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "editor/editor_screen.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"

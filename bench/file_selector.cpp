@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "files/voice_file.h"
 #include "midi/voice_dump.h"
 

@@ -3,7 +3,7 @@
 // named voices, each with a file name.
 #include <string>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 
 inline void FillBanksForBenchmark() {
   for (int b = 1; b <= kBankCount; ++b) {

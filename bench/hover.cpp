@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/main_screen.h"
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "full_banks.h"
 #include "platform/headless/headless.h"
 #include "platform/surface.h"

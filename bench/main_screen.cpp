@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "full_banks.h"
 #include "platform/headless/headless.h"
 #include "platform/surface.h"

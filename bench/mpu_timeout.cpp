@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "instrument/virtual_instrument.h"
 #include "midi/mpu.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "platform/virtual_instrument/virtual_instrument.h"
 
 namespace {
 

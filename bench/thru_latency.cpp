@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "instrument/virtual_instrument.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "platform/virtual_instrument/virtual_instrument.h"
 
 namespace {
 

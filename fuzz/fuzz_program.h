@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/voice_bank.h"
+#include "app/options.h"
+#include "core/voice_bank.h"
 #include "driver/reset_state.h"
 #include "files/file_selector.h"
 #include "fuzz/fuzz_port.h"
@@ -16,7 +17,6 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
-#include "platform/options.h"
 #include "platform/surface.h"
 #include "ui/popup.h"
 #include "ui/zones.h"

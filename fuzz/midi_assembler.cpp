@@ -4,7 +4,7 @@
 // exclusive in pieces of at most 1,024 bytes, real-time bytes standing
 // anywhere, also inside a system exclusive, which they do not interrupt).
 // The reference parse is written here on its own.
-#include "midi/midi_assembler.h"
+#include "platform/midi_assembler.h"
 
 #include <cstdlib>
 #include <vector>

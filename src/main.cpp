@@ -1,4 +1,4 @@
-#include "platform/options.h"
+#include "app/options.h"
 
 int main(int argc, char** argv) {
   return RunFromCommandLine(argc, argv);

@@ -1,9 +1,9 @@
 #include "app/main_loop.h"
 
-#include "app/fatal.h"
 #include "app/main_screen.h"
-#include "app/voice_bank.h"
 #include "app/voice_commands.h"
+#include "core/fatal.h"
+#include "core/voice_bank.h"
 #include "editor/editor_screen.h"
 #include "files/file_menu.h"
 #include "midi/mpu.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/main_screen.h"
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
 #include "platform/surface.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/main_screen.h"
-#include "app/voice_bank.h"
 #include "app/voice_commands.h"
+#include "core/voice_bank.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
 #include "midi/mpu.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"

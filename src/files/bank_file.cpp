@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/main_screen.h"
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "files/file_selector.h"
 #include "platform/file_services.h"
 #include "ui/dialogs.h"

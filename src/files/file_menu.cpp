@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/fatal.h"
 #include "app/main_loop.h"
 #include "app/main_screen.h"
+#include "core/fatal.h"
 #include "files/bank_file.h"
 #include "files/file_selector.h"
 #include "files/voice_file.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/counted_text.h"
+#include "core/counted_text.h"
 
 constexpr int kFileListCapacity = 255;
 constexpr int kDirListCapacity = 64;  // subdirectories and drive entries together

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/main_screen.h"
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "files/file_selector.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"

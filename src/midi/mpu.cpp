@@ -1,6 +1,6 @@
 #include "midi/mpu.h"
 
-#include "app/fatal.h"
+#include "core/fatal.h"
 #include "midi/split_thru.h"
 #include "platform/host.h"
 #include "platform/mpu_port.h"

@@ -2,7 +2,7 @@
 // The 72-byte single-voice system-exclusive message and its three codecs.
 #include <cstdint>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 
 struct TextFile;
 

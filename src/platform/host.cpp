@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/mpu_port.h"
@@ -136,4 +137,13 @@ void HostExit(int status) {
   }
   gHost->exitProcess(status);
   std::abort();  // a backend's exitProcess does not come back
+}
+
+void HostFatal(int status, const char* message) {
+  HostCloseWindow();
+  ConsoleClear();
+  ConsoleWrite(message);
+  ConsoleEndLine();
+  ConsoleEndLine();
+  HostExit(status);
 }

@@ -73,6 +73,10 @@ void HostInstrumentKey();  // called by a backend when F12 is pressed
 
 [[noreturn]] void HostExit(int status);
 
+// A fatal end: closes the window, writes the message and an empty line on
+// the text console and exits with the status.
+[[noreturn]] void HostFatal(int status, const char* message);
+
 // Milliseconds the idle wait blocks at most when nothing is pending. Input,
 // window events and MIDI bytes (HostWake) end the wait at once; the bound
 // only paces what nothing wakes for (signal requests). Waking every 2 ms cost

@@ -1,10 +1,6 @@
 #include "platform/mpu_port.h"
 
-#include "platform/virtual_instrument/virtual_instrument.h"
-
 namespace {
-
-const MpuPortBackend* gPort = &kVirtualInstrumentPort;
 
 uint8_t SilentStatus() {
   return kMpuStatusInputEmpty | kMpuStatusOutputBusy;
@@ -23,8 +19,13 @@ bool SilentPending() {
 const MpuPortBackend kSilentPort = {"silent",    SilentStatus,  SilentData, SilentWrite,
                                     SilentWrite, SilentPending, nullptr};
 
+namespace {
+// Until an interface is installed, nothing answers.
+const MpuPortBackend* gPort = &kSilentPort;
+}  // namespace
+
 void SetMpuPort(const MpuPortBackend* port) {
-  gPort = port ? port : &kVirtualInstrumentPort;
+  gPort = port ? port : &kSilentPort;
 }
 const MpuPortBackend* GetMpuPort() {
   return gPort;

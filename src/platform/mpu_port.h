@@ -22,7 +22,7 @@ struct MpuPortBackend {
   void (*await)(uint8_t mask, int microseconds) = nullptr;
 };
 
-void SetMpuPort(const MpuPortBackend* port);  // nullptr: the virtual instrument
+void SetMpuPort(const MpuPortBackend* port);  // nullptr: the silent interface
 const MpuPortBackend* GetMpuPort();
 
 uint8_t MpuReadStatusPort();

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/fatal.h"
+#include "core/fatal.h"
 #include "midi/split_thru.h"
 #include "platform/host.h"
 #include "platform/surface.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/session.h"
 #include "platform/font.h"

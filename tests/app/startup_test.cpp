@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/fatal.h"
+#include "core/fatal.h"
 #include "driver/session.h"
 #include "platform/host.h"
 

@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
 #include "driver/session.h"
+#include "instrument/virtual_instrument.h"
 #include "midi/voice_dump.h"
 #include "platform/font.h"
 #include "platform/mouse_driver.h"
-#include "platform/virtual_instrument/virtual_instrument.h"
 
 namespace {
 

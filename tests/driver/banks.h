@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 
 using BankNames = std::vector<std::vector<std::string>>;
 

@@ -2,7 +2,7 @@
 // Byte strings for tests of what goes over MIDI.
 #include <algorithm>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/byte_strings.h"
 #include "midi/voice_dump.h"
 

@@ -1,25 +1,28 @@
 #include "driver/reset_state.h"
 
-#include "app/voice_bank.h"
+#include "app/options.h"
+#include "core/fatal.h"
+#include "core/voice_bank.h"
 #include "files/file_selector.h"
+#include "instrument/virtual_instrument.h"
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
-#include "platform/options.h"
 #include "platform/surface.h"
-#include "platform/virtual_instrument/virtual_instrument.h"
 #include "ui/popup.h"
 #include "ui/zones.h"
 
 void ResetAllState() {
+  SetFatalHandler(HostFatal);
   ResetSurface();
   ResetKeyboard();
   ResetMouseDriver();
   ResetHeadlessHost();
   ResetVirtualInstrument();
+  SetMpuPort(&kVirtualInstrumentPort);
   ResetMpuLinkForTests();
   ResetSplitThruForTests();
   ResetHostHooks();

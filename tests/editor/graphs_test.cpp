@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/session.h"
 #include "editor/screen_probe.h"
 #include "platform/mouse_driver.h"

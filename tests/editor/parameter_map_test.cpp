@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/session.h"
 #include "editor/editor_screen.h"
 #include "editor/screen_probe.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/session.h"
 #include "editor/screen_probe.h"
+#include "instrument/virtual_instrument.h"
 #include "platform/surface.h"
-#include "platform/virtual_instrument/virtual_instrument.h"
 #include "ui/zones.h"
 
 namespace {

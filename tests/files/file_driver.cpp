@@ -1,6 +1,6 @@
 #include "files/file_driver.h"
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "editor/screen_probe.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/session.h"
 #include "driver/temp_dir.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"

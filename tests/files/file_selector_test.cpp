@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
 #include "platform/surface.h"

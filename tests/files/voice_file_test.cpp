@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
+#include "instrument/virtual_instrument.h"
 #include "platform/keyboard.h"
-#include "platform/virtual_instrument/virtual_instrument.h"
 
 namespace {
 

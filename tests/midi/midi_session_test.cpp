@@ -2,15 +2,15 @@
 // the thru, a bulk dump, and a link that fails while the screen is up.
 #include <gtest/gtest.h>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
 #include "driver/session.h"
+#include "instrument/virtual_instrument.h"
 #include "midi/mpu.h"
 #include "midi/scripted_port.h"
 #include "midi/voice_dump.h"
 #include "platform/headless/headless.h"
-#include "platform/virtual_instrument/virtual_instrument.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/fatal.h"
+#include "core/fatal.h"
 #include "midi/port_fixture.h"
 #include "midi/split_thru.h"
 #include "platform/keyboard.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/session.h"
+#include "instrument/virtual_instrument.h"
 #include "midi/scripted_port.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
@@ -21,7 +22,7 @@ class PortTest : public testing::Test {
   void TearDown() override {
     HostCloseWindow();
     SetHeadlessExit(nullptr);
-    SetMpuPort(nullptr);
+    SetMpuPort(&kVirtualInstrumentPort);
   }
   // With the screen up, a time-out no longer ends the program.
   void OpenScreen() { HostOpenWindow(); }

@@ -9,10 +9,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
 #include "driver/session.h"
+#include "instrument/virtual_instrument.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
 #include "platform/rtmidi/rtmidi_port.h"
@@ -38,7 +39,7 @@ class RtMidiJack : public testing::Test {
   }
   void TearDown() override {
     CloseMidiPorts();
-    SetMpuPort(nullptr);
+    SetMpuPort(&kVirtualInstrumentPort);
   }
   // Connects the peer both ways to the program's own ports.
   void ConnectToOwnPorts() {

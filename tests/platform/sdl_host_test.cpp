@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/main_loop.h"
+#include "app/options.h"
 #include "driver/session.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
-#include "platform/options.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -83,13 +83,13 @@ class SdlWindowTest : public testing::Test {
     if (!display || !*display) GTEST_SKIP() << "no display";
     ResetAllState();
     SetHostBackend(&kSdlHost);
-    gPlatformOptions.scale = 2;
+    SetSdlHostScale(2);
     ASSERT_TRUE(HostOpenWindow());
     window_ = FindWindow();
   }
   void TearDown() override {
     HostCloseWindow();
-    ResetPlatformOptions();
+    SetSdlHostScale(0);
     SetHostQuitHandler(nullptr);
     SetHostInstrumentKeyHandler(nullptr);
   }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "instrument/virtual_instrument.h"
 #include "platform/keyboard.h"
 #include "platform/mpu_port.h"
 #include "ui/line_editor.h"
@@ -48,7 +49,7 @@ class ThruPollTest : public ToolkitTest {
     for (int i = 0; i < 20; ++i) gMidiIn.push_back(static_cast<uint8_t>(i));  // data in pass state
   }
   void TearDown() override {
-    SetMpuPort(nullptr);
+    SetMpuPort(&kVirtualInstrumentPort);
     ToolkitTest::TearDown();
   }
   static std::vector<uint8_t> FirstBytes(int n) {

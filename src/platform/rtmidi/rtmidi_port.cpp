@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "midi/midi_assembler.h"
 #include "platform/host.h"
+#include "platform/midi_assembler.h"
 
 namespace {
 

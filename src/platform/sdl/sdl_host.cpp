@@ -12,7 +12,6 @@
 
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
-#include "platform/options.h"
 #include "platform/palette.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/x11_errors.h"
@@ -74,8 +73,10 @@ bool StartVideo() {
   return true;
 }
 
+int gRequestedScale = 0;
+
 int ChooseScale() {
-  if (gPlatformOptions.scale > 0) return gPlatformOptions.scale;
+  if (gRequestedScale > 0) return gRequestedScale;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   for (int scale = 3; scale > 1; --scale)
@@ -326,3 +327,7 @@ void Wake() {
 
 const HostBackend kSdlHost = {"sdl",      OpenWindow,   CloseWindow, Present,
                               PumpEvents, WaitForInput, Wake,        ExitProcess};
+
+void SetSdlHostScale(int scale) {
+  gRequestedScale = scale;
+}

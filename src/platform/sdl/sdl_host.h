@@ -5,3 +5,6 @@
 #include "platform/host.h"
 
 extern const HostBackend kSdlHost;
+
+// The window's integer scale; 0: the largest of 1, 2, 3 that fits the display.
+void SetSdlHostScale(int scale);

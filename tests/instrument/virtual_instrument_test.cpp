@@ -1,4 +1,4 @@
-#include "platform/virtual_instrument/virtual_instrument.h"
+#include "instrument/virtual_instrument.h"
 
 #include <gtest/gtest.h>
 

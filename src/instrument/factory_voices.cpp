@@ -3,7 +3,7 @@
 // DETUNE/FREQ, LEVEL (0 loudest .. 99 silent), HI/LO key scaling,
 // RATE/AR, AMPMOD/COARSE/D1R, FORM/D2R, D1L/RR; then FEEDBACK, global
 // LEVEL/TREMOLO, the sustain-release rates, DELAY and VIBRATO/SUSTAIN.
-#include "platform/virtual_instrument/virtual_instrument.h"
+#include "instrument/virtual_instrument.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one abnormal end of the program: a numbered message on the text
-// console and the number as the exit status.
+// console and the number as the exit status. How the program ends is the
+// installed handler's business (the host closes the window first).
 
 enum FatalCode : int {
   kFatalNotVga = 1,
@@ -8,6 +9,11 @@ enum FatalCode : int {
   kFatalMpuTimeout = 3,
   kFatalTooManyZones = 5,
 };
+
+// Must not return. Without one, the message goes to stderr and the process
+// ends at once.
+using FatalHandler = void (*)(int status, const char* message);
+void SetFatalHandler(FatalHandler handler);
 
 [[noreturn]] void FatalError(int code);
 

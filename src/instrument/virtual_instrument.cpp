@@ -1,4 +1,4 @@
-#include "platform/virtual_instrument/virtual_instrument.h"
+#include "instrument/virtual_instrument.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -6,9 +6,9 @@
 #include <mutex>
 #include <thread>
 
-#include "midi/midi_assembler.h"
 #include "midi/voice_dump.h"
 #include "platform/host.h"
+#include "platform/midi_assembler.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/counted_text.h"
+#include "core/counted_text.h"
 
 constexpr int kBankCount = 4;
 constexpr int kSlotCount = 16;

@@ -1,7 +1,7 @@
-#include "app/fatal.h"
+#include "core/fatal.h"
 
-#include "platform/console.h"
-#include "platform/host.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -17,7 +17,13 @@ constexpr FatalRow kFatalTable[] = {
     {kFatalTooManyZones, "Error 6 - Too much icons"},  // the text reads 6, the status is 5
 };
 
+FatalHandler gFatalHandler = nullptr;
+
 }  // namespace
+
+void SetFatalHandler(FatalHandler handler) {
+  gFatalHandler = handler;
+}
 
 const char* FatalMessage(int code) {
   for (const FatalRow& row : kFatalTable)
@@ -26,10 +32,7 @@ const char* FatalMessage(int code) {
 }
 
 void FatalError(int code) {
-  HostCloseWindow();
-  ConsoleClear();
-  ConsoleWrite(FatalMessage(code));
-  ConsoleEndLine();
-  ConsoleEndLine();
-  HostExit(code);
+  if (gFatalHandler) gFatalHandler(code, FatalMessage(code));
+  std::fprintf(stderr, "%s\n\n", FatalMessage(code));
+  std::_Exit(code);
 }

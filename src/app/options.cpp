@@ -1,19 +1,19 @@
-#include "platform/options.h"
+#include "app/options.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "app/fatal.h"
 #include "app/main_loop.h"
+#include "core/fatal.h"
+#include "instrument/virtual_instrument.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/rtmidi/rtmidi_port.h"
 #include "platform/screenshot.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/signals.h"
-#include "platform/virtual_instrument/virtual_instrument.h"
 
 PlatformOptions gPlatformOptions;
 
@@ -154,7 +154,9 @@ void ResetPlatformOptions() {
 int RunFromCommandLine(int argc, char** argv) {
   const int status = ParsePlatformOptions(argc, argv);
   if (status != kGoOn) return status;
+  SetFatalHandler(HostFatal);
   SetHostBackend(gPlatformOptions.headless ? &kHeadlessHost : &kSdlHost);
+  SetSdlHostScale(gPlatformOptions.scale);
   if (!gPlatformOptions.screenshotPath.empty()) {
     SetHostScreenshotHandler(WriteScreenshot);
     SetHostExitHook(WriteScreenshot);

@@ -1,4 +1,4 @@
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 
 BankSet gBankSet;
 uint8_t gCurrentBank = 1;

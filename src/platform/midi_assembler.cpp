@@ -1,4 +1,4 @@
-#include "midi/midi_assembler.h"
+#include "platform/midi_assembler.h"
 
 namespace {
 

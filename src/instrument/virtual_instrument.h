@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "platform/mpu_port.h"
 
 extern const MpuPortBackend kVirtualInstrumentPort;
