@@ -1,0 +1,72 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace {
+
+struct SdlAudioState {
+  bool systemReady = false;  // the audio subsystem, kept from the first open to shutdown
+  SDL_AudioDeviceID device = 0;
+  int frames = 0;
+};
+
+SdlAudioState gSdlAudio;
+
+void SDLCALL FillBuffer(void*, Uint8* stream, int bytes) {
+  AudioPull(reinterpret_cast<float*>(stream),
+            bytes / static_cast<int>(sizeof(float) * kAudioChannels));
+}
+
+bool Open(char* reason, int reasonSize) {
+  if (!gSdlAudio.systemReady) {
+    // Our own handlers deal with SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::snprintf(reason, reasonSize, "no sound: %s", SDL_GetError());
+      return false;
+    }
+    gSdlAudio.systemReady = true;
+  }
+  SDL_AudioSpec want = {};
+  want.freq = kAudioSampleRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = kAudioChannels;
+  want.samples = kAudioMaxFrames;
+  want.callback = FillBuffer;
+  SDL_AudioSpec have = {};
+  // No changes allowed: SDL converts to what the device takes, and the
+  // callback always sees the format and buffer asked for.
+  gSdlAudio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (gSdlAudio.device == 0) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    std::snprintf(reason, reasonSize, "no sound device (%s): %s", driver ? driver : "none",
+                  SDL_GetError());
+    return false;
+  }
+  gSdlAudio.frames = have.samples;
+  SDL_PauseAudioDevice(gSdlAudio.device, 0);
+  return true;
+}
+
+void Close() {
+  if (gSdlAudio.device == 0) return;
+  SDL_CloseAudioDevice(gSdlAudio.device);
+  gSdlAudio.device = 0;
+  gSdlAudio.frames = 0;
+}
+
+int BufferFrames() {
+  return gSdlAudio.frames;
+}
+
+void Shutdown() {
+  Close();
+  if (gSdlAudio.systemReady) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  gSdlAudio.systemReady = false;
+}
+
+}  // namespace
+
+const AudioBackend kSdlAudio = {"sdl", Open, Close, BufferFrames, Shutdown};

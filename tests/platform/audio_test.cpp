@@ -1,0 +1,372 @@
+#include "platform/audio.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/scoped_env.h"
+#include "driver/sound_checks.h"
+#include "driver/temp_dir.h"
+#include "platform/audio_record.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/wav_file.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kStep = 1.0f / 32768;  // one 16-bit step
+
+// The 1 kHz tone while `sounding`, else silence; counts what it was asked.
+struct ToneRenderer {
+  std::atomic<long long> frames{0};
+  std::atomic<int> calls{0};
+  std::atomic<int> largestCall{0};
+  std::atomic<bool> sounding{true};
+};
+
+void RenderTone(void* context, float* out, int frames) {
+  ToneRenderer& tone = *static_cast<ToneRenderer*>(context);
+  const long long at = tone.frames.load();
+  const bool sounding = tone.sounding.load();
+  for (int i = 0; i < frames; ++i)
+    for (int channel = 0; channel < 2; ++channel)
+      out[i * 2 + channel] = sounding ? ToneSample(at + i, channel) : 0.0f;
+  tone.frames += frames;
+  ++tone.calls;
+  if (frames > tone.largestCall) tone.largestCall = frames;
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 3000ms) {
+  const auto end = Clock::now() + limit;
+  while (!condition()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+std::vector<float> ReadFloats(const std::string& path) {
+  const Bytes bytes = ReadFileBytes(path);
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+// Every sample is the tone's from frame 0 on, within `tolerance`.
+void ExpectToneFromStart(const std::vector<float>& samples, float tolerance) {
+  for (size_t i = 0; i < samples.size(); ++i)
+    ASSERT_NEAR(samples[i], ToneSample(static_cast<long long>(i / 2), static_cast<int>(i % 2)),
+                tolerance)
+        << "frame " << i / 2 << " channel " << i % 2;
+  EXPECT_NEAR(CrossingFrequency(samples, 2, 0, 48000), kToneHz, 1.0);
+  EXPECT_NEAR(CrossingFrequency(samples, 2, 1, 48000), kToneHz, 1.0);
+  EXPECT_NEAR(PeakOf(samples, 2, 0), 0.5f, 0.01f);
+  EXPECT_NEAR(PeakOf(samples, 2, 1), 0.25f, 0.01f);
+}
+
+class Audio : public testing::Test {
+ protected:
+  void SetUp() override { ResetAudio(); }
+  void TearDown() override {
+    ResetAudio();
+    AudioRecordStop();
+  }
+  ToneRenderer tone_;
+};
+
+TEST_F(Audio, SdlDiskDriverGetsTheRenderersSamples) {
+  TempDir dir;
+  const std::string path = dir.path() + "/disk.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv file("SDL_DISKAUDIOFILE", path.c_str());
+  SetAudioBackend(&kSdlAudio);
+  SetAudioRenderer(RenderTone, &tone_);
+  ASSERT_TRUE(AudioOpen()) << AudioFailure();
+  EXPECT_STREQ(AudioFailure(), "");
+  EXPECT_GT(AudioBufferFrames(), 0);
+  EXPECT_LE(AudioBufferFrames(), kAudioMaxFrames);
+  ASSERT_TRUE(WaitUntil([&] { return tone_.frames >= 9600; }));
+  AudioClose();
+  EXPECT_FALSE(AudioIsOpen());
+  EXPECT_LE(tone_.largestCall, kAudioMaxFrames);
+
+  const std::vector<float> samples = ReadFloats(path);
+  EXPECT_GE(samples.size(), 2u * 9600);
+  ExpectToneFromStart(samples, 0.0f);
+}
+
+TEST_F(Audio, NoDeviceGivesAReasonAndTheProgramGoesOn) {
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    SetAudioBackend(&kSdlAudio);
+    SetAudioRenderer(RenderTone, &tone_);
+    EXPECT_FALSE(AudioOpen());
+    const std::string reason = AudioFailure();
+    EXPECT_NE(reason, "");
+    EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+    EXPECT_FALSE(AudioIsOpen());
+    EXPECT_FALSE(AudioIsIdle());
+    EXPECT_EQ(AudioBufferFrames(), 0);
+    AudioWake();
+    AudioClose();
+    EXPECT_EQ(tone_.calls, 0);
+  }
+  // A failed open leaves nothing behind that stops the next one.
+  TempDir dir;
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  EXPECT_TRUE(AudioOpen()) << AudioFailure();
+  EXPECT_STREQ(AudioFailure(), "");
+  AudioClose();
+
+  SetAudioBackend(&kNoAudio);
+  EXPECT_FALSE(AudioOpen());
+  EXPECT_STREQ(AudioFailure(), "audio is off");
+}
+
+TEST_F(Audio, OwnClockPullsAtAboutRealTime) {
+  SetAudioBackend(&kClockAudio);
+  SetAudioRenderer(RenderTone, &tone_);
+  ASSERT_TRUE(AudioOpen());
+  EXPECT_EQ(AudioBufferFrames(), kAudioMaxFrames);
+  const auto start = Clock::now();
+  const long long startFrames = tone_.frames;
+  std::this_thread::sleep_for(500ms);
+  const long long frames = tone_.frames - startFrames;
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  AudioClose();
+  const long long afterClose = tone_.frames;
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(tone_.frames, afterClose) << "still pulled after AudioClose";
+  EXPECT_GT(frames, 0.5 * 48000 * seconds);
+  EXPECT_LT(frames, 1.5 * 48000 * seconds);
+  EXPECT_EQ(tone_.largestCall, kAudioMaxFrames);
+}
+
+TEST_F(Audio, PullSplitsLongRequestsAndPlaysSilenceWithNoRenderer) {
+  std::vector<float> out(2 * 1000, 1.0f);
+  AudioPull(out.data(), 1000);
+  for (float sample : out) ASSERT_EQ(sample, 0.0f);
+
+  SetAudioRenderer(RenderTone, &tone_);
+  AudioPull(out.data(), 1000);
+  EXPECT_EQ(tone_.frames, 1000);
+  EXPECT_EQ(tone_.largestCall, kAudioMaxFrames);
+  ExpectToneFromStart(out, 0.0f);
+}
+
+// The own clock, counting how often the seam opens and closes it.
+std::atomic<int> gOpens{0}, gCloses{0};
+bool OpenCounted(char* reason, int reasonSize) {
+  ++gOpens;
+  return kClockAudio.open(reason, reasonSize);
+}
+void CloseCounted() {
+  ++gCloses;
+  kClockAudio.close();
+}
+int CountedFrames() {
+  return kClockAudio.bufferFrames();
+}
+const AudioBackend kCountedClock = {"counted", OpenCounted, CloseCounted, CountedFrames, nullptr};
+
+class AudioIdle : public Audio {
+ protected:
+  void SetUp() override {
+    Audio::SetUp();
+    gOpens = gCloses = 0;
+    SetAudioBackend(&kCountedClock);
+    SetAudioRenderer(RenderTone, &tone_);
+  }
+};
+
+TEST_F(AudioIdle, SilenceClosesTheDeviceAndTheNextSoundOpensIt) {
+  tone_.sounding = false;
+  SetAudioIdleClose(50);
+  ASSERT_TRUE(AudioOpen());
+  ASSERT_TRUE(WaitUntil(AudioIsIdle));
+  EXPECT_TRUE(AudioIsOpen());
+  EXPECT_EQ(AudioBufferFrames(), 0);
+  EXPECT_EQ(gOpens, 1);
+  EXPECT_EQ(gCloses, 1);
+  const long long idleFrames = tone_.frames;
+  std::this_thread::sleep_for(60ms);
+  EXPECT_EQ(tone_.frames, idleFrames) << "an idle device still pulls";
+
+  tone_.sounding = true;
+  AudioWake();
+  ASSERT_TRUE(WaitUntil([] { return !AudioIsIdle(); }));
+  EXPECT_EQ(AudioBufferFrames(), kAudioMaxFrames);
+  ASSERT_TRUE(WaitUntil([&] { return tone_.frames > idleFrames; }));
+  // Sound keeps it open past the idle time; wakes while open open nothing.
+  for (int i = 0; i < 15; ++i) {
+    AudioWake();
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(AudioIsIdle());
+  EXPECT_EQ(gOpens, 2);
+  EXPECT_EQ(gCloses, 1);
+
+  tone_.sounding = false;
+  ASSERT_TRUE(WaitUntil(AudioIsIdle));
+  EXPECT_EQ(gCloses, 2);
+  AudioClose();
+  EXPECT_FALSE(AudioIsOpen());
+  EXPECT_FALSE(AudioIsIdle());
+  EXPECT_EQ(gOpens, 2);
+}
+
+TEST_F(AudioIdle, EveryWakeDuringACloseGetsTheDeviceBack) {
+  // Wakes land at every point of the close: whatever the order, the device
+  // ends up open after the last one.
+  tone_.sounding = false;
+  SetAudioIdleClose(1);
+  ASSERT_TRUE(AudioOpen());
+  for (int round = 0; round < 50; ++round) {
+    std::this_thread::sleep_for(std::chrono::microseconds(300 * (round % 20)));
+    AudioWake();
+    const long long frames = tone_.frames;
+    ASSERT_TRUE(WaitUntil([&] { return tone_.frames > frames; })) << "round " << round;
+  }
+}
+
+TEST_F(AudioIdle, NoIdleTimeOrARecordingKeepsTheDeviceOpen) {
+  TempDir dir;
+  tone_.sounding = false;
+  ASSERT_TRUE(AudioOpen());
+  std::this_thread::sleep_for(150ms);
+  EXPECT_EQ(gCloses, 0);
+
+  ASSERT_TRUE(AudioRecordStart("idle.wav", nullptr));
+  SetAudioIdleClose(20);
+  std::this_thread::sleep_for(150ms);
+  EXPECT_EQ(gCloses, 0);
+  AudioRecordStop();
+  ASSERT_TRUE(WaitUntil(AudioIsIdle));
+}
+
+TEST_F(Audio, RecordingHoldsEveryRenderedFrame) {
+  TempDir dir;
+  SetAudioBackend(&kClockAudio);
+  SetAudioRenderer(RenderTone, &tone_);
+  std::string reason;
+  ASSERT_TRUE(AudioRecordStart("tap.wav", &reason)) << reason;
+  EXPECT_TRUE(AudioRecording());
+  ASSERT_TRUE(AudioOpen());
+  ASSERT_TRUE(WaitUntil([&] { return tone_.frames >= 14400; }));
+  AudioClose();
+  AudioRecordStop();
+  AudioRecordStop();
+  EXPECT_FALSE(AudioRecording());
+
+  WavSound sound;
+  ASSERT_TRUE(WavRead("tap.wav", sound, &reason)) << reason;
+  EXPECT_EQ(sound.sampleRate, 48000);
+  EXPECT_EQ(sound.channels, 2);
+  EXPECT_EQ(sound.bitsPerSample, 16);
+  EXPECT_EQ(static_cast<long long>(sound.samples.size()), 2 * tone_.frames);
+  EXPECT_EQ(AudioRecordedFrames(), tone_.frames);
+  EXPECT_EQ(AudioRecordDroppedFrames(), 0);
+  ExpectToneFromStart(sound.samples, 1.5f * kStep);
+}
+
+TEST_F(Audio, RecordingThatCannotStartSaysWhy) {
+  std::string reason;
+  EXPECT_FALSE(AudioRecordStart("/nonexistent-dir/x.wav", &reason));
+  EXPECT_NE(reason.find("/nonexistent-dir/x.wav"), std::string::npos) << reason;
+  EXPECT_FALSE(AudioRecording());
+  AudioRecordStop();
+}
+
+// A child process records the tone on the own clock until a SIGTERM ends it.
+volatile sig_atomic_t gTerminated = 0;
+
+[[noreturn]] void RecordUntilTerminated(const char* path, bool handleSignal, int readyFd) {
+  if (handleSignal) signal(SIGTERM, [](int) { gTerminated = 1; });
+  static ToneRenderer tone;
+  SetAudioBackend(&kClockAudio);
+  SetAudioRenderer(RenderTone, &tone);
+  if (!AudioRecordStart(path, nullptr) || !AudioOpen()) _exit(2);
+  if (write(readyFd, "r", 1) != 1) _exit(2);
+  for (int i = 0; i < 2000 && !gTerminated; ++i) usleep(10000);
+  if (!gTerminated) _exit(3);
+  std::exit(0);  // like the program's quit: the exit path finishes the file
+}
+
+struct KillCase {
+  bool handled;
+  const char* what;
+};
+
+TEST(AudioRecordKilled, FileIsValidAfterSigterm) {
+  const KillCase cases[] = {
+      {true, "SIGTERM handled, the exit path runs"},
+      {false, "SIGTERM ends the process on the spot"},
+  };
+  for (const KillCase& c : cases) {
+    TempDir dir;
+    const std::string path = dir.path() + "/killed.wav";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      RecordUntilTerminated(path.c_str(), c.handled, ready[1]);
+    }
+    close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1) << c.what;
+    close(ready[0]);
+    // A quarter of a second in the file, then the signal.
+    struct stat info = {};
+    EXPECT_TRUE(WaitUntil([&] {
+      return stat(path.c_str(), &info) == 0 && info.st_size > 44 + 12000 * 4;
+    })) << c.what;
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (c.handled) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << " " << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what << " " << status;
+    }
+
+    const Bytes bytes = ReadFileBytes(path);
+    const WavLayout w = ParseWav(bytes);
+    ASSERT_TRUE(w.ok) << c.what;
+    EXPECT_EQ(w.channels, 2);
+    EXPECT_EQ(w.sampleRate, 48000u);
+    EXPECT_EQ(w.bitsPerSample, 16);
+    EXPECT_EQ(w.dataSize % 4, 0u);
+    EXPECT_GE(w.dataSize, 12000u * 4) << c.what;
+    if (c.handled) {
+      // Finished: the header counts every byte.
+      EXPECT_EQ(w.dataOffset + w.dataSize, bytes.size()) << c.what;
+      EXPECT_EQ(w.riffSize, bytes.size() - 8) << c.what;
+    } else {
+      // Cut off: at most the last append is beyond what the header counts.
+      EXPECT_LE(w.dataOffset + w.dataSize, bytes.size()) << c.what;
+      EXPECT_LE(w.riffSize, bytes.size() - 8) << c.what;
+    }
+    WavSound sound;
+    std::string reason;
+    ASSERT_TRUE(WavRead(path.c_str(), sound, &reason)) << reason;
+    EXPECT_EQ(sound.samples.size(), w.dataSize / 2u);
+    ExpectToneFromStart(sound.samples, 1.5f * kStep);
+  }
+}
+
+}  // namespace
