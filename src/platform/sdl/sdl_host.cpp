@@ -62,9 +62,6 @@ bool StartVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The click that brings the window forward is a click like any other.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // The window surface as a plain shared-memory image: an accelerated one
-  // brings up a whole GL stack (about 90 MB and 100 ms more) to show 640x480.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   // SDL falls back to windows nobody can see; those are no display.
@@ -72,6 +69,10 @@ bool StartVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  // On X11 the window surface is then a plain shared-memory image; an
+  // accelerated one brings up a whole GL stack (about 90 MB and 100 ms more)
+  // to show 640x480. Drivers without a plain one (Wayland) keep SDL's way.
+  if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::lock_guard lock(gWakeMutex);
   if (gWakeEventType == 0) gWakeEventType = SDL_RegisterEvents(1);
   gProgramThread = std::this_thread::get_id();
