@@ -207,6 +207,14 @@ TEST_F(SdlWindowTest, AScaleThatDoesNotFitIsLoweredWithOneLine) {
                              std::to_string(usable.h) + "); using scale " + std::to_string(scale) +
                              "\n";
     EXPECT_EQ(said, scale == c.requested ? "" : line) << c.what;
+    // Opened again (after the shell), it says nothing more.
+    HostCloseWindow();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(HostOpenWindow()) << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what << ", opened again";
+    window_ = FindWindow();
+    SDL_GetWindowSize(window_, &w, &h);
+    EXPECT_EQ(w, 640 * scale) << c.what << ", opened again";
   }
 }
 

@@ -82,6 +82,7 @@ bool StartVideo() {
 }
 
 int gRequestedScale = 0;
+bool gScaleLoweredSaid = false;  // said once, not again when the window opens again
 
 constexpr int kLargestDefaultScale = 3;
 constexpr const char* kScaleLoweredFormat =
@@ -103,8 +104,10 @@ int ChooseScale() {
   if (gRequestedScale <= 0) return known ? LargestFittingScale(kLargestDefaultScale, usable) : 1;
   if (!known) return gRequestedScale;
   const int scale = LargestFittingScale(gRequestedScale, usable);
-  if (scale != gRequestedScale)
+  if (scale != gRequestedScale && !gScaleLoweredSaid) {
     std::fprintf(stderr, kScaleLoweredFormat, gRequestedScale, usable.w, usable.h, scale);
+    gScaleLoweredSaid = true;
+  }
   return scale;
 }
 
@@ -416,4 +419,5 @@ const HostBackend kSdlHost = {"sdl",      OpenWindow,   CloseWindow, Present,
 
 void SetSdlHostScale(int scale) {
   gRequestedScale = scale;
+  gScaleLoweredSaid = false;
 }
