@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/main_loop.h"
+#include "core/fatal.h"
+#include "instrument/virtual_instrument.h"
 #include "platform/host.h"
 #include "platform/sdl/sdl_host.h"
 
@@ -72,12 +75,16 @@ void TimedWait(int timeoutMs) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   gStartMs = ProcessStartMs();
+  // The window's scale: bench_startup [N]; 0, the default, lets the host choose.
+  SetSdlHostScale(argc > 1 ? std::atoi(argv[1]) : 0);
   gTimedHost = kSdlHost;
   gTimedHost.name = "timed sdl";
   gTimedHost.present = TimedPresent;
   gTimedHost.waitForInput = TimedWait;
   SetHostBackend(&gTimedHost);
+  SetFatalHandler(HostFatal);
+  InstallVirtualInstrument();
   TavrelMain();
 }

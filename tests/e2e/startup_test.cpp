@@ -1,6 +1,8 @@
 // Start-up and the end of the program, in a real window.
 #include <signal.h>
 
+#include <cstdio>
+
 #include "e2e/desktop.h"
 
 namespace {
@@ -81,6 +83,31 @@ TEST_F(StartUp, TheZoneUnderThePointerShowsInverted) {
   Park();
   s = WaitForColour(27, 327, 0);
   EXPECT_TRUE(s.TextAt(42, 333, "COPY"));
+}
+
+// The X server here is 1024x768: a window at scale 8 (5120x3840) would put
+// the menu bar off the screen.
+TEST_F(StartUp, AScaleThatDoesNotFitTheScreenIsLowered) {
+  LaunchOptions options;
+  options.args = {"--scale", "8"};
+  Launch(options);
+  const ScreenImage s = WaitForText(10, 8, "File");
+  EXPECT_EQ(s.Width(), 640);
+  EXPECT_EQ(s.Height(), 480);
+  std::string geometry;
+  ASSERT_EQ(RunTool({"xdotool", "search", "--name", "^Tavrel$", "getwindowgeometry"}, &geometry),
+            0);
+  int x = -1, y = -1;
+  const size_t at = geometry.find("Position: ");
+  ASSERT_NE(at, std::string::npos) << geometry;
+  ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Position: %d,%d", &x, &y), 2) << geometry;
+  EXPECT_GE(x, 0) << geometry;
+  EXPECT_GE(y, 0) << geometry;
+  const std::string line = "tavrel: scale 8 does not fit the screen (1024x768); using scale 1\n";
+  const std::string said = StandardError();
+  const size_t first = said.find(line);
+  EXPECT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "said once: " << said;
 }
 
 TEST_F(StartUp, SigtermEndsLikeQuit) {

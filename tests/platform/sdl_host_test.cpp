@@ -5,13 +5,20 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "driver/session.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/palette.h"
+#include "platform/surface.h"
 #include "ui/mouse.h"
+
+// Xlib last: its macros (None, Bool) would clash with the test framework.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -116,6 +123,50 @@ class SdlWindowTest : public testing::Test {
     e.key.keysym.sym = key;
     SDL_PushEvent(&e);
   }
+  // The scale a window of the requested scale gets on this display.
+  static int FittingScale(int requested) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return requested;
+    while (requested > 1 && (640 * requested > usable.w || 480 * requested > usable.h)) --requested;
+    return requested;
+  }
+  int WindowScale() {
+    int w, h;
+    SDL_GetWindowSize(window_, &w, &h);
+    return w / 640;
+  }
+  // Presents what the surface holds now (a present waits for the display's
+  // next refresh after the last).
+  void PresentNow() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    GetHostBackend()->present();
+  }
+  // Compares what the X server shows in the window with the surface, each
+  // pixel a scale x scale square of its palette colour; the first difference.
+  std::string DifferenceOnScreen() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return "not X11";
+    const int scale = WindowScale();
+    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, 640 * scale,
+                              480 * scale, AllPlanes, ZPixmap);
+    if (!image) return "no image";
+    std::string difference;
+    for (int y = 0; y < 480 * scale && difference.empty(); ++y)
+      for (int x = 0; x < 640 * scale; ++x) {
+        const PaletteColour c = kVgaPalette[gSurface.pixels[y / scale][x / scale] & 15];
+        const unsigned long want =
+            (static_cast<unsigned long>(c.red) << 16) | (c.green << 8) | c.blue;
+        const unsigned long got = XGetPixel(image, x, y) & 0xFFFFFF;
+        if (got != want) {
+          difference = "window pixel " + std::to_string(x) + "," + std::to_string(y) + " is " +
+                       std::to_string(got) + ", not " + std::to_string(want);
+          break;
+        }
+      }
+    XDestroyImage(image);
+    return difference;
+  }
   SDL_Window* window_ = nullptr;
 };
 
@@ -124,14 +175,79 @@ TEST_F(SdlWindowTest, WindowIsTitledAndScaled) {
   EXPECT_STREQ(SDL_GetWindowTitle(window_), "Tavrel");
   int w, h;
   SDL_GetWindowSize(window_, &w, &h);
-  EXPECT_EQ(w, 1280);
-  EXPECT_EQ(h, 960);
+  EXPECT_EQ(w, 640 * FittingScale(2));
+  EXPECT_EQ(h, 480 * FittingScale(2));
+}
+
+struct ScaleCase {
+  int requested;
+  const char* what;
+};
+
+TEST_F(SdlWindowTest, AScaleThatDoesNotFitIsLoweredWithOneLine) {
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  const ScaleCase cases[] = {
+      {1, "always fits"}, {2, "fits on 1280x960 and more"}, {8, "never fits"}};
+  for (const ScaleCase& c : cases) {
+    HostCloseWindow();
+    SetSdlHostScale(c.requested);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(HostOpenWindow()) << c.what;
+    const std::string said = testing::internal::GetCapturedStderr();
+    window_ = FindWindow();
+    ASSERT_NE(window_, nullptr);
+    const int scale = FittingScale(c.requested);
+    int w, h;
+    SDL_GetWindowSize(window_, &w, &h);
+    EXPECT_EQ(w, 640 * scale) << c.what;
+    EXPECT_EQ(h, 480 * scale) << c.what;
+    const std::string line = "tavrel: scale " + std::to_string(c.requested) +
+                             " does not fit the screen (" + std::to_string(usable.w) + "x" +
+                             std::to_string(usable.h) + "); using scale " + std::to_string(scale) +
+                             "\n";
+    EXPECT_EQ(said, scale == c.requested ? "" : line) << c.what;
+    // Opened again (after the shell), it says nothing more.
+    HostCloseWindow();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(HostOpenWindow()) << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what << ", opened again";
+    window_ = FindWindow();
+    SDL_GetWindowSize(window_, &w, &h);
+    EXPECT_EQ(w, 640 * scale) << c.what << ", opened again";
+  }
+}
+
+// What the window shows is the surface through the palette, scaled; after a
+// change only the changed rows are sent, and the rest still shows.
+TEST_F(SdlWindowTest, WindowShowsTheSurfaceScaledAndKeepsUpWithChangedRows) {
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) gSurface.pixels[y][x] = static_cast<uint8_t>((x / 8 + y) % 16);
+  ++gSurface.generation;
+  PresentNow();
+  EXPECT_EQ(DifferenceOnScreen(), "") << "first present";
+
+  // Changed runs of rows: one at the top, one in the middle, the last row.
+  for (int x = 0; x < 640; ++x) gSurface.pixels[0][x] = 15;
+  for (int y = 200; y < 203; ++y) gSurface.pixels[y][317] = 12;
+  gSurface.pixels[479][639] = 9;
+  ++gSurface.generation;
+  PresentNow();
+  EXPECT_EQ(DifferenceOnScreen(), "") << "after changes in three runs of rows";
+
+  // More runs than are worth sending one by one.
+  for (int y = 0; y < 480; y += 3) gSurface.pixels[y][y] ^= 1;
+  ++gSurface.generation;
+  PresentNow();
+  EXPECT_EQ(DifferenceOnScreen(), "") << "after changes in every third row";
 }
 
 TEST_F(SdlWindowTest, MouseArrivesInScreenPixels) {
   ASSERT_NE(window_, nullptr);
-  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 200, 100);  // window pixels at scale 2
-  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 200, 100);
+  const int scale = WindowScale();
+  // Window pixels: the last of screen pixel 100,50's square.
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 101 * scale - 1, 51 * scale - 1);
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 101 * scale - 1, 51 * scale - 1);
   HostPumpEvents();
   uint16_t buttons;
   int16_t x, y;

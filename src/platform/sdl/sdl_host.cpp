@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -23,8 +24,11 @@ using Clock = std::chrono::steady_clock;
 
 struct SdlWindow {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  int scale = 1;
+  Uint32 palette[16] = {};  // the colour numbers in the window surface's format
+  // What the window shows, as colour numbers: rows that still match are not
+  // converted and sent again.
+  uint8_t shown[kScreenHeight][kScreenWidth] = {};
   Clock::duration refreshInterval{};
   Clock::time_point lastPresent{};
   uint32_t presentedGeneration = 0;
@@ -65,6 +69,10 @@ bool StartVideo() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  // On X11 the window surface is then a plain shared-memory image; an
+  // accelerated one brings up a whole GL stack (about 90 MB and 100 ms more)
+  // to show 640x480. Drivers without a plain one (Wayland) keep SDL's way.
+  if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::lock_guard lock(gWakeMutex);
   if (gWakeEventType == 0) gWakeEventType = SDL_RegisterEvents(1);
   gProgramThread = std::this_thread::get_id();
@@ -74,14 +82,33 @@ bool StartVideo() {
 }
 
 int gRequestedScale = 0;
+bool gScaleLoweredSaid = false;  // said once, not again when the window opens again
 
-int ChooseScale() {
-  if (gRequestedScale > 0) return gRequestedScale;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  for (int scale = 3; scale > 1; --scale)
+constexpr int kLargestDefaultScale = 3;
+constexpr const char* kScaleLoweredFormat =
+    "tavrel: scale %d does not fit the screen (%dx%d); using scale %d\n";
+
+// The largest scale whose window fits the usable part of the screen; 1 when
+// not even that fits or the screen is unknown.
+int LargestFittingScale(int limit, const SDL_Rect& usable) {
+  for (int scale = limit; scale > 1; --scale)
     if (kScreenWidth * scale <= usable.w && kScreenHeight * scale <= usable.h) return scale;
   return 1;
+}
+
+// The scale asked for, lowered (with a word on stderr) when the window would
+// not fit the screen; without one, the largest of 1 to 3 that fits.
+int ChooseScale() {
+  SDL_Rect usable;
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  if (gRequestedScale <= 0) return known ? LargestFittingScale(kLargestDefaultScale, usable) : 1;
+  if (!known) return gRequestedScale;
+  const int scale = LargestFittingScale(gRequestedScale, usable);
+  if (scale != gRequestedScale && !gScaleLoweredSaid) {
+    std::fprintf(stderr, kScaleLoweredFormat, gRequestedScale, usable.w, usable.h, scale);
+    gScaleLoweredSaid = true;
+  }
+  return scale;
 }
 
 Clock::duration RefreshInterval() {
@@ -94,11 +121,15 @@ Clock::duration RefreshInterval() {
 }
 
 void DestroyWindow() {
-  if (gWindow.texture) SDL_DestroyTexture(gWindow.texture);
-  if (gWindow.renderer) SDL_DestroyRenderer(gWindow.renderer);
   if (gWindow.window) SDL_DestroyWindow(gWindow.window);
   SyncX11Errors();
   gWindow = SdlWindow{};
+}
+
+void MapPalette(const SDL_PixelFormat* format) {
+  for (int i = 0; i < 16; ++i)
+    gWindow.palette[i] =
+        SDL_MapRGB(format, kVgaPalette[i].red, kVgaPalette[i].green, kVgaPalette[i].blue);
 }
 
 bool OpenWindow() {
@@ -107,22 +138,13 @@ bool OpenWindow() {
   const int scale = ChooseScale();
   gWindow.window = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     kScreenWidth * scale, kScreenHeight * scale, 0);
-  if (gWindow.window) {
-    gWindow.renderer = SDL_CreateRenderer(gWindow.window, -1, 0);
-    if (!gWindow.renderer)
-      gWindow.renderer = SDL_CreateRenderer(gWindow.window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (gWindow.renderer) {
-    // Mouse events then arrive in 640x480 pixels whatever the scale.
-    SDL_RenderSetLogicalSize(gWindow.renderer, kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(gWindow.renderer, SDL_TRUE);
-    gWindow.texture = SDL_CreateTexture(gWindow.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-  }
-  if (!gWindow.texture) {
+  SDL_Surface* surface = gWindow.window ? SDL_GetWindowSurface(gWindow.window) : nullptr;
+  if (!surface || surface->format->BytesPerPixel < 2) {
     DestroyWindow();
     return false;
   }
+  gWindow.scale = scale;
+  MapPalette(surface->format);
   WatchX11Window(gWindow.window);
   gWindow.refreshInterval = RefreshInterval();
   gButtons = 0;
@@ -144,19 +166,87 @@ void UpdatePointer() {
   gWindow.cursorShown = shown;
 }
 
-void UploadSurface() {
-  void* pixels;
-  int pitch;
-  if (SDL_LockTexture(gWindow.texture, nullptr, &pixels, &pitch) != 0) return;
-  uint32_t argb[16];
-  for (int i = 0; i < 16; ++i)
-    argb[i] = 0xFF000000u | (kVgaPalette[i].red << 16) | (kVgaPalette[i].green << 8) |
-              kVgaPalette[i].blue;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = argb[gSurface.pixels[y][x] & 15];
+// Writes one pixel value of the surface's size (2, 3 or 4 bytes).
+void StorePixel(uint8_t* at, int bytes, Uint32 value) {
+  if (bytes == 4)
+    std::memcpy(at, &value, 4);
+  else if (bytes == 2) {
+    const auto v16 = static_cast<Uint16>(value);
+    std::memcpy(at, &v16, 2);
+  } else {
+    const uint8_t b[3] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                          static_cast<uint8_t>(value >> 16)};
+    if (SDL_BYTEORDER == SDL_BIG_ENDIAN)
+      at[0] = b[2], at[1] = b[1], at[2] = b[0];
+    else
+      at[0] = b[0], at[1] = b[1], at[2] = b[2];
   }
-  SDL_UnlockTexture(gWindow.texture);
+}
+
+// Converts rows [first, end) of the framebuffer through the palette into the
+// window surface, each pixel a scale x scale square; the surface may be
+// smaller than the picture (it is then cut off).
+void ConvertRows(SDL_Surface* surface, int first, int end) {
+  const int scale = gWindow.scale;
+  const int bytes = surface->format->BytesPerPixel;
+  const int width = std::min(kScreenWidth, surface->w / scale);
+  auto* base = static_cast<uint8_t*>(surface->pixels);
+  for (int y = first; y < end; ++y) {
+    const int top = y * scale;
+    if (top + scale > surface->h) break;
+    uint8_t* out = base + static_cast<ptrdiff_t>(top) * surface->pitch;
+    const uint8_t* colours = gSurface.pixels[y];
+    if (bytes == 4) {
+      auto* row = reinterpret_cast<Uint32*>(out);
+      for (int x = 0; x < width; ++x)
+        for (int i = 0; i < scale; ++i) row[x * scale + i] = gWindow.palette[colours[x] & 15];
+    } else {
+      for (int x = 0; x < width; ++x)
+        for (int i = 0; i < scale; ++i)
+          StorePixel(out + (x * scale + i) * bytes, bytes, gWindow.palette[colours[x] & 15]);
+    }
+    const size_t rowBytes = static_cast<size_t>(width * scale * bytes);
+    for (int i = 1; i < scale; ++i) std::memcpy(out + i * surface->pitch, out, rowBytes);
+    std::memcpy(gWindow.shown[y], colours, kScreenWidth);
+  }
+}
+
+// Past this many separate runs of changed rows, one update of the whole
+// window costs less than the requests for each run.
+constexpr int kMostRowRuns = 16;
+
+// Converts what changed since the last present into the window surface and
+// sends those rows to the display: each run of changed rows as one band, or
+// the whole window when everything must be drawn again or the runs are many.
+void UpdateWindowRows(bool everything) {
+  SDL_Surface* surface = SDL_GetWindowSurface(gWindow.window);
+  if (!surface) return;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  SDL_Rect bands[kMostRowRuns];
+  int count = 0;
+  bool whole = everything;
+  for (int y = 0; y < kScreenHeight;) {
+    if (!everything && std::memcmp(gWindow.shown[y], gSurface.pixels[y], kScreenWidth) == 0) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < kScreenHeight &&
+           (everything || std::memcmp(gWindow.shown[end], gSurface.pixels[end], kScreenWidth) != 0))
+      ++end;
+    ConvertRows(surface, y, end);
+    if (count < kMostRowRuns)
+      bands[count] = SDL_Rect{0, y * gWindow.scale, surface->w, (end - y) * gWindow.scale};
+    else
+      whole = true;
+    ++count;
+    y = end;
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole)
+    SDL_UpdateWindowSurface(gWindow.window);
+  else if (count > 0)
+    SDL_UpdateWindowSurfaceRects(gWindow.window, bands, count);
 }
 
 // Shows the surface when it changed, at most once per display refresh; a
@@ -167,13 +257,11 @@ void Present() {
   if (!gWindow.mustPresent && gSurface.generation == gWindow.presentedGeneration) return;
   const Clock::time_point now = Clock::now();
   if (!gWindow.mustPresent && now - gWindow.lastPresent < gWindow.refreshInterval) return;
+  const bool everything = gWindow.mustPresent;
   gWindow.presentedGeneration = gSurface.generation;
   gWindow.mustPresent = false;
   gWindow.lastPresent = now;
-  UploadSurface();
-  SDL_RenderClear(gWindow.renderer);
-  SDL_RenderCopy(gWindow.renderer, gWindow.texture, nullptr, nullptr);
-  SDL_RenderPresent(gWindow.renderer);
+  UpdateWindowRows(everything);
 }
 
 uint16_t ButtonBit(uint8_t sdlButton) {
@@ -189,9 +277,10 @@ uint16_t ButtonBit(uint8_t sdlButton) {
   }
 }
 
+// Window pixels to the screen's 640x480.
 void MovePointer(Sint32 x, Sint32 y) {
-  gMouseX = static_cast<int16_t>(std::clamp<Sint32>(x, 0, kScreenWidth - 1));
-  gMouseY = static_cast<int16_t>(std::clamp<Sint32>(y, 0, kScreenHeight - 1));
+  gMouseX = static_cast<int16_t>(std::clamp<Sint32>(x / gWindow.scale, 0, kScreenWidth - 1));
+  gMouseY = static_cast<int16_t>(std::clamp<Sint32>(y / gWindow.scale, 0, kScreenHeight - 1));
 }
 
 void PushKey(uint8_t code) {
@@ -330,4 +419,5 @@ const HostBackend kSdlHost = {"sdl",      OpenWindow,   CloseWindow, Present,
 
 void SetSdlHostScale(int scale) {
   gRequestedScale = scale;
+  gScaleLoweredSaid = false;
 }
