@@ -21,8 +21,8 @@ struct ByteFileCloser {
 };
 using ByteFileHandle = std::unique_ptr<ByteFile, ByteFileCloser>;
 
-// Opens an existing regular file for reading. As every byte file is opened
-// for reading and writing, a file that may only be read cannot be opened.
+// Opens an existing regular file for reading; read access is all it needs,
+// so a read-only file, or one on a read-only file system, opens.
 ByteFileHandle OpenByteFile(std::string_view name);
 bool ByteFileAtEnd(ByteFile* file);        // true exactly when no byte is left
 uint8_t ReadByteFromFile(ByteFile* file);  // 0 at the end

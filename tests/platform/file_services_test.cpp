@@ -1,8 +1,11 @@
 #include "platform/file_services.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -117,7 +120,7 @@ TEST_F(FileServicesTest, TheRootHasNoParentEntry) {
   EXPECT_NE(AttributesOf(root, "tmp"), 0xFF);
 }
 
-TEST_F(FileServicesTest, AFileTheUserMayNotWriteIsReadOnlyAndCannotBeOpened) {
+TEST_F(FileServicesTest, AFileTheUserMayNotWriteIsReadOnlyAndOpensForReading) {
   WriteFileBytes("locked.480", {1, 2});
   WriteFileBytes("open.480", {1, 2});
   fs::permissions("locked.480",
@@ -127,12 +130,56 @@ TEST_F(FileServicesTest, AFileTheUserMayNotWriteIsReadOnlyAndCannotBeOpened) {
   const auto found = FindAll("*.480", kAttrArchive);
   EXPECT_EQ(AttributesOf(found, "locked.480"), kAttrArchive | kAttrReadOnly);
   EXPECT_EQ(AttributesOf(found, "open.480"), kAttrArchive);
-  EXPECT_EQ(OpenByteFile("locked.480"), nullptr);
+  ByteFileHandle locked = OpenByteFile("locked.480");
+  ASSERT_NE(locked, nullptr) << "reading needs read access only";
+  EXPECT_EQ(ReadByteFromFile(locked.get()), 1);
   EXPECT_NE(OpenByteFile("open.480"), nullptr);
   EXPECT_EQ(CreateByteFile("locked.480"), nullptr) << "a read-only file is not replaced";
-  TextFile* text = OpenTextFile("locked.480");  // text files ask for reading only
+  TextFile* text = OpenTextFile("locked.480");
   EXPECT_NE(text, nullptr);
   CloseTextFile(text);
+}
+
+// Root may write every file, but not on a read-only file system. The child
+// mounts one in a mount namespace of its own, so nothing outside sees it.
+constexpr int kNoNamespace = 77;
+
+int CheckOnReadOnlyFileSystem(const std::string& mountPoint) {
+  if (unshare(CLONE_NEWNS) != 0) return kNoNamespace;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kNoNamespace;
+  if (mount("none", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) return kNoNamespace;
+  const std::string bank = mountPoint + "/bank.480";
+  WriteFileBytes(bank, {5, 6});
+  if (mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+    return kNoNamespace;
+  int faults = 0;
+  ByteFileHandle file = OpenByteFile(bank);
+  if (!file)
+    faults |= 1;
+  else if (ReadByteFromFile(file.get()) != 5)
+    faults |= 2;
+  TextFile* text = OpenTextFile(bank);
+  if (!text) faults |= 4;
+  CloseTextFile(text);
+  if (CreateByteFile(bank)) faults |= 8;
+  return faults;
+}
+
+TEST_F(FileServicesTest, AFileOnAReadOnlyFileSystemOpensForReading) {
+  fs::create_directory("ro");
+  const std::string mountPoint = dir_.path() + "/ro";
+  const pid_t child = fork();
+  if (child == 0) _exit(CheckOnReadOnlyFileSystem(mountPoint));
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no mount namespace here";
+  const int faults = WEXITSTATUS(status);
+  EXPECT_FALSE(faults & 1) << "the byte file did not open";
+  EXPECT_FALSE(faults & 2) << "the byte file read wrong";
+  EXPECT_FALSE(faults & 4) << "the text file did not open";
+  EXPECT_FALSE(faults & 8) << "a file was created on a read-only file system";
 }
 
 TEST_F(FileServicesTest, ATypedNameIsFoundIgnoringCaseWhenOneNameMatches) {

@@ -231,10 +231,6 @@ ByteFileHandle OpenByteFile(std::string_view name) {
   if (!found) return nullptr;
   const int fd = OpenRegularFile(path);
   if (fd < 0) return nullptr;
-  if (!MayWrite(path)) {
-    close(fd);
-    return nullptr;
-  }
   ByteFileHandle file(new ByteFile);
   file->reader.fd = fd;
   return file;
