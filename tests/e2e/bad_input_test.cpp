@@ -156,4 +156,28 @@ TEST_F(BadInput, AShellWithoutATerminalOrThatCannotBeFoundIsAMessage) {
   EXPECT_EQ(WaitExit(), 0);
 }
 
+// Started with a standard stream closed, the program must not let the X
+// connection take its place: its own messages would go into the connection
+// and freeze the window.
+TEST_F(BadInput, WithStandardOutputClosedQuitEnds) {
+  LaunchOptions options;
+  options.closedStreams = {1};
+  Launch(options);
+  ChooseFromFileMenu(FileItem::kQuit);  // says goodbye on standard output
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+TEST_F(BadInput, WithStandardErrorClosedAMessageThereLeavesTheWindowWorking) {
+  LaunchOptions options;
+  options.closedStreams = {2};
+  options.args = {"--screenshot", PathOf("missing/shot.png")};
+  Launch(options);
+  Signal(SIGUSR1);  // the screenshot cannot be written: a line on standard error
+  ChooseFromFileMenu(FileItem::kOpen);
+  WaitForSelector("Open");
+  CancelSelector();
+  Signal(SIGTERM);
+  EXPECT_EQ(WaitExit(), 0);
+}
+
 }  // namespace
