@@ -180,4 +180,17 @@ TEST_F(BadInput, WithStandardErrorClosedAMessageThereLeavesTheWindowWorking) {
   EXPECT_EQ(WaitExit(), 0);
 }
 
+// "tavrel | head -c 0": the goodbye on standard output finds no reader. The
+// write fails, and the program still ends as asked, with status 0.
+TEST_F(BadInput, WithOutputToAPipeNobodyReadsQuitAndSigtermEndWithStatusZero) {
+  LaunchOptions options;
+  options.outputToBrokenPipe = true;
+  Launch(options);
+  ChooseFromFileMenu(FileItem::kQuit);
+  EXPECT_EQ(WaitExit(), 0) << "Quit";
+  Launch(options);
+  Signal(SIGTERM);
+  EXPECT_EQ(WaitExit(), 0) << "SIGTERM";
+}
+
 }  // namespace
