@@ -33,7 +33,9 @@ bool ByteFileReadFailed(ByteFile* file);
 // a new file beside it; FinishByteFile puts that file in place only after
 // every byte was written and the file closed, with the replaced file's
 // permissions. nullptr when it cannot be created (also when the file to be
-// replaced may not be written, or is not a regular file).
+// replaced may not be written, or is not a regular file). The new file is
+// hidden, ".tavrel-PID-N.tmp"; those a killed save left in that directory
+// are removed once their process is gone.
 ByteFileHandle CreateByteFile(std::string_view name);
 void WriteByteToFile(ByteFile* file, uint8_t byte);
 // Writes out, closes and puts the new file in place. False when anything

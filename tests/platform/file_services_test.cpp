@@ -306,6 +306,42 @@ TEST_F(FileServicesTest, AWriteThatFailsLeavesTheOldFileAsItWas) {
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"bank.480"}));
 }
 
+// A pid no process has: a child that has ended and been waited for.
+pid_t EndedProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+std::string TemporaryName(long pid, int n) {
+  return ".tavrel-" + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
+}
+
+TEST_F(FileServicesTest, CreatingRemovesTheStaleTemporaryFilesOfEndedSaves) {
+  const pid_t ended = EndedProcessId();
+  const std::string stale = TemporaryName(ended, 1), stale2 = TemporaryName(ended, 27);
+  const std::string mine = TemporaryName(getpid(), 9999), init = TemporaryName(1, 3);
+  const std::string staleFolder = TemporaryName(ended, 2);
+  for (const std::string& name : {stale, stale2, mine, init}) WriteFileBytes(name, {1});
+  fs::create_directory(staleFolder);
+  fs::create_directory("sub");
+  WriteFileBytes("sub/" + stale, {1});
+  const std::vector<std::string> others = {
+      ".tavrel-x-1.tmp", ".tavrel-" + std::to_string(ended) + ".tmp",
+      "tavrel-" + std::to_string(ended) + "-1.tmp", TemporaryName(ended, 1) + ".bak"};
+  for (const std::string& name : others) WriteFileBytes(name, {1});
+  CreateWith("bank.480", {1});
+  EXPECT_FALSE(PathExists(stale)) << "its process is gone";
+  EXPECT_FALSE(PathExists(stale2));
+  EXPECT_TRUE(PathExists(mine)) << "a save of a live process";
+  EXPECT_TRUE(PathExists(init));
+  EXPECT_TRUE(PathExists(staleFolder)) << "only files are removed";
+  EXPECT_TRUE(PathExists("sub/" + stale)) << "only in the directory saved into";
+  for (const std::string& name : others) EXPECT_TRUE(PathExists(name)) << name;
+}
+
 TEST_F(FileServicesTest, CreatingFailsWhereNoFileCanBe) {
   fs::create_directory("folder");
   EXPECT_EQ(CreateByteFile("folder"), nullptr);

@@ -134,6 +134,48 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
   return true;
 }
 
+// The temporary files of saves are named ".tavrel-PID-N.tmp".
+constexpr std::string_view kTemporaryPrefix = ".tavrel-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+std::string TemporaryName(unsigned n) {
+  return std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" + std::to_string(n) +
+         std::string(kTemporarySuffix);
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == text.npos;
+}
+
+// The process that made a temporary file of that name; 0 for other names.
+pid_t TemporaryFileOwner(std::string_view name) {
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
+  if (name.size() < kTemporaryPrefix.size() + kTemporarySuffix.size()) return 0;
+  if (name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) return 0;
+  const std::string_view middle = name.substr(
+      kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+  const size_t dash = middle.find('-');
+  if (dash == middle.npos || !AllDigits(middle.substr(0, dash)) ||
+      !AllDigits(middle.substr(dash + 1)))
+    return 0;
+  return static_cast<pid_t>(std::atol(std::string(middle.substr(0, dash)).c_str()));
+}
+
+// A save killed before it finished leaves its temporary file behind; once its
+// process is gone, nobody will finish or remove it.
+void RemoveStaleTemporaryFiles(const std::string& directory) {
+  DIR* dir = opendir(DirectoryToOpen(directory).c_str());
+  if (!dir) return;
+  while (const dirent* e = readdir(dir)) {
+    const pid_t owner = TemporaryFileOwner(e->d_name);
+    if (owner <= 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      (void)unlinkat(dirfd(dir), e->d_name, 0);
+  }
+  closedir(dir);
+}
+
 void SyncDirectoryOf(const std::string& path) {
   const int fd = open(DirectoryToOpen(DirectoryPart(path)).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
@@ -274,8 +316,7 @@ ByteFileHandle CreateByteFile(std::string_view name) {
   file->targetPath = target;
   for (int attempt = 0; attempt < 100 && file->fd < 0; ++attempt) {
     // Hidden, so that no listing shows a save in progress.
-    file->newPath = directory + ".tavrel-" + std::to_string(getpid()) + "-" +
-                    std::to_string(++counter) + ".tmp";
+    file->newPath = directory + TemporaryName(++counter);
     file->fd =
         open(file->newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (file->fd < 0 && errno != EEXIST) break;
@@ -284,6 +325,7 @@ ByteFileHandle CreateByteFile(std::string_view name) {
     file->finished = true;  // nothing to remove
     return nullptr;
   }
+  RemoveStaleTemporaryFiles(directory);
   if (found) {
     if (fchown(file->fd, old.st_uid, old.st_gid) != 0) {
     }  // only possible for the owner or root; the mode is kept either way
