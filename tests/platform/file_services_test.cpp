@@ -369,6 +369,111 @@ TEST_F(FileServicesTest, ChangeDirectoryMovesTheProcess) {
   EXPECT_EQ(CurrentDirectory(), fs::current_path().string());
 }
 
+// Names on disk are UTF-8; the program's text is code page 437.
+const std::string kEteOnDisk = "\u00e9t\u00e9.480";         // é is 0x82
+const std::string kUeberOnDisk = "\u00dcber.480";           // Ü is 0x9A
+const std::string kHouseOnDisk = "\u0414\u043e\u043c.480";  // Cyrillic: no codes
+const std::string kGardenOnDisk = "\u0421\u0430\u0434.480";
+const std::string kLatin1OnDisk = "\xE9t\xE9.480";  // bytes that are not UTF-8
+
+TEST_F(FileServicesTest, ANameIsWrittenOnDiskInUtf8) {
+  CreateWith("\x82t\x82.480", {1});
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{kEteOnDisk}));
+  fs::create_directory("\u00e9t\u00e9");
+  EXPECT_TRUE(ChangeDirectory("\x82t\x82"));
+  EXPECT_EQ(CurrentDiskDirectory().bytes, fs::current_path().string());
+  EXPECT_EQ(CurrentDirectory(), dir_.path() + "/\x82t\x82");
+}
+
+TEST_F(FileServicesTest, AUtf8NameOnDiskIsFoundByItsText) {
+  WriteFileBytes(kUeberOnDisk, {3});
+  ByteFileHandle file = OpenByteFile(
+      "\x9A"
+      "ber.480");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadByteFromFile(file.get()), 3);
+  TextFile* text = OpenTextFile(
+      "\x9A"
+      "BER.480");  // case is ignored as ever
+  EXPECT_NE(text, nullptr);
+  CloseTextFile(text);
+  CreateWith(
+      "\x9A"
+      "ber.480",
+      {4});
+  EXPECT_EQ(ReadFileBytes(kUeberOnDisk), (Bytes{4}));
+  EXPECT_TRUE(
+      DeleteFile("\x9A"
+                 "ber.480"));
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{});
+}
+
+struct ShownCase {
+  std::string diskName;
+  std::string text;
+};
+
+TEST_F(FileServicesTest, TheListingShowsTextAndKeepsTheNameOnDisk) {
+  const ShownCase cases[] = {
+      {kEteOnDisk, "\x82t\x82.480"}, {kHouseOnDisk, "???.480"},  {"5\u20ac.480", "5?.480"},
+      {kLatin1OnDisk, "?t?.480"},    {"plain.480", "plain.480"},
+  };
+  for (const ShownCase& c : cases) WriteFileBytes(c.diskName, {7});
+  const auto found = FindAll("*.480", kAttrArchive);
+  ASSERT_EQ(found.size(), std::size(cases));
+  for (const ShownCase& c : cases) {
+    bool listed = false;
+    for (const DirEntry& e : found) {
+      if (e.diskName.bytes != c.diskName) continue;
+      listed = true;
+      EXPECT_EQ(e.name, c.text) << c.diskName;
+      EXPECT_EQ(e.attributes, kAttrArchive);
+      EXPECT_NE(OpenByteFile(e.diskName), nullptr) << c.diskName;
+      EXPECT_EQ(ConvertNameToText(e.diskName), c.text);
+    }
+    EXPECT_TRUE(listed) << c.diskName;
+  }
+  // "?" in a mask is one character of the text, however many bytes it has on disk.
+  EXPECT_EQ(NamesOf(FindAll("?t?.480", kAttrArchive)),
+            (std::vector<std::string>{"?t?.480", "\x82t\x82.480"}));
+}
+
+TEST_F(FileServicesTest, AShownNameWithMarksOpensTheOneEntryItStandsFor) {
+  WriteFileBytes(kHouseOnDisk, {1});
+  ByteFileHandle house = OpenByteFile("???.480");
+  ASSERT_NE(house, nullptr);
+  EXPECT_EQ(ReadByteFromFile(house.get()), 1);
+  CreateWith("???.480", {2});
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{kHouseOnDisk})) << "replaced in place";
+  EXPECT_EQ(ReadFileBytes(kHouseOnDisk), (Bytes{2}));
+  EXPECT_EQ(CreateByteFile("?new.480"), nullptr) << "a mark stands for no new name";
+
+  WriteFileBytes(kGardenOnDisk, {3});  // now two names read "???.480"
+  EXPECT_EQ(OpenByteFile("???.480"), nullptr);
+  ByteFileHandle garden = OpenByteFile(DiskPath{kGardenOnDisk});
+  ASSERT_NE(garden, nullptr);
+  EXPECT_EQ(ReadByteFromFile(garden.get()), 3);
+  EXPECT_TRUE(DeleteFile(DiskPath{kGardenOnDisk}));
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{kHouseOnDisk}));
+}
+
+TEST_F(FileServicesTest, ADirectoryIsSearchedAndEnteredByItsNameOnDisk) {
+  const std::string folder = "\u0414\u043e\u043c";
+  fs::create_directory(folder);
+  WriteFileBytes(folder + "/" + kEteOnDisk, {1});
+  DirSearch search;
+  DirEntry entry;
+  ASSERT_TRUE(FindFirstEntryIn(search, DiskPath{folder}, "*.480", kAttrArchive, entry));
+  EXPECT_EQ(entry.name, "\x82t\x82.480");
+  EXPECT_NE(OpenByteFile(DiskPath{folder + "/" + entry.diskName.bytes}), nullptr);
+  EXPECT_TRUE(ChangeDirectory("???")) << "the one directory that reads so";
+  EXPECT_EQ(CurrentDiskDirectory().bytes, dir_.path() + "/" + folder);
+  EXPECT_EQ(CurrentDirectory(), dir_.path() + "/???");
+  EXPECT_TRUE(ChangeDirectory(DiskPath{".."}));
+  EXPECT_TRUE(ChangeDirectory(DiskPath{folder}));
+  EXPECT_FALSE(ChangeDirectory(DiskPath{"gone"}));
+}
+
 TEST(FileServicesDrives, OneDriveThatIsAlwaysCurrent) {
   EXPECT_EQ(GetCurrentDrive(), 0);
   SetCurrentDrive(2);
