@@ -5,3 +5,8 @@
 void ConsoleClear();  // clears the terminal only when output is a terminal
 void ConsoleWrite(std::string_view text);
 void ConsoleEndLine();
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no file the program opens later (the display connection) takes the place
+// of a standard stream. Called first thing, before anything opens a file.
+void OpenMissingStandardStreams();

@@ -128,6 +128,16 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+std::string Utf8ToCp437Marked(std::string_view utf8, char mark) {
+  std::string out;
+  for (size_t pos = 0; pos < utf8.size();) {
+    char32_t ch;
+    const int code = DecodeUtf8(utf8, pos, ch) ? UnicodeToCp437(ch) : -1;
+    out += code < 0 ? mark : static_cast<char>(code);
+  }
+  return out;
+}
+
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   for (char c : text) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));

@@ -20,4 +20,8 @@ std::string Utf8ToCp437(std::string_view utf8);
 // As above, but false when anything had to be dropped.
 bool Utf8ToCp437Exact(std::string_view utf8, std::string& out);
 
+// UTF-8 to code page 437 with mark in place of each character without a code
+// and of each malformed byte, so that nothing is silently left out.
+std::string Utf8ToCp437Marked(std::string_view utf8, char mark);
+
 std::string Cp437ToUtf8(std::string_view text);

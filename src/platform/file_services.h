@@ -4,14 +4,31 @@
 // Names are relative to the current directory unless they say otherwise. A
 // name that does not exist as typed stands for the one entry of its directory
 // that equals it when case is ignored, if there is exactly one. Names with
-// "*" or "?" name no file. Only regular files are ever opened, so a
-// directory, a pipe or a device can neither hang nor confuse a reader.
+// "*" name no file. Only regular files are ever opened, so a directory, a
+// pipe or a device can neither hang nor confuse a reader.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// ---- Names ---------------------------------------------------------------
+
+// The program's characters are code page 437; names on disk are UTF-8. A name
+// given to a service as text is looked for in its UTF-8 form, and a name a
+// service gives back as text is in code page 437, with "?" for each character
+// code page 437 lacks (and each byte that is not UTF-8). As such a "?" cannot
+// be typed back into the character it stands for, a name with "?" stands for
+// the one entry of its directory whose text equals it; and every listed entry
+// also keeps its name as it is on disk, a DiskPath, which the services take
+// unchanged, so an entry opens when it is picked even where two look alike.
+struct DiskPath {
+  std::string bytes;  // as the file system has it; relative or absolute
+};
+
+DiskPath ConvertNameToDisk(std::string_view text);    // code page 437 to UTF-8
+std::string ConvertNameToText(const DiskPath& path);  // UTF-8 to code page 437, "?" marks
 
 // ---- Byte files ----------------------------------------------------------
 
@@ -21,9 +38,10 @@ struct ByteFileCloser {
 };
 using ByteFileHandle = std::unique_ptr<ByteFile, ByteFileCloser>;
 
-// Opens an existing regular file for reading. As every byte file is opened
-// for reading and writing, a file that may only be read cannot be opened.
+// Opens an existing regular file for reading; read access is all it needs,
+// so a read-only file, or one on a read-only file system, opens.
 ByteFileHandle OpenByteFile(std::string_view name);
+ByteFileHandle OpenByteFile(const DiskPath& path);
 bool ByteFileAtEnd(ByteFile* file);        // true exactly when no byte is left
 uint8_t ReadByteFromFile(ByteFile* file);  // 0 at the end
 // True once a read failed; the file then reads as ended.
@@ -33,8 +51,12 @@ bool ByteFileReadFailed(ByteFile* file);
 // a new file beside it; FinishByteFile puts that file in place only after
 // every byte was written and the file closed, with the replaced file's
 // permissions. nullptr when it cannot be created (also when the file to be
-// replaced may not be written, or is not a regular file).
+// replaced may not be written, or is not a regular file). The new file is
+// hidden, ".tavrel-PID-N.tmp"; those a killed save left in that directory
+// are removed once their process is gone.
+// A name with "?" that stands for no entry is not created.
 ByteFileHandle CreateByteFile(std::string_view name);
+ByteFileHandle CreateByteFile(const DiskPath& path);
 void WriteByteToFile(ByteFile* file, uint8_t byte);
 // Writes out, closes and puts the new file in place. False when anything
 // failed: the new file is then removed and the old one is as it was.
@@ -45,6 +67,7 @@ void CloseByteFile(ByteFile* file);
 
 // Deletes a regular file; false when it could not be deleted.
 bool DeleteFile(std::string_view name);
+bool DeleteFile(const DiskPath& path);
 
 // ---- Text files ----------------------------------------------------------
 
@@ -53,6 +76,7 @@ bool DeleteFile(std::string_view name);
 // a byte 26. Opening asks for read access only.
 struct TextFile;
 TextFile* OpenTextFile(std::string_view name);  // nullptr when it cannot be opened
+TextFile* OpenTextFile(const DiskPath& path);
 unsigned char ReadTextChar(TextFile* file);
 bool TextFileAtEnd(TextFile* file);
 void CloseTextFile(TextFile* file);
@@ -70,18 +94,19 @@ constexpr uint8_t kAttrArchive = 0x20;
 // when it may not be written. Anything else (pipes, devices, sockets, broken
 // links) is a system entry.
 struct DirEntry {
-  std::string name;  // the whole name
+  std::string name;   // the whole name as text (code page 437, "?" marks)
+  DiskPath diskName;  // the same name on disk, relative to the searched directory
   uint8_t attributes;
 };
 
 // The state of one search, held by the caller between FindFirstEntry and
-// FindNextEntry. The hits come in name order, ignoring case.
+// FindNextEntry. The hits come in name order (of their text), ignoring case.
 struct DirSearch {
   struct Hit {
-    std::string name;
+    std::string name, diskName;
     uint8_t attributes;  // without the read-only bit, which is read on delivery
   };
-  std::string directory;  // "" for the current directory
+  std::string directory;  // on disk, with its "/"; "" for the current directory
   std::vector<Hit> hits;
   size_t next = 0;
 };
@@ -89,7 +114,11 @@ struct DirSearch {
 // Finds the entries whose names match the mask (which may start with a
 // directory) and whose hidden, system and directory bits all lie in the
 // attribute mask; ordinary files are always found. False when there is none.
+// Masks are matched against the names' text, so "?" is one character.
 bool FindFirstEntry(DirSearch& search, std::string_view mask, uint8_t attributes, DirEntry& entry);
+// The same in a directory named as it is on disk ("" for the current one).
+bool FindFirstEntryIn(DirSearch& search, const DiskPath& directory, std::string_view mask,
+                      uint8_t attributes, DirEntry& entry);
 bool FindNextEntry(DirSearch& search, DirEntry& entry);
 
 // The file system's rule for masks: case is ignored; name and mask are split
@@ -101,7 +130,9 @@ bool FindNextEntry(DirSearch& search, DirEntry& entry);
 bool MatchesMask(std::string_view name, std::string_view mask);
 
 bool ChangeDirectory(std::string_view name);
-std::string CurrentDirectory();
+bool ChangeDirectory(const DiskPath& path);
+std::string CurrentDirectory();  // as text
+DiskPath CurrentDiskDirectory();
 
 // ---- Drives --------------------------------------------------------------
 

@@ -156,4 +156,75 @@ TEST_F(BadInput, AShellWithoutATerminalOrThatCannotBeFoundIsAMessage) {
   EXPECT_EQ(WaitExit(), 0);
 }
 
+// Started with a standard stream closed, the program must not let the X
+// connection take its place: its own messages would go into the connection
+// and freeze the window.
+TEST_F(BadInput, WithStandardOutputClosedQuitEnds) {
+  LaunchOptions options;
+  options.closedStreams = {1};
+  Launch(options);
+  ChooseFromFileMenu(FileItem::kQuit);  // says goodbye on standard output
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+TEST_F(BadInput, WithStandardErrorClosedAMessageThereLeavesTheWindowWorking) {
+  LaunchOptions options;
+  options.closedStreams = {2};
+  options.args = {"--screenshot", PathOf("missing/shot.png")};
+  Launch(options);
+  Signal(SIGUSR1);  // the screenshot cannot be written: a line on standard error
+  ChooseFromFileMenu(FileItem::kOpen);
+  WaitForSelector("Open");
+  CancelSelector();
+  Signal(SIGTERM);
+  EXPECT_EQ(WaitExit(), 0);
+}
+
+// "tavrel | head -c 0": the goodbye on standard output finds no reader. The
+// write fails, and the program still ends as asked, with status 0.
+TEST_F(BadInput, WithOutputToAPipeNobodyReadsQuitAndSigtermEndWithStatusZero) {
+  LaunchOptions options;
+  options.outputToBrokenPipe = true;
+  Launch(options);
+  ChooseFromFileMenu(FileItem::kQuit);
+  EXPECT_EQ(WaitExit(), 0) << "Quit";
+  Launch(options);
+  Signal(SIGTERM);
+  EXPECT_EQ(WaitExit(), 0) << "SIGTERM";
+}
+
+// File names are UTF-8 on disk and code page 437 on screen. A name with
+// characters the code page lacks shows "?" for them and still opens when
+// picked; a typed "é" is written as UTF-8.
+TEST_F(BadInput, FileNamesAreUtf8OnDiskAndOpenWhenPicked) {
+  const std::vector<uint8_t> bank = BankFileBytes(SomeVoices(2));
+  WriteBytes("\u0414\u043e\u043c.480", bank);  // Cyrillic
+  Launch();
+  ChooseFromFileMenu(FileItem::kOpen);
+  WaitForSelector("Open");
+  WaitForText(150, 166, "???.480");  // the first file row
+  Click(200, 169);
+  WaitForText(148, 126, "???.480");
+  AcceptSelector();
+  Park();
+  WaitForText(RowX(1), RowY(2), "Voice 2");
+
+  ChooseFromFileMenu(FileItem::kSave);
+  WaitForSelector("Save");
+  Click(280, 130);
+  WaitFor([](const ScreenImage& s) { return s.CountColour(148, 126, 412, 133, 15) > 0; },
+          "the line editor in the name field");
+  Key("Escape");
+  WaitForText(148, 126, "\xDB");
+  Type("\u00e9t\u00e9.480", 250);
+  WaitForText(148, 126, "\x82t\x82.480\xDB");
+  Key("Return");
+  Park();
+  AcceptSelector();
+  Park();
+  WaitUntil([&] { return Exists("\u00e9t\u00e9.480"); }, "\u00e9t\u00e9.480 in UTF-8");
+  EXPECT_EQ(ReadBytes("\u00e9t\u00e9.480"), bank);
+  EXPECT_FALSE(Exists("\x82t\x82.480"));
+}
+
 }  // namespace

@@ -221,19 +221,34 @@ void Desktop::Launch(const LaunchOptions& options) {
   const long limit = options.fileSizeLimit;
   const bool terminal = options.terminal;
   const int uid = options.uid;
+  const std::vector<int> closed = options.closedStreams;
+  const bool brokenPipe = options.outputToBrokenPipe;
   if (uid >= 0) chmod(dir_.c_str(), 0777);
   int master = -1;
   app_ = terminal ? forkpty(&master, nullptr, nullptr, nullptr) : fork();
   ASSERT_GE(app_, 0);
   if (app_ == 0) {
+    int in = -1, out = -1;
     if (!terminal) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      in = open("/dev/null", O_RDONLY);
+      out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(in, 0);
       dup2(out, 1);
     }
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(err, 2);
+    if (in > 2) close(in);
+    if (out > 2) close(out);
+    if (err > 2) close(err);
+    if (brokenPipe) {
+      signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+      int ends[2];
+      if (pipe(ends) != 0) _exit(124);
+      dup2(ends[1], 1);
+      close(ends[0]);
+      close(ends[1]);
+    }
+    for (int fd : closed) close(fd);
     if (chdir(workDir.c_str()) != 0) _exit(126);
     if (limit >= 0) {
       signal(SIGXFSZ, SIG_IGN);

@@ -28,6 +28,10 @@ struct LaunchOptions {
   // Runs it as this user (the tests run as root, who may read anything);
   // the work directory is then opened to everyone.
   int uid = -1;
+  // Descriptors (0, 1, 2) the program starts with closed, as after ">&-".
+  std::vector<int> closedStreams;
+  // Standard output a pipe whose reader has gone, as in "tavrel | true".
+  bool outputToBrokenPipe = false;
 };
 
 class Desktop : public ::testing::Test {

@@ -230,7 +230,7 @@ TEST_F(FileSelectorTest, ALongNameIsShownAsFarAsItFitsAndPickedWhole) {
   EXPECT_EQ(BankAt(1).filePath.View(), name);
 }
 
-TEST_F(FileSelectorTest, ReadOnlyFilesAreListedButDoNotExist) {
+TEST_F(FileSelectorTest, ReadOnlyFilesAreListedAndExist) {
   WriteFileBytes("locked.480", {});
   WriteFileBytes("free.480", {});
   fs::permissions("locked.480",
@@ -240,7 +240,7 @@ TEST_F(FileSelectorTest, ReadOnlyFilesAreListedButDoNotExist) {
   ListFiles("*.480");
   ASSERT_EQ(gFileList.count, 2);
   EXPECT_EQ(FileListEntry(2).View(), "locked.480");
-  EXPECT_FALSE(FileExists("locked.480"));
+  EXPECT_TRUE(FileExists("locked.480")) << "reading needs read access only";
   EXPECT_TRUE(FileExists("free.480"));
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(FileExists("*.480"));

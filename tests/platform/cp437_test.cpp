@@ -68,6 +68,23 @@ TEST(Cp437, Utf8Text) {
   }
 }
 
+TEST(Cp437, MarkedTextLeavesNothingOut) {
+  const TextCase cases[] = {
+      {"BRASS 1.480", "BRASS 1.480", true},
+      {"Caf\xC3\xA9", "Caf\x82", true},
+      {"5\xE2\x82\xAC", "5?", false},  // no code for €
+      {"\xD0\x94"
+       "a",
+       "?a", false},                // nor for Cyrillic
+      {"\xE9t\xE9", "?t?", false},  // bytes that are not UTF-8
+      {"a\xE2\x82", "a??", false},  // cut short: a mark for each byte
+      {"\x01"
+       "x",
+       "?x", false},  // a control character is not its glyph
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(Utf8ToCp437Marked(c.utf8, '?'), c.cp437) << c.utf8;
+}
+
 TEST(Cp437, BackToUtf8) {
   std::string all;
   for (int code = 1; code < 256; ++code) all += static_cast<char>(code);

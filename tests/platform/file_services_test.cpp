@@ -1,8 +1,11 @@
 #include "platform/file_services.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -117,7 +120,7 @@ TEST_F(FileServicesTest, TheRootHasNoParentEntry) {
   EXPECT_NE(AttributesOf(root, "tmp"), 0xFF);
 }
 
-TEST_F(FileServicesTest, AFileTheUserMayNotWriteIsReadOnlyAndCannotBeOpened) {
+TEST_F(FileServicesTest, AFileTheUserMayNotWriteIsReadOnlyAndOpensForReading) {
   WriteFileBytes("locked.480", {1, 2});
   WriteFileBytes("open.480", {1, 2});
   fs::permissions("locked.480",
@@ -127,12 +130,56 @@ TEST_F(FileServicesTest, AFileTheUserMayNotWriteIsReadOnlyAndCannotBeOpened) {
   const auto found = FindAll("*.480", kAttrArchive);
   EXPECT_EQ(AttributesOf(found, "locked.480"), kAttrArchive | kAttrReadOnly);
   EXPECT_EQ(AttributesOf(found, "open.480"), kAttrArchive);
-  EXPECT_EQ(OpenByteFile("locked.480"), nullptr);
+  ByteFileHandle locked = OpenByteFile("locked.480");
+  ASSERT_NE(locked, nullptr) << "reading needs read access only";
+  EXPECT_EQ(ReadByteFromFile(locked.get()), 1);
   EXPECT_NE(OpenByteFile("open.480"), nullptr);
   EXPECT_EQ(CreateByteFile("locked.480"), nullptr) << "a read-only file is not replaced";
-  TextFile* text = OpenTextFile("locked.480");  // text files ask for reading only
+  TextFile* text = OpenTextFile("locked.480");
   EXPECT_NE(text, nullptr);
   CloseTextFile(text);
+}
+
+// Root may write every file, but not on a read-only file system. The child
+// mounts one in a mount namespace of its own, so nothing outside sees it.
+constexpr int kNoNamespace = 77;
+
+int CheckOnReadOnlyFileSystem(const std::string& mountPoint) {
+  if (unshare(CLONE_NEWNS) != 0) return kNoNamespace;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kNoNamespace;
+  if (mount("none", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) return kNoNamespace;
+  const std::string bank = mountPoint + "/bank.480";
+  WriteFileBytes(bank, {5, 6});
+  if (mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+    return kNoNamespace;
+  int faults = 0;
+  ByteFileHandle file = OpenByteFile(bank);
+  if (!file)
+    faults |= 1;
+  else if (ReadByteFromFile(file.get()) != 5)
+    faults |= 2;
+  TextFile* text = OpenTextFile(bank);
+  if (!text) faults |= 4;
+  CloseTextFile(text);
+  if (CreateByteFile(bank)) faults |= 8;
+  return faults;
+}
+
+TEST_F(FileServicesTest, AFileOnAReadOnlyFileSystemOpensForReading) {
+  fs::create_directory("ro");
+  const std::string mountPoint = dir_.path() + "/ro";
+  const pid_t child = fork();
+  if (child == 0) _exit(CheckOnReadOnlyFileSystem(mountPoint));
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no mount namespace here";
+  const int faults = WEXITSTATUS(status);
+  EXPECT_FALSE(faults & 1) << "the byte file did not open";
+  EXPECT_FALSE(faults & 2) << "the byte file read wrong";
+  EXPECT_FALSE(faults & 4) << "the text file did not open";
+  EXPECT_FALSE(faults & 8) << "a file was created on a read-only file system";
 }
 
 TEST_F(FileServicesTest, ATypedNameIsFoundIgnoringCaseWhenOneNameMatches) {
@@ -259,6 +306,42 @@ TEST_F(FileServicesTest, AWriteThatFailsLeavesTheOldFileAsItWas) {
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"bank.480"}));
 }
 
+// A pid no process has: a child that has ended and been waited for.
+pid_t EndedProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+std::string TemporaryName(long pid, int n) {
+  return ".tavrel-" + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
+}
+
+TEST_F(FileServicesTest, CreatingRemovesTheStaleTemporaryFilesOfEndedSaves) {
+  const pid_t ended = EndedProcessId();
+  const std::string stale = TemporaryName(ended, 1), stale2 = TemporaryName(ended, 27);
+  const std::string mine = TemporaryName(getpid(), 9999), init = TemporaryName(1, 3);
+  const std::string staleFolder = TemporaryName(ended, 2);
+  for (const std::string& name : {stale, stale2, mine, init}) WriteFileBytes(name, {1});
+  fs::create_directory(staleFolder);
+  fs::create_directory("sub");
+  WriteFileBytes("sub/" + stale, {1});
+  const std::vector<std::string> others = {
+      ".tavrel-x-1.tmp", ".tavrel-" + std::to_string(ended) + ".tmp",
+      "tavrel-" + std::to_string(ended) + "-1.tmp", TemporaryName(ended, 1) + ".bak"};
+  for (const std::string& name : others) WriteFileBytes(name, {1});
+  CreateWith("bank.480", {1});
+  EXPECT_FALSE(PathExists(stale)) << "its process is gone";
+  EXPECT_FALSE(PathExists(stale2));
+  EXPECT_TRUE(PathExists(mine)) << "a save of a live process";
+  EXPECT_TRUE(PathExists(init));
+  EXPECT_TRUE(PathExists(staleFolder)) << "only files are removed";
+  EXPECT_TRUE(PathExists("sub/" + stale)) << "only in the directory saved into";
+  for (const std::string& name : others) EXPECT_TRUE(PathExists(name)) << name;
+}
+
 TEST_F(FileServicesTest, CreatingFailsWhereNoFileCanBe) {
   fs::create_directory("folder");
   EXPECT_EQ(CreateByteFile("folder"), nullptr);
@@ -284,6 +367,111 @@ TEST_F(FileServicesTest, ChangeDirectoryMovesTheProcess) {
   EXPECT_TRUE(ChangeDirectory(".."));
   EXPECT_FALSE(ChangeDirectory("gone"));
   EXPECT_EQ(CurrentDirectory(), fs::current_path().string());
+}
+
+// Names on disk are UTF-8; the program's text is code page 437.
+const std::string kEteOnDisk = "\u00e9t\u00e9.480";         // é is 0x82
+const std::string kUeberOnDisk = "\u00dcber.480";           // Ü is 0x9A
+const std::string kHouseOnDisk = "\u0414\u043e\u043c.480";  // Cyrillic: no codes
+const std::string kGardenOnDisk = "\u0421\u0430\u0434.480";
+const std::string kLatin1OnDisk = "\xE9t\xE9.480";  // bytes that are not UTF-8
+
+TEST_F(FileServicesTest, ANameIsWrittenOnDiskInUtf8) {
+  CreateWith("\x82t\x82.480", {1});
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{kEteOnDisk}));
+  fs::create_directory("\u00e9t\u00e9");
+  EXPECT_TRUE(ChangeDirectory("\x82t\x82"));
+  EXPECT_EQ(CurrentDiskDirectory().bytes, fs::current_path().string());
+  EXPECT_EQ(CurrentDirectory(), dir_.path() + "/\x82t\x82");
+}
+
+TEST_F(FileServicesTest, AUtf8NameOnDiskIsFoundByItsText) {
+  WriteFileBytes(kUeberOnDisk, {3});
+  ByteFileHandle file = OpenByteFile(
+      "\x9A"
+      "ber.480");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(ReadByteFromFile(file.get()), 3);
+  TextFile* text = OpenTextFile(
+      "\x9A"
+      "BER.480");  // case is ignored as ever
+  EXPECT_NE(text, nullptr);
+  CloseTextFile(text);
+  CreateWith(
+      "\x9A"
+      "ber.480",
+      {4});
+  EXPECT_EQ(ReadFileBytes(kUeberOnDisk), (Bytes{4}));
+  EXPECT_TRUE(
+      DeleteFile("\x9A"
+                 "ber.480"));
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{});
+}
+
+struct ShownCase {
+  std::string diskName;
+  std::string text;
+};
+
+TEST_F(FileServicesTest, TheListingShowsTextAndKeepsTheNameOnDisk) {
+  const ShownCase cases[] = {
+      {kEteOnDisk, "\x82t\x82.480"}, {kHouseOnDisk, "???.480"},  {"5\u20ac.480", "5?.480"},
+      {kLatin1OnDisk, "?t?.480"},    {"plain.480", "plain.480"},
+  };
+  for (const ShownCase& c : cases) WriteFileBytes(c.diskName, {7});
+  const auto found = FindAll("*.480", kAttrArchive);
+  ASSERT_EQ(found.size(), std::size(cases));
+  for (const ShownCase& c : cases) {
+    bool listed = false;
+    for (const DirEntry& e : found) {
+      if (e.diskName.bytes != c.diskName) continue;
+      listed = true;
+      EXPECT_EQ(e.name, c.text) << c.diskName;
+      EXPECT_EQ(e.attributes, kAttrArchive);
+      EXPECT_NE(OpenByteFile(e.diskName), nullptr) << c.diskName;
+      EXPECT_EQ(ConvertNameToText(e.diskName), c.text);
+    }
+    EXPECT_TRUE(listed) << c.diskName;
+  }
+  // "?" in a mask is one character of the text, however many bytes it has on disk.
+  EXPECT_EQ(NamesOf(FindAll("?t?.480", kAttrArchive)),
+            (std::vector<std::string>{"?t?.480", "\x82t\x82.480"}));
+}
+
+TEST_F(FileServicesTest, AShownNameWithMarksOpensTheOneEntryItStandsFor) {
+  WriteFileBytes(kHouseOnDisk, {1});
+  ByteFileHandle house = OpenByteFile("???.480");
+  ASSERT_NE(house, nullptr);
+  EXPECT_EQ(ReadByteFromFile(house.get()), 1);
+  CreateWith("???.480", {2});
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{kHouseOnDisk})) << "replaced in place";
+  EXPECT_EQ(ReadFileBytes(kHouseOnDisk), (Bytes{2}));
+  EXPECT_EQ(CreateByteFile("?new.480"), nullptr) << "a mark stands for no new name";
+
+  WriteFileBytes(kGardenOnDisk, {3});  // now two names read "???.480"
+  EXPECT_EQ(OpenByteFile("???.480"), nullptr);
+  ByteFileHandle garden = OpenByteFile(DiskPath{kGardenOnDisk});
+  ASSERT_NE(garden, nullptr);
+  EXPECT_EQ(ReadByteFromFile(garden.get()), 3);
+  EXPECT_TRUE(DeleteFile(DiskPath{kGardenOnDisk}));
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{kHouseOnDisk}));
+}
+
+TEST_F(FileServicesTest, ADirectoryIsSearchedAndEnteredByItsNameOnDisk) {
+  const std::string folder = "\u0414\u043e\u043c";
+  fs::create_directory(folder);
+  WriteFileBytes(folder + "/" + kEteOnDisk, {1});
+  DirSearch search;
+  DirEntry entry;
+  ASSERT_TRUE(FindFirstEntryIn(search, DiskPath{folder}, "*.480", kAttrArchive, entry));
+  EXPECT_EQ(entry.name, "\x82t\x82.480");
+  EXPECT_NE(OpenByteFile(DiskPath{folder + "/" + entry.diskName.bytes}), nullptr);
+  EXPECT_TRUE(ChangeDirectory("???")) << "the one directory that reads so";
+  EXPECT_EQ(CurrentDiskDirectory().bytes, dir_.path() + "/" + folder);
+  EXPECT_EQ(CurrentDirectory(), dir_.path() + "/???");
+  EXPECT_TRUE(ChangeDirectory(DiskPath{".."}));
+  EXPECT_TRUE(ChangeDirectory(DiskPath{folder}));
+  EXPECT_FALSE(ChangeDirectory(DiskPath{"gone"}));
 }
 
 TEST(FileServicesDrives, OneDriveThatIsAlwaysCurrent) {

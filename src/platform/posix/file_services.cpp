@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/posix/posix_files.h"
 
 extern char** environ;
@@ -34,8 +35,23 @@ std::string FoldCase(std::string_view text) {
   return folded;
 }
 
-bool HasWildcard(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
+bool HasStar(std::string_view name) {
+  return name.find('*') != std::string_view::npos;
+}
+
+bool HasMark(std::string_view name) {
+  return name.find('?') != std::string_view::npos;
+}
+
+constexpr char kMissingCharacter = '?';
+
+// How a name on disk reads on screen.
+std::string ShowName(std::string_view diskName) {
+  return Utf8ToCp437Marked(diskName, kMissingCharacter);
+}
+
+bool IsUsablePath(std::string_view path) {
+  return !path.empty() && path.find('\0') == std::string_view::npos;
 }
 
 // Directory part of a path, with its trailing "/", or "" for none.
@@ -134,6 +150,48 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
   return true;
 }
 
+// The temporary files of saves are named ".tavrel-PID-N.tmp".
+constexpr std::string_view kTemporaryPrefix = ".tavrel-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+std::string TemporaryName(unsigned n) {
+  return std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" + std::to_string(n) +
+         std::string(kTemporarySuffix);
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == text.npos;
+}
+
+// The process that made a temporary file of that name; 0 for other names.
+pid_t TemporaryFileOwner(std::string_view name) {
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
+  if (name.size() < kTemporaryPrefix.size() + kTemporarySuffix.size()) return 0;
+  if (name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) return 0;
+  const std::string_view middle = name.substr(
+      kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+  const size_t dash = middle.find('-');
+  if (dash == middle.npos || !AllDigits(middle.substr(0, dash)) ||
+      !AllDigits(middle.substr(dash + 1)))
+    return 0;
+  return static_cast<pid_t>(std::atol(std::string(middle.substr(0, dash)).c_str()));
+}
+
+// A save killed before it finished leaves its temporary file behind; once its
+// process is gone, nobody will finish or remove it.
+void RemoveStaleTemporaryFiles(const std::string& directory) {
+  DIR* dir = opendir(DirectoryToOpen(directory).c_str());
+  if (!dir) return;
+  while (const dirent* e = readdir(dir)) {
+    const pid_t owner = TemporaryFileOwner(e->d_name);
+    if (owner <= 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      (void)unlinkat(dirfd(dir), e->d_name, 0);
+  }
+  closedir(dir);
+}
+
 void SyncDirectoryOf(const std::string& path) {
   const int fd = open(DirectoryToOpen(DirectoryPart(path)).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
@@ -145,25 +203,33 @@ void SyncDirectoryOf(const std::string& path) {
 
 // ---- Shared with the text files ---------------------------------------------
 
-std::string ResolveName(std::string_view name, bool& found) {
-  std::string typed(name);
+DiskPath ConvertNameToDisk(std::string_view text) {
+  return {Cp437ToUtf8(text)};
+}
+
+std::string ConvertNameToText(const DiskPath& path) {
+  return ShowName(path.bytes);
+}
+
+std::string ResolveName(std::string_view text, bool& found) {
   found = false;
-  if (typed.empty() || HasWildcard(name) || typed.find('\0') != std::string::npos) return typed;
+  const std::string_view directoryText = DirectoryPart(text);
+  const std::string_view baseText = text.substr(directoryText.size());
+  const std::string directory = Cp437ToUtf8(directoryText);
+  const std::string typed = directory + Cp437ToUtf8(baseText);
+  if (!IsUsablePath(text) || HasStar(text)) return typed;
   struct stat st;
   if (lstat(typed.c_str(), &st) == 0) {
     found = true;
     return typed;
   }
-  if (errno != ENOENT) return typed;
-  const std::string_view directory = DirectoryPart(typed);
-  const std::string_view base = std::string_view(typed).substr(directory.size());
-  if (base.empty()) return typed;
+  if (errno != ENOENT || baseText.empty()) return typed;
   DIR* dir = opendir(DirectoryToOpen(directory).c_str());
   if (!dir) return typed;
   std::string match;
   int matches = 0;
   while (const dirent* entry = readdir(dir)) {
-    if (EqualIgnoringCase(entry->d_name, base)) {
+    if (EqualIgnoringCase(ShowName(entry->d_name), baseText)) {
       ++matches;
       match = entry->d_name;
     }
@@ -171,7 +237,13 @@ std::string ResolveName(std::string_view name, bool& found) {
   closedir(dir);
   if (matches != 1) return typed;
   found = true;
-  return std::string(directory) + match;
+  return directory + match;
+}
+
+std::string ResolveDiskPath(const DiskPath& path, bool& found) {
+  struct stat st;
+  found = IsUsablePath(path.bytes) && lstat(path.bytes.c_str(), &st) == 0;
+  return path.bytes;
 }
 
 int OpenRegularFile(const std::string& path) {
@@ -225,19 +297,29 @@ void ByteFileCloser::operator()(ByteFile* file) const {
   CloseByteFile(file);
 }
 
-ByteFileHandle OpenByteFile(std::string_view name) {
-  bool found;
-  const std::string path = ResolveName(name, found);
+namespace {
+
+ByteFileHandle OpenByteFileAt(const std::string& path, bool found) {
   if (!found) return nullptr;
   const int fd = OpenRegularFile(path);
   if (fd < 0) return nullptr;
-  if (!MayWrite(path)) {
-    close(fd);
-    return nullptr;
-  }
   ByteFileHandle file(new ByteFile);
   file->reader.fd = fd;
   return file;
+}
+
+}  // namespace
+
+ByteFileHandle OpenByteFile(std::string_view name) {
+  bool found;
+  const std::string path = ResolveName(name, found);
+  return OpenByteFileAt(path, found);
+}
+
+ByteFileHandle OpenByteFile(const DiskPath& diskPath) {
+  bool found;
+  const std::string path = ResolveDiskPath(diskPath, found);
+  return OpenByteFileAt(path, found);
 }
 
 bool ByteFileAtEnd(ByteFile* file) {
@@ -255,12 +337,11 @@ bool ByteFileReadFailed(ByteFile* file) {
   return file->reader.failed;
 }
 
-ByteFileHandle CreateByteFile(std::string_view name) {
+namespace {
+
+ByteFileHandle CreateByteFileAt(const std::string& path, bool found) {
   IgnoreFileSizeSignal();
-  if (HasWildcard(name)) return nullptr;
-  bool found;
-  const std::string path = ResolveName(name, found);
-  if (path.empty()) return nullptr;
+  if (!IsUsablePath(path)) return nullptr;
   std::string target = path;
   struct stat old;
   if (found) {
@@ -278,8 +359,7 @@ ByteFileHandle CreateByteFile(std::string_view name) {
   file->targetPath = target;
   for (int attempt = 0; attempt < 100 && file->fd < 0; ++attempt) {
     // Hidden, so that no listing shows a save in progress.
-    file->newPath = directory + ".tavrel-" + std::to_string(getpid()) + "-" +
-                    std::to_string(++counter) + ".tmp";
+    file->newPath = directory + TemporaryName(++counter);
     file->fd =
         open(file->newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (file->fd < 0 && errno != EEXIST) break;
@@ -288,12 +368,29 @@ ByteFileHandle CreateByteFile(std::string_view name) {
     file->finished = true;  // nothing to remove
     return nullptr;
   }
+  RemoveStaleTemporaryFiles(directory);
   if (found) {
     if (fchown(file->fd, old.st_uid, old.st_gid) != 0) {
     }  // only possible for the owner or root; the mode is kept either way
     if (fchmod(file->fd, old.st_mode & 07777) != 0) file->failed = true;
   }
   return file;
+}
+
+}  // namespace
+
+ByteFileHandle CreateByteFile(std::string_view name) {
+  if (HasStar(name)) return nullptr;
+  bool found;
+  const std::string path = ResolveName(name, found);
+  if (!found && HasMark(name)) return nullptr;  // "?" stands for an entry that is not there
+  return CreateByteFileAt(path, found);
+}
+
+ByteFileHandle CreateByteFile(const DiskPath& diskPath) {
+  bool found;
+  const std::string path = ResolveDiskPath(diskPath, found);
+  return CreateByteFileAt(path, found);
 }
 
 namespace {
@@ -337,13 +434,27 @@ void CloseByteFile(ByteFile* file) {
   delete file;
 }
 
-bool DeleteFile(std::string_view name) {
-  bool found;
-  const std::string path = ResolveName(name, found);
+namespace {
+
+bool DeleteFileAt(const std::string& path, bool found) {
   if (!found) return false;
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return unlink(path.c_str()) == 0;
+}
+
+}  // namespace
+
+bool DeleteFile(std::string_view name) {
+  bool found;
+  const std::string path = ResolveName(name, found);
+  return DeleteFileAt(path, found);
+}
+
+bool DeleteFile(const DiskPath& diskPath) {
+  bool found;
+  const std::string path = ResolveDiskPath(diskPath, found);
+  return DeleteFileAt(path, found);
 }
 
 // ---- Directories ------------------------------------------------------------
@@ -358,33 +469,43 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 bool FindFirstEntry(DirSearch& search, std::string_view mask, uint8_t attributes, DirEntry& entry) {
   const std::string_view directory = DirectoryPart(mask);
-  const std::string_view pattern = mask.substr(directory.size());
-  search.directory = std::string(directory);
+  return FindFirstEntryIn(search, ConvertNameToDisk(directory), mask.substr(directory.size()),
+                          attributes, entry);
+}
+
+bool FindFirstEntryIn(DirSearch& search, const DiskPath& directory, std::string_view pattern,
+                      uint8_t attributes, DirEntry& entry) {
+  search.directory = directory.bytes;
+  if (!search.directory.empty() && search.directory.back() != '/') search.directory += '/';
   search.hits.clear();
   search.next = 0;
-  const std::string toOpen = DirectoryToOpen(directory);
+  if (search.directory.find('\0') != std::string::npos) return false;
+  const std::string toOpen = DirectoryToOpen(search.directory);
   DIR* dir = opendir(toOpen.c_str());
   if (!dir) return false;
   const bool atRoot = IsRootDirectory(toOpen);
   constexpr uint8_t kSelective = kAttrHidden | kAttrSystem | kAttrDirectory;
   std::vector<std::string> keys;
   while (const dirent* e = readdir(dir)) {
-    const std::string_view name = e->d_name;
-    if (name == ".." && atRoot) continue;
-    if (!MatchesMask(name, pattern)) continue;
+    const std::string_view diskName = e->d_name;
+    if (diskName == ".." && atRoot) continue;
+    std::string text = ShowName(diskName);
+    if (!MatchesMask(text, pattern)) continue;
     uint8_t attr = KindAttributes(dir, e);
-    if (name[0] == '.' && name != "..") attr |= kAttrHidden;
+    if (diskName[0] == '.' && diskName != "..") attr |= kAttrHidden;
     if ((attr & kSelective & ~attributes) != 0) continue;
-    search.hits.push_back({std::string(name), attr});
-    keys.push_back(FoldCase(name));
+    keys.push_back(FoldCase(text));
+    search.hits.push_back({std::move(text), std::string(diskName), attr});
   }
   closedir(dir);
-  // Name order ignoring case; names that differ only in case keep a fixed order.
+  // Name order ignoring case; names that read alike keep a fixed order.
   std::vector<uint32_t> order(search.hits.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
     const int byKey = keys[a].compare(keys[b]);
-    return byKey != 0 ? byKey < 0 : search.hits[a].name < search.hits[b].name;
+    if (byKey != 0) return byKey < 0;
+    const int byText = search.hits[a].name.compare(search.hits[b].name);
+    return byText != 0 ? byText < 0 : search.hits[a].diskName < search.hits[b].diskName;
   });
   std::vector<DirSearch::Hit> sorted;
   sorted.reserve(order.size());
@@ -397,25 +518,34 @@ bool FindNextEntry(DirSearch& search, DirEntry& entry) {
   if (search.next >= search.hits.size()) return false;
   const DirSearch::Hit& hit = search.hits[search.next++];
   entry.name = hit.name;
+  entry.diskName = {hit.diskName};
   entry.attributes = hit.attributes;
-  if ((hit.attributes & kAttrArchive) && !MayWrite(search.directory + hit.name))
+  if ((hit.attributes & kAttrArchive) && !MayWrite(search.directory + hit.diskName))
     entry.attributes |= kAttrReadOnly;
   return true;
 }
 
 bool ChangeDirectory(std::string_view name) {
-  const std::string path(name);
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
-  return chdir(path.c_str()) == 0;
+  bool found;
+  const std::string path = ResolveName(name, found);
+  return found && chdir(path.c_str()) == 0;
 }
 
-std::string CurrentDirectory() {
+bool ChangeDirectory(const DiskPath& path) {
+  return IsUsablePath(path.bytes) && chdir(path.bytes.c_str()) == 0;
+}
+
+DiskPath CurrentDiskDirectory() {
   std::vector<char> buffer(4096);
   for (;;) {
-    if (getcwd(buffer.data(), buffer.size())) return buffer.data();
+    if (getcwd(buffer.data(), buffer.size())) return {buffer.data()};
     if (errno != ERANGE) return {};
     buffer.resize(buffer.size() * 2);
   }
+}
+
+std::string CurrentDirectory() {
+  return ConvertNameToText(CurrentDiskDirectory());
 }
 
 // ---- Drives -----------------------------------------------------------------

@@ -5,11 +5,16 @@
 #include <string>
 #include <string_view>
 
-// The path that stands for a name: the name itself when an entry of that
-// name exists; otherwise the one entry of its directory equal to it ignoring
-// case. found is false when neither exists (the name is then returned as
-// typed, for creating it) and always for names with "*" or "?".
-std::string ResolveName(std::string_view name, bool& found);
+#include "platform/file_services.h"
+
+// The path on disk that stands for a name given as text (code page 437): its
+// UTF-8 form when an entry of that name exists; otherwise the one entry of
+// its directory whose text equals it ignoring case. found is false when
+// neither exists (the UTF-8 form is then returned, for creating it) and
+// always for names with "*".
+std::string ResolveName(std::string_view text, bool& found);
+// A name given as it is on disk: found when an entry of that name exists.
+std::string ResolveDiskPath(const DiskPath& path, bool& found);
 
 // Opens a regular file read-only without ever blocking (a pipe or a device
 // is refused before anything is read). -1 when it cannot be opened.

@@ -28,4 +28,7 @@ void InstallSignalHandlers() {
   Install(SIGINT, OnQuitSignal, SA_RESETHAND);
   Install(SIGTERM, OnQuitSignal, SA_RESETHAND);
   Install(SIGUSR1, OnScreenshotSignal, 0);
+  // Standard output may be a pipe whose reader has gone: the write then fails
+  // (and is ignored) instead of ending the program.
+  signal(SIGPIPE, SIG_IGN);
 }

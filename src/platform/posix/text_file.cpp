@@ -9,15 +9,29 @@ struct TextFile {
   FileReader reader;
 };
 
-TextFile* OpenTextFile(std::string_view name) {
-  bool found;
-  const std::string path = ResolveName(name, found);
+namespace {
+
+TextFile* OpenTextFileAt(const std::string& path, bool found) {
   if (!found) return nullptr;
   const int fd = OpenRegularFile(path);
   if (fd < 0) return nullptr;
   auto* file = new TextFile;
   file->reader.fd = fd;
   return file;
+}
+
+}  // namespace
+
+TextFile* OpenTextFile(std::string_view name) {
+  bool found;
+  const std::string path = ResolveName(name, found);
+  return OpenTextFileAt(path, found);
+}
+
+TextFile* OpenTextFile(const DiskPath& diskPath) {
+  bool found;
+  const std::string path = ResolveDiskPath(diskPath, found);
+  return OpenTextFileAt(path, found);
 }
 
 unsigned char ReadTextChar(TextFile* file) {
