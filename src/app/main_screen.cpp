@@ -6,15 +6,12 @@
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
+#include "ui/rect.h"
 #include "ui/zones.h"
 
 namespace {
 
 constexpr int kColumnPitch = 162;  // x0 of bank b is 162 (b - 1)
-
-struct Rect {
-  int16_t x1, y1, x2, y2;
-};
 
 struct Button {
   const char* label;
@@ -82,10 +79,6 @@ Rect HeaderArea(int bank) {
   return {static_cast<int16_t>(x0 + 2), 32, static_cast<int16_t>(x0 + 150), 48};
 }
 
-void DrawFrame(const Rect& r) {
-  DrawRectangle(r.x1, r.y1, r.x2, r.y2);
-}
-
 void DrawButton(const Button& b) {
   OutTextXY(b.textX, b.textY, b.label);
   DrawFrame(b.frame);
@@ -141,12 +134,10 @@ void DrawMainScreen() {
 void DrawBanks() {
   MouseHide();
   for (int b = 1; b <= kBankCount; ++b) {
-    const Rect header = HeaderArea(b);
-    ClearRect(static_cast<int16_t>(header.x1 + 1), 33, static_cast<int16_t>(header.x2 - 1), 47);
+    ClearArea(Inset(HeaderArea(b), 1));
     WriteHeaderName(b);
     for (int s = 1; s <= kSlotCount; ++s) {
-      const Rect row = RowArea(b, s);
-      ClearRect(row.x1, row.y1, row.x2, row.y2);
+      ClearArea(RowArea(b, s));
       if (s <= BankAt(b).count)
         OutTextXY(static_cast<int16_t>(RowNameX(b)), static_cast<int16_t>(RowNameY(s)),
                   SlotAt(b, s).name.View());
@@ -157,22 +148,15 @@ void DrawBanks() {
 }
 
 void RegisterMainZones() {
-  for (const Rect& z : kFixedZones) AddZone(z.x1, z.y1, z.x2, z.y2);
-  for (int b = 1; b <= kBankCount; ++b) {
-    const Rect h = HeaderArea(b);
-    AddZone(h.x1, h.y1, h.x2, h.y2);
-  }
+  for (const Rect& z : kFixedZones) AddZone(z);
+  for (int b = 1; b <= kBankCount; ++b) AddZone(HeaderArea(b));
   for (int b = 1; b <= kBankCount; ++b)
-    for (int s = 1; s <= BankAt(b).count; ++s) {
-      const Rect r = RowArea(b, s);
-      AddZone(r.x1, r.y1, r.x2, r.y2);
-    }
+    for (int s = 1; s <= BankAt(b).count; ++s) AddZone(RowArea(b, s));
 }
 
 void SelectBankHeader(int bank) {
   MouseHide();
-  const Rect old = HeaderArea(gCurrentBank);
-  ClearRect(old.x1, old.y1, old.x2, old.y2);
+  ClearArea(HeaderArea(gCurrentBank));
   WriteHeaderName(gCurrentBank);
   DrawFrame(HeaderArea(bank));
   SetCurrentBank(bank);
@@ -185,6 +169,5 @@ void DrawRowFrame(int bank, int slot) {
 }
 
 void ClearRow(int bank, int slot) {
-  const Rect row = RowArea(bank, slot);
-  ClearRect(row.x1, row.y1, row.x2, row.y2);
+  ClearArea(RowArea(bank, slot));
 }

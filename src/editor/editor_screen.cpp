@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
+#include "ui/rect.h"
 #include "ui/zones.h"
 
 namespace {
@@ -23,10 +24,6 @@ enum EditorZone : ZoneCode {
   kZonePlay = 68,
   kZoneCancel = 69,
   kZoneDone = 70,
-};
-
-struct Rect {
-  int16_t x1, y1, x2, y2;
 };
 
 struct Caption {
@@ -122,7 +119,7 @@ constexpr Rect kNameText = {390, 408, 526, 418};
 constexpr uint8_t kAuditionProgramChange[] = {0xC0, 0x64};  // program 100, channel 1
 
 void DrawArrowBoxOnce() {
-  for (const Rect& r : kArrowSquares) DrawRectangle(r.x1, r.y1, r.x2, r.y2);
+  for (const Rect& r : kArrowSquares) DrawFrame(r);
   DrawPolygon(kUpTriangle, 4);
   DrawPolygon(kDownTriangle, 4);
 }
@@ -146,8 +143,8 @@ void DrawAndRegisterControls() {
       AddZone(p.x1 + 2, p.y1 + 2, p.x1 + 18, p.y1 + 18);
       AddZone(p.x1 + 2, p.y1 + 42, p.x1 + 18, p.y1 + 58);
     } else {
-      DrawRectangle(p.x1, p.y1, p.x2, p.y2);
-      AddZone(p.x1 + 2, p.y1 + 2, p.x2 - 2, p.y2 - 2);
+      DrawFrame(p);
+      AddZone(Inset(p, kZoneInset));
     }
   }
 }
@@ -165,10 +162,10 @@ void DrawEditorScreen() {
   ClearScreen();
   for (const Section& s : kSections) {
     OutTextXY(s.heading.x, s.heading.y, s.heading.text);
-    DrawRectangle(s.frame.x1, s.frame.y1, s.frame.x2, s.frame.y2);
+    DrawFrame(s.frame);
   }
   for (const GraphBox& g : kGraphBoxes) {
-    DrawRectangle(g.box.x1, g.box.y1, g.box.x2, g.box.y2);
+    DrawFrame(g.box);
     if (g.caption.text) OutTextXY(g.caption.x, g.caption.y, g.caption.text);
   }
   DrawArrowBoxOnce();

@@ -5,16 +5,13 @@
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
+#include "ui/rect.h"
 #include "ui/zones.h"
 
 FileList gFileList;
 DirList gDirList;
 
 namespace {
-
-struct Rect {
-  int16_t x1, y1, x2, y2;
-};
 
 struct Label {
   int16_t x, y;
@@ -141,7 +138,7 @@ void WriteDirRow(int row, int entry) {
 }
 
 void ClearList(const ListLayout& list) {
-  ClearRect(list.interior.x1, list.interior.y1, list.interior.x2, list.interior.y2);
+  ClearArea(list.interior);
 }
 
 void RegisterRowZones(const ListLayout& list) {
@@ -153,11 +150,11 @@ void RegisterRowZones(const ListLayout& list) {
 void DrawSelector(std::string_view title) {
   MouseHide();
   for (const Label& label : kLabels) OutTextXY(label.x, label.y, label.text);
-  for (const Rect& r : kOutlines) DrawRectangle(r.x1, r.y1, r.x2, r.y2);
+  for (const Rect& r : kOutlines) DrawFrame(r);
   for (const auto& arrow : kArrows) FillPolygon(arrow, kArrowPoints);
   const auto titleLength = static_cast<int16_t>(title.size());
   OutTextXY(static_cast<int16_t>(kAcceptX + (kAcceptWidth - 8 * titleLength) / 2), kTitleY, title);
-  for (const Rect& z : kFixedZones) AddZone(z.x1, z.y1, z.x2, z.y2);
+  for (const Rect& z : kFixedZones) AddZone(z);
   MouseShow();
 }
 
@@ -263,7 +260,7 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
   if (code >= s.firstFileCode && code < s.firstFileCode + s.visibleFiles) {
     name = FileListEntry(s.fileTop + (code - s.firstFileCode)).View();
     MouseHide();
-    ClearRect(kNameArea.x1, kNameArea.y1, kNameArea.x2, kNameArea.y2);
+    ClearArea(kNameArea);
     WriteName(name);
     MouseShow();
     return false;

@@ -1,0 +1,22 @@
+#pragma once
+// A rectangle on the screen by its two corners, both inside it, and the
+// drawing and zone calls that take one.
+#include <cstdint>
+
+struct Rect {
+  int16_t x1, y1, x2, y2;
+  friend constexpr bool operator==(const Rect&, const Rect&) = default;
+};
+
+// r with every side moved n pixels inwards (outwards for a negative n).
+constexpr Rect Inset(const Rect& r, int n) {
+  return {static_cast<int16_t>(r.x1 + n), static_cast<int16_t>(r.y1 + n),
+          static_cast<int16_t>(r.x2 - n), static_cast<int16_t>(r.y2 - n)};
+}
+
+// A hot zone sits this far inside the outline drawn around it.
+constexpr int kZoneInset = 2;
+
+void DrawFrame(const Rect& r);
+void ClearArea(const Rect& r);
+void AddZone(const Rect& r);
