@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/main_loop.h"
 #include "files/voice_file.h"
 #include "fuzz/fuzz_program.h"
 
@@ -137,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(start, &VoiceByte(gEditBuffer, 1), 32);
   PushMouseState(0, 317, 268);
   PushMouseState(1, 317, 268);  // "Synth"; the release is never needed
-  ImportVoices();
+  ShowFileOutcome(ImportVoices());
   ResetMouseDriver();
 
   ModelDump model{stream, gStream.cut, 0, false, {}};

@@ -74,6 +74,15 @@ Rect RowArea(int bank, int slot) {
           static_cast<int16_t>(x0 + 150), static_cast<int16_t>(16 * slot + 52)};
 }
 
+}  // namespace
+
+Rect HeaderNameBox(int bank) {
+  const int16_t x0 = ColumnX(bank);
+  return {static_cast<int16_t>(x0 + 27), 37, static_cast<int16_t>(x0 + 131), 47};
+}
+
+namespace {
+
 Rect HeaderArea(int bank) {
   const int16_t x0 = ColumnX(bank);
   return {static_cast<int16_t>(x0 + 2), 32, static_cast<int16_t>(x0 + 150), 48};
@@ -85,7 +94,8 @@ void DrawButton(const Button& b) {
 }
 
 void WriteHeaderName(int bank) {
-  OutTextXY(static_cast<int16_t>(ColumnX(bank) + 27), 37, BankAt(bank).fileName.View());
+  const Rect box = HeaderNameBox(bank);
+  OutTextXY(box.x1, box.y1, BankAt(bank).fileName.View());
 }
 
 std::unique_ptr<uint8_t[]> SaveArea(const Rect& r) {

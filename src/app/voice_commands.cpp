@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr char kNoSoundSelected[] = "No sound selected !";
+
 // Voice memory n of the instrument plays as program 100 + n on channel n + 1.
 constexpr uint8_t kProgramChanges[][2] = {{0xC0, 0x64}, {0xC1, 0x65}, {0xC2, 0x66}};
 
@@ -22,6 +24,12 @@ void SendProgramChange(int memory) {
   MpuWriteData(kProgramChanges[memory][1]);
 }
 
+const VoiceName& SelectedName() {
+  return SlotAt(gSelection.bank, gSelection.slot).name;
+}
+
+}  // namespace
+
 // A selection above its bank's count (after a shorter bank file was opened)
 // names a hidden slot: the commands treat it as none.
 bool RequireSelection() {
@@ -29,12 +37,6 @@ bool RequireSelection() {
   MessageBox(kNoSoundSelected);
   return false;
 }
-
-const VoiceName& SelectedName() {
-  return SlotAt(gSelection.bank, gSelection.slot).name;
-}
-
-}  // namespace
 
 void SelectAndAudition(int ordinal) {
   MouseHide();

@@ -3,15 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "app/main_screen.h"
-#include "app/voice_commands.h"
 #include "core/voice_bank.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
 #include "platform/surface.h"
-#include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
 #include "ui/rect.h"
@@ -184,10 +181,6 @@ void DrawParametersAndGraphs() {
 }
 
 void RunVoiceEditor() {
-  if (!HasVisibleSelection()) {
-    MessageBox(kNoSoundSelected);
-    return;
-  }
   const Selection at = gSelection;
   std::string workingName(SlotAt(at.bank, at.slot).name.View());
   CopyVoiceToEditBuffer(at.bank, at.slot);
@@ -215,5 +208,4 @@ void RunVoiceEditor() {
   MouseHide();
   ClearViewport();
   MouseShow();
-  DrawMainScreen();
 }

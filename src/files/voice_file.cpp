@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "app/main_screen.h"
 #include "core/voice_bank.h"
 #include "files/file_selector.h"
 #include "midi/mpu.h"
@@ -112,7 +111,7 @@ void ExportVoice() {
   if (!FinishByteFile(std::move(file))) MessageBox("Error writing " + name + " !");
 }
 
-void ImportVoices() {
+FileOutcome ImportVoices() {
   switch (FileSynthBox("Import from ?")) {
     case 1:
       ImportFromFile();
@@ -123,5 +122,5 @@ void ImportVoices() {
     default:
       break;
   }
-  DrawBanks();
+  return {Redraw::Banks, ""};
 }

@@ -1,5 +1,3 @@
-#include "files/file_menu.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,6 +11,7 @@
 #include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/temp_dir.h"
+#include "files/file_commands.h"
 #include "files/file_driver.h"
 #include "platform/host.h"
 #include "platform/surface.h"
