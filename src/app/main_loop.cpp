@@ -81,24 +81,6 @@ bool RunFileMenu() {
   return item == kItemQuit;
 }
 
-enum MainZone : ZoneCode {
-  kZoneFile = 1,
-  kZoneMidi = 2,
-  kZoneOptions = 3,
-  kZoneHelp = 4,
-  kZoneCopy = 5,
-  kZoneMove = 6,
-  kZoneDelete = 7,
-  kZoneName = 8,
-  kZoneUndo = 9,
-  kZoneEdit = 10,
-  kZoneKeep1 = 11,
-  kZoneKeep2 = 12,
-  kZoneFirstHeader = 13,
-  kZoneLastHeader = 16,
-  kZoneFirstVoice = 17,
-};
-
 void Dispatch(ZoneCode code, bool& quitRequested) {
   switch (code) {
     case kZoneFile:

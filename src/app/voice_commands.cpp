@@ -6,11 +6,9 @@
 #include "core/voice_bank.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
-#include "platform/surface.h"
 #include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
-#include "ui/popup.h"
 
 namespace {
 
@@ -40,12 +38,7 @@ bool RequireSelection() {
 
 void SelectAndAudition(int ordinal) {
   MouseHide();
-  if (HasSelection()) {
-    ClearRow(gSelection.bank, gSelection.slot);
-    if (HasVisibleSelection())
-      OutTextXY(static_cast<int16_t>(RowNameX(gSelection.bank)),
-                static_cast<int16_t>(RowNameY(gSelection.slot)), SelectedName().View());
-  }
+  if (HasSelection()) DrawRow(gSelection.bank, gSelection.slot);
   const Selection where = LocateVoice(ordinal);
   SetSelection(where.bank, where.slot);
   DrawRowFrame(where.bank, where.slot);
@@ -67,10 +60,9 @@ void DeleteSelectedVoice() {
 void NameSelectedVoice() {
   if (!RequireSelection()) return;
   MouseHide();
-  const auto x = static_cast<int16_t>(RowNameX(gSelection.bank));
-  const auto y = static_cast<int16_t>(RowNameY(gSelection.slot));
+  const Rect box = RowNameBox(gSelection.bank, gSelection.slot);
   std::string text(SelectedName().View());
-  EditLine(x, y, static_cast<int16_t>(x + 136), static_cast<int16_t>(y + 10), text);
+  EditLine(box.x1, box.y1, box.x2, box.y2, text);
   RenameVoice(gSelection.bank, gSelection.slot, text);
   MouseShow();
 }
@@ -82,10 +74,6 @@ void KeepSelectedVoice(int keepSlot) {
   SendVoiceDump(static_cast<uint8_t>(keepSlot));
   MpuFlushInput();
   MouseHide();
-  ClearRect(static_cast<int16_t>(256 * keepSlot - 243), 453,
-            static_cast<int16_t>(256 * keepSlot - 93), 475);
-  const std::string_view name = SelectedName().View();
-  OutTextXY(static_cast<int16_t>(256 * keepSlot - 168 - 4 * static_cast<int>(name.size())), 461,
-            name);
+  WriteKeptName(keepSlot, SelectedName().View());
   MouseShow();
 }

@@ -14,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
+#include "ui/rect.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ struct WaitBoxText {
   int16_t x, y;
   const char* text;
 };
-constexpr int16_t kWaitBox[] = {188, 215, 446, 292};
 constexpr WaitBoxText kWaitBoxTexts[] = {
     {205, 230, "Ready for Memory Bulk Dump !"},
     {225, 260, "Press any key to cancel"},
@@ -53,7 +53,7 @@ bool NextDumpByte(uint8_t& byte) {
 void ReceiveBulkDump() {
   MpuFlushInput();
   MouseHide();
-  OpenPopup(kWaitBox[0], kWaitBox[1], kWaitBox[2], kWaitBox[3]);
+  OpenPopup(kDialogBox);
   for (const WaitBoxText& t : kWaitBoxTexts) OutTextXY(t.x, t.y, t.text);
   MouseShow();
   for (uint8_t v = 0; v < kBulkDumpVoices; ++v) {

@@ -15,3 +15,7 @@ void ClearArea(const Rect& r) {
 void AddZone(const Rect& r) {
   AddZone(r.x1, r.y1, r.x2, r.y2);
 }
+
+void OpenPopup(const Rect& r) {
+  OpenPopup(r.x1, r.y1, r.x2, r.y2);
+}

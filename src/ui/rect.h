@@ -20,3 +20,4 @@ constexpr int kZoneInset = 2;
 void DrawFrame(const Rect& r);
 void ClearArea(const Rect& r);
 void AddZone(const Rect& r);
+void OpenPopup(const Rect& r);
