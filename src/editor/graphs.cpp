@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/voice_bank.h"
+#include "editor/parameter_map.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -16,16 +17,20 @@ constexpr double kWaveTurn = 6.28;  // the curve's "full turn"; deliberately not
 constexpr int kKeyScalingRight[16] = {135, 129, 132, 135, 138, 141, 144, 147,
                                       150, 153, 156, 144, 147, 150, 153, 156};
 
-// Which graph a stepped code redraws; first-draw codes draw each graph once.
+// Which graph a stepped code redraws; in the first draw, the first code of
+// each group draws its graph once.
 struct GraphTrigger {
-  ZoneCode firstDrawCode, low, high;
+  CodeGroup codes;
   void (*draw)(int op);
   int op;
 };
 constexpr GraphTrigger kGraphTriggers[] = {
-    {1, 1, 4, DrawWaveGraph, kModulator},        {17, 17, 20, DrawWaveGraph, kCarrier},
-    {9, 9, 12, DrawKeyScalingGraph, kModulator}, {25, 25, 28, DrawKeyScalingGraph, kCarrier},
-    {43, 43, 54, DrawEnvelopeGraph, kModulator}, {55, 55, 66, DrawEnvelopeGraph, kCarrier},
+    {kModulatorWaveCodes, DrawWaveGraph, kModulator},
+    {kCarrierWaveCodes, DrawWaveGraph, kCarrier},
+    {kModulatorKeyScalingCodes, DrawKeyScalingGraph, kModulator},
+    {kCarrierKeyScalingCodes, DrawKeyScalingGraph, kCarrier},
+    {kModulatorEnvelopeCodes, DrawEnvelopeGraph, kModulator},
+    {kCarrierEnvelopeCodes, DrawEnvelopeGraph, kCarrier},
 };
 
 int YOffset(int op) {
@@ -100,8 +105,8 @@ void DrawEnvelopeGraph(int op) {
 
 void RefreshGraphs(ZoneCode code, bool firstDraw) {
   for (const GraphTrigger& trigger : kGraphTriggers) {
-    const bool hit =
-        firstDraw ? code == trigger.firstDrawCode : code >= trigger.low && code <= trigger.high;
+    const CodeGroup& group = trigger.codes;
+    const bool hit = firstDraw ? code == group.first : code >= group.first && code <= group.last;
     if (hit) {
       trigger.draw(trigger.op);
       return;
