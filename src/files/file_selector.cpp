@@ -8,10 +8,27 @@
 #include "ui/rect.h"
 #include "ui/zones.h"
 
+namespace {
+
+// The lists of the last listing pass.
+struct FileList {
+  ListName names[kFileListCapacity];
+  uint8_t count;
+};
+struct DirList {
+  ListName entries[kDirListCapacity];
+  uint8_t count;
+};
 FileList gFileList;
 DirList gDirList;
 
-namespace {
+ListName& FileEntryAt(int i) {
+  return gFileList.names[i - 1];
+}
+
+ListName& DirEntryAt(int i) {
+  return gDirList.entries[i - 1];
+}
 
 struct Label {
   int16_t x, y;
@@ -228,7 +245,7 @@ void RunListingPass(SelectorState& s, std::string_view name) {
   MouseShow();
   const int dirTotal = FillSelectorLists(s.mask);
   ShowList(s.dirs, dirTotal);
-  ShowList(s.files, gFileList.count);
+  ShowList(s.files, FileListCount());
   s.files.top = 1;
   s.dirs.top = 1;
 }
@@ -344,7 +361,7 @@ void ListFiles(std::string_view mask) {
   bool found = FindFirstEntry(search, mask, kAttrArchive, entry);
   while (found && gFileList.count < kFileListCapacity) {
     ++gFileList.count;
-    FileListEntry(gFileList.count).Assign(entry.name);
+    FileEntryAt(gFileList.count).Assign(entry.name);
     found = FindNextEntry(search, entry);
   }
 }
@@ -357,7 +374,7 @@ void ListDirectories(int room) {
   while (found && gDirList.count < room) {
     if (entry.attributes == kAttrDirectory && entry.name != ".") {
       ++gDirList.count;
-      DirListEntry(gDirList.count).Assign(entry.name);
+      DirEntryAt(gDirList.count).Assign(entry.name);
     }
     found = FindNextEntry(search, entry);
   }
@@ -368,13 +385,29 @@ int FillSelectorLists(std::string_view mask) {
   ListDirectories(kDirListCapacity - drives);
   for (int i = 1; i <= drives; ++i) {
     const char entry[] = {'-', static_cast<char>('a' + i - 1), '-'};
-    DirListEntry(gDirList.count + i).Assign(std::string_view(entry, 3));
+    DirEntryAt(gDirList.count + i).Assign(std::string_view(entry, 3));
   }
   ListFiles(mask);
   return gDirList.count + drives;
 }
 
-void ResetFileSelectorForTests() {
+int FileListCount() {
+  return gFileList.count;
+}
+
+const ListName& FileListEntry(int i) {
+  return FileEntryAt(i);
+}
+
+int DirListCount() {
+  return gDirList.count;
+}
+
+const ListName& DirListEntry(int i) {
+  return DirEntryAt(i);
+}
+
+void ResetFileSelector() {
   gFileList = FileList{};
   gDirList = DirList{};
 }

@@ -28,7 +28,7 @@ void ResetAllState() {
   ResetHostHooks();
   ResetPlatformOptions();
   ResetVoiceLibraryForTests();
-  ResetFileSelectorForTests();
+  ResetFileSelector();
   ResetZoneTableForTests();
   ResetPopupForTests();
 }
