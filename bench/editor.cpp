@@ -50,9 +50,10 @@ void ClickRedraw(ZoneCode code) {
 int main() {
   ResetSurface();
   ResetMouseDriver();
-  ResetVoiceLibraryForTests();
+  ResetVoiceLibrary();
   std::mt19937 random(1);
-  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(gEditBuffer, k) = static_cast<uint8_t>(random());
+  for (int k = 1; k <= kVoiceBytes; ++k)
+    VoiceByte(EditBuffer(), k) = static_cast<uint8_t>(random());
   DrawEditorScreen();
 
   Report("screen (frames, labels, 30 arrow boxes, 70 zones)", Measure([] { DrawEditorScreen(); }));

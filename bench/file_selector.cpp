@@ -74,7 +74,7 @@ int main() {
   const fs::path root = fs::temp_directory_path() / ("tavrel-bench-" + std::to_string(getpid()));
   MakeDirectory(root / "list");
   MakeImportFile(root / "noise.syx");
-  ResetVoiceLibraryForTests();
+  ResetVoiceLibrary();
   ResetBankSet();
   fs::current_path(root / "list");
 

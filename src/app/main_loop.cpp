@@ -56,7 +56,7 @@ bool RunFileMenu() {
       outcome = OpenBankFile();
       break;
     case kItemName:
-      NameBank(HeaderNameBox(gCurrentBank));
+      NameBank(HeaderNameBox(CurrentBank()));
       break;
     case kItemSave:
       outcome = SaveBankFile();

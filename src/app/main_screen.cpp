@@ -164,7 +164,10 @@ void DrawBanks() {
     WriteHeaderName(b);
     for (int s = 1; s <= kSlotCount; ++s) DrawRow(b, s);
   }
-  if (HasSelection()) DrawFrame(RowArea(gSelection.bank, gSelection.slot));
+  if (HasSelection()) {
+    const Selection at = CurrentSelection();
+    DrawRowFrame(at.bank, at.slot);
+  }
   MouseShow();
 }
 
@@ -180,8 +183,8 @@ void RegisterMainZones() {
 
 void SelectBankHeader(int bank) {
   MouseHide();
-  ClearArea(HeaderArea(gCurrentBank));
-  WriteHeaderName(gCurrentBank);
+  ClearArea(HeaderArea(CurrentBank()));
+  WriteHeaderName(CurrentBank());
   DrawFrame(HeaderArea(bank));
   SetCurrentBank(bank);
   MouseShow();

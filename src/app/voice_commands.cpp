@@ -23,7 +23,8 @@ void SendProgramChange(int memory) {
 }
 
 const VoiceName& SelectedName() {
-  return SlotAt(gSelection.bank, gSelection.slot).name;
+  const Selection at = CurrentSelection();
+  return SlotAt(at.bank, at.slot).name;
 }
 
 }  // namespace
@@ -38,7 +39,10 @@ bool RequireSelection() {
 
 void SelectAndAudition(int ordinal) {
   MouseHide();
-  if (HasSelection()) DrawRow(gSelection.bank, gSelection.slot);
+  if (HasSelection()) {
+    const Selection old = CurrentSelection();
+    DrawRow(old.bank, old.slot);
+  }
   const Selection where = LocateVoice(ordinal);
   SetSelection(where.bank, where.slot);
   DrawRowFrame(where.bank, where.slot);
@@ -52,7 +56,8 @@ void DeleteSelectedVoice() {
   if (!RequireSelection()) return;
   const std::string question = "Delete '" + std::string(SelectedName().View()) + "' ?";
   if (!ConfirmBox(question)) return;
-  RemoveVoice(gSelection.bank, gSelection.slot);
+  const Selection at = CurrentSelection();
+  RemoveVoice(at.bank, at.slot);
   ClearSelection();
   DrawBanks();
 }
@@ -60,10 +65,11 @@ void DeleteSelectedVoice() {
 void NameSelectedVoice() {
   if (!RequireSelection()) return;
   MouseHide();
-  const Rect box = RowNameBox(gSelection.bank, gSelection.slot);
+  const Selection at = CurrentSelection();
+  const Rect box = RowNameBox(at.bank, at.slot);
   std::string text(SelectedName().View());
   EditLine(box.x1, box.y1, box.x2, box.y2, text);
-  RenameVoice(gSelection.bank, gSelection.slot, text);
+  RenameVoice(at.bank, at.slot, text);
   MouseShow();
 }
 

@@ -181,7 +181,7 @@ void DrawParametersAndGraphs() {
 }
 
 void RunVoiceEditor() {
-  const Selection at = gSelection;
+  const Selection at = CurrentSelection();
   std::string workingName(SlotAt(at.bank, at.slot).name.View());
   CopyVoiceToEditBuffer(at.bank, at.slot);
   DrawEditorScreen();

@@ -41,7 +41,7 @@ int YOffset(int op) {
 // reading the byte one higher.
 int OperatorField(int op, int modulatorByte, int shift, int mask) {
   const int byteIndex = modulatorByte + (op == kModulator ? 0 : 1);
-  return (VoiceByte(gEditBuffer, byteIndex) >> shift) & mask;
+  return (VoiceByte(EditBuffer(), byteIndex) >> shift) & mask;
 }
 
 }  // namespace

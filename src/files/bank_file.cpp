@@ -60,8 +60,8 @@ void WriteRecords(ByteFile* file, const Bank& bank) {
 
 // The header keeps the first 12 characters; Save proposes the whole name.
 void NameCurrentBankFile(std::string_view name) {
-  SetBankFileName(gCurrentBank, name);
-  BankAt(gCurrentBank).filePath.Assign(name);
+  SetBankFileName(CurrentBank(), name);
+  BankAt(CurrentBank()).filePath.Assign(name);
 }
 
 }  // namespace
@@ -88,8 +88,8 @@ FileOutcome OpenBankFile() {
     MessageBox("Error reading " + name + " !");
     return {};
   }
-  EmptyBank(gCurrentBank);
-  Bank& bank = BankAt(gCurrentBank);
+  EmptyBank(CurrentBank());
+  Bank& bank = BankAt(CurrentBank());
   const int loaded = records.count < kSlotCount ? records.count : kSlotCount;
   for (int s = 1; s <= loaded; ++s) bank.slots[s - 1] = records.slots[s - 1];
   bank.count = static_cast<uint8_t>(loaded);
@@ -99,7 +99,7 @@ FileOutcome OpenBankFile() {
 
 FileOutcome SaveBankFile() {
   const FileOutcome done = {Redraw::Banks, ""};
-  const Bank& bank = BankAt(gCurrentBank);
+  const Bank& bank = BankAt(CurrentBank());
   std::string name(bank.filePath.View());
   if (name.empty()) name = kBankMask;
   SelectFile("Save", name);
@@ -121,7 +121,7 @@ FileOutcome SaveBankFile() {
 
 void NameBank(const Rect& nameBox) {
   MouseHide();
-  Bank& bank = BankAt(gCurrentBank);
+  Bank& bank = BankAt(CurrentBank());
   std::string text(bank.fileName.View());
   EditLine(nameBox.x1, nameBox.y1, nameBox.x2, nameBox.y2, text);
   // Enter on the name as it stands keeps the whole name that Save proposes.

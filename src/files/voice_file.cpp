@@ -58,7 +58,7 @@ void ReceiveBulkDump() {
   MouseShow();
   for (uint8_t v = 0; v < kBulkDumpVoices; ++v) {
     ReceiveVoiceDumpUntilKey(v);
-    if (!KeyWaiting()) AppendVoice(gCurrentBank, kReceivedName);
+    if (!KeyWaiting()) AppendVoice(CurrentBank(), kReceivedName);
   }
   ClosePopup();
   while (KeyWaiting()) ReadKey();
@@ -89,7 +89,7 @@ int ImportVoicesFromFile(std::string_view name) {
     ParseVoiceDump(file.get(), atEnd);
     if (!atEnd) {
       ++found;
-      AppendVoice(gCurrentBank, kImportedName);  // a full bank takes nothing
+      AppendVoice(CurrentBank(), kImportedName);  // a full bank takes nothing
     }
   } while (!TextFileAtEnd(file.get()));
   return found;
@@ -106,7 +106,7 @@ void ExportVoice() {
     return;
   }
   uint8_t message[kVoiceDumpBytes];
-  BuildVoiceDump(gEditBuffer, kExportVoiceNumber, message);
+  BuildVoiceDump(EditBuffer(), kExportVoiceNumber, message);
   for (uint8_t byte : message) WriteByteToFile(file.get(), byte);
   if (!FinishByteFile(std::move(file))) MessageBox("Error writing " + name + " !");
 }

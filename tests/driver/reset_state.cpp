@@ -27,7 +27,7 @@ void ResetAllState() {
   ResetSplitThruForTests();
   ResetHostHooks();
   ResetPlatformOptions();
-  ResetVoiceLibraryForTests();
+  ResetVoiceLibrary();
   ResetFileSelector();
   ResetZoneTableForTests();
   ResetPopupForTests();

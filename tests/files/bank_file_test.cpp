@@ -113,10 +113,10 @@ TEST_F(BankFileTest, OpenLeavesTheSelectionAlone) {
   WriteFileBytes("one.480", Records(1));
   ShowBanks(s_, {{"A", "B", "C"}});
   s_.Click(60, 16 * 3 + 44);  // select voice 3 of bank 1
-  ASSERT_EQ(gSelection.slot, 3);
+  ASSERT_EQ(CurrentSelection().slot, 3);
   RunWithName(s_, FileItem::Open, "one.480");
-  EXPECT_EQ(gSelection.bank, 1);
-  EXPECT_EQ(gSelection.slot, 3);
+  EXPECT_EQ(CurrentSelection().bank, 1);
+  EXPECT_EQ(CurrentSelection().slot, 3);
 }
 
 TEST_F(BankFileTest, SaveWritesTheRecordsAndOpenGivesThemBack) {
