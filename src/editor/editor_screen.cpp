@@ -53,9 +53,8 @@ constexpr GraphBox kGraphBoxes[] = {
 
 // The arrow box: two squares with a triangle each, 21 x 61 pixels; the value
 // is printed in the gap between them.
-constexpr int16_t kArrowBoxX = 10, kArrowBoxY = 21;
-constexpr int16_t kArrowBoxWidth = 20, kArrowBoxHeight = 60;
-constexpr Rect kArrowSquares[] = {{10, 21, 30, 41}, {10, 61, 30, 81}};
+constexpr Rect kArrowBox = {10, 21, 30, 81};
+constexpr Rect kArrowSquares[] = {{10, 21, 30, 41}, {10, 61, 30, 81}};  // upper, lower
 constexpr PolyPoint kUpTriangle[] = {{20, 26}, {24, 35}, {16, 35}, {20, 26}};
 constexpr PolyPoint kDownTriangle[] = {{16, 67}, {20, 76}, {24, 67}, {16, 67}};
 
@@ -122,12 +121,12 @@ void DrawArrowBoxOnce() {
 }
 
 void CopyArrowBoxes() {
-  const int16_t x2 = kArrowBoxX + kArrowBoxWidth, y2 = kArrowBoxY + kArrowBoxHeight;
-  auto image = std::make_unique<uint8_t[]>(ImageSize(kArrowBoxX, kArrowBoxY, x2, y2));
-  SaveImage(kArrowBoxX, kArrowBoxY, x2, y2, image.get());
+  const Rect& box = kArrowBox;
+  auto image = std::make_unique<uint8_t[]>(ImageSize(box.x1, box.y1, box.x2, box.y2));
+  SaveImage(box.x1, box.y1, box.x2, box.y2, image.get());
   for (const Control& c : kControls) {
     if (c.kind != ControlKind::ArrowBox) continue;
-    if (c.place.x1 == kArrowBoxX && c.place.y1 == kArrowBoxY) continue;  // the original
+    if (c.place.x1 == box.x1 && c.place.y1 == box.y1) continue;  // the original
     RestoreImage(c.place.x1, c.place.y1, image.get(), PutMode::Copy);
   }
 }
@@ -137,8 +136,8 @@ void DrawAndRegisterControls() {
     OutTextXY(c.label.x, c.label.y, c.label.text);
     const Rect& p = c.place;
     if (c.kind == ControlKind::ArrowBox) {
-      AddZone(p.x1 + 2, p.y1 + 2, p.x1 + 18, p.y1 + 18);
-      AddZone(p.x1 + 2, p.y1 + 42, p.x1 + 18, p.y1 + 58);
+      for (const Rect& square : kArrowSquares)
+        AddZone(Inset(Moved(square, p.x1 - kArrowBox.x1, p.y1 - kArrowBox.y1), kZoneInset));
     } else {
       DrawFrame(p);
       AddZone(Inset(p, kZoneInset));

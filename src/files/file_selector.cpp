@@ -122,9 +122,8 @@ constexpr bool ZonesFollowTheOutlines() {
 static_assert(ZonesFollowTheOutlines());
 
 constexpr Rect kNameArea = Inset(kNameField, 1);
-constexpr int16_t kNameX = 148, kNameY = 126;
-constexpr int kNameFits = 34;  // characters from x 148 to the outline
-constexpr Rect kNameEditBox = {148, 126, 414, 134};
+constexpr Rect kNameEditBox = {148, 126, 414, 134};  // the name is written from its corner
+constexpr int kNameFits = 34;                        // characters from there to the outline
 constexpr int16_t kTitleY = 167;
 
 constexpr int kVisibleRows = 8;
@@ -167,7 +166,7 @@ std::string_view Fit(std::string_view text, int fits) {
 }
 
 void WriteName(std::string_view name) {
-  OutTextXY(kNameX, kNameY, Fit(name, kNameFits));
+  OutTextXY(kNameEditBox.x1, kNameEditBox.y1, Fit(name, kNameFits));
 }
 
 void WriteRow(const ListView& list, int row, int entry) {

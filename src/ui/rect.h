@@ -14,6 +14,12 @@ constexpr Rect Inset(const Rect& r, int n) {
           static_cast<int16_t>(r.x2 - n), static_cast<int16_t>(r.y2 - n)};
 }
 
+// r moved dx to the right and dy down.
+constexpr Rect Moved(const Rect& r, int dx, int dy) {
+  return {static_cast<int16_t>(r.x1 + dx), static_cast<int16_t>(r.y1 + dy),
+          static_cast<int16_t>(r.x2 + dx), static_cast<int16_t>(r.y2 + dy)};
+}
+
 // A hot zone sits this far inside the outline drawn around it.
 constexpr int kZoneInset = 2;
 
