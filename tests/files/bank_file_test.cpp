@@ -68,6 +68,8 @@ TEST_F(BankFileTest, OpenOfMoreThanSixteenRecordsLoadsSixteenAndSaysSo) {
   WriteFileBytes("big.480", Records(20));
   RunWithName(s_, FileItem::Open, "big.480");
   EXPECT_TRUE(ShowsMessage("Only 16 voices were loaded !"));
+  EXPECT_EQ(RowsShown(1).size(), 16u) << "the bank is drawn before the message";
+  EXPECT_EQ(HeaderShown(1), "big.480");
   EXPECT_EQ(BankAt(1).count, 16);
   EXPECT_EQ(SlotAt(1, 16).name.View(), "Voice 16");
   PressOk(s_);
