@@ -19,6 +19,13 @@
 
 namespace {
 
+// Opens 640x480 graphics, or ends with FatalError 1 when there is no display.
+void StartGraphics() {
+  if (!HostOpenWindow()) FatalError(kFatalNotVga);
+  ResetSurface();
+  ClearScreen();
+}
+
 // The pull-down menus hang from the menu bar at these x.
 struct Menu {
   int16_t x;
@@ -142,12 +149,6 @@ void MainLoop() {
 }
 
 }  // namespace
-
-void StartGraphics() {
-  if (!HostOpenWindow()) FatalError(kFatalNotVga);
-  ResetSurface();
-  ClearScreen();
-}
 
 void ShowFileOutcome(const FileOutcome& outcome) {
   switch (outcome.redraw) {
