@@ -215,6 +215,5 @@ void DrawRowFrame(int bank, int slot) {
 void WriteKeptName(int keepSlot, std::string_view name) {
   const KeepBox& keep = kKeepBoxes[keepSlot - 1];
   ClearArea(Inset(keep.box, 1));
-  const int centre = (keep.box.x1 + keep.box.x2) / 2;
-  OutTextXY(static_cast<int16_t>(centre - 4 * static_cast<int>(name.size())), keep.nameY, name);
+  WriteCentred(keep.box, keep.nameY, name);
 }

@@ -220,10 +220,7 @@ void DrawSelector(std::string_view title) {
   for (const Label& label : kLabels) OutTextXY(label.x, label.y, label.text);
   for (const Outline& outline : kOutlines) DrawFrame(outline.frame);
   for (const auto& arrow : kArrows) FillPolygon(arrow, kArrowPoints);
-  const auto titleLength = static_cast<int16_t>(title.size());
-  const int acceptWidth = kAcceptButton.x2 - kAcceptButton.x1;
-  OutTextXY(static_cast<int16_t>(kAcceptButton.x1 + (acceptWidth - 8 * titleLength) / 2), kTitleY,
-            title);
+  WriteCentred(kAcceptButton, kTitleY, title);
   for (const Outline& outline : kOutlines)
     if (outline.zone != kNoZone) AddZone(Inset(outline.frame, kZoneInset));
   MouseShow();

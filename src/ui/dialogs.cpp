@@ -61,11 +61,8 @@ MessageLayout LayOutMessage(std::string_view message) {
 
 void WriteMessage(std::string_view message) {
   const MessageLayout layout = LayOutMessage(message);
-  for (int i = 0; i < layout.count; ++i) {
-    const int length = static_cast<int>(layout.lines[i].size());
-    OutTextXY(static_cast<int16_t>(317 - 4 * length),
-              static_cast<int16_t>(kMessageY + kLineSpacing * i), layout.lines[i]);
-  }
+  for (int i = 0; i < layout.count; ++i)
+    WriteCentred(kDialogBox, static_cast<int16_t>(kMessageY + kLineSpacing * i), layout.lines[i]);
 }
 
 void DrawDialogButton(const DialogButton& button) {

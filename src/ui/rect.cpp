@@ -19,3 +19,8 @@ void AddZone(const Rect& r) {
 void OpenPopup(const Rect& r) {
   OpenPopup(r.x1, r.y1, r.x2, r.y2);
 }
+
+void WriteCentred(const Rect& r, int16_t y, std::string_view text) {
+  const int centre = (r.x1 + r.x2) / 2;
+  OutTextXY(static_cast<int16_t>(centre - 4 * static_cast<int>(text.size())), y, text);
+}
