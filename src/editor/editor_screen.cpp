@@ -38,17 +38,15 @@ constexpr Section kSections[] = {
     {{" GLOBAL:", 0, 383}, {0, 394, 639, 479}},
 };
 
+// The modulator's boxes; the carrier's are drawn kCarrierDrop lower.
 struct GraphBox {
   Rect box;
   Caption caption;  // text nullptr: none
 };
 constexpr GraphBox kGraphBoxes[] = {
-    {{45, 21, 141, 81}, {"SINE TABLE", 55, 87}},
-    {{45, 211, 141, 271}, {"SINE TABLE", 55, 277}},
-    {{45, 105, 141, 165}, {"KEY SCALING", 50, 171}},
-    {{45, 295, 141, 355}, {"KEY SCALING", 50, 361}},
-    {{332, 21, 630, 95}, {nullptr, 0, 0}},
-    {{332, 211, 630, 285}, {nullptr, 0, 0}},
+    {kWaveBox, {"SINE TABLE", 55, 87}},
+    {kKeyScalingBox, {"KEY SCALING", 50, 171}},
+    {kEnvelopeBox, {nullptr, 0, 0}},
 };
 
 // The arrow box: two squares with a triangle each, 21 x 61 pixels; the value
@@ -160,10 +158,13 @@ void DrawEditorScreen() {
     OutTextXY(s.heading.x, s.heading.y, s.heading.text);
     DrawFrame(s.frame);
   }
-  for (const GraphBox& g : kGraphBoxes) {
-    DrawFrame(g.box);
-    if (g.caption.text) OutTextXY(g.caption.x, g.caption.y, g.caption.text);
-  }
+  for (const GraphBox& g : kGraphBoxes)
+    for (const int op : {kModulator, kCarrier}) {
+      DrawFrame(OperatorBox(g.box, op));
+      if (g.caption.text)
+        OutTextXY(g.caption.x, static_cast<int16_t>(g.caption.y + OperatorDrop(op)),
+                  g.caption.text);
+    }
   DrawArrowBoxOnce();
   CopyArrowBoxes();  // the image is given back on return
   DrawAndRegisterControls();

@@ -7,10 +7,10 @@
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
+#include "ui/rect.h"
 
 namespace {
 
-constexpr int kCarrierDrop = 190;   // the carrier's graphs lie this far below
 constexpr double kWaveTurn = 6.28;  // the curve's "full turn"; deliberately not 2 pi
 
 // Key scaling: right-end row for each HI value.
@@ -33,10 +33,6 @@ constexpr GraphTrigger kGraphTriggers[] = {
     {kCarrierEnvelopeCodes, DrawEnvelopeGraph, kCarrier},
 };
 
-int YOffset(int op) {
-  return op == kModulator ? 0 : kCarrierDrop;
-}
-
 // A field of the operator's byte: the modulator's byte number, the carrier
 // reading the byte one higher.
 int OperatorField(int op, int modulatorByte, int shift, int mask) {
@@ -47,8 +43,8 @@ int OperatorField(int op, int modulatorByte, int shift, int mask) {
 }  // namespace
 
 void DrawWaveGraph(int op) {
-  const int yo = YOffset(op);
-  ClearRect(46, yo + 22, 140, yo + 80);
+  const int yo = OperatorDrop(op);
+  ClearArea(Inset(OperatorBox(kWaveBox, op), 1));
   const int freq = OperatorField(op, 1, 0, 0x0F);
   const int period = (16 - freq) * 4;
   const int form = OperatorField(op, 11, 6, 0x03);
@@ -65,8 +61,8 @@ void DrawWaveGraph(int op) {
 }
 
 void DrawKeyScalingGraph(int op) {
-  const int yo = YOffset(op);
-  ClearRect(46, yo + 106, 140, yo + 164);
+  const int yo = OperatorDrop(op);
+  ClearArea(Inset(OperatorBox(kKeyScalingBox, op), 1));
   const int lo = OperatorField(op, 5, 0, 0x0F);
   const int hi = OperatorField(op, 5, 4, 0x0F);
   const int yLeft = 111 + 3 * lo;
@@ -77,8 +73,10 @@ void DrawKeyScalingGraph(int op) {
 }
 
 void DrawEnvelopeGraph(int op) {
-  const int yo = YOffset(op);
-  ClearRect(333, yo + 22, 629, yo + 93);
+  const int yo = OperatorDrop(op);
+  Rect area = Inset(OperatorBox(kEnvelopeBox, op), 1);
+  --area.y2;  // the row above the frame's bottom, never drawn on, is left
+  ClearArea(area);
   const int ar = OperatorField(op, 7, 0, 0x3F);
   const int d1r = OperatorField(op, 9, 0, 0x3F);
   const int d2r = OperatorField(op, 11, 0, 0x3F);
