@@ -6,7 +6,6 @@
 
 struct Rect {
   int16_t x1, y1, x2, y2;
-  friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
 // r with every side moved n pixels inwards (outwards for a negative n).
