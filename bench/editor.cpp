@@ -50,16 +50,20 @@ void ClickRedraw(ZoneCode code) {
 int main() {
   ResetSurface();
   ResetMouseDriver();
-  ResetVoiceLibraryForTests();
+  ResetVoiceLibrary();
   std::mt19937 random(1);
-  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(gEditBuffer, k) = static_cast<uint8_t>(random());
+  for (int k = 1; k <= kVoiceBytes; ++k)
+    VoiceByte(EditBuffer(), k) = static_cast<uint8_t>(random());
   DrawEditorScreen();
 
   Report("screen (frames, labels, 30 arrow boxes, 70 zones)", Measure([] { DrawEditorScreen(); }));
   Report("first draw (66 values and six graphs)", Measure([] { DrawParametersAndGraphs(); }));
   Report("click, value only (DELAY)", Measure([] { ClickRedraw(33); }));
-  Report("click, value and waveform (FREQ)", Measure([] { ClickRedraw(1); }));
-  Report("click, value and key scaling (LO)", Measure([] { ClickRedraw(9); }));
-  Report("click, value and envelope (AR)", Measure([] { ClickRedraw(43); }));
+  Report("click, value and waveform (FREQ)",
+         Measure([] { ClickRedraw(kModulatorWaveCodes.first); }));
+  Report("click, value and key scaling (LO)",
+         Measure([] { ClickRedraw(kModulatorKeyScalingCodes.first); }));
+  Report("click, value and envelope (AR)",
+         Measure([] { ClickRedraw(kModulatorEnvelopeCodes.first); }));
   return 0;
 }

@@ -74,7 +74,7 @@ int main() {
   const fs::path root = fs::temp_directory_path() / ("tavrel-bench-" + std::to_string(getpid()));
   MakeDirectory(root / "list");
   MakeImportFile(root / "noise.syx");
-  ResetVoiceLibraryForTests();
+  ResetVoiceLibrary();
   ResetBankSet();
   fs::current_path(root / "list");
 
@@ -82,10 +82,10 @@ int main() {
   int total = 0;
   const double half = MedianMs([&] { total = FillSelectorLists("*.480"); });
   std::printf("listing pass, %d files, mask *.480: %8.2f ms (%d files stored, %d dir entries)\n",
-              kFiles, half, gFileList.count, total);
+              kFiles, half, FileListCount(), total);
   const double all = MedianMs([&] { total = FillSelectorLists("*.*"); });
   std::printf("listing pass, %d files, mask *.*:   %8.2f ms (%d files stored, %d dir entries)\n",
-              kFiles, all, gFileList.count, total);
+              kFiles, all, FileListCount(), total);
 
   const double dirs = MedianMs([] { ListDirectories(kDirListCapacity - 1); });
   const double files = MedianMs([] { ListFiles("*.480"); });

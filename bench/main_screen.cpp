@@ -15,7 +15,7 @@
 
 int main() {
   SetHostBackend(&kHeadlessHost);
-  ResetVoiceLibraryForTests();
+  ResetVoiceLibrary();
   ResetSurface();
   FillBanksForBenchmark();
   SetSelection(2, 7);

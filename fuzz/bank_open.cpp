@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/main_loop.h"
 #include "files/bank_file.h"
 #include "fuzz/fuzz_program.h"
 
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* out = std::fopen(kFileName, "wb");
   if (!out || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) std::abort();
   Script();
-  OpenBankFile();
+  ShowFileOutcome(OpenBankFile());
   ResetMouseDriver();
 
   const size_t records = size / 48;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/main_loop.h"
 #include "files/voice_file.h"
 #include "fuzz/fuzz_program.h"
 
@@ -134,10 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gStream = {stream, keyAt < length ? keyAt : length, 0, false};
 
   uint8_t start[32];
-  std::memcpy(start, &VoiceByte(gEditBuffer, 1), 32);
+  std::memcpy(start, &VoiceByte(EditBuffer(), 1), 32);
   PushMouseState(0, 317, 268);
   PushMouseState(1, 317, 268);  // "Synth"; the release is never needed
-  ImportVoices();
+  ShowFileOutcome(ImportVoices());
   ResetMouseDriver();
 
   ModelDump model{stream, gStream.cut, 0, false, {}};
@@ -148,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bank.count != want) std::abort();
   for (int s = before + 1; s <= bank.count; ++s)
     if (SlotAt(1, s).name.View() != "Recieved Sound !") std::abort();
-  if (std::memcmp(&VoiceByte(gEditBuffer, 1), model.buffer, 32) != 0) std::abort();
+  if (std::memcmp(&VoiceByte(EditBuffer(), 1), model.buffer, 32) != 0) std::abort();
   if (KeyWaiting()) std::abort();  // the wait reads the key it was ended by
   return 0;
 }

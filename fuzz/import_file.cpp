@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
 
   uint8_t start[32];
-  std::memcpy(start, &VoiceByte(gEditBuffer, 1), 32);
+  std::memcpy(start, &VoiceByte(EditBuffer(), 1), 32);
   const int found = ImportVoicesFromFile(gPath);
 
   uint8_t model[32];
@@ -93,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (found != expected || bank.count != wantCount) std::abort();
   for (int s = before + 1; s <= bank.count; ++s)
     if (SlotAt(1, s).name.View() != "Inported Sound !") std::abort();
-  if (std::memcmp(&VoiceByte(gEditBuffer, 1), model, 32) != 0) std::abort();
+  if (std::memcmp(&VoiceByte(EditBuffer(), 1), model, 32) != 0) std::abort();
   return 0;
 }

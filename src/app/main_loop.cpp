@@ -5,7 +5,9 @@
 #include "core/fatal.h"
 #include "core/voice_bank.h"
 #include "editor/editor_screen.h"
-#include "files/file_menu.h"
+#include "files/bank_file.h"
+#include "files/file_commands.h"
+#include "files/voice_file.h"
 #include "midi/mpu.h"
 #include "platform/console.h"
 #include "platform/host.h"
@@ -17,37 +19,85 @@
 
 namespace {
 
-constexpr char kOptionsMenu[] = "Recorder...$Keep backup$Midi thru$Startup dir$$Save options$";
-constexpr char kHelpMenu[] = "Using help$Parameters$$About Tavrel$";
+// Opens 640x480 graphics, or ends with FatalError 1 when there is no display.
+void StartGraphics() {
+  if (!HostOpenWindow()) FatalError(kFatalNotVga);
+  ResetSurface();
+  ClearScreen();
+}
 
-enum MainZone : ZoneCode {
-  kZoneFile = 1,
-  kZoneMidi = 2,
-  kZoneOptions = 3,
-  kZoneHelp = 4,
-  kZoneCopy = 5,
-  kZoneMove = 6,
-  kZoneDelete = 7,
-  kZoneName = 8,
-  kZoneUndo = 9,
-  kZoneEdit = 10,
-  kZoneKeep1 = 11,
-  kZoneKeep2 = 12,
-  kZoneFirstHeader = 13,
-  kZoneLastHeader = 16,
-  kZoneFirstVoice = 17,
+// The pull-down menus hang from the menu bar at these x.
+struct Menu {
+  int16_t x;
+  const char* items;
 };
+constexpr int16_t kMenuY = 22;
+constexpr Menu kFileMenu = {0, "Open   F3$Name$Save   F2$Erase  Del$$Import$Export$$Shell$Quit$"};
+constexpr Menu kOptionsMenu = {207, "Recorder...$Keep backup$Midi thru$Startup dir$$Save options$"};
+constexpr Menu kHelpMenu = {537, "Using help$Parameters$$About Tavrel$"};
+
+enum FileMenuItem : ZoneCode {
+  kItemOpen = 1,
+  kItemName = 2,
+  kItemSave = 3,
+  kItemErase = 4,
+  kItemImport = 5,
+  kItemExport = 6,
+  kItemShell = 7,
+  kItemQuit = 8,
+};
+
+void PullDown(const Menu& menu) {
+  PullDownMenu(menu.x, kMenuY, menu.items);
+}
+
+// True when Quit was chosen.
+bool RunFileMenu() {
+  ResetZones();
+  PullDown(kFileMenu);
+  const ZoneCode item = WaitZone(false);
+  ClosePopup();
+  FileOutcome outcome;
+  switch (item) {
+    case kItemOpen:
+      outcome = OpenBankFile();
+      break;
+    case kItemName:
+      NameBank(HeaderNameBox(CurrentBank()));
+      break;
+    case kItemSave:
+      outcome = SaveBankFile();
+      break;
+    case kItemErase:
+      EraseFile();
+      break;
+    case kItemImport:
+      outcome = ImportVoices();
+      break;
+    case kItemExport:
+      ExportVoice();
+      break;
+    case kItemShell:
+      outcome = RunShell();
+      break;
+    default:
+      break;
+  }
+  ShowFileOutcome(outcome);
+  ResetZones();
+  return item == kItemQuit;
+}
 
 void Dispatch(ZoneCode code, bool& quitRequested) {
   switch (code) {
     case kZoneFile:
-      FileMenu(quitRequested);
+      quitRequested = RunFileMenu();
       break;
     case kZoneOptions:
-      PullDownMenu(207, 22, kOptionsMenu);
+      PullDown(kOptionsMenu);
       break;
     case kZoneHelp:
-      PullDownMenu(537, 22, kHelpMenu);
+      PullDown(kHelpMenu);
       break;
     case kZoneDelete:
       DeleteSelectedVoice();
@@ -56,7 +106,10 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
       NameSelectedVoice();
       break;
     case kZoneEdit:
-      RunVoiceEditor();
+      if (RequireSelection()) {
+        RunVoiceEditor();
+        DrawMainScreen();
+      }
       break;
     case kZoneKeep1:
       KeepSelectedVoice(1);
@@ -97,10 +150,21 @@ void MainLoop() {
 
 }  // namespace
 
-void StartGraphics() {
-  if (!HostOpenWindow()) FatalError(kFatalNotVga);
-  ResetSurface();
-  ClearScreen();
+void ShowFileOutcome(const FileOutcome& outcome) {
+  switch (outcome.redraw) {
+    case Redraw::Nothing:
+      break;
+    case Redraw::Banks:
+      DrawBanks();
+      break;
+    case Redraw::Window:
+      StartGraphics();
+      DrawMainScreen();
+      DrawBanks();
+      MouseShow();
+      break;
+  }
+  if (!outcome.notice.empty()) MessageBox(outcome.notice);
 }
 
 void Shutdown() {

@@ -1,11 +1,12 @@
 #pragma once
 // Start-up, the main command loop and shutdown.
+#include "files/file_commands.h"
 
 // Runs the whole program: start-up, the main loop, shutdown. Ends the process.
 [[noreturn]] void TavrelMain();
 
-// Opens 640x480 graphics, or ends with FatalError 1 when there is no display.
-void StartGraphics();
+// After a file command: draws what it changed, then tells its notice.
+void ShowFileOutcome(const FileOutcome& outcome);
 
 // Shutdown: graphics closed, the farewell, the interface reset, status 0.
 [[noreturn]] void Shutdown();

@@ -4,50 +4,77 @@
 
 #include "core/voice_bank.h"
 #include "platform/surface.h"
+#include "ui/dialogs.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
+#include "ui/rect.h"
 #include "ui/zones.h"
 
 namespace {
 
-constexpr int kColumnPitch = 162;  // x0 of bank b is 162 (b - 1)
-
-struct Rect {
-  int16_t x1, y1, x2, y2;
-};
-
-struct Button {
-  const char* label;
-  int16_t textX, textY;
-  Rect frame;
-};
-
 constexpr char kMenuBarText[] =
     "File         Midi         Options                                        Help";
+constexpr Rect kMenuBar = {1, 1, 638, 21};
+constexpr int16_t kMenuBarTextX = 10, kMenuBarTextY = 8;
 
-// The six command buttons, drawn and registered in this order.
-constexpr Button kCommandButtons[] = {
-    {"COPY", 42, 333, {24, 324, 92, 348}},      {"MOVE", 144, 333, {124, 324, 192, 348}},
-    {"DELETE", 234, 333, {224, 324, 292, 348}}, {"NAME", 342, 333, {324, 324, 392, 348}},
-    {"UNDO", 462, 333, {444, 324, 512, 348}},   {"EDIT", 570, 333, {550, 324, 618, 348}},
+// The titles' zones; the bar draws no outline around them.
+struct MenuTitle {
+  MainZone code;
+  Rect zone;
+};
+constexpr MenuTitle kMenuTitles[] = {
+    {kZoneFile, {3, 3, 52, 19}},
+    {kZoneMidi, {104, 3, 152, 19}},
+    {kZoneOptions, {210, 3, 282, 19}},
+    {kZoneHelp, {584, 3, 636, 19}},
 };
 
-struct KeepBox {
-  Rect box;
+struct CommandButton {
+  MainZone code;
   Button button;
 };
+constexpr CommandButton kCommandButtons[] = {
+    {kZoneCopy, {{24, 324, 92, 348}, "COPY", 42, 333}},
+    {kZoneMove, {{124, 324, 192, 348}, "MOVE", 144, 333}},
+    {kZoneDelete, {{224, 324, 292, 348}, "DELETE", 234, 333}},
+    {kZoneName, {{324, 324, 392, 348}, "NAME", 342, 333}},
+    {kZoneUndo, {{444, 324, 512, 348}, "UNDO", 462, 333}},
+    {kZoneEdit, {{550, 324, 618, 348}, "EDIT", 570, 333}},
+};
 
+// A KEEP box shows the name of the voice last kept in its memory, centred
+// on nameY, beside its KEEP button.
+struct KeepBox {
+  Rect box;
+  int16_t nameY;
+  CommandButton keep;
+};
 constexpr KeepBox kKeepBoxes[] = {
-    {{12, 452, 164, 476}, {"KEEP", 192, 461, {174, 452, 242, 476}}},
-    {{268, 452, 420, 476}, {"KEEP", 450, 461, {430, 452, 498, 476}}},
+    {{12, 452, 164, 476}, 461, {kZoneKeep1, {{174, 452, 242, 476}, "KEEP", 192, 461}}},
+    {{268, 452, 420, 476}, 461, {kZoneKeep2, {{430, 452, 498, 476}, "KEEP", 450, 461}}},
 };
 
-// Zones before the bank headers, in registration order: codes 1 to 12.
-constexpr Rect kFixedZones[] = {
-    {3, 3, 52, 19},       {104, 3, 152, 19},    {210, 3, 282, 19},    {584, 3, 636, 19},
-    {26, 326, 90, 346},   {126, 326, 190, 346}, {226, 326, 290, 346}, {326, 326, 390, 346},
-    {446, 326, 510, 346}, {552, 326, 616, 346}, {176, 454, 240, 474}, {432, 454, 496, 474},
-};
+// The codes follow the registration: titles, command buttons, KEEP buttons,
+// then a header per bank.
+constexpr bool CodesFollowRegistration() {
+  int next = 1;
+  for (const MenuTitle& title : kMenuTitles)
+    if (title.code != next++) return false;
+  for (const CommandButton& command : kCommandButtons)
+    if (command.code != next++) return false;
+  for (const KeepBox& keep : kKeepBoxes)
+    if (keep.keep.code != next++) return false;
+  return next == kZoneFirstHeader && kZoneLastHeader == kZoneFirstHeader + kBankCount - 1 &&
+         kZoneFirstVoice == kZoneLastHeader + 1;
+}
+static_assert(CodesFollowRegistration());
+
+// The bank columns: bank b's outline starts at kColumnX[b - 1]; its header
+// lies above the line at kHeaderLineY, its 16 rows below it.
+constexpr int16_t kColumnX[kBankCount] = {0, 162, 324, 486};
+constexpr int16_t kColumnWidth = 152, kColumnTop = 30, kColumnBottom = 310;
+constexpr int16_t kHeaderLineY = 50;
+constexpr int16_t kNameBoxWidth = 136;
 
 // The three key shapes of the keyboard picture.
 constexpr PolyPoint kKeyLeftNarrowed[] = {{6, 377},  {6, 444},  {19, 444}, {19, 425},
@@ -68,7 +95,7 @@ constexpr Rect kOctave = {6, 377, 127, 444};
 constexpr int16_t kOctaveCopies[] = {132, 258, 384};
 
 int16_t ColumnX(int bank) {
-  return static_cast<int16_t>(kColumnPitch * (bank - 1));
+  return kColumnX[bank - 1];
 }
 
 Rect RowArea(int bank, int slot) {
@@ -82,17 +109,9 @@ Rect HeaderArea(int bank) {
   return {static_cast<int16_t>(x0 + 2), 32, static_cast<int16_t>(x0 + 150), 48};
 }
 
-void DrawFrame(const Rect& r) {
-  DrawRectangle(r.x1, r.y1, r.x2, r.y2);
-}
-
-void DrawButton(const Button& b) {
-  OutTextXY(b.textX, b.textY, b.label);
-  DrawFrame(b.frame);
-}
-
 void WriteHeaderName(int bank) {
-  OutTextXY(static_cast<int16_t>(ColumnX(bank) + 27), 37, BankAt(bank).fileName.View());
+  const Rect box = HeaderNameBox(bank);
+  OutTextXY(box.x1, box.y1, BankAt(bank).fileName.View());
 }
 
 std::unique_ptr<uint8_t[]> SaveArea(const Rect& r) {
@@ -120,17 +139,17 @@ void DrawKeyboardPicture() {
 
 void DrawMainScreen() {
   MouseHide();
-  DrawRectangle(1, 1, 638, 21);
-  OutTextXY(10, 8, kMenuBarText);
-  for (int b = 1; b <= kBankCount; ++b) {
-    const int16_t x0 = ColumnX(b);
-    DrawRectangle(x0, 30, static_cast<int16_t>(x0 + 152), 310);
-    DrawLine(x0, 50, static_cast<int16_t>(x0 + 152), 50);
+  DrawFrame(kMenuBar);
+  OutTextXY(kMenuBarTextX, kMenuBarTextY, kMenuBarText);
+  for (const int16_t x0 : kColumnX) {
+    const auto x2 = static_cast<int16_t>(x0 + kColumnWidth);
+    DrawRectangle(x0, kColumnTop, x2, kColumnBottom);
+    DrawLine(x0, kHeaderLineY, x2, kHeaderLineY);
   }
-  for (const Button& button : kCommandButtons) DrawButton(button);
+  for (const CommandButton& command : kCommandButtons) DrawButton(command.button);
   for (const KeepBox& keep : kKeepBoxes) {
     DrawFrame(keep.box);
-    DrawButton(keep.button);
+    DrawButton(keep.keep.button);
   }
   DrawKeyboardPicture();
   DrawBanks();
@@ -141,50 +160,60 @@ void DrawMainScreen() {
 void DrawBanks() {
   MouseHide();
   for (int b = 1; b <= kBankCount; ++b) {
-    const Rect header = HeaderArea(b);
-    ClearRect(static_cast<int16_t>(header.x1 + 1), 33, static_cast<int16_t>(header.x2 - 1), 47);
+    ClearArea(Inset(HeaderArea(b), 1));
     WriteHeaderName(b);
-    for (int s = 1; s <= kSlotCount; ++s) {
-      const Rect row = RowArea(b, s);
-      ClearRect(row.x1, row.y1, row.x2, row.y2);
-      if (s <= BankAt(b).count)
-        OutTextXY(static_cast<int16_t>(RowNameX(b)), static_cast<int16_t>(RowNameY(s)),
-                  SlotAt(b, s).name.View());
-    }
+    for (int s = 1; s <= kSlotCount; ++s) DrawRow(b, s);
   }
-  if (HasSelection()) DrawFrame(RowArea(gSelection.bank, gSelection.slot));
+  if (HasSelection()) {
+    const Selection at = CurrentSelection();
+    DrawRowFrame(at.bank, at.slot);
+  }
   MouseShow();
 }
 
 void RegisterMainZones() {
-  for (const Rect& z : kFixedZones) AddZone(z.x1, z.y1, z.x2, z.y2);
-  for (int b = 1; b <= kBankCount; ++b) {
-    const Rect h = HeaderArea(b);
-    AddZone(h.x1, h.y1, h.x2, h.y2);
-  }
+  for (const MenuTitle& title : kMenuTitles) AddZone(title.zone);
+  for (const CommandButton& command : kCommandButtons)
+    AddZone(Inset(command.button.frame, kZoneInset));
+  for (const KeepBox& keep : kKeepBoxes) AddZone(Inset(keep.keep.button.frame, kZoneInset));
+  for (int b = 1; b <= kBankCount; ++b) AddZone(HeaderArea(b));
   for (int b = 1; b <= kBankCount; ++b)
-    for (int s = 1; s <= BankAt(b).count; ++s) {
-      const Rect r = RowArea(b, s);
-      AddZone(r.x1, r.y1, r.x2, r.y2);
-    }
+    for (int s = 1; s <= BankAt(b).count; ++s) AddZone(RowArea(b, s));
 }
 
 void SelectBankHeader(int bank) {
   MouseHide();
-  const Rect old = HeaderArea(gCurrentBank);
-  ClearRect(old.x1, old.y1, old.x2, old.y2);
-  WriteHeaderName(gCurrentBank);
+  ClearArea(HeaderArea(CurrentBank()));
+  WriteHeaderName(CurrentBank());
   DrawFrame(HeaderArea(bank));
   SetCurrentBank(bank);
   MouseShow();
 }
 
-// Geometry shared with the voice commands.
+Rect HeaderNameBox(int bank) {
+  const int16_t x0 = ColumnX(bank);
+  return {static_cast<int16_t>(x0 + 27), 37, static_cast<int16_t>(x0 + 131), 47};
+}
+
+Rect RowNameBox(int bank, int slot) {
+  const auto x = static_cast<int16_t>(ColumnX(bank) + 12);
+  const auto y = static_cast<int16_t>(16 * slot + 41);
+  return {x, y, static_cast<int16_t>(x + kNameBoxWidth), static_cast<int16_t>(y + 10)};
+}
+
+void DrawRow(int bank, int slot) {
+  ClearArea(RowArea(bank, slot));
+  if (slot > BankAt(bank).count) return;
+  const Rect name = RowNameBox(bank, slot);
+  OutTextXY(name.x1, name.y1, SlotAt(bank, slot).name.View());
+}
+
 void DrawRowFrame(int bank, int slot) {
   DrawFrame(RowArea(bank, slot));
 }
 
-void ClearRow(int bank, int slot) {
-  const Rect row = RowArea(bank, slot);
-  ClearRect(row.x1, row.y1, row.x2, row.y2);
+void WriteKeptName(int keepSlot, std::string_view name) {
+  const KeepBox& keep = kKeepBoxes[keepSlot - 1];
+  ClearArea(Inset(keep.box, 1));
+  WriteCentred(keep.box, keep.nameY, name);
 }

@@ -1,18 +1,45 @@
 #pragma once
 // The main screen: menu bar, four bank columns, buttons, keyboard picture
-// and the two KEEP boxes, with its zones in their fixed order.
+// and the two KEEP boxes, with its zones and their codes.
+#include <string_view>
+
+#include "ui/rect.h"
+#include "ui/zones.h"
+
+// The codes RegisterMainZones gives its zones, in the order it registers
+// them (main_screen.cpp checks its tables against this order).
+enum MainZone : ZoneCode {
+  kZoneFile = 1,  // the menu bar's titles
+  kZoneMidi = 2,
+  kZoneOptions = 3,
+  kZoneHelp = 4,
+  kZoneCopy = 5,  // the command buttons
+  kZoneMove = 6,
+  kZoneDelete = 7,
+  kZoneName = 8,
+  kZoneUndo = 9,
+  kZoneEdit = 10,
+  kZoneKeep1 = 11,  // the KEEP buttons
+  kZoneKeep2 = 12,
+  kZoneFirstHeader = 13,  // the bank headers, bank 1 first
+  kZoneLastHeader = 16,
+  kZoneFirstVoice = 17,  // the voices shown, bank by bank: the voice ordinals
+};
 
 void DrawMainScreen();
 void DrawBanks();
 void RegisterMainZones();
 void SelectBankHeader(int bank);
 
-// Row geometry of the bank columns, shared with the voice commands.
-void ClearRow(int bank, int slot);
+// Where bank b's header shows its name: the box it is edited in.
+Rect HeaderNameBox(int bank);
+
+// A voice row: the name's box, the row as DrawBanks draws it without its
+// frame, and the frame that marks the selection. The caller hides the pointer.
+Rect RowNameBox(int bank, int slot);
+void DrawRow(int bank, int slot);
 void DrawRowFrame(int bank, int slot);
-inline int RowNameX(int bank) {
-  return 162 * (bank - 1) + 12;
-}
-inline int RowNameY(int slot) {
-  return 16 * slot + 41;
-}
+
+// The KEEP box of voice memory 1 or 2, emptied and showing name. The caller
+// hides the pointer.
+void WriteKeptName(int keepSlot, std::string_view name);

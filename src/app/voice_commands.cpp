@@ -6,13 +6,13 @@
 #include "core/voice_bank.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
-#include "platform/surface.h"
 #include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
-#include "ui/popup.h"
 
 namespace {
+
+constexpr char kNoSoundSelected[] = "No sound selected !";
 
 // Voice memory n of the instrument plays as program 100 + n on channel n + 1.
 constexpr uint8_t kProgramChanges[][2] = {{0xC0, 0x64}, {0xC1, 0x65}, {0xC2, 0x66}};
@@ -22,6 +22,13 @@ void SendProgramChange(int memory) {
   MpuWriteData(kProgramChanges[memory][1]);
 }
 
+const VoiceName& SelectedName() {
+  const Selection at = CurrentSelection();
+  return SlotAt(at.bank, at.slot).name;
+}
+
+}  // namespace
+
 // A selection above its bank's count (after a shorter bank file was opened)
 // names a hidden slot: the commands treat it as none.
 bool RequireSelection() {
@@ -30,19 +37,11 @@ bool RequireSelection() {
   return false;
 }
 
-const VoiceName& SelectedName() {
-  return SlotAt(gSelection.bank, gSelection.slot).name;
-}
-
-}  // namespace
-
 void SelectAndAudition(int ordinal) {
   MouseHide();
   if (HasSelection()) {
-    ClearRow(gSelection.bank, gSelection.slot);
-    if (HasVisibleSelection())
-      OutTextXY(static_cast<int16_t>(RowNameX(gSelection.bank)),
-                static_cast<int16_t>(RowNameY(gSelection.slot)), SelectedName().View());
+    const Selection old = CurrentSelection();
+    DrawRow(old.bank, old.slot);
   }
   const Selection where = LocateVoice(ordinal);
   SetSelection(where.bank, where.slot);
@@ -57,7 +56,8 @@ void DeleteSelectedVoice() {
   if (!RequireSelection()) return;
   const std::string question = "Delete '" + std::string(SelectedName().View()) + "' ?";
   if (!ConfirmBox(question)) return;
-  RemoveVoice(gSelection.bank, gSelection.slot);
+  const Selection at = CurrentSelection();
+  RemoveVoice(at.bank, at.slot);
   ClearSelection();
   DrawBanks();
 }
@@ -65,11 +65,11 @@ void DeleteSelectedVoice() {
 void NameSelectedVoice() {
   if (!RequireSelection()) return;
   MouseHide();
-  const auto x = static_cast<int16_t>(RowNameX(gSelection.bank));
-  const auto y = static_cast<int16_t>(RowNameY(gSelection.slot));
+  const Selection at = CurrentSelection();
+  const Rect box = RowNameBox(at.bank, at.slot);
   std::string text(SelectedName().View());
-  EditLine(x, y, static_cast<int16_t>(x + 136), static_cast<int16_t>(y + 10), text);
-  RenameVoice(gSelection.bank, gSelection.slot, text);
+  EditLine(box.x1, box.y1, box.x2, box.y2, text);
+  RenameVoice(at.bank, at.slot, text);
   MouseShow();
 }
 
@@ -80,10 +80,6 @@ void KeepSelectedVoice(int keepSlot) {
   SendVoiceDump(static_cast<uint8_t>(keepSlot));
   MpuFlushInput();
   MouseHide();
-  ClearRect(static_cast<int16_t>(256 * keepSlot - 243), 453,
-            static_cast<int16_t>(256 * keepSlot - 93), 475);
-  const std::string_view name = SelectedName().View();
-  OutTextXY(static_cast<int16_t>(256 * keepSlot - 168 - 4 * static_cast<int>(name.size())), 461,
-            name);
+  WriteKeptName(keepSlot, SelectedName().View());
   MouseShow();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The commands of the main screen that act on single voices.
 
-// What a command that needs a voice says when none is selected.
-inline constexpr char kNoSoundSelected[] = "No sound selected !";
+// True when a voice the bank shows is selected; else says that none is.
+bool RequireSelection();
 
 void SelectAndAudition(int ordinal);
 void DeleteSelectedVoice();

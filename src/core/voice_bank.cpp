@@ -1,9 +1,37 @@
 #include "core/voice_bank.h"
 
+namespace {
+
 BankSet gBankSet;
 uint8_t gCurrentBank = 1;
 Selection gSelection{0, 0};
 VoiceData gEditBuffer{};
+
+}  // namespace
+
+Bank& BankAt(int b) {
+  return gBankSet.banks[b - 1];
+}
+
+VoiceSlot& SlotAt(int b, int s) {
+  return gBankSet.banks[b - 1].slots[s - 1];
+}
+
+const BankSet& AllBanks() {
+  return gBankSet;
+}
+
+int CurrentBank() {
+  return gCurrentBank;
+}
+
+Selection CurrentSelection() {
+  return gSelection;
+}
+
+VoiceData& EditBuffer() {
+  return gEditBuffer;
+}
 
 void ResetBankSet() {
   gCurrentBank = 1;
@@ -81,7 +109,7 @@ void SetCurrentBank(int bank) {
   gCurrentBank = static_cast<uint8_t>(bank);
 }
 
-void ResetVoiceLibraryForTests() {
+void ResetVoiceLibrary() {
   gBankSet = BankSet{};
   gEditBuffer = VoiceData{};
   ResetBankSet();

@@ -47,17 +47,13 @@ struct Selection {
   uint8_t bank, slot;  // (0, 0): none
 };
 
-extern BankSet gBankSet;
-extern uint8_t gCurrentBank;
-extern Selection gSelection;
-extern VoiceData gEditBuffer;
-
-inline Bank& BankAt(int b) {
-  return gBankSet.banks[b - 1];
-}
-inline VoiceSlot& SlotAt(int b, int s) {
-  return gBankSet.banks[b - 1].slots[s - 1];
-}
+// The library exists once; these give its parts.
+Bank& BankAt(int b);
+VoiceSlot& SlotAt(int b, int s);
+const BankSet& AllBanks();
+int CurrentBank();
+Selection CurrentSelection();
+VoiceData& EditBuffer();
 
 void ResetBankSet();
 Selection LocateVoice(int ordinal);
@@ -78,5 +74,6 @@ void SetCurrentBank(int bank);
 // a hidden slot; the voice commands treat that as no voice selected.
 bool HasVisibleSelection();
 
-// Everything to zero, the slots and edit buffer included: a fresh run.
-void ResetVoiceLibraryForTests();
+// Everything to zero, the slots and edit buffer included, as at the start of
+// a run (ResetBankSet, at start-up, leaves the slots and edit buffer be).
+void ResetVoiceLibrary();

@@ -3,17 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "app/main_screen.h"
-#include "app/voice_commands.h"
 #include "core/voice_bank.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
 #include "platform/surface.h"
-#include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
+#include "ui/rect.h"
 #include "ui/zones.h"
 
 namespace {
@@ -23,10 +21,6 @@ enum EditorZone : ZoneCode {
   kZonePlay = 68,
   kZoneCancel = 69,
   kZoneDone = 70,
-};
-
-struct Rect {
-  int16_t x1, y1, x2, y2;
 };
 
 struct Caption {
@@ -44,24 +38,21 @@ constexpr Section kSections[] = {
     {{" GLOBAL:", 0, 383}, {0, 394, 639, 479}},
 };
 
+// The modulator's boxes; the carrier's are drawn kCarrierDrop lower.
 struct GraphBox {
   Rect box;
   Caption caption;  // text nullptr: none
 };
 constexpr GraphBox kGraphBoxes[] = {
-    {{45, 21, 141, 81}, {"SINE TABLE", 55, 87}},
-    {{45, 211, 141, 271}, {"SINE TABLE", 55, 277}},
-    {{45, 105, 141, 165}, {"KEY SCALING", 50, 171}},
-    {{45, 295, 141, 355}, {"KEY SCALING", 50, 361}},
-    {{332, 21, 630, 95}, {nullptr, 0, 0}},
-    {{332, 211, 630, 285}, {nullptr, 0, 0}},
+    {kWaveBox, {"SINE TABLE", 55, 87}},
+    {kKeyScalingBox, {"KEY SCALING", 50, 171}},
+    {kEnvelopeBox, {nullptr, 0, 0}},
 };
 
 // The arrow box: two squares with a triangle each, 21 x 61 pixels; the value
 // is printed in the gap between them.
-constexpr int16_t kArrowBoxX = 10, kArrowBoxY = 21;
-constexpr int16_t kArrowBoxWidth = 20, kArrowBoxHeight = 60;
-constexpr Rect kArrowSquares[] = {{10, 21, 30, 41}, {10, 61, 30, 81}};
+constexpr Rect kArrowBox = {10, 21, 30, 81};
+constexpr Rect kArrowSquares[] = {{10, 21, 30, 41}, {10, 61, 30, 81}};  // upper, lower
 constexpr PolyPoint kUpTriangle[] = {{20, 26}, {24, 35}, {16, 35}, {20, 26}};
 constexpr PolyPoint kDownTriangle[] = {{16, 67}, {20, 76}, {24, 67}, {16, 67}};
 
@@ -122,18 +113,18 @@ constexpr Rect kNameText = {390, 408, 526, 418};
 constexpr uint8_t kAuditionProgramChange[] = {0xC0, 0x64};  // program 100, channel 1
 
 void DrawArrowBoxOnce() {
-  for (const Rect& r : kArrowSquares) DrawRectangle(r.x1, r.y1, r.x2, r.y2);
+  for (const Rect& r : kArrowSquares) DrawFrame(r);
   DrawPolygon(kUpTriangle, 4);
   DrawPolygon(kDownTriangle, 4);
 }
 
 void CopyArrowBoxes() {
-  const int16_t x2 = kArrowBoxX + kArrowBoxWidth, y2 = kArrowBoxY + kArrowBoxHeight;
-  auto image = std::make_unique<uint8_t[]>(ImageSize(kArrowBoxX, kArrowBoxY, x2, y2));
-  SaveImage(kArrowBoxX, kArrowBoxY, x2, y2, image.get());
+  const Rect& box = kArrowBox;
+  auto image = std::make_unique<uint8_t[]>(ImageSize(box.x1, box.y1, box.x2, box.y2));
+  SaveImage(box.x1, box.y1, box.x2, box.y2, image.get());
   for (const Control& c : kControls) {
     if (c.kind != ControlKind::ArrowBox) continue;
-    if (c.place.x1 == kArrowBoxX && c.place.y1 == kArrowBoxY) continue;  // the original
+    if (c.place.x1 == box.x1 && c.place.y1 == box.y1) continue;  // the original
     RestoreImage(c.place.x1, c.place.y1, image.get(), PutMode::Copy);
   }
 }
@@ -143,11 +134,11 @@ void DrawAndRegisterControls() {
     OutTextXY(c.label.x, c.label.y, c.label.text);
     const Rect& p = c.place;
     if (c.kind == ControlKind::ArrowBox) {
-      AddZone(p.x1 + 2, p.y1 + 2, p.x1 + 18, p.y1 + 18);
-      AddZone(p.x1 + 2, p.y1 + 42, p.x1 + 18, p.y1 + 58);
+      for (const Rect& square : kArrowSquares)
+        AddZone(Inset(Moved(square, p.x1 - kArrowBox.x1, p.y1 - kArrowBox.y1), kZoneInset));
     } else {
-      DrawRectangle(p.x1, p.y1, p.x2, p.y2);
-      AddZone(p.x1 + 2, p.y1 + 2, p.x2 - 2, p.y2 - 2);
+      DrawFrame(p);
+      AddZone(Inset(p, kZoneInset));
     }
   }
 }
@@ -165,12 +156,15 @@ void DrawEditorScreen() {
   ClearScreen();
   for (const Section& s : kSections) {
     OutTextXY(s.heading.x, s.heading.y, s.heading.text);
-    DrawRectangle(s.frame.x1, s.frame.y1, s.frame.x2, s.frame.y2);
+    DrawFrame(s.frame);
   }
-  for (const GraphBox& g : kGraphBoxes) {
-    DrawRectangle(g.box.x1, g.box.y1, g.box.x2, g.box.y2);
-    if (g.caption.text) OutTextXY(g.caption.x, g.caption.y, g.caption.text);
-  }
+  for (const GraphBox& g : kGraphBoxes)
+    for (const int op : {kModulator, kCarrier}) {
+      DrawFrame(OperatorBox(g.box, op));
+      if (g.caption.text)
+        OutTextXY(g.caption.x, static_cast<int16_t>(g.caption.y + OperatorDrop(op)),
+                  g.caption.text);
+    }
   DrawArrowBoxOnce();
   CopyArrowBoxes();  // the image is given back on return
   DrawAndRegisterControls();
@@ -187,11 +181,7 @@ void DrawParametersAndGraphs() {
 }
 
 void RunVoiceEditor() {
-  if (!HasVisibleSelection()) {
-    MessageBox(kNoSoundSelected);
-    return;
-  }
-  const Selection at = gSelection;
+  const Selection at = CurrentSelection();
   std::string workingName(SlotAt(at.bank, at.slot).name.View());
   CopyVoiceToEditBuffer(at.bank, at.slot);
   DrawEditorScreen();
@@ -218,5 +208,4 @@ void RunVoiceEditor() {
   MouseHide();
   ClearViewport();
   MouseShow();
-  DrawMainScreen();
 }

@@ -3,47 +3,48 @@
 #include <cmath>
 
 #include "core/voice_bank.h"
+#include "editor/parameter_map.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
+#include "ui/rect.h"
 
 namespace {
 
-constexpr int kCarrierDrop = 190;   // the carrier's graphs lie this far below
 constexpr double kWaveTurn = 6.28;  // the curve's "full turn"; deliberately not 2 pi
 
 // Key scaling: right-end row for each HI value.
 constexpr int kKeyScalingRight[16] = {135, 129, 132, 135, 138, 141, 144, 147,
                                       150, 153, 156, 144, 147, 150, 153, 156};
 
-// Which graph a stepped code redraws; first-draw codes draw each graph once.
+// Which graph a stepped code redraws; in the first draw, the first code of
+// each group draws its graph once.
 struct GraphTrigger {
-  ZoneCode firstDrawCode, low, high;
+  CodeGroup codes;
   void (*draw)(int op);
   int op;
 };
 constexpr GraphTrigger kGraphTriggers[] = {
-    {1, 1, 4, DrawWaveGraph, kModulator},        {17, 17, 20, DrawWaveGraph, kCarrier},
-    {9, 9, 12, DrawKeyScalingGraph, kModulator}, {25, 25, 28, DrawKeyScalingGraph, kCarrier},
-    {43, 43, 54, DrawEnvelopeGraph, kModulator}, {55, 55, 66, DrawEnvelopeGraph, kCarrier},
+    {kModulatorWaveCodes, DrawWaveGraph, kModulator},
+    {kCarrierWaveCodes, DrawWaveGraph, kCarrier},
+    {kModulatorKeyScalingCodes, DrawKeyScalingGraph, kModulator},
+    {kCarrierKeyScalingCodes, DrawKeyScalingGraph, kCarrier},
+    {kModulatorEnvelopeCodes, DrawEnvelopeGraph, kModulator},
+    {kCarrierEnvelopeCodes, DrawEnvelopeGraph, kCarrier},
 };
-
-int YOffset(int op) {
-  return op == kModulator ? 0 : kCarrierDrop;
-}
 
 // A field of the operator's byte: the modulator's byte number, the carrier
 // reading the byte one higher.
 int OperatorField(int op, int modulatorByte, int shift, int mask) {
   const int byteIndex = modulatorByte + (op == kModulator ? 0 : 1);
-  return (VoiceByte(gEditBuffer, byteIndex) >> shift) & mask;
+  return (VoiceByte(EditBuffer(), byteIndex) >> shift) & mask;
 }
 
 }  // namespace
 
 void DrawWaveGraph(int op) {
-  const int yo = YOffset(op);
-  ClearRect(46, yo + 22, 140, yo + 80);
+  const int yo = OperatorDrop(op);
+  ClearArea(Inset(OperatorBox(kWaveBox, op), 1));
   const int freq = OperatorField(op, 1, 0, 0x0F);
   const int period = (16 - freq) * 4;
   const int form = OperatorField(op, 11, 6, 0x03);
@@ -60,8 +61,8 @@ void DrawWaveGraph(int op) {
 }
 
 void DrawKeyScalingGraph(int op) {
-  const int yo = YOffset(op);
-  ClearRect(46, yo + 106, 140, yo + 164);
+  const int yo = OperatorDrop(op);
+  ClearArea(Inset(OperatorBox(kKeyScalingBox, op), 1));
   const int lo = OperatorField(op, 5, 0, 0x0F);
   const int hi = OperatorField(op, 5, 4, 0x0F);
   const int yLeft = 111 + 3 * lo;
@@ -72,8 +73,10 @@ void DrawKeyScalingGraph(int op) {
 }
 
 void DrawEnvelopeGraph(int op) {
-  const int yo = YOffset(op);
-  ClearRect(333, yo + 22, 629, yo + 93);
+  const int yo = OperatorDrop(op);
+  Rect area = Inset(OperatorBox(kEnvelopeBox, op), 1);
+  --area.y2;  // the row above the frame's bottom, never drawn on, is left
+  ClearArea(area);
   const int ar = OperatorField(op, 7, 0, 0x3F);
   const int d1r = OperatorField(op, 9, 0, 0x3F);
   const int d2r = OperatorField(op, 11, 0, 0x3F);
@@ -100,8 +103,8 @@ void DrawEnvelopeGraph(int op) {
 
 void RefreshGraphs(ZoneCode code, bool firstDraw) {
   for (const GraphTrigger& trigger : kGraphTriggers) {
-    const bool hit =
-        firstDraw ? code == trigger.firstDrawCode : code >= trigger.low && code <= trigger.high;
+    const CodeGroup& group = trigger.codes;
+    const bool hit = firstDraw ? code == group.first : code >= group.first && code <= group.last;
     if (hit) {
       trigger.draw(trigger.op);
       return;

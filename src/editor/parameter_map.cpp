@@ -124,7 +124,7 @@ void PrintValue(int16_t x, int16_t y, int byteIndex, int width, int value) {
 
 void StepParameter(int16_t x, int16_t y, int byteIndex, bool up, int shift, int width,
                    bool firstDraw) {
-  uint8_t& stored = VoiceByte(gEditBuffer, byteIndex);
+  uint8_t& stored = VoiceByte(EditBuffer(), byteIndex);
   const uint8_t mask = static_cast<uint8_t>((1 << width) - 1);
   uint8_t value = static_cast<uint8_t>((stored >> shift) & mask);
   stored = static_cast<uint8_t>(stored & ~(value << shift));

@@ -14,6 +14,18 @@ struct ParameterRow {
   uint8_t shift, width;
 };
 
+// The controls whose values a graph draws, one group of codes per graph,
+// from first to last.
+struct CodeGroup {
+  ZoneCode first, last;
+};
+constexpr CodeGroup kModulatorWaveCodes = {1, 4};         // FREQ, FORM
+constexpr CodeGroup kModulatorKeyScalingCodes = {9, 12};  // LO, HI
+constexpr CodeGroup kCarrierWaveCodes = {17, 20};
+constexpr CodeGroup kCarrierKeyScalingCodes = {25, 28};
+constexpr CodeGroup kModulatorEnvelopeCodes = {43, 54};  // AR, D1L, D1R, D2R, RR, SRR
+constexpr CodeGroup kCarrierEnvelopeCodes = {55, 66};
+
 // Row of ZoneCode c is kParameterMap[c - 1].
 extern const ParameterRow kParameterMap[kParameterCodes];
 

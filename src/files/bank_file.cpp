@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/main_screen.h"
 #include "core/voice_bank.h"
+#include "files/file_commands.h"
 #include "files/file_selector.h"
 #include "platform/file_services.h"
 #include "ui/dialogs.h"
@@ -60,24 +60,24 @@ void WriteRecords(ByteFile* file, const Bank& bank) {
 
 // The header keeps the first 12 characters; Save proposes the whole name.
 void NameCurrentBankFile(std::string_view name) {
-  SetBankFileName(gCurrentBank, name);
-  BankAt(gCurrentBank).filePath.Assign(name);
+  SetBankFileName(CurrentBank(), name);
+  BankAt(CurrentBank()).filePath.Assign(name);
 }
 
 }  // namespace
 
-void OpenBankFile() {
+FileOutcome OpenBankFile() {
   std::string name = kBankMask;
   SelectFile("Open", name);
-  if (name.empty()) return;
+  if (name.empty()) return {};
   if (!FileExists(name)) {
     MessageBox("Cannot open " + name + " !");
-    return;
+    return {};
   }
   ByteFileHandle file = OpenByteFile(name);
   if (!file) {  // gone since it was tested
     MessageBox("Cannot open " + name + " !");
-    return;
+    return {};
   }
   BankRecords records;
   ReadRecords(file.get(), records);
@@ -86,50 +86,44 @@ void OpenBankFile() {
   if (failed) {
     // The bank keeps what it held rather than a part of the file.
     MessageBox("Error reading " + name + " !");
-    return;
+    return {};
   }
-  EmptyBank(gCurrentBank);
-  Bank& bank = BankAt(gCurrentBank);
+  EmptyBank(CurrentBank());
+  Bank& bank = BankAt(CurrentBank());
   const int loaded = records.count < kSlotCount ? records.count : kSlotCount;
   for (int s = 1; s <= loaded; ++s) bank.slots[s - 1] = records.slots[s - 1];
   bank.count = static_cast<uint8_t>(loaded);
   NameCurrentBankFile(name);
-  DrawBanks();
-  if (records.count > kSlotCount) MessageBox(kOnlySixteenLoaded);
+  return {Redraw::Banks, records.count > kSlotCount ? kOnlySixteenLoaded : ""};
 }
 
-void SaveBankFile() {
-  const Bank& bank = BankAt(gCurrentBank);
+FileOutcome SaveBankFile() {
+  const FileOutcome done = {Redraw::Banks, ""};
+  const Bank& bank = BankAt(CurrentBank());
   std::string name(bank.filePath.View());
   if (name.empty()) name = kBankMask;
   SelectFile("Save", name);
-  if (name.empty()) return;
-  if (FileExists(name) && !ConfirmBox("Overwrite old " + name + " ?")) {
-    DrawBanks();
-    return;
-  }
+  if (name.empty()) return {};
+  if (FileExists(name) && !ConfirmBox("Overwrite old " + name + " ?")) return done;
   ByteFileHandle file = CreateByteFile(name);
   if (!file) {
     MessageBox("Error creating " + name + " !");
-    DrawBanks();
-    return;
+    return done;
   }
   WriteRecords(file.get(), bank);
   if (!FinishByteFile(std::move(file))) {
     MessageBox("Error writing " + name + " !");
-    DrawBanks();
-    return;
+    return done;
   }
   NameCurrentBankFile(name);
-  DrawBanks();
+  return done;
 }
 
-void NameBank() {
+void NameBank(const Rect& nameBox) {
   MouseHide();
-  const auto x = static_cast<int16_t>(162 * (gCurrentBank - 1) + 27);
-  Bank& bank = BankAt(gCurrentBank);
+  Bank& bank = BankAt(CurrentBank());
   std::string text(bank.fileName.View());
-  EditLine(x, 37, static_cast<int16_t>(x + 104), 47, text);
+  EditLine(nameBox.x1, nameBox.y1, nameBox.x2, nameBox.y2, text);
   // Enter on the name as it stands keeps the whole name that Save proposes.
   if (text != bank.fileName.View()) NameCurrentBankFile(text);
   MouseShow();

@@ -5,16 +5,30 @@
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
+#include "ui/rect.h"
 #include "ui/zones.h"
-
-FileList gFileList;
-DirList gDirList;
 
 namespace {
 
-struct Rect {
-  int16_t x1, y1, x2, y2;
+// The lists of the last listing pass.
+struct FileList {
+  ListName names[kFileListCapacity];
+  uint8_t count;
 };
+struct DirList {
+  ListName entries[kDirListCapacity];
+  uint8_t count;
+};
+FileList gFileList;
+DirList gDirList;
+
+ListName& FileEntryAt(int i) {
+  return gFileList.names[i - 1];
+}
+
+ListName& DirEntryAt(int i) {
+  return gDirList.entries[i - 1];
+}
 
 struct Label {
   int16_t x, y;
@@ -28,18 +42,6 @@ constexpr Label kLabels[] = {
     {140, 150, "Files:"},
     {288, 150, "Dirs:"},
     {441, 255, "Cancel"},
-};
-
-constexpr Rect kOutlines[] = {
-    {140, 120, 422, 140},  // name field
-    {140, 160, 260, 290},  // file list
-    {266, 160, 282, 222},  // file list up arrow
-    {266, 228, 282, 290},  // file list down arrow
-    {288, 160, 400, 290},  // directory list
-    {406, 160, 422, 222},  // directory list up arrow
-    {406, 228, 422, 290},  // directory list down arrow
-    {428, 160, 500, 180},  // accept button
-    {428, 248, 500, 268},  // Cancel button
 };
 
 constexpr int kArrowPoints = 8;
@@ -88,33 +90,75 @@ enum SelectorZone : ZoneCode {
   kZoneCancel = 7,
 };
 
-// Zones 1 to 7, in registration order.
-constexpr Rect kFixedZones[] = {
-    {142, 122, 420, 138}, {268, 162, 280, 220}, {268, 230, 280, 288}, {408, 162, 420, 220},
-    {408, 230, 420, 288}, {430, 162, 498, 178}, {430, 250, 498, 266},
+constexpr Rect kNameField = {140, 120, 422, 140};
+constexpr Rect kFileList = {140, 160, 260, 290};
+constexpr Rect kDirList = {288, 160, 400, 290};
+constexpr Rect kAcceptButton = {428, 160, 500, 180};
+
+// The outlines, drawn in this order; those with a code hold its zone,
+// kZoneInset inside, registered in this order too.
+struct Outline {
+  Rect frame;
+  ZoneCode zone;  // kNoZone: none
+};
+constexpr Outline kOutlines[] = {
+    {kNameField, kZoneNameField},
+    {kFileList, kNoZone},
+    {{266, 160, 282, 222}, kZoneFilesUp},
+    {{266, 228, 282, 290}, kZoneFilesDown},
+    {kDirList, kNoZone},
+    {{406, 160, 422, 222}, kZoneDirsUp},
+    {{406, 228, 422, 290}, kZoneDirsDown},
+    {kAcceptButton, kZoneAccept},
+    {{428, 248, 500, 268}, kZoneCancel},
 };
 
-constexpr Rect kNameArea = {141, 121, 421, 139};  // inside the name field's outline
-constexpr int16_t kNameX = 148, kNameY = 126;
-constexpr int kNameFits = 34;  // characters from x 148 to the outline
-constexpr Rect kNameEditBox = {148, 126, 414, 134};
+constexpr bool ZonesFollowTheOutlines() {
+  int next = 1;
+  for (const Outline& outline : kOutlines)
+    if (outline.zone != kNoZone && outline.zone != next++) return false;
+  return next == kZoneCancel + 1;
+}
+static_assert(ZonesFollowTheOutlines());
+
+constexpr Rect kNameArea = Inset(kNameField, 1);
+constexpr Rect kNameEditBox = {148, 126, 414, 134};  // the name is written from its corner
+constexpr int kNameFits = 34;                        // characters from there to the outline
 constexpr int16_t kTitleY = 167;
-constexpr int16_t kAcceptX = 428, kAcceptWidth = 72;
 
 constexpr int kVisibleRows = 8;
+constexpr int kRowPitch = 16;
 
+// A list: its outline, where its rows' texts start and how much of them
+// fits, and what a row shows of an entry.
 struct ListLayout {
-  Rect interior;
+  Rect outline;
   int16_t textX;
-  int16_t zoneX1, zoneX2;
-  int fits;  // characters that fit in a row inside the outline
+  int fits;
+  std::string (*entryText)(int entry);
 };
 
-constexpr ListLayout kFileRows = {{141, 161, 259, 289}, 150, 142, 258, 13};
-constexpr ListLayout kDirRows = {{289, 161, 399, 289}, 290, 290, 398, 13};
+std::string FileText(int entry) {
+  return std::string(FileListEntry(entry).View());
+}
+
+std::string DirText(int entry) {
+  return "[" + std::string(DirListEntry(entry).View()) + "]";
+}
+
+constexpr ListLayout kFileRows = {kFileList, 150, 13, FileText};
+constexpr ListLayout kDirRows = {kDirList, 290, 13, DirText};
+
+// A list as one listing pass shows it: entry top in row 1, and the codes of
+// its visible rows from firstCode on.
+struct ListView {
+  const ListLayout& layout;
+  int top = 1, total = 0, visible = 0;
+  ZoneCode firstCode = 0;
+};
 
 int16_t RowTextY(int row) {
-  return static_cast<int16_t>(150 + 16 * row);
+  return static_cast<int16_t>(150 + kRowPitch * row);
 }
 
 std::string_view Fit(std::string_view text, int fits) {
@@ -122,51 +166,69 @@ std::string_view Fit(std::string_view text, int fits) {
 }
 
 void WriteName(std::string_view name) {
-  OutTextXY(kNameX, kNameY, Fit(name, kNameFits));
+  OutTextXY(kNameEditBox.x1, kNameEditBox.y1, Fit(name, kNameFits));
 }
 
-void WriteFileRow(int row, int entry) {
+void WriteRow(const ListView& list, int row, int entry) {
+  const std::string text = list.layout.entryText(entry);
   MouseHide();
-  OutTextXY(kFileRows.textX, RowTextY(row), Fit(FileListEntry(entry).View(), kFileRows.fits));
+  OutTextXY(list.layout.textX, RowTextY(row), Fit(text, list.layout.fits));
   MouseShow();
 }
 
-void WriteDirRow(int row, int entry) {
-  std::string text = "[";
-  text += DirListEntry(entry).View();
-  text += "]";
-  MouseHide();
-  OutTextXY(kDirRows.textX, RowTextY(row), Fit(text, kDirRows.fits));
-  MouseShow();
-}
-
-void ClearList(const ListLayout& list) {
-  ClearRect(list.interior.x1, list.interior.y1, list.interior.x2, list.interior.y2);
-}
-
-void RegisterRowZones(const ListLayout& list) {
+// The rows' zones: kVisibleRows of them, then as many taken back as there
+// are rows without an entry.
+void RegisterRowZones(ListView& list) {
+  const Rect zones = Inset(list.layout.outline, kZoneInset);
+  list.firstCode = gZoneTable.count;
   for (int r = 0; r < kVisibleRows; ++r)
-    AddZone(list.zoneX1, static_cast<int16_t>(162 + 16 * r), list.zoneX2,
-            static_cast<int16_t>(176 + 16 * r));
+    AddZone(zones.x1, static_cast<int16_t>(zones.y1 + kRowPitch * r), zones.x2,
+            static_cast<int16_t>(zones.y1 + kRowPitch * (r + 1) - kZoneInset));
+  if (list.total < kVisibleRows) DropZones(static_cast<uint8_t>(kVisibleRows - list.total));
+}
+
+void ShowList(ListView& list, int total) {
+  list.total = total;
+  list.visible = total < kVisibleRows ? total : kVisibleRows;
+  RegisterRowZones(list);
+  for (int r = 1; r <= list.visible; ++r) WriteRow(list, r, r);
+}
+
+// One press on an arrow: up shows the entry above the first row, down the
+// one below the last, as far as there is one.
+void ScrollList(ListView& list, bool up) {
+  const Rect interior = Inset(list.layout.outline, 1);
+  if (up && list.top > 1) {
+    ScrollRowsDown(interior.x1, interior.y1, interior.x2, interior.y2);
+    --list.top;
+    WriteRow(list, 1, list.top);
+  } else if (!up && list.top + kVisibleRows <= list.total) {
+    ScrollRowsUp(interior.x1, interior.y1, interior.x2, interior.y2);
+    ++list.top;
+    WriteRow(list, kVisibleRows, list.top + kVisibleRows - 1);
+  }
+}
+
+// The entry a code picks in the list; 0 when the code is none of its rows.
+int PickedEntry(const ListView& list, ZoneCode code) {
+  if (code < list.firstCode || code >= list.firstCode + list.visible) return 0;
+  return list.top + (code - list.firstCode);
 }
 
 void DrawSelector(std::string_view title) {
   MouseHide();
   for (const Label& label : kLabels) OutTextXY(label.x, label.y, label.text);
-  for (const Rect& r : kOutlines) DrawRectangle(r.x1, r.y1, r.x2, r.y2);
+  for (const Outline& outline : kOutlines) DrawFrame(outline.frame);
   for (const auto& arrow : kArrows) FillPolygon(arrow, kArrowPoints);
-  const auto titleLength = static_cast<int16_t>(title.size());
-  OutTextXY(static_cast<int16_t>(kAcceptX + (kAcceptWidth - 8 * titleLength) / 2), kTitleY, title);
-  for (const Rect& z : kFixedZones) AddZone(z.x1, z.y1, z.x2, z.y2);
+  WriteCentred(kAcceptButton, kTitleY, title);
+  for (const Outline& outline : kOutlines)
+    if (outline.zone != kNoZone) AddZone(Inset(outline.frame, kZoneInset));
   MouseShow();
 }
 
 struct SelectorState {
   std::string mask;
-  int fileTop = 1, dirTop = 1;
-  int dirTotal = 0;
-  int visibleFiles = 0, visibleDirs = 0;
-  ZoneCode firstDirCode = 0, firstFileCode = 0;
+  ListView files{kFileRows}, dirs{kDirRows};
 };
 
 void RunListingPass(SelectorState& s, std::string_view name) {
@@ -174,34 +236,14 @@ void RunListingPass(SelectorState& s, std::string_view name) {
   if (s.mask.empty()) s.mask = "*.*";  // a first name without "." lists every file
   KeepZones(kZoneCancel);
   MouseHide();
-  ClearList(kFileRows);
-  ClearList(kDirRows);
+  ClearArea(Inset(kFileRows.outline, 1));
+  ClearArea(Inset(kDirRows.outline, 1));
   MouseShow();
-  s.dirTotal = FillSelectorLists(s.mask);
-
-  s.visibleDirs = s.dirTotal < kVisibleRows ? s.dirTotal : kVisibleRows;
-  s.firstDirCode = gZoneTable.count;
-  RegisterRowZones(kDirRows);
-  if (s.dirTotal < kVisibleRows) DropZones(static_cast<uint8_t>(kVisibleRows - s.dirTotal));
-  for (int r = 1; r <= s.visibleDirs; ++r) WriteDirRow(r, r);
-
-  const int files = gFileList.count;
-  s.visibleFiles = files < kVisibleRows ? files : kVisibleRows;
-  s.firstFileCode = gZoneTable.count;
-  RegisterRowZones(kFileRows);
-  if (files < kVisibleRows) DropZones(static_cast<uint8_t>(kVisibleRows - files));
-  for (int r = 1; r <= s.visibleFiles; ++r) WriteFileRow(r, r);
-
-  s.fileTop = 1;
-  s.dirTop = 1;
-}
-
-void ScrollDown(const ListLayout& list) {
-  ScrollRowsDown(list.interior.x1, list.interior.y1, list.interior.x2, list.interior.y2);
-}
-
-void ScrollUp(const ListLayout& list) {
-  ScrollRowsUp(list.interior.x1, list.interior.y1, list.interior.x2, list.interior.y2);
+  const int dirTotal = FillSelectorLists(s.mask);
+  ShowList(s.dirs, dirTotal);
+  ShowList(s.files, FileListCount());
+  s.files.top = 1;
+  s.dirs.top = 1;
 }
 
 void PickDirectoryEntry(int entry) {
@@ -221,32 +263,12 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
       EditLine(kNameEditBox.x1, kNameEditBox.y1, kNameEditBox.x2, kNameEditBox.y2, name);
       return true;
     case kZoneFilesUp:
-      if (s.fileTop > 1) {
-        ScrollDown(kFileRows);
-        --s.fileTop;
-        WriteFileRow(1, s.fileTop);
-      }
-      return false;
     case kZoneFilesDown:
-      if (s.fileTop + kVisibleRows <= gFileList.count) {
-        ScrollUp(kFileRows);
-        ++s.fileTop;
-        WriteFileRow(kVisibleRows, s.fileTop + kVisibleRows - 1);
-      }
+      ScrollList(s.files, code == kZoneFilesUp);
       return false;
     case kZoneDirsUp:
-      if (s.dirTop > 1) {
-        ScrollDown(kDirRows);
-        --s.dirTop;
-        WriteDirRow(1, s.dirTop);
-      }
-      return false;
     case kZoneDirsDown:
-      if (s.dirTop + kVisibleRows <= s.dirTotal) {
-        ScrollUp(kDirRows);
-        ++s.dirTop;
-        WriteDirRow(kVisibleRows, s.dirTop + kVisibleRows - 1);
-      }
+      ScrollList(s.dirs, code == kZoneDirsUp);
       return false;
     case kZoneAccept:
       done = true;
@@ -260,16 +282,16 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
     default:
       break;
   }
-  if (code >= s.firstFileCode && code < s.firstFileCode + s.visibleFiles) {
-    name = FileListEntry(s.fileTop + (code - s.firstFileCode)).View();
+  if (const int file = PickedEntry(s.files, code)) {
+    name = FileListEntry(file).View();
     MouseHide();
-    ClearRect(kNameArea.x1, kNameArea.y1, kNameArea.x2, kNameArea.y2);
+    ClearArea(kNameArea);
     WriteName(name);
     MouseShow();
     return false;
   }
-  if (code >= s.firstDirCode && code < s.firstDirCode + s.visibleDirs) {
-    PickDirectoryEntry(s.dirTop + (code - s.firstDirCode));
+  if (const int dir = PickedEntry(s.dirs, code)) {
+    PickDirectoryEntry(dir);
     return true;
   }
   return false;
@@ -335,7 +357,7 @@ void ListFiles(std::string_view mask) {
   bool found = FindFirstEntry(search, mask, kAttrArchive, entry);
   while (found && gFileList.count < kFileListCapacity) {
     ++gFileList.count;
-    FileListEntry(gFileList.count).Assign(entry.name);
+    FileEntryAt(gFileList.count).Assign(entry.name);
     found = FindNextEntry(search, entry);
   }
 }
@@ -348,7 +370,7 @@ void ListDirectories(int room) {
   while (found && gDirList.count < room) {
     if (entry.attributes == kAttrDirectory && entry.name != ".") {
       ++gDirList.count;
-      DirListEntry(gDirList.count).Assign(entry.name);
+      DirEntryAt(gDirList.count).Assign(entry.name);
     }
     found = FindNextEntry(search, entry);
   }
@@ -359,13 +381,29 @@ int FillSelectorLists(std::string_view mask) {
   ListDirectories(kDirListCapacity - drives);
   for (int i = 1; i <= drives; ++i) {
     const char entry[] = {'-', static_cast<char>('a' + i - 1), '-'};
-    DirListEntry(gDirList.count + i).Assign(std::string_view(entry, 3));
+    DirEntryAt(gDirList.count + i).Assign(std::string_view(entry, 3));
   }
   ListFiles(mask);
   return gDirList.count + drives;
 }
 
-void ResetFileSelectorForTests() {
+int FileListCount() {
+  return gFileList.count;
+}
+
+const ListName& FileListEntry(int i) {
+  return FileEntryAt(i);
+}
+
+int DirListCount() {
+  return gDirList.count;
+}
+
+const ListName& DirListEntry(int i) {
+  return DirEntryAt(i);
+}
+
+void ResetFileSelector() {
   gFileList = FileList{};
   gDirList = DirList{};
 }

@@ -12,27 +12,14 @@ constexpr int kListNameMax = 255;
 
 using ListName = CountedText<kListNameMax>;
 
-// The file names of the last listing pass, entries 1 to count.
-struct FileList {
-  ListName names[kFileListCapacity];
-  uint8_t count;
-};
+// The file names of the last listing pass, entries 1 to FileListCount().
+int FileListCount();
+const ListName& FileListEntry(int i);
 
-// The subdirectories (1 to count) and after them the drive entries ("-a-").
-struct DirList {
-  ListName entries[kDirListCapacity];
-  uint8_t count;
-};
-
-extern FileList gFileList;
-extern DirList gDirList;
-
-inline ListName& FileListEntry(int i) {
-  return gFileList.names[i - 1];
-}
-inline ListName& DirListEntry(int i) {
-  return gDirList.entries[i - 1];
-}
+// The subdirectories of the last listing pass, 1 to DirListCount(), and
+// after them the drive entries ("-a-").
+int DirListCount();
+const ListName& DirListEntry(int i);
 
 // Lets the user name a file. name comes in as the proposal and goes out as
 // the accepted name, or empty after Cancel.
@@ -56,4 +43,5 @@ int FillSelectorLists(std::string_view mask);
 // from the name's last "."; the previous mask when the name has no ".".
 std::string MaskForName(std::string_view name, std::string_view previous);
 
-void ResetFileSelectorForTests();
+// Both lists empty, as at the start of a run.
+void ResetFileSelector();

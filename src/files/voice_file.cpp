@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "app/main_screen.h"
 #include "core/voice_bank.h"
 #include "files/file_selector.h"
 #include "midi/mpu.h"
@@ -15,6 +14,7 @@
 #include "ui/dialogs.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
+#include "ui/rect.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ struct WaitBoxText {
   int16_t x, y;
   const char* text;
 };
-constexpr int16_t kWaitBox[] = {188, 215, 446, 292};
 constexpr WaitBoxText kWaitBoxTexts[] = {
     {205, 230, "Ready for Memory Bulk Dump !"},
     {225, 260, "Press any key to cancel"},
@@ -54,12 +53,12 @@ bool NextDumpByte(uint8_t& byte) {
 void ReceiveBulkDump() {
   MpuFlushInput();
   MouseHide();
-  OpenPopup(kWaitBox[0], kWaitBox[1], kWaitBox[2], kWaitBox[3]);
+  OpenPopup(kDialogBox);
   for (const WaitBoxText& t : kWaitBoxTexts) OutTextXY(t.x, t.y, t.text);
   MouseShow();
   for (uint8_t v = 0; v < kBulkDumpVoices; ++v) {
     ReceiveVoiceDumpUntilKey(v);
-    if (!KeyWaiting()) AppendVoice(gCurrentBank, kReceivedName);
+    if (!KeyWaiting()) AppendVoice(CurrentBank(), kReceivedName);
   }
   ClosePopup();
   while (KeyWaiting()) ReadKey();
@@ -90,7 +89,7 @@ int ImportVoicesFromFile(std::string_view name) {
     ParseVoiceDump(file.get(), atEnd);
     if (!atEnd) {
       ++found;
-      AppendVoice(gCurrentBank, kImportedName);  // a full bank takes nothing
+      AppendVoice(CurrentBank(), kImportedName);  // a full bank takes nothing
     }
   } while (!TextFileAtEnd(file.get()));
   return found;
@@ -107,12 +106,12 @@ void ExportVoice() {
     return;
   }
   uint8_t message[kVoiceDumpBytes];
-  BuildVoiceDump(gEditBuffer, kExportVoiceNumber, message);
+  BuildVoiceDump(EditBuffer(), kExportVoiceNumber, message);
   for (uint8_t byte : message) WriteByteToFile(file.get(), byte);
   if (!FinishByteFile(std::move(file))) MessageBox("Error writing " + name + " !");
 }
 
-void ImportVoices() {
+FileOutcome ImportVoices() {
   switch (FileSynthBox("Import from ?")) {
     case 1:
       ImportFromFile();
@@ -123,5 +122,5 @@ void ImportVoices() {
     default:
       break;
   }
-  DrawBanks();
+  return {Redraw::Banks, ""};
 }

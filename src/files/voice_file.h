@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "files/file_commands.h"
+
 void ExportVoice();
-void ImportVoices();
+[[nodiscard]] FileOutcome ImportVoices();
 
 // Appends a voice for every valid message in the file to the current bank
 // (as far as it has room). Returns the number of messages found, or -1 when

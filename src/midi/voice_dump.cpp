@@ -36,7 +36,7 @@ void BuildVoiceDump(const VoiceData& voice, uint8_t voiceNumber, uint8_t out[kVo
 void SendVoiceDump(uint8_t voiceNumber) {
   MpuFlushInput();
   uint8_t message[kVoiceDumpBytes];
-  BuildVoiceDump(gEditBuffer, voiceNumber, message);
+  BuildVoiceDump(EditBuffer(), voiceNumber, message);
   for (uint8_t b : message) MpuWriteData(b);
 }
 

@@ -39,7 +39,7 @@ bool ReadVoiceDumpAttempt(int voiceNumber, NextByte next) {
   auto sum = static_cast<uint8_t>(h + l);
   for (int k = 1; k <= kVoiceBytes; ++k) {
     if (!next(h) || !next(l)) return false;
-    VoiceByte(gEditBuffer, k) = static_cast<uint8_t>(h * 16 + l);
+    VoiceByte(EditBuffer(), k) = static_cast<uint8_t>(h * 16 + l);
     sum = static_cast<uint8_t>(sum + h + l);
   }
   uint8_t checksum, end;

@@ -5,20 +5,18 @@
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
+#include "ui/rect.h"
 #include "ui/zones.h"
 
 namespace {
 
-// The one box all three dialogs share, in the middle of the screen.
-constexpr int16_t kBoxX1 = 188, kBoxY1 = 215, kBoxX2 = 446, kBoxY2 = 292;
 constexpr int16_t kMessageY = 230;
 constexpr int kLineChars = 32;    // what fits between the frame's sides
 constexpr int kMessageLines = 2;  // a longer message wraps once, then is cut
 constexpr int16_t kLineSpacing = 10;
 
-// Buttons: 72 x 20 outlines on one row, the hot zone 2 pixels inside.
+// Buttons: 72 x 20 outlines on one row.
 constexpr int16_t kButtonWidth = 72, kButtonTop = 258, kButtonBottom = 278, kLabelY = 265;
-constexpr int16_t kZoneInset = 2;
 
 struct DialogButton {
   const char* label;
@@ -63,19 +61,15 @@ MessageLayout LayOutMessage(std::string_view message) {
 
 void WriteMessage(std::string_view message) {
   const MessageLayout layout = LayOutMessage(message);
-  for (int i = 0; i < layout.count; ++i) {
-    const int length = static_cast<int>(layout.lines[i].size());
-    OutTextXY(static_cast<int16_t>(317 - 4 * length),
-              static_cast<int16_t>(kMessageY + kLineSpacing * i), layout.lines[i]);
-  }
+  for (int i = 0; i < layout.count; ++i)
+    WriteCentred(kDialogBox, static_cast<int16_t>(kMessageY + kLineSpacing * i), layout.lines[i]);
 }
 
-void DrawButton(const DialogButton& button) {
-  const auto x2 = static_cast<int16_t>(button.x1 + kButtonWidth);
-  DrawRectangle(button.x1, kButtonTop, x2, kButtonBottom);
-  OutTextXY(button.labelX, kLabelY, button.label);
-  AddZone(static_cast<int16_t>(button.x1 + kZoneInset), kButtonTop + kZoneInset,
-          static_cast<int16_t>(x2 - kZoneInset), kButtonBottom - kZoneInset);
+void DrawDialogButton(const DialogButton& button) {
+  const Rect frame = {button.x1, kButtonTop, static_cast<int16_t>(button.x1 + kButtonWidth),
+                      kButtonBottom};
+  DrawButton({frame, button.label, button.labelX, kLabelY});
+  AddZone(Inset(frame, kZoneInset));
 }
 
 // Opens the box, waits for a press on one of its buttons and closes it again.
@@ -85,9 +79,9 @@ uint8_t RunDialog(std::string_view message, const DialogButton (&buttons)[N]) {
   const std::string copy(message);
   ResetZones();
   MouseHide();
-  OpenPopup(kBoxX1, kBoxY1, kBoxX2, kBoxY2);
+  OpenPopup(kDialogBox);
   WriteMessage(copy);
-  for (const DialogButton& button : buttons) DrawButton(button);
+  for (const DialogButton& button : buttons) DrawDialogButton(button);
   MouseShow();
   ZoneCode code;
   do code = WaitZone(true);
@@ -99,6 +93,11 @@ uint8_t RunDialog(std::string_view message, const DialogButton (&buttons)[N]) {
 }
 
 }  // namespace
+
+void DrawButton(const Button& button) {
+  DrawFrame(button.frame);
+  OutTextXY(button.labelX, button.labelY, button.label);
+}
 
 void MessageBox(std::string_view message) {
   RunDialog(message, kMessageButtons);

@@ -113,7 +113,7 @@ TEST(MainScreen, KeyboardPictureHasItsKeysAndGaps) {
 
 TEST(MainScreen, ZoneCodesFollowTheVoiceOrdinal) {
   ResetZoneTableForTests();
-  ResetVoiceLibraryForTests();
+  ResetVoiceLibrary();
   SetBanks({{"a", "b", "c"}, {}, BankNames::value_type(16, "x"), {"last"}});
   ResetZones();
   RegisterMainZones();
@@ -139,7 +139,7 @@ TEST(MainScreen, ClickingAHeaderMovesTheFrameAndTheCurrentBank) {
   ShowBanks(s, {{"Piano"}, {}, {"Organ"}});
   s.Click(400, 40);
   s.Park();
-  EXPECT_EQ(gCurrentBank, 3);
+  EXPECT_EQ(CurrentBank(), 3);
   EXPECT_EQ(s.Pixel(326, 32), 15);
   EXPECT_EQ(s.Pixel(2, 32), 0);
   s.Click(400, 40);  // the current one again: still one frame
@@ -166,14 +166,14 @@ TEST(MainScreen, SelectingAVoiceLeavesExactlyOneFrame) {
   ShowBanks(s, {{"Piano", "Rhodes"}, {}, {"Organ", "Brass", "Bell", "Bass"}});
   s.Click(400, 16 * 1 + 44);  // bank 3 slot 1: ZoneCode 19
   s.Park();
-  EXPECT_EQ(gSelection.bank, 3);
-  EXPECT_EQ(gSelection.slot, 1);
-  EXPECT_EQ(0, std::memcmp(gEditBuffer.bytes, SlotAt(3, 1).data.bytes, kVoiceBytes));
+  EXPECT_EQ(CurrentSelection().bank, 3);
+  EXPECT_EQ(CurrentSelection().slot, 1);
+  EXPECT_EQ(0, std::memcmp(EditBuffer().bytes, SlotAt(3, 1).data.bytes, kVoiceBytes));
   EXPECT_EQ(s.Pixel(326, 52), 15);
   s.Click(80, 16 * 2 + 44);  // bank 1 slot 2
   s.Park();
-  EXPECT_EQ(gSelection.bank, 1);
-  EXPECT_EQ(gSelection.slot, 2);
+  EXPECT_EQ(CurrentSelection().bank, 1);
+  EXPECT_EQ(CurrentSelection().slot, 2);
   EXPECT_EQ(s.Pixel(326, 52), 0) << "the old frame is gone";
   EXPECT_EQ(s.Pixel(474, 68), 0);
   EXPECT_EQ(s.Pixel(2, 68), 15);

@@ -66,12 +66,12 @@ TEST(VoiceCommands, DeleteAnsweredWithCancelChangesNothing) {
   Session s;
   ShowBanks(s, {{"keep", "me"}});
   s.Click(RowX(1), RowY(2));
-  const BankSet before = gBankSet;
+  const BankSet before = AllBanks();
   s.Click(kDeleteX, kButtonY);
   s.Click(kConfirmCancelX, kDialogButtonY);
-  EXPECT_EQ(0, std::memcmp(&gBankSet, &before, sizeof before));
-  EXPECT_EQ(gSelection.bank, 1);
-  EXPECT_EQ(gSelection.slot, 2);
+  EXPECT_EQ(0, std::memcmp(&AllBanks(), &before, sizeof before));
+  EXPECT_EQ(CurrentSelection().bank, 1);
+  EXPECT_EQ(CurrentSelection().slot, 2);
 }
 
 TEST(VoiceCommands, DeletingTheOnlyVoiceLeavesSixteenEmptyRows) {
@@ -149,14 +149,14 @@ TEST(VoiceCommands, CommandsWithoutAVisibleSelectionSayNoSoundSelected) {
         BankAt(1).count = 1;  // as after opening a one-voice bank file
       });
     }
-    const BankSet before = gBankSet;
+    const BankSet before = AllBanks();
     s.Click(c.x, c.y);
     s.Park();
     const char* message = "No sound selected !";  // 19 characters: x = 317 - 76 = 241
     for (int i = 0; message[i]; ++i)
       EXPECT_TRUE(GlyphAt(s, 241 + 8 * i, 230, message[i])) << "character " << i;
     s.Click(kDialogOkX, kDialogButtonY);
-    EXPECT_EQ(0, std::memcmp(&gBankSet, &before, sizeof before));
+    EXPECT_EQ(0, std::memcmp(&AllBanks(), &before, sizeof before));
   }
 }
 
@@ -169,7 +169,7 @@ TEST(VoiceCommands, ANewSelectionDoesNotShowAHiddenSlotsName) {
   s.Click(RowX(2), RowY(1));
   s.Park();
   EXPECT_TRUE(RowBlank(s, 1, 3));
-  EXPECT_EQ(gSelection.bank, 2);
+  EXPECT_EQ(CurrentSelection().bank, 2);
 }
 
 TEST(VoiceCommands, KeepShowsTheNameCentredInItsBox) {

@@ -23,7 +23,7 @@ void FillBank(int bank, int count, uint8_t base) {
 
 class VoiceBankTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetVoiceLibraryForTests(); }
+  void SetUp() override { ResetVoiceLibrary(); }
 };
 
 struct LocateCase {
@@ -47,9 +47,9 @@ TEST_F(VoiceBankTest, LocateVoiceWalksOverEmptyBanks) {
 
 TEST_F(VoiceBankTest, RemoveVoiceClosesTheGapAndLeavesOtherBanks) {
   for (int bank = 1; bank <= 4; ++bank) {
-    ResetVoiceLibraryForTests();
+    ResetVoiceLibrary();
     for (int b = 1; b <= 4; ++b) FillBank(b, 4, static_cast<uint8_t>(b * 20));
-    const BankSet before = gBankSet;
+    const BankSet before = AllBanks();
     RemoveVoice(bank, 2);
     EXPECT_EQ(BankAt(bank).count, 3);
     const int kept[] = {1, 3, 4};
@@ -69,7 +69,7 @@ TEST_F(VoiceBankTest, RemovingFromAFullBankKeepsSlot16HiddenUntilAppendOverwrite
   RemoveVoice(1, 16);
   EXPECT_EQ(BankAt(1).count, 15);
   EXPECT_EQ(SlotAt(1, 16).name.View(), "V16");
-  gEditBuffer = VoiceOf(0xAA);
+  EditBuffer() = VoiceOf(0xAA);
   EXPECT_TRUE(AppendVoice(1, "New"));
   EXPECT_EQ(SlotAt(1, 16).name.View(), "New");
   EXPECT_EQ(VoiceByte(SlotAt(1, 16).data, 32), 0xAA);
@@ -103,16 +103,16 @@ TEST_F(VoiceBankTest, ResetBankSetEmptiesBanksButNotSlotsOrEditBuffer) {
   SetBankFileName(1, "A.480");
   SetCurrentBank(3);
   SetSelection(1, 2);
-  gEditBuffer = VoiceOf(7);
+  EditBuffer() = VoiceOf(7);
   ResetBankSet();
   for (int b = 1; b <= 4; ++b) {
     EXPECT_EQ(BankAt(b).count, 0);
     EXPECT_EQ(BankAt(b).fileName.length, 0);
   }
-  EXPECT_EQ(gCurrentBank, 1);
+  EXPECT_EQ(CurrentBank(), 1);
   EXPECT_FALSE(HasSelection());
   EXPECT_EQ(SlotAt(1, 2).name.View(), "V2");
-  EXPECT_EQ(VoiceByte(gEditBuffer, 1), 7);
+  EXPECT_EQ(VoiceByte(EditBuffer(), 1), 7);
 }
 
 TEST_F(VoiceBankTest, AHiddenSelectionIsNotVisible) {

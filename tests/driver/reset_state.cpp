@@ -27,8 +27,8 @@ void ResetAllState() {
   ResetSplitThruForTests();
   ResetHostHooks();
   ResetPlatformOptions();
-  ResetVoiceLibraryForTests();
-  ResetFileSelectorForTests();
+  ResetVoiceLibrary();
+  ResetFileSelector();
   ResetZoneTableForTests();
   ResetPopupForTests();
 }

@@ -26,7 +26,7 @@ class GraphsTest : public ::testing::Test {
 
 // Sets a field of the operator: the carrier's byte is the modulator's + 1.
 void SetField(int op, int modulatorByte, int shift, int width, int value) {
-  uint8_t& b = VoiceByte(gEditBuffer, modulatorByte + (op == kModulator ? 0 : 1));
+  uint8_t& b = VoiceByte(EditBuffer(), modulatorByte + (op == kModulator ? 0 : 1));
   const int mask = ((1 << width) - 1) << shift;
   b = static_cast<uint8_t>((b & ~mask) | ((value << shift) & mask));
 }

@@ -76,17 +76,17 @@ TEST_F(ParameterMapTest, StepsWrapAtBothEndsAndKeepTheOtherBits) {
   };
   for (const StepCase& c : cases) {
     ResetAllState();
-    for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(gEditBuffer, k) = static_cast<uint8_t>(k * 7);
-    VoiceByte(gEditBuffer, c.byte) = c.before;
-    const VoiceData was = gEditBuffer;
+    for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(EditBuffer(), k) = static_cast<uint8_t>(k * 7);
+    VoiceByte(EditBuffer(), c.byte) = c.before;
+    const VoiceData was = EditBuffer();
     const ParameterRow& row = kParameterMap[c.code - 1];
     OutTextXY(row.x, row.y, "888");  // stale ink the step must clear
     ApplyParameterCode(c.code, false);
     SCOPED_TRACE("code " + std::to_string(c.code));
-    EXPECT_EQ(VoiceByte(gEditBuffer, c.byte), c.after);
+    EXPECT_EQ(VoiceByte(EditBuffer(), c.byte), c.after);
     for (int k = 1; k <= kVoiceBytes; ++k)
       if (k != c.byte) {
-        EXPECT_EQ(VoiceByte(gEditBuffer, k), VoiceByte(was, k)) << "byte " << k;
+        EXPECT_EQ(VoiceByte(EditBuffer(), k), VoiceByte(was, k)) << "byte " << k;
       }
     const int cells = static_cast<int>(std::strlen(c.shown));
     EXPECT_EQ(ReadTextAt(row.x + c.dx, row.y, cells), c.shown);
@@ -131,22 +131,22 @@ TEST_F(ParameterMapTest, FirstDrawBringsLevelsIntoRange) {
   for (const OpenLevelCase& c : cases) {
     for (const int byte : {3, 4}) {
       ResetAllState();
-      VoiceByte(gEditBuffer, byte) = c.stored;
+      VoiceByte(EditBuffer(), byte) = c.stored;
       DrawParametersAndGraphs();
       SCOPED_TRACE("byte " + std::to_string(byte) + " stored " + std::to_string(c.stored));
-      EXPECT_EQ(VoiceByte(gEditBuffer, byte), c.opened);
+      EXPECT_EQ(VoiceByte(EditBuffer(), byte), c.opened);
       EXPECT_EQ(ReadTextAt(272, byte == 3 ? 132 : 322, 3), c.shown);
     }
   }
 }
 
 TEST_F(ParameterMapTest, StoredHundredShowsMinusOneUntilTheLowerArrowDraws) {
-  VoiceByte(gEditBuffer, 3) = 100;
+  VoiceByte(EditBuffer(), 3) = 100;
   ApplyParameterCode(15, true);  // the upper arrow's draw lowers: 100 stays
-  EXPECT_EQ(VoiceByte(gEditBuffer, 3), 100);
+  EXPECT_EQ(VoiceByte(EditBuffer(), 3), 100);
   EXPECT_EQ(ReadTextAt(272, 132, 3), "-1 ");
   ApplyParameterCode(16, true);
-  EXPECT_EQ(VoiceByte(gEditBuffer, 3), 0);
+  EXPECT_EQ(VoiceByte(EditBuffer(), 3), 0);
   EXPECT_EQ(ReadTextAt(272, 132, 3), "99 ");
 }
 
@@ -158,10 +158,10 @@ TEST_F(ParameterMapTest, DelayShowsThreeDigits) {
                {42, "042"}, {99, "099"}, {100, "100"}, {127, "127"}};
   for (const auto& c : cases) {
     ResetAllState();
-    VoiceByte(gEditBuffer, 22) = static_cast<uint8_t>(0x80 | c.value);
+    VoiceByte(EditBuffer(), 22) = static_cast<uint8_t>(0x80 | c.value);
     ApplyParameterCode(33, true);
     EXPECT_EQ(ReadTextAt(9, 427, 3), c.shown) << int{c.value};
-    EXPECT_EQ(VoiceByte(gEditBuffer, 22), 0x80 | c.value);
+    EXPECT_EQ(VoiceByte(EditBuffer(), 22), 0x80 | c.value);
   }
 }
 
@@ -177,7 +177,7 @@ TEST_F(ParameterMapTest, FirstDrawPrintsEveryParameterInPlace) {
                                       0x4A, 0x83, 0x61, 0xC7, 0xB6, 0x1F, 0xEB, 0xEE,
                                       0x11, 0x22, 0x33, 0x9D, 0x44, 0x85, 0x55, 0x95,
                                       0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD};
-  std::memcpy(gEditBuffer.bytes, voice, sizeof voice);
+  std::memcpy(EditBuffer().bytes, voice, sizeof voice);
   DrawParametersAndGraphs();
   const ShownValue shown[] = {
       {13, 48, "10"},   {158, 48, "01"},  {208, 48, "03"},   {272, 67, "ON"},  {269, 28, "OFF"},
@@ -192,7 +192,7 @@ TEST_F(ParameterMapTest, FirstDrawPrintsEveryParameterInPlace) {
   for (const ShownValue& v : shown)
     EXPECT_EQ(ReadTextAt(v.x, v.y, static_cast<int>(std::strlen(v.text))), v.text)
         << "at (" << v.x << ", " << v.y << ")";
-  EXPECT_EQ(std::memcmp(gEditBuffer.bytes, voice, sizeof voice), 0);
+  EXPECT_EQ(std::memcmp(EditBuffer().bytes, voice, sizeof voice), 0);
 }
 
 struct UncoveredBits {
@@ -207,25 +207,26 @@ TEST_F(ParameterMapTest, BitsNoParameterCoversNeverChange) {
       {27, 0xFF}, {28, 0xFF}, {29, 0xFF}, {30, 0xFF}, {31, 0xFF}, {32, 0xFF},
   };
   std::mt19937 random(5);
-  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(gEditBuffer, k) = static_cast<uint8_t>(random());
-  const VoiceData was = gEditBuffer;
+  for (int k = 1; k <= kVoiceBytes; ++k)
+    VoiceByte(EditBuffer(), k) = static_cast<uint8_t>(random());
+  const VoiceData was = EditBuffer();
   DrawParametersAndGraphs();
   for (int round = 0; round < 200; ++round)
     ApplyParameterCode(static_cast<ZoneCode>(1 + random() % kParameterCodes), false);
   for (const UncoveredBits& u : uncovered)
-    EXPECT_EQ(VoiceByte(gEditBuffer, u.byte) & u.mask, VoiceByte(was, u.byte) & u.mask)
+    EXPECT_EQ(VoiceByte(EditBuffer(), u.byte) & u.mask, VoiceByte(was, u.byte) & u.mask)
         << "byte " << u.byte;
 }
 
 TEST_F(ParameterMapTest, CodesBeyondTheParametersChangeNothing) {
-  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(gEditBuffer, k) = static_cast<uint8_t>(k * 13);
-  const VoiceData was = gEditBuffer;
+  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(EditBuffer(), k) = static_cast<uint8_t>(k * 13);
+  const VoiceData was = EditBuffer();
   const uint32_t generation = gSurface.generation;
   for (const ZoneCode code : {0, 67, 68, 69, 70, 255}) {
     ApplyParameterCode(code, false);
     ApplyParameterCode(code, true);
   }
-  EXPECT_EQ(std::memcmp(gEditBuffer.bytes, was.bytes, kVoiceBytes), 0);
+  EXPECT_EQ(std::memcmp(EditBuffer().bytes, was.bytes, kVoiceBytes), 0);
   EXPECT_EQ(gSurface.generation, generation);
 }
 

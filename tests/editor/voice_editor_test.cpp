@@ -90,7 +90,7 @@ class VoiceEditorTest : public ::testing::Test {
   }
   const VoiceSlot& Slot() const { return SlotAt(2, 2); }
   bool BackOnMainScreen() const {
-    return ReadTextAt(570, 333, 4) == "EDIT" && gCurrentBank == 1 && ZoneCountForTests() != 70;
+    return ReadTextAt(570, 333, 4) == "EDIT" && CurrentBank() == 1 && ZoneCountForTests() != 70;
   }
 
   std::unique_ptr<Session> session_;
@@ -116,7 +116,7 @@ TEST_F(VoiceEditorTest, CancelAtOnceAuditionsOnceAndLeavesTheSlot) {
   EXPECT_EQ(VirtualInstrumentProgram(1), 100);
   EXPECT_TRUE(Same(Slot().data, stored_));
   EXPECT_EQ(Slot().name.View(), "Brass");
-  EXPECT_TRUE(Same(gEditBuffer, mended_));  // levels in 0..99
+  EXPECT_TRUE(Same(EditBuffer(), mended_));  // levels in 0..99
   EXPECT_TRUE(BackOnMainScreen());
 }
 
@@ -151,7 +151,7 @@ TEST_F(VoiceEditorTest, ClickOutsideEveryZoneOnlyAuditions) {
   Session& s = OpenEditor();
   Click(s, kNowhere);
   EXPECT_EQ(s.MidiOut(), Audition(mended_));
-  EXPECT_TRUE(Same(gEditBuffer, mended_));
+  EXPECT_TRUE(Same(EditBuffer(), mended_));
   Click(s, kCancel);
   EXPECT_EQ(s.MidiOut(), Repeat(Audition(mended_), 2));
 }
@@ -169,7 +169,7 @@ TEST_F(VoiceEditorTest, ThePressThatOpensTheEditorIsNotItsFirstClick) {
   EXPECT_TRUE(s.MidiOut().empty());
   Click(s, kCancel);
   EXPECT_EQ(s.MidiOut(), Audition(mended_));
-  EXPECT_TRUE(Same(gEditBuffer, mended_));
+  EXPECT_TRUE(Same(EditBuffer(), mended_));
 }
 
 TEST_F(VoiceEditorTest, RenamedThenCancelledKeepsTheOldName) {
@@ -218,13 +218,13 @@ TEST_F(VoiceEditorTest, NoVisibleSelectionShowsTheMessageAndOpensNothing) {
         ClearSelection();
       }
     });
-    const VoiceData buffer = gEditBuffer;
+    const VoiceData buffer = EditBuffer();
     OpenEditor();
     EXPECT_EQ(ReadTextAt(241, 230, 19), "No sound selected !");
     s.Click(317, 268);  // OK
     s.Park();
     EXPECT_NE(ZoneCountForTests(), 70);
-    EXPECT_TRUE(Same(gEditBuffer, buffer));
+    EXPECT_TRUE(Same(EditBuffer(), buffer));
     EXPECT_TRUE(s.MidiOut().empty());
   }
 }

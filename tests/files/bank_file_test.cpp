@@ -68,6 +68,8 @@ TEST_F(BankFileTest, OpenOfMoreThanSixteenRecordsLoadsSixteenAndSaysSo) {
   WriteFileBytes("big.480", Records(20));
   RunWithName(s_, FileItem::Open, "big.480");
   EXPECT_TRUE(ShowsMessage("Only 16 voices were loaded !"));
+  EXPECT_EQ(RowsShown(1).size(), 16u) << "the bank is drawn before the message";
+  EXPECT_EQ(HeaderShown(1), "big.480");
   EXPECT_EQ(BankAt(1).count, 16);
   EXPECT_EQ(SlotAt(1, 16).name.View(), "Voice 16");
   PressOk(s_);
@@ -113,10 +115,10 @@ TEST_F(BankFileTest, OpenLeavesTheSelectionAlone) {
   WriteFileBytes("one.480", Records(1));
   ShowBanks(s_, {{"A", "B", "C"}});
   s_.Click(60, 16 * 3 + 44);  // select voice 3 of bank 1
-  ASSERT_EQ(gSelection.slot, 3);
+  ASSERT_EQ(CurrentSelection().slot, 3);
   RunWithName(s_, FileItem::Open, "one.480");
-  EXPECT_EQ(gSelection.bank, 1);
-  EXPECT_EQ(gSelection.slot, 3);
+  EXPECT_EQ(CurrentSelection().bank, 1);
+  EXPECT_EQ(CurrentSelection().slot, 3);
 }
 
 TEST_F(BankFileTest, SaveWritesTheRecordsAndOpenGivesThemBack) {

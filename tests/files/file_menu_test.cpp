@@ -1,5 +1,3 @@
-#include "files/file_menu.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,6 +11,7 @@
 #include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/temp_dir.h"
+#include "files/file_commands.h"
 #include "files/file_driver.h"
 #include "platform/host.h"
 #include "platform/surface.h"
@@ -178,7 +177,7 @@ void ExpectMainScreenBackWithBanks() {
   EXPECT_TRUE(HostWindowOpen());
   EXPECT_EQ(GetPixel(1, 1), kWhite) << "menu bar";
   EXPECT_EQ(GetPixel(2, 32), kWhite) << "bank 1 is current again";
-  EXPECT_EQ(gCurrentBank, 1);
+  EXPECT_EQ(CurrentBank(), 1);
   EXPECT_EQ(BankAt(1).count, 1);
   EXPECT_EQ(BankAt(3).count, 2);
   EXPECT_EQ(RowsShown(3), (std::vector<std::string>{"Kept", "Also kept"}));
@@ -201,7 +200,7 @@ TEST_F(ShellTest, AShellThatEndsWellBringsTheMainScreenBack) {
   EXPECT_TRUE(PathExists("good.ran"));
   ExpectMainScreenBackWithBanks();
   s_.Click(162 + 75, 40);  // the main loop goes on
-  EXPECT_EQ(gCurrentBank, 2);
+  EXPECT_EQ(CurrentBank(), 2);
 }
 
 TEST_F(ShellTest, AShellsExitStatusIsNotAnError) {

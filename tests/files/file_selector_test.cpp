@@ -238,7 +238,7 @@ TEST_F(FileSelectorTest, ReadOnlyFilesAreListedAndExist) {
   fs::permissions("free.480", fs::perms::all);
   ActAsOrdinaryUser user;
   ListFiles("*.480");
-  ASSERT_EQ(gFileList.count, 2);
+  ASSERT_EQ(FileListCount(), 2);
   EXPECT_EQ(FileListEntry(2).View(), "locked.480");
   EXPECT_TRUE(FileExists("locked.480")) << "reading needs read access only";
   EXPECT_TRUE(FileExists("free.480"));
@@ -250,11 +250,11 @@ TEST(FileSelectorLists, NothingIsStoredBeyondTheCapacities) {
   TempDir dir;
   for (int i = 1; i <= 300; ++i) WriteFileBytes("v" + std::to_string(1000 + i) + ".syx", {});
   for (int i = 1; i <= 70; ++i) fs::create_directory("d" + std::to_string(1000 + i));
-  ResetFileSelectorForTests();
+  ResetFileSelector();
   const int total = FillSelectorLists("*.*");
-  EXPECT_EQ(gFileList.count, 255);
+  EXPECT_EQ(FileListCount(), 255);
   EXPECT_EQ(FileListEntry(255).View(), "v1255.syx") << "the first 255 in name order";
-  EXPECT_EQ(gDirList.count, 63) << "room is left for the drive";
+  EXPECT_EQ(DirListCount(), 63) << "room is left for the drive";
   EXPECT_EQ(total, 64);
   EXPECT_EQ(DirListEntry(1).View(), "..");
   EXPECT_EQ(DirListEntry(64).View(), "-a-");

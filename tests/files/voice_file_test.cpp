@@ -52,7 +52,7 @@ class VoiceFileTest : public testing::Test {
 };
 
 TEST_F(VoiceFileTest, ExportWritesTheSeventyTwoBytesOfTheEditBuffer) {
-  s_.Run([] { gEditBuffer = Counting(1); });
+  s_.Run([] { EditBuffer() = Counting(1); });
   RunWithName(s_, FileItem::Export, "one.syx");
   const Bytes file = ReadFileBytes("one.syx");
   ASSERT_EQ(file.size(), 72u);
@@ -70,7 +70,7 @@ TEST_F(VoiceFileTest, ExportWritesTheSeventyTwoBytesOfTheEditBuffer) {
 
 TEST_F(VoiceFileTest, ExportAsksBeforeOverwriting) {
   WriteFileBytes("old.syx", {1, 2});
-  s_.Run([] { gEditBuffer = Counting(5); });
+  s_.Run([] { EditBuffer() = Counting(5); });
   RunWithName(s_, FileItem::Export, "OLD.SYX");  // the name on disk differs in case
   EXPECT_TRUE(ShowsMessage("Overwrite old OLD.SYX ?"));
   ConfirmCancel(s_);
@@ -131,7 +131,7 @@ TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
       EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(sent[slot - c.voicesBefore - 1]));
     }
     EXPECT_EQ(RowsShown(1).size(), static_cast<size_t>(c.voicesAfter));
-    EXPECT_EQ(DataOf(gEditBuffer), DataOf(Counting(30))) << "the last message read";
+    EXPECT_EQ(DataOf(EditBuffer()), DataOf(Counting(30))) << "the last message read";
   }
 }
 

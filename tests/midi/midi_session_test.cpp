@@ -90,7 +90,7 @@ TEST(MidiSession, ABulkDumpArrivesPacedAndInOrder) {
     VirtualInstrumentStartBulkDump();
     for (int n = 0; n < kInstrumentMemories; ++n) {
       ReceiveVoiceDump(static_cast<uint8_t>(n));
-      EXPECT_TRUE(SameVoice(gEditBuffer, kFactoryVoices[n])) << "memory " << n;
+      EXPECT_TRUE(SameVoice(EditBuffer(), kFactoryVoices[n])) << "memory " << n;
     }
   });
 }

@@ -77,7 +77,7 @@ TEST_F(VoiceDump, SendingAnAllZeroVoice) {
   };
   for (const Case c : {Case{0, 0x00}, Case{1, 0x7F}}) {
     ResetScriptedPort();
-    gEditBuffer = Filled(0);
+    EditBuffer() = Filled(0);
     SendVoiceDump(c.number);
     Bytes want = {0xF0, 0x43, 0x76, 0x00, 0x00, c.number};
     want.resize(70, 0x00);
@@ -90,7 +90,7 @@ TEST_F(VoiceDump, SendingAnAllZeroVoice) {
 TEST_F(VoiceDump, SendingFlushesWaitingInputAndTheThruFirst) {
   ScriptInput({0x94, 0x3C});
   gThruState = kThruVelocityDue;
-  gEditBuffer = Counting();
+  EditBuffer() = Counting();
   SendVoiceDump(2);
   const ScriptedPortState s = ScriptedPortSnapshot();
   EXPECT_TRUE(s.input.empty());
@@ -132,7 +132,7 @@ TEST_F(VoiceDump, ReceivingSkipsWhatIsNotTheAwaitedMessage) {
     ResetScriptedPort();
     ScriptInput(c.input);
     ReceiveVoiceDump(c.number);
-    EXPECT_TRUE(SameVoice(gEditBuffer, c.stored)) << c.what;
+    EXPECT_TRUE(SameVoice(EditBuffer(), c.stored)) << c.what;
     EXPECT_EQ(ScriptedPortSnapshot().input.size(), c.left) << c.what;
   }
 }
@@ -144,7 +144,7 @@ TEST_F(VoiceDump, TheByteAtWhichAnAttemptFailsIsConsumed) {
   const Bytes second = Message(Pattern(2), 0);
   ScriptInput(Bytes{0xF0} + first + second);
   ReceiveVoiceDump(0);
-  EXPECT_TRUE(SameVoice(gEditBuffer, Pattern(2)));
+  EXPECT_TRUE(SameVoice(EditBuffer(), Pattern(2)));
   EXPECT_TRUE(ScriptedPortSnapshot().input.empty());
 }
 
@@ -155,7 +155,7 @@ TEST_F(VoiceDump, AKeyEndsTheWaitOnlyBetweenAttemptsAndTheBufferKeepsWhatArrived
   PushKeyCode(27);
   ReceiveVoiceDump(1);
   EXPECT_TRUE(KeyWaiting());
-  EXPECT_TRUE(SameVoice(gEditBuffer, Pattern(9)));  // written as the bytes arrived
+  EXPECT_TRUE(SameVoice(EditBuffer(), Pattern(9)));  // written as the bytes arrived
   EXPECT_EQ(ScriptedPortSnapshot().input.size(), size_t{kVoiceDumpBytes});
 }
 
@@ -186,7 +186,7 @@ class VoiceFile : public PortTest {
       bool atEnd = true;
       ParseVoiceDump(file, atEnd);
       if (atEnd) break;
-      found.push_back(gEditBuffer);
+      found.push_back(EditBuffer());
     }
     CloseTextFile(file);
     return found;
@@ -198,10 +198,10 @@ TEST_F(VoiceFile, TwoMessagesReadThreeTimes) {
   bool atEnd = true;
   ParseVoiceDump(file, atEnd);
   EXPECT_FALSE(atEnd);
-  EXPECT_TRUE(SameVoice(gEditBuffer, Pattern(1)));
+  EXPECT_TRUE(SameVoice(EditBuffer(), Pattern(1)));
   ParseVoiceDump(file, atEnd);
   EXPECT_FALSE(atEnd);
-  EXPECT_TRUE(SameVoice(gEditBuffer, Pattern(2)));  // any voice number is taken
+  EXPECT_TRUE(SameVoice(EditBuffer(), Pattern(2)));  // any voice number is taken
   ParseVoiceDump(file, atEnd);
   EXPECT_TRUE(atEnd);
   CloseTextFile(file);

@@ -113,7 +113,7 @@ TEST_F(RtMidiJack, AnAuditionAndABulkDumpThroughTheRunningProgram) {
     for (int n = 0; n < 5; ++n) peer_.Send(Message(TestVoice(10 + n), static_cast<uint8_t>(n)));
     for (int n = 0; n < 5; ++n) {
       ReceiveVoiceDump(static_cast<uint8_t>(n));
-      got.push_back(gEditBuffer);
+      got.push_back(EditBuffer());
     }
   });
   ASSERT_EQ(got.size(), 5u);

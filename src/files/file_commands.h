@@ -1,0 +1,24 @@
+#pragma once
+// What a file command leaves for the main loop to redraw, and the small
+// commands of the File menu.
+#include <cstdint>
+#include <string_view>
+
+// The commands draw only inside their own popups and dialogs; what they
+// change on the main screen the main loop draws once they return.
+enum class Redraw : uint8_t {
+  Nothing,
+  Banks,   // the bank columns
+  Window,  // the window was closed: open it again and draw the whole main screen
+};
+
+struct FileOutcome {
+  Redraw redraw = Redraw::Nothing;
+  std::string_view notice;  // a message for after the redraw; empty: none
+};
+
+void EraseFile();
+
+// Runs the shell in the terminal the program was started from, with the
+// window closed meanwhile (Redraw::Window).
+[[nodiscard]] FileOutcome RunShell();

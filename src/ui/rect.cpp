@@ -1,0 +1,26 @@
+#include "ui/rect.h"
+
+#include "platform/surface.h"
+#include "ui/popup.h"
+#include "ui/zones.h"
+
+void DrawFrame(const Rect& r) {
+  DrawRectangle(r.x1, r.y1, r.x2, r.y2);
+}
+
+void ClearArea(const Rect& r) {
+  ClearRect(r.x1, r.y1, r.x2, r.y2);
+}
+
+void AddZone(const Rect& r) {
+  AddZone(r.x1, r.y1, r.x2, r.y2);
+}
+
+void OpenPopup(const Rect& r) {
+  OpenPopup(r.x1, r.y1, r.x2, r.y2);
+}
+
+void WriteCentred(const Rect& r, int16_t y, std::string_view text) {
+  const int centre = (r.x1 + r.x2) / 2;
+  OutTextXY(static_cast<int16_t>(centre - 4 * static_cast<int>(text.size())), y, text);
+}
