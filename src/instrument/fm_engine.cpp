@@ -18,7 +18,7 @@ double NoteHz(int note) {
 }
 
 float DbToGain(double dB) {
-  return static_cast<float>(std::pow(10.0, dB / 20.0));
+  return std::exp2(static_cast<float>(dB) * kLog2Of10Over20);
 }
 
 void ResetSlot(FmSlot& slot) {
@@ -27,7 +27,7 @@ void ResetSlot(FmSlot& slot) {
 
 // ---- Rendering -------------------------------------------------------------
 
-inline float LookUpSine(const float* sine, uint32_t phase) {
+[[gnu::always_inline]] inline float LookUpSine(const float* sine, uint32_t phase) {
   const uint32_t index = phase >> kFractionBits;
   const float fraction = static_cast<float>(phase & ((1u << kFractionBits) - 1)) * kFraction;
   const float a = sine[index];
@@ -35,7 +35,7 @@ inline float LookUpSine(const float* sine, uint32_t phase) {
 }
 
 // The four FORMs of the waveform graph.
-inline float ShapeWave(float s, uint8_t form) {
+[[gnu::always_inline]] inline float ShapeWave(float s, uint8_t form) {
   switch (form) {
     case 0:
       return s;
@@ -129,36 +129,73 @@ void ReleaseEnvelope(FmEnvelope& e) {
   e.stage = e.dB >= kFmEnvelopeRangeDb ? FmStage::kDone : FmStage::kRelease;
 }
 
-// One note's samples of the block, added into mix.
-void RenderSlot(const float* sine, FmSlot& slot, const float* targets, int frames, float* mix) {
-  FmOperator& m = slot.op[kFmModulator];
-  FmOperator& c = slot.op[kFmCarrier];
-  const float step = 1.0f / static_cast<float>(frames);
-  const float mStep = (targets[kFmModulator] - m.gain) * step;
-  const float cStep = (targets[kFmCarrier] - c.gain) * step;
-  float mGain = m.gain, cGain = c.gain;
-  uint32_t mPhase = m.phase, cPhase = c.phase;
-  const uint32_t mIncrement = m.increment, cIncrement = c.increment;
-  const uint8_t mForm = m.form, cForm = c.form;
-  const float modulation = slot.modulationScale * m.fixedGain, feedback = slot.feedbackScale;
-  float last1 = slot.last1, last2 = slot.last2;
-  for (int i = 0; i < frames; ++i) {
-    const uint32_t fed = feedback != 0 ? PhaseOffset((last1 + last2) * feedback) : 0;
-    const float out = ShapeWave(LookUpSine(sine, mPhase + fed), mForm) * mGain;
-    last2 = last1;
-    last1 = out;
-    mPhase += mIncrement;
-    mGain += mStep;
-    mix[i] += ShapeWave(LookUpSine(sine, cPhase + PhaseOffset(out * modulation)), cForm) * cGain;
-    cPhase += cIncrement;
-    cGain += cStep;
+// One note as the sample loop carries it through a block.
+struct NoteRun {
+  uint32_t mPhase, cPhase, mIncrement, cIncrement;
+  float last1, last2;  // the modulator's last two outputs
+  float modulation, feedback;
+  uint8_t mForm, cForm;
+  const float* mGain;
+  const float* cGain;
+};
+
+NoteRun LoadRun(const FmSlot& s, const float (*gains)[kFmBlockFrames]) {
+  const FmOperator& m = s.op[kFmModulator];
+  const FmOperator& c = s.op[kFmCarrier];
+  return {m.phase,
+          c.phase,
+          m.increment,
+          c.increment,
+          s.last1,
+          s.last2,
+          s.modulationScale * m.fixedGain,
+          s.feedbackScale,
+          m.form,
+          c.form,
+          gains[kFmModulator],
+          gains[kFmCarrier]};
+}
+
+void StoreRun(const NoteRun& r, FmSlot& s) {
+  s.op[kFmModulator].phase = r.mPhase;
+  s.op[kFmCarrier].phase = r.cPhase;
+  s.last1 = r.last1;
+  s.last2 = r.last2;
+}
+
+// The carrier's sample i. The modulator's output feeds back into its own
+// phase (averaged over two samples, which keeps high FEEDBACK from
+// oscillating) and, scaled by its LEVEL, into the carrier's.
+[[gnu::always_inline]] inline float StepRun(NoteRun& r, const float* sine, int i) {
+  const uint32_t fed = r.feedback != 0 ? PhaseOffset((r.last1 + r.last2) * r.feedback) : 0;
+  const float out = ShapeWave(LookUpSine(sine, r.mPhase + fed), r.mForm) * r.mGain[i];
+  r.last2 = r.last1;
+  r.last1 = out;
+  r.mPhase += r.mIncrement;
+  const float sample =
+      ShapeWave(LookUpSine(sine, r.cPhase + PhaseOffset(out * r.modulation)), r.cForm) * r.cGain[i];
+  r.cPhase += r.cIncrement;
+  return sample;
+}
+
+// Two notes at a time, so that their feedback loops, each a chain from
+// sample to sample, run side by side.
+void RenderNotes(FmEngine& engine, const int* slots, int count, int frames) {
+  const float* sine = engine.sine;
+  float* mix = engine.mix;
+  int k = 0;
+  for (; k + 1 < count; k += 2) {
+    NoteRun a = LoadRun(engine.slots[slots[k]], engine.gains[slots[k]]);
+    NoteRun b = LoadRun(engine.slots[slots[k + 1]], engine.gains[slots[k + 1]]);
+    for (int i = 0; i < frames; ++i) mix[i] += StepRun(a, sine, i) + StepRun(b, sine, i);
+    StoreRun(a, engine.slots[slots[k]]);
+    StoreRun(b, engine.slots[slots[k + 1]]);
   }
-  m.gain = targets[kFmModulator];
-  c.gain = targets[kFmCarrier];
-  m.phase = mPhase;
-  c.phase = cPhase;
-  slot.last1 = last1;
-  slot.last2 = last2;
+  if (k < count) {
+    NoteRun a = LoadRun(engine.slots[slots[k]], engine.gains[slots[k]]);
+    for (int i = 0; i < frames; ++i) mix[i] += StepRun(a, sine, i);
+    StoreRun(a, engine.slots[slots[k]]);
+  }
 }
 
 // ---- Notes -------------------------------------------------------------------
@@ -305,6 +342,34 @@ void TakeEvent(FmEngine& engine, const FmEvent& e) {
 
 // ---- Blocks ------------------------------------------------------------------
 
+// The note's gains, sample by sample through the block: envelope, tremolo
+// and the fade of a stolen note, ramped in straight lines between corners.
+// A ramp ends where a segment of either envelope ends, so that the corner
+// (the attack's peak above all) is heard, not smoothed over.
+void FillGains(FmSlot& s, int frames, const float* tremoloGain, float fadeStep,
+               float (*gains)[kFmBlockFrames]) {
+  for (int done = 0; done < frames;) {
+    if (s.op[kFmCarrier].envelope.stage == FmStage::kDone) {
+      for (int op = 0; op < kFmOperators; ++op)
+        std::fill(gains[op] + done, gains[op] + frames, 0.0f);
+      return;
+    }
+    int n = frames - done;
+    for (const FmOperator& o : s.op) n = std::min(n, FramesToCorner(o.envelope));
+    if (s.fading) s.fade = std::max(0.0f, s.fade - n * fadeStep);
+    for (int op = 0; op < kFmOperators; ++op) {
+      FmOperator& o = s.op[op];
+      float target = AdvanceEnvelope(o.envelope, n);
+      if (o.ampmod) target *= tremoloGain[s.tremolo];
+      if (op == kFmCarrier) target *= o.fixedGain * s.fade;
+      const float step = (target - o.gain) / static_cast<float>(n);
+      for (int i = 0; i < n; ++i) gains[op][done + i] = o.gain + step * static_cast<float>(i);
+      o.gain = target;
+    }
+    done += n;
+  }
+}
+
 double AdvanceCycle(double& phase, double hz, int frames, int sampleRate) {
   const double now = phase;
   phase += hz * frames / sampleRate;
@@ -323,8 +388,13 @@ void RenderBlock(FmEngine& engine, int frames) {
   for (int t = 0; t < kTremoloDepths; ++t)
     tremoloGain[t] = DbToGain(-FmTremoloDb(t) * (1 - tremolo) / 2);
 
-  for (FmSlot& s : engine.slots) {
+  const float fadeStep = static_cast<float>(1 / (kFmStealFadeSeconds * engine.sampleRate));
+  int sounding[kFmPolyphony];
+  int count = 0;
+  for (int k = 0; k < kFmPolyphony; ++k) {
+    FmSlot& s = engine.slots[k];
     if (!s.active) continue;
+    sounding[count++] = k;
     if (s.vibrato) {
       const double ramp = std::clamp(
           static_cast<double>(s.age - s.vibratoDelay) / static_cast<double>(s.vibratoFade), 0.0,
@@ -333,26 +403,13 @@ void RenderBlock(FmEngine& engine, int frames) {
       for (FmOperator& o : s.op)
         o.increment = static_cast<uint32_t>(static_cast<uint64_t>(o.baseIncrement * factor));
     }
-    const float fadeStep = static_cast<float>(1 / (kFmStealFadeSeconds * engine.sampleRate));
-    // Sub-blocks end where a segment of either envelope ends, so that its
-    // corner (the attack's peak above all) is rendered, not smoothed over.
-    for (int done = 0; done < frames && s.op[kFmCarrier].envelope.stage != FmStage::kDone;) {
-      int n = frames - done;
-      for (const FmOperator& o : s.op) n = std::min(n, FramesToCorner(o.envelope));
-      if (s.fading) s.fade = std::max(0.0f, s.fade - n * fadeStep);
-      float targets[kFmOperators];
-      for (int op = 0; op < kFmOperators; ++op) {
-        FmOperator& o = s.op[op];
-        targets[op] = AdvanceEnvelope(o.envelope, n);
-        if (o.ampmod) targets[op] *= tremoloGain[s.tremolo];
-      }
-      targets[kFmCarrier] *= s.op[kFmCarrier].fixedGain * s.fade;
-      RenderSlot(engine.sine, s, targets, n, engine.mix + done);
-      done += n;
-    }
+    FillGains(s, frames, tremoloGain, fadeStep, engine.gains[k]);
+  }
+  RenderNotes(engine, sounding, count, frames);
+  for (int k = 0; k < count; ++k) {
+    FmSlot& s = engine.slots[sounding[k]];
     s.age += frames;
-    const bool ended = s.op[kFmCarrier].envelope.stage == FmStage::kDone || s.fade == 0;
-    if (!ended) continue;
+    if (s.op[kFmCarrier].envelope.stage != FmStage::kDone && s.fade > 0) continue;
     if (s.hasNext) {
       const FmNoteRequest next = s.next;
       StartNote(engine, s, next);

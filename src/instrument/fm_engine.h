@@ -81,7 +81,8 @@ struct FmEngine {
   int8_t channelMemory[kFmChannels];  // -1: a program that plays nothing
   FmSlot slots[kFmPolyphony];
   uint64_t order;
-  double vibratoPhase, tremoloPhase;  // in cycles
+  double vibratoPhase, tremoloPhase;                        // in cycles
+  float gains[kFmPolyphony][kFmOperators][kFmBlockFrames];  // this block's, sample by sample
   float mix[kFmBlockFrames];
   std::atomic<int> sounding;
 };

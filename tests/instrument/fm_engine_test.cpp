@@ -642,7 +642,8 @@ TEST_F(FmEngineTest, StolenNoteFadesOutWithin2Ms) {
   std::vector<float> stolen(all.size());
   for (size_t i = 0; i < all.size(); ++i) stolen[i] = all[i] - others[i];
   EXPECT_GT(Peak(stolen, steal - Frames(0.05), steal), 0.9 * ChordAmplitude(0));
-  EXPECT_EQ(Peak(stolen, steal + Frames(0.002), static_cast<int>(stolen.size())), 0.0);
+  // Gone, but for the rounding of sums taken in another order.
+  EXPECT_LT(Peak(stolen, steal + Frames(0.002), static_cast<int>(stolen.size())), 1e-6);
   EXPECT_LT(MaxJump(stolen, steal - 100, steal + 200),
             ChordAmplitude(0) * (2 * std::numbers::pi * NoteHz(kLoudNote) / kRate + 1.0 / 40));
 }
