@@ -1,20 +1,19 @@
 // The FM engine's cost: 16 notes sounding at 48 kHz in 256-frame buffers as
 // the audio callback renders them, in percent of one core; and the offline
 // render of one voice at a time (note 60 held 2 s, then its release), in
-// multiples of real time. Medians of several runs.
+// multiples of real time. Processor time, not wall time, so that a busy
+// machine disturbs the figures less; medians of several runs.
 //   bench_fm_engine [seconds of audio per run, default 10] [runs, default 5]
 #include "instrument/fm_engine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kNotes = 16;
 constexpr int kBufferFrames = 256;
@@ -42,8 +41,9 @@ constexpr uint8_t kBusyVoice[kFmVoiceBytes] = {
 };
 // clang-format on
 
-double Seconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count();
+// Processor seconds of this (single-threaded) process.
+double ProcessorSeconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 double Median(std::vector<double> v) {
@@ -60,12 +60,12 @@ double MeasureSixteenNotes(FmEngine& engine, double audioSeconds) {
   FmRender(engine, buffer, kBufferFrames);  // takes the notes
   const int buffers = static_cast<int>(audioSeconds * kFmDefaultSampleRate / kBufferFrames);
   float sink = 0;
-  const Clock::time_point start = Clock::now();
+  const double start = ProcessorSeconds();
   for (int b = 0; b < buffers; ++b) {
     FmRender(engine, buffer, kBufferFrames);
     sink += buffer[b % (2 * kBufferFrames)];
   }
-  const double elapsed = Seconds(Clock::now() - start);
+  const double elapsed = ProcessorSeconds() - start;
   if (sink == 12345.0f) std::puts("");  // keeps the work
   if (engine.sounding.load() != kNotes)
     std::printf("(only %d notes sounding)\n", engine.sounding.load());
@@ -75,7 +75,7 @@ double MeasureSixteenNotes(FmEngine& engine, double audioSeconds) {
 // Multiples of real time for FmRenderNote, over the voices given.
 double MeasureRender(FmEngine& engine, std::vector<float>& out, int voices) {
   int64_t frames = 0;
-  const Clock::time_point start = Clock::now();
+  const double start = ProcessorSeconds();
   for (int v = 0; v < voices; ++v) {
     uint8_t voice[kFmVoiceBytes];
     std::copy(kBusyVoice, kBusyVoice + kFmVoiceBytes, voice);
@@ -83,7 +83,7 @@ double MeasureRender(FmEngine& engine, std::vector<float>& out, int voices) {
     frames += FmRenderNote(engine, kFmDefaultSampleRate, voice, 60, 2.0, out.data(),
                            FmRenderMaxFrames(kFmDefaultSampleRate));
   }
-  const double elapsed = Seconds(Clock::now() - start);
+  const double elapsed = ProcessorSeconds() - start;
   return frames / static_cast<double>(kFmDefaultSampleRate) / elapsed;
 }
 

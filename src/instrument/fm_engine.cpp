@@ -9,8 +9,8 @@ namespace {
 constexpr double kPhaseCycle = 4294967296.0;  // 2^32: a uint32 phase wraps once per cycle
 constexpr int kFractionBits = 32 - kFmSineBits;
 constexpr float kFraction = 1.0f / (1u << kFractionBits);
-constexpr float kLog2Of10Over20 =
-    0.16609640f;  // dB to a power of two: 10^(-dB/20) = 2^(-dB * this)
+// dB to a power of two: 10^(dB / 20) = 2^(dB * this).
+constexpr float kLog2Of10Over20 = 0.16609640f;
 constexpr int kTremoloDepths = 4;
 
 double NoteHz(int note) {
@@ -27,11 +27,10 @@ void ResetSlot(FmSlot& slot) {
 
 // ---- Rendering -------------------------------------------------------------
 
-[[gnu::always_inline]] inline float LookUpSine(const float* sine, uint32_t phase) {
-  const uint32_t index = phase >> kFractionBits;
+[[gnu::always_inline]] inline float LookUpSine(const FmSinePoint* sine, uint32_t phase) {
+  const FmSinePoint& p = sine[phase >> kFractionBits];
   const float fraction = static_cast<float>(phase & ((1u << kFractionBits) - 1)) * kFraction;
-  const float a = sine[index];
-  return a + fraction * (sine[index + 1] - a);
+  return p.value + fraction * p.slope;
 }
 
 // The four FORMs of the waveform graph.
@@ -166,7 +165,7 @@ void StoreRun(const NoteRun& r, FmSlot& s) {
 // The carrier's sample i. The modulator's output feeds back into its own
 // phase (averaged over two samples, which keeps high FEEDBACK from
 // oscillating) and, scaled by its LEVEL, into the carrier's.
-[[gnu::always_inline]] inline float StepRun(NoteRun& r, const float* sine, int i) {
+[[gnu::always_inline]] inline float StepRun(NoteRun& r, const FmSinePoint* sine, int i) {
   const uint32_t fed = r.feedback != 0 ? PhaseOffset((r.last1 + r.last2) * r.feedback) : 0;
   const float out = ShapeWave(LookUpSine(sine, r.mPhase + fed), r.mForm) * r.mGain[i];
   r.last2 = r.last1;
@@ -181,7 +180,7 @@ void StoreRun(const NoteRun& r, FmSlot& s) {
 // Two notes at a time, so that their feedback loops, each a chain from
 // sample to sample, run side by side.
 void RenderNotes(FmEngine& engine, const int* slots, int count, int frames) {
-  const float* sine = engine.sine;
+  const FmSinePoint* sine = engine.sine;
   float* mix = engine.mix;
   int k = 0;
   for (; k + 1 < count; k += 2) {
@@ -228,6 +227,12 @@ void StartOperator(FmOperator& o, const FmOperatorFields& f, int note, int sampl
   e.sustainDb = static_cast<float>(FmSustainDb(f.d1l));
 }
 
+void ReleaseSlot(FmEngine& engine, FmSlot& slot) {
+  slot.held = false;
+  slot.releaseOrder = ++engine.order;
+  for (FmOperator& o : slot.op) ReleaseEnvelope(o.envelope);
+}
+
 void StartNote(FmEngine& engine, FmSlot& slot, const FmNoteRequest& request) {
   ResetSlot(slot);
   const FmVoiceFields& v = request.voice;
@@ -249,11 +254,7 @@ void StartNote(FmEngine& engine, FmSlot& slot, const FmNoteRequest& request) {
   slot.vibratoDelay = std::llround(FmVibratoDelaySeconds(v.delay) * engine.sampleRate);
   slot.vibratoFade = std::llround(kFmVibratoFadeSeconds * engine.sampleRate);
   slot.tremolo = v.tremolo;
-  if (!request.held) {
-    slot.held = false;
-    slot.releaseOrder = ++engine.order;
-    for (FmOperator& o : slot.op) ReleaseEnvelope(o.envelope);
-  }
+  if (!request.held) ReleaseSlot(engine, slot);  // its note off came during the fade
 }
 
 // The note that yields to a new one: the oldest released, else the oldest.
@@ -284,12 +285,6 @@ void PlayNote(FmEngine& engine, const FmNoteRequest& request) {
   victim->fading = true;
   victim->hasNext = true;
   victim->next = request;
-}
-
-void ReleaseSlot(FmEngine& engine, FmSlot& slot) {
-  slot.held = false;
-  slot.releaseOrder = ++engine.order;
-  for (FmOperator& o : slot.op) ReleaseEnvelope(o.envelope);
 }
 
 void ReleaseNotes(FmEngine& engine, int channel, int note) {
@@ -425,8 +420,11 @@ void FmStart(FmEngine& engine, int sampleRate) {
   engine.sampleRate = sampleRate > 0 ? sampleRate : kFmDefaultSampleRate;
   engine.queue.head.store(0, std::memory_order_relaxed);
   engine.queue.tail.store(0, std::memory_order_relaxed);
-  for (int i = 0; i <= kFmSineSize; ++i)
-    engine.sine[i] = static_cast<float>(std::sin(2 * std::numbers::pi * i / kFmSineSize));
+  for (int i = 0; i < kFmSineSize; ++i) {
+    const double turn = 2 * std::numbers::pi / kFmSineSize;
+    const double here = std::sin(turn * i), next = std::sin(turn * (i + 1));
+    engine.sine[i] = {static_cast<float>(here), static_cast<float>(next - here)};
+  }
   for (FmMemory& m : engine.memories) m = FmMemory{};
   for (int8_t& m : engine.channelMemory) m = 0;
   for (FmSlot& s : engine.slots) ResetSlot(s);

@@ -68,6 +68,10 @@ struct FmSlot {
   FmNoteRequest next;  // starts here when the fade ends
 };
 
+struct FmSinePoint {
+  float value, slope;  // slope: to the next point
+};
+
 struct FmMemory {
   bool filled;
   FmVoiceFields voice;
@@ -76,7 +80,7 @@ struct FmMemory {
 struct FmEngine {
   int sampleRate;
   FmEventQueue queue;
-  float sine[kFmSineSize + 1];
+  FmSinePoint sine[kFmSineSize];
   FmMemory memories[kFmMemories];
   int8_t channelMemory[kFmChannels];  // -1: a program that plays nothing
   FmSlot slots[kFmPolyphony];

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kRate = kFmDefaultSampleRate;
+constexpr int kSampleRate = kFmDefaultSampleRate;
 constexpr double kFullPeak = kFmOutputPeak;  // one note, full level, velocity 127
 
 // The editor's ZoneCode of each parameter's first control (the modulator's
@@ -36,7 +36,7 @@ enum Code : int {
   kAmpmod = 8,
   kLo = 9,
   kHi = 11,
-  kRate_ = 13,
+  kKeyRate = 13,
   kLevel = 15,
   kAr = 43,
   kD1l = 45,
@@ -58,7 +58,7 @@ int OnOperator(int op, int code) {
 }
 
 int Frames(double seconds) {
-  return static_cast<int>(std::lround(seconds * kRate));
+  return static_cast<int>(std::lround(seconds * kSampleRate));
 }
 
 struct Voice {
@@ -97,10 +97,10 @@ Voice SineVoice() {
 Voice RichVoice() {
   Voice v;
   v.SetOp(0, kFreq, 2).SetOp(0, kDetune, 3).SetOp(0, kLevel, 30).SetOp(0, kLo, 4);
-  v.SetOp(0, kHi, 12).SetOp(0, kRate_, 1).SetOp(0, kAr, 50).SetOp(0, kAmpmod, 1);
+  v.SetOp(0, kHi, 12).SetOp(0, kKeyRate, 1).SetOp(0, kAr, 50).SetOp(0, kAmpmod, 1);
   v.SetOp(0, kD1r, 40).SetOp(0, kD2r, 20).SetOp(0, kD1l, 3).SetOp(0, kRr, 8).SetOp(0, kSrr, 5);
   v.SetOp(1, kFreq, 1).SetOp(1, kDetune, 2).SetOp(1, kLevel, 10).SetOp(1, kLo, 5);
-  v.SetOp(1, kHi, 2).SetOp(1, kRate_, 2).SetOp(1, kAr, 55).SetOp(1, kAmpmod, 1);
+  v.SetOp(1, kHi, 2).SetOp(1, kKeyRate, 2).SetOp(1, kAr, 55).SetOp(1, kAmpmod, 1);
   v.SetOp(1, kD1r, 35).SetOp(1, kD2r, 25).SetOp(1, kD1l, 4).SetOp(1, kRr, 9).SetOp(1, kSrr, 6);
   v.SetOp(1, kForm, 1);
   v.Set(kFeedback, 3).Set(kGlobalLevel, 5).Set(kTremolo, 2).Set(kDelay, 5).Set(kVibrato, 1);
@@ -174,7 +174,7 @@ const std::vector<double>& Window(int n) {
 // Goertzel pass, scaled so that a sine of amplitude A reads A.
 double AmplitudeAt(const std::vector<float>& x, int from, int n, double hz) {
   const std::vector<double>& window = Window(n);
-  const double w = 2 * std::numbers::pi * hz / kRate;
+  const double w = 2 * std::numbers::pi * hz / kSampleRate;
   const double coefficient = 2 * std::cos(w);
   double s1 = 0, s2 = 0, windowSum = 0;
   for (int i = 0; i < n; ++i) {
@@ -194,7 +194,7 @@ double Db(double ratio) {
 // The amplitude of a steady sine at hz, sample by sample, from the sample
 // and its two neighbours: A^2 = x^2 + ((x[n+1] - x[n-1]) / (2 sin w))^2.
 std::vector<double> SineEnvelope(const std::vector<float>& x, double hz) {
-  const double twoSin = 2 * std::sin(2 * std::numbers::pi * hz / kRate);
+  const double twoSin = 2 * std::sin(2 * std::numbers::pi * hz / kSampleRate);
   std::vector<double> a(x.size(), 0.0);
   for (size_t n = 1; n + 1 < x.size(); ++n) {
     const double q = (x[n + 1] - x[n - 1]) / twoSin;
@@ -272,7 +272,7 @@ TEST_F(FmEngineTest, DetuneRaisesThePitchByTwoCentsAStep) {
         ++crossings;
       }
     }
-    const double hz = (crossings - 1) * kRate / (last - first);
+    const double hz = (crossings - 1) * kSampleRate / (last - first);
     EXPECT_NEAR(1200 * std::log2(hz / 440.0), 2.0 * detune, 0.05);
   }
 }
@@ -382,7 +382,7 @@ TEST_F(FmEngineTest, AttackAtRate63IsAtFullLevelWithin2Ms) {
       SCOPED_TRACE("note " + std::to_string(note) + " RATE " + std::to_string(rate));
       FmStart(*engine);
       Voice v = SineVoice();
-      v.SetOp(kFmCarrier, kRate_, rate);
+      v.SetOp(kFmCarrier, kKeyRate, rate);
       const std::vector<float> x = Play(v, note, 1, 0.1);
       const std::vector<double> a = SineEnvelope(x, NoteHz(note));
       const int reached = FirstAtOrAbove(a, 0.99 * kFullPeak);
@@ -469,7 +469,8 @@ TEST_F(FmEngineTest, ReleaseEndsTheNote) {
     EXPECT_GT(last, off);
     EXPECT_LT(last, limit);
     EXPECT_FALSE(FmSounding(*engine));
-    EXPECT_LT(MaxJump(x, off, last + 2), kFullPeak * 2 * std::numbers::pi * NoteHz(60) / kRate);
+    EXPECT_LT(MaxJump(x, off, last + 2),
+              kFullPeak * 2 * std::numbers::pi * NoteHz(60) / kSampleRate);
   }
 }
 
@@ -577,9 +578,10 @@ std::vector<Timed> Chord(const Voice& v) {
 // The steepest the chord and the spare note together can move between
 // samples, with room for the ramps of note starts.
 double SmoothBound() {
-  double bound = VelocityAmplitude(kQuiet) * 2 * std::numbers::pi * NoteHz(kSpareNote) / kRate;
+  double bound =
+      VelocityAmplitude(kQuiet) * 2 * std::numbers::pi * NoteHz(kSpareNote) / kSampleRate;
   for (int i = 0; i < kFmPolyphony; ++i)
-    bound += ChordAmplitude(i) * 2 * std::numbers::pi * NoteHz(ChordNote(i)) / kRate;
+    bound += ChordAmplitude(i) * 2 * std::numbers::pi * NoteHz(ChordNote(i)) / kSampleRate;
   return 1.2 * bound + VelocityAmplitude(kQuiet) / 20;
 }
 
@@ -644,8 +646,9 @@ TEST_F(FmEngineTest, StolenNoteFadesOutWithin2Ms) {
   EXPECT_GT(Peak(stolen, steal - Frames(0.05), steal), 0.9 * ChordAmplitude(0));
   // Gone, but for the rounding of sums taken in another order.
   EXPECT_LT(Peak(stolen, steal + Frames(0.002), static_cast<int>(stolen.size())), 1e-6);
-  EXPECT_LT(MaxJump(stolen, steal - 100, steal + 200),
-            ChordAmplitude(0) * (2 * std::numbers::pi * NoteHz(kLoudNote) / kRate + 1.0 / 40));
+  EXPECT_LT(
+      MaxJump(stolen, steal - 100, steal + 200),
+      ChordAmplitude(0) * (2 * std::numbers::pi * NoteHz(kLoudNote) / kSampleRate + 1.0 / 40));
 }
 
 TEST_F(FmEngineTest, ChannelsPlayTheMemoryTheirProgramChose) {
@@ -750,7 +753,7 @@ std::vector<float> PlayBothSides(FmEngine& engine, const Voice& v) {
   std::vector<float> out;
   for (const int note : {48, 72}) {
     std::vector<float> x(2 * static_cast<size_t>(Frames(1.0)));
-    const int n = FmRenderNote(engine, kRate, v.bytes, note, 0.5, x.data(), Frames(1.0));
+    const int n = FmRenderNote(engine, kSampleRate, v.bytes, note, 0.5, x.data(), Frames(1.0));
     x.resize(2 * static_cast<size_t>(n));
     out.insert(out.end(), x.begin(), x.end());
   }
@@ -813,7 +816,7 @@ TEST_F(FmEngineTest, VibratoStartsAfterItsDelayAndTremoloDipsTheLevel) {
       if (x[n - 1] < 0 && x[n] >= 0) {
         const double t = n - 1 + x[n - 1] / (x[n - 1] - x[n]);
         if (previous >= 0) {
-          const double cents = 1200 * std::log2(kRate / (t - previous) / 440.0);
+          const double cents = 1200 * std::log2(kSampleRate / (t - previous) / 440.0);
           low = std::min(low, cents);
           high = std::max(high, cents);
         }
@@ -836,16 +839,17 @@ TEST_F(FmEngineTest, VibratoStartsAfterItsDelayAndTremoloDipsTheLevel) {
 }
 
 TEST_F(FmEngineTest, RenderNoteHoldsReleasesAndStopsAtSilence) {
-  const int maxFrames = FmRenderMaxFrames(kRate);
+  const int maxFrames = FmRenderMaxFrames(kSampleRate);
   EXPECT_EQ(maxFrames, Frames(kFmRenderMaxSeconds));
   std::vector<float> stereo(2 * static_cast<size_t>(maxFrames));
-  const int n = FmRenderNote(*engine, kRate, SineVoice().bytes, 69, 0.5, stereo.data(), maxFrames);
+  const int n =
+      FmRenderNote(*engine, kSampleRate, SineVoice().bytes, 69, 0.5, stereo.data(), maxFrames);
   EXPECT_GT(n, Frames(0.5));
   EXPECT_LT(n, Frames(0.5 + FmReleaseSeconds(15) + 0.02));
   EXPECT_EQ(stereo[2 * (n - 1)], 0.0f);
   Voice endless = SineVoice();
   endless.SetOp(kFmCarrier, kRr, 0);
-  EXPECT_EQ(FmRenderNote(*engine, kRate, endless.bytes, 69, 9.5, stereo.data(), maxFrames),
+  EXPECT_EQ(FmRenderNote(*engine, kSampleRate, endless.bytes, 69, 9.5, stereo.data(), maxFrames),
             maxFrames)
       << "cut at ten seconds";
 }
