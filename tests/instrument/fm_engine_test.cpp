@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/voice_bank.h"
@@ -733,6 +735,36 @@ TEST_F(FmEngineTest, QueueRefusesWhenFullAndSoundingCountsWaitingEvents) {
   FmRender(*engine, stereo, 64);
   EXPECT_FALSE(FmSounding(*engine));
   EXPECT_TRUE(FmPost(*engine, MakeFmNoteOff(0, 60)));
+}
+
+TEST_F(FmEngineTest, NotesPostedFromAnotherThreadAllArriveWhileItRenders) {
+  ASSERT_TRUE(FmPost(*engine, MakeFmStoreVoice(0, SineVoice().bytes)));
+  constexpr int kNotes = 3000, kHeld = 40;  // each note is let go 40 notes later
+  auto key = [](int i) { return std::pair{i % kFmChannels, 36 + i % 48}; };
+  std::atomic<bool> posted{false};
+  std::thread producer([&] {
+    for (int i = 0; i < kNotes + kHeld; ++i) {
+      if (i < kNotes) {
+        const auto [channel, note] = key(i);
+        while (!FmPost(*engine, MakeFmNoteOn(channel, note, 100))) std::this_thread::yield();
+      }
+      if (i >= kHeld) {
+        const auto [channel, note] = key(i - kHeld);
+        while (!FmPost(*engine, MakeFmNoteOff(channel, note))) std::this_thread::yield();
+      }
+    }
+    posted = true;
+  });
+  float stereo[2 * 64];
+  double peak = 0;
+  for (int buffers = 0; (!posted || FmSounding(*engine)) && buffers < 200000; ++buffers) {
+    FmRender(*engine, stereo, 64);
+    for (const float x : stereo) peak = std::max(peak, std::abs(static_cast<double>(x)));
+  }
+  producer.join();
+  EXPECT_FALSE(FmSounding(*engine)) << "every note off arrived and every release ended";
+  EXPECT_GT(peak, 0.0);
+  EXPECT_LE(peak, 1.0);
 }
 
 TEST_F(FmEngineTest, ManyLoudNotesStayWithinFullScale) {
