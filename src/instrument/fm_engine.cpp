@@ -1,0 +1,486 @@
+#include "instrument/fm_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kPhaseCycle = 4294967296.0;  // 2^32: a uint32 phase wraps once per cycle
+constexpr int kFractionBits = 32 - kFmSineBits;
+constexpr float kFraction = 1.0f / (1u << kFractionBits);
+// dB to a power of two: 10^(dB / 20) = 2^(dB * this).
+constexpr float kLog2Of10Over20 = 0.16609640f;
+constexpr int kTremoloDepths = 4;
+
+double NoteHz(int note) {
+  return 440.0 * std::exp2((note - 69) / 12.0);
+}
+
+float DbToGain(double dB) {
+  return std::exp2(static_cast<float>(dB) * kLog2Of10Over20);
+}
+
+void ResetSlot(FmSlot& slot) {
+  slot = FmSlot{};
+}
+
+// ---- Rendering -------------------------------------------------------------
+
+[[gnu::always_inline]] inline float LookUpSine(const FmSinePoint* sine, uint32_t phase) {
+  const FmSinePoint& p = sine[phase >> kFractionBits];
+  const float fraction = static_cast<float>(phase & ((1u << kFractionBits) - 1)) * kFraction;
+  return p.value + fraction * p.slope;
+}
+
+// The four FORMs of the waveform graph.
+[[gnu::always_inline]] inline float ShapeWave(float s, uint8_t form) {
+  switch (form) {
+    case 0:
+      return s;
+    case 1:
+      return s * s * s;
+    case 2:
+      return s > 0 ? s : 0.0f;
+    default:
+      return s > 0 ? s * s * s : 0.0f;
+  }
+}
+
+inline uint32_t PhaseOffset(float phaseUnits) {
+  return static_cast<uint32_t>(static_cast<int64_t>(phaseUnits));
+}
+
+float EnvelopeGain(const FmEnvelope& e) {
+  switch (e.stage) {
+    case FmStage::kAttack:
+      return e.amplitude;
+    case FmStage::kDone:
+      return 0;
+    default:
+      return std::exp2(-e.dB * kLog2Of10Over20);
+  }
+}
+
+// Advances the envelope by frames samples, across as many segments as it
+// passes. Returns the gain at the end.
+float AdvanceEnvelope(FmEnvelope& e, int frames) {
+  float left = static_cast<float>(frames);
+  while (left > 0) {
+    switch (e.stage) {
+      case FmStage::kAttack: {
+        const float need = (1.0f - e.amplitude) / e.attackStep;
+        if (need > left) {
+          e.amplitude += left * e.attackStep;
+          left = 0;
+        } else {
+          e.amplitude = 1;
+          e.dB = 0;
+          e.stage = FmStage::kDecay1;
+          left -= need;
+        }
+        break;
+      }
+      case FmStage::kDecay1: {
+        const float need = (e.sustainDb - e.dB) / e.decay1Step;
+        if (need > left) {
+          e.dB += left * e.decay1Step;
+          left = 0;
+        } else {
+          e.dB = e.sustainDb;
+          e.stage = FmStage::kDecay2;
+          left -= need;
+        }
+        break;
+      }
+      case FmStage::kDecay2:
+      case FmStage::kRelease: {
+        e.dB += left * (e.stage == FmStage::kDecay2 ? e.decay2Step : e.releaseStep);
+        if (e.dB >= kFmEnvelopeRangeDb) e.stage = FmStage::kDone;
+        left = 0;
+        break;
+      }
+      case FmStage::kDone:
+        left = 0;
+        break;
+    }
+  }
+  return EnvelopeGain(e);
+}
+
+// Samples until the attack or the first decay ends (at least 1), else a lot.
+int FramesToCorner(const FmEnvelope& e) {
+  constexpr int kFar = 1 << 30;
+  float need;
+  if (e.stage == FmStage::kAttack)
+    need = (1.0f - e.amplitude) / e.attackStep;
+  else if (e.stage == FmStage::kDecay1)
+    need = (e.sustainDb - e.dB) / e.decay1Step;
+  else
+    return kFar;
+  return need >= kFar ? kFar : std::max(1, static_cast<int>(std::ceil(need)));
+}
+
+void ReleaseEnvelope(FmEnvelope& e) {
+  if (e.stage == FmStage::kDone) return;
+  if (e.stage == FmStage::kAttack)
+    e.dB = e.amplitude > 0 ? -20.0f * std::log10(e.amplitude) : kFmEnvelopeRangeDb;
+  e.stage = e.dB >= kFmEnvelopeRangeDb ? FmStage::kDone : FmStage::kRelease;
+}
+
+// One note as the sample loop carries it through a block.
+struct NoteRun {
+  uint32_t mPhase, cPhase, mIncrement, cIncrement;
+  float last1, last2;  // the modulator's last two outputs
+  float modulation, feedback;
+  uint8_t mForm, cForm;
+  const float* mGain;
+  const float* cGain;
+};
+
+NoteRun LoadRun(const FmSlot& s, const float (*gains)[kFmBlockFrames]) {
+  const FmOperator& m = s.op[kFmModulator];
+  const FmOperator& c = s.op[kFmCarrier];
+  return {m.phase,
+          c.phase,
+          m.increment,
+          c.increment,
+          s.last1,
+          s.last2,
+          s.modulationScale * m.fixedGain,
+          s.feedbackScale,
+          m.form,
+          c.form,
+          gains[kFmModulator],
+          gains[kFmCarrier]};
+}
+
+void StoreRun(const NoteRun& r, FmSlot& s) {
+  s.op[kFmModulator].phase = r.mPhase;
+  s.op[kFmCarrier].phase = r.cPhase;
+  s.last1 = r.last1;
+  s.last2 = r.last2;
+}
+
+// The carrier's sample i. The modulator's output feeds back into its own
+// phase (averaged over two samples, which keeps high FEEDBACK from
+// oscillating) and, scaled by its LEVEL, into the carrier's.
+[[gnu::always_inline]] inline float StepRun(NoteRun& r, const FmSinePoint* sine, int i) {
+  const uint32_t fed = r.feedback != 0 ? PhaseOffset((r.last1 + r.last2) * r.feedback) : 0;
+  const float out = ShapeWave(LookUpSine(sine, r.mPhase + fed), r.mForm) * r.mGain[i];
+  r.last2 = r.last1;
+  r.last1 = out;
+  r.mPhase += r.mIncrement;
+  const float sample =
+      ShapeWave(LookUpSine(sine, r.cPhase + PhaseOffset(out * r.modulation)), r.cForm) * r.cGain[i];
+  r.cPhase += r.cIncrement;
+  return sample;
+}
+
+// Two notes at a time, so that their feedback loops, each a chain from
+// sample to sample, run side by side.
+void RenderNotes(FmEngine& engine, const int* slots, int count, int frames) {
+  const FmSinePoint* sine = engine.sine;
+  float* mix = engine.mix;
+  int k = 0;
+  for (; k + 1 < count; k += 2) {
+    NoteRun a = LoadRun(engine.slots[slots[k]], engine.gains[slots[k]]);
+    NoteRun b = LoadRun(engine.slots[slots[k + 1]], engine.gains[slots[k + 1]]);
+    for (int i = 0; i < frames; ++i) mix[i] += StepRun(a, sine, i) + StepRun(b, sine, i);
+    StoreRun(a, engine.slots[slots[k]]);
+    StoreRun(b, engine.slots[slots[k + 1]]);
+  }
+  if (k < count) {
+    NoteRun a = LoadRun(engine.slots[slots[k]], engine.gains[slots[k]]);
+    for (int i = 0; i < frames; ++i) mix[i] += StepRun(a, sine, i);
+    StoreRun(a, engine.slots[slots[k]]);
+  }
+}
+
+// ---- Notes -------------------------------------------------------------------
+
+void StartOperator(FmOperator& o, const FmOperatorFields& f, int note, int sampleRate,
+                   bool sustain) {
+  const double hz = NoteHz(note) * FmRatio(f) * std::exp2(FmDetuneCents(f) / 1200.0);
+  o.baseIncrement = hz / sampleRate * kPhaseCycle;
+  o.increment = static_cast<uint32_t>(static_cast<uint64_t>(o.baseIncrement));
+  o.phase = 0;
+  const double attenuation = std::max(0.0, FmLevelDb(f) - FmKeyScaleDb(f, note));
+  o.fixedGain = std::isinf(attenuation) ? 0.0f : DbToGain(-attenuation);
+  o.gain = 0;
+  o.ampmod = f.ampmod != 0;
+  o.form = f.form;
+  // RATE speeds a segment up, but never past the fastest rate's time.
+  const double speed = FmRateFactor(f, note);
+  auto perSample = [&](double seconds, double fastest, double amount) {
+    return static_cast<float>(amount / (std::max(seconds / speed, fastest) * sampleRate));
+  };
+  FmEnvelope& e = o.envelope;
+  e.stage = FmStage::kAttack;
+  e.amplitude = 0;
+  e.dB = kFmEnvelopeRangeDb;
+  e.attackStep = perSample(FmAttackSeconds(f.ar), FmAttackSeconds(63), 1);
+  e.decay1Step = perSample(FmDecaySeconds(f.d1r), FmDecaySeconds(63), kFmEnvelopeRangeDb);
+  e.decay2Step = perSample(FmDecaySeconds(f.d2r), FmDecaySeconds(63), kFmEnvelopeRangeDb);
+  e.releaseStep =
+      perSample(FmReleaseSeconds(sustain ? f.srr : f.rr), FmReleaseSeconds(15), kFmEnvelopeRangeDb);
+  e.sustainDb = static_cast<float>(FmSustainDb(f.d1l));
+}
+
+void ReleaseSlot(FmEngine& engine, FmSlot& slot) {
+  slot.held = false;
+  slot.releaseOrder = ++engine.order;
+  for (FmOperator& o : slot.op) ReleaseEnvelope(o.envelope);
+}
+
+void StartNote(FmEngine& engine, FmSlot& slot, const FmNoteRequest& request) {
+  ResetSlot(slot);
+  const FmVoiceFields& v = request.voice;
+  slot.active = true;
+  slot.held = true;
+  slot.channel = request.channel;
+  slot.note = request.note;
+  slot.startOrder = ++engine.order;
+  slot.fade = 1;
+  for (int op = 0; op < kFmOperators; ++op)
+    StartOperator(slot.op[op], v.op[op], request.note, engine.sampleRate, v.sustain != 0);
+  const double velocity = request.velocity / 127.0;
+  slot.op[kFmCarrier].fixedGain *=
+      static_cast<float>(velocity * velocity * kFmOutputPeak) * DbToGain(FmGlobalDb(v.level));
+  const double toPhase = kPhaseCycle / (2 * std::numbers::pi);
+  slot.modulationScale = static_cast<float>(kFmModulationRadians * toPhase);
+  slot.feedbackScale = static_cast<float>(FmFeedbackRadians(v.feedback) * toPhase * 0.5);
+  slot.vibrato = v.vibrato != 0;
+  slot.vibratoDelay = std::llround(FmVibratoDelaySeconds(v.delay) * engine.sampleRate);
+  slot.vibratoFade = std::llround(kFmVibratoFadeSeconds * engine.sampleRate);
+  slot.tremolo = v.tremolo;
+  if (!request.held) ReleaseSlot(engine, slot);  // its note off came during the fade
+}
+
+// The note that yields to a new one: the oldest released, else the oldest.
+FmSlot* ChooseVictim(FmEngine& engine) {
+  FmSlot* released = nullptr;
+  FmSlot* oldest = nullptr;
+  for (FmSlot& s : engine.slots) {
+    if (s.fading) continue;
+    if (!s.held && (!released || s.releaseOrder < released->releaseOrder)) released = &s;
+    if (!oldest || s.startOrder < oldest->startOrder) oldest = &s;
+  }
+  return released ? released : oldest;
+}
+
+void PlayNote(FmEngine& engine, const FmNoteRequest& request) {
+  for (FmSlot& s : engine.slots) {
+    if (!s.active) {
+      StartNote(engine, s, request);
+      return;
+    }
+  }
+  FmSlot* victim = ChooseVictim(engine);
+  if (!victim) {  // every slot already fading: the latest request replaces one waiting
+    victim = &engine.slots[0];
+    for (FmSlot& s : engine.slots)
+      if (s.startOrder < victim->startOrder) victim = &s;
+  }
+  victim->fading = true;
+  victim->hasNext = true;
+  victim->next = request;
+}
+
+void ReleaseNotes(FmEngine& engine, int channel, int note) {
+  for (FmSlot& s : engine.slots) {
+    if (!s.active) continue;
+    const bool channelMatches = channel == kFmAllChannels || s.channel == channel;
+    if (!s.fading && s.held && channelMatches && (note < 0 || s.note == note))
+      ReleaseSlot(engine, s);
+    if (s.hasNext && (channel == kFmAllChannels || s.next.channel == channel) &&
+        (note < 0 || s.next.note == note))
+      s.next.held = false;
+  }
+}
+
+void TakeEvent(FmEngine& engine, const FmEvent& e) {
+  switch (e.type) {
+    case FmEventType::kNoteOn: {
+      if (e.channel >= kFmChannels || e.note > 127) return;
+      if (e.velocity == 0) {
+        ReleaseNotes(engine, e.channel, e.note);
+        return;
+      }
+      const int memory = engine.channelMemory[e.channel];
+      if (memory < 0 || !engine.memories[memory].filled) return;
+      FmNoteRequest request{e.channel, e.note, std::min<uint8_t>(e.velocity, 127), true,
+                            engine.memories[memory].voice};
+      PlayNote(engine, request);
+      return;
+    }
+    case FmEventType::kNoteOff:
+      if (e.channel < kFmChannels) ReleaseNotes(engine, e.channel, e.note);
+      return;
+    case FmEventType::kProgramChange: {
+      if (e.channel >= kFmChannels) return;
+      const int memory = e.program - kFmFirstProgram;
+      engine.channelMemory[e.channel] =
+          static_cast<int8_t>(memory >= 0 && memory < kFmMemories ? memory : -1);
+      return;
+    }
+    case FmEventType::kStoreVoice:
+      if (e.memory >= kFmMemories) return;
+      engine.memories[e.memory].filled = true;
+      engine.memories[e.memory].voice = DecodeFmVoice(e.voice);
+      return;
+    case FmEventType::kAllNotesOff:
+      ReleaseNotes(engine, e.channel, -1);
+      return;
+  }
+}
+
+// ---- Blocks ------------------------------------------------------------------
+
+// The note's gains, sample by sample through the block: envelope, tremolo
+// and the fade of a stolen note, ramped in straight lines between corners.
+// A ramp ends where a segment of either envelope ends, so that the corner
+// (the attack's peak above all) is heard, not smoothed over.
+void FillGains(FmSlot& s, int frames, const float* tremoloGain, float fadeStep,
+               float (*gains)[kFmBlockFrames]) {
+  for (int done = 0; done < frames;) {
+    if (s.op[kFmCarrier].envelope.stage == FmStage::kDone) {
+      for (int op = 0; op < kFmOperators; ++op)
+        std::fill(gains[op] + done, gains[op] + frames, 0.0f);
+      return;
+    }
+    int n = frames - done;
+    for (const FmOperator& o : s.op) n = std::min(n, FramesToCorner(o.envelope));
+    if (s.fading) s.fade = std::max(0.0f, s.fade - n * fadeStep);
+    for (int op = 0; op < kFmOperators; ++op) {
+      FmOperator& o = s.op[op];
+      float target = AdvanceEnvelope(o.envelope, n);
+      if (o.ampmod) target *= tremoloGain[s.tremolo];
+      if (op == kFmCarrier) target *= o.fixedGain * s.fade;
+      const float step = (target - o.gain) / static_cast<float>(n);
+      for (int i = 0; i < n; ++i) gains[op][done + i] = o.gain + step * static_cast<float>(i);
+      o.gain = target;
+    }
+    done += n;
+  }
+}
+
+double AdvanceCycle(double& phase, double hz, int frames, int sampleRate) {
+  const double now = phase;
+  phase += hz * frames / sampleRate;
+  phase -= std::floor(phase);
+  return now;
+}
+
+void RenderBlock(FmEngine& engine, int frames) {
+  std::fill(engine.mix, engine.mix + frames, 0.0f);
+  const double twoPi = 2 * std::numbers::pi;
+  const double vibrato =
+      std::sin(twoPi * AdvanceCycle(engine.vibratoPhase, kFmVibratoHz, frames, engine.sampleRate));
+  const double tremolo =
+      std::sin(twoPi * AdvanceCycle(engine.tremoloPhase, kFmTremoloHz, frames, engine.sampleRate));
+  float tremoloGain[kTremoloDepths];
+  for (int t = 0; t < kTremoloDepths; ++t)
+    tremoloGain[t] = DbToGain(-FmTremoloDb(t) * (1 - tremolo) / 2);
+
+  const float fadeStep = static_cast<float>(1 / (kFmStealFadeSeconds * engine.sampleRate));
+  int sounding[kFmPolyphony];
+  int count = 0;
+  for (int k = 0; k < kFmPolyphony; ++k) {
+    FmSlot& s = engine.slots[k];
+    if (!s.active) continue;
+    sounding[count++] = k;
+    if (s.vibrato) {
+      const double ramp = std::clamp(
+          static_cast<double>(s.age - s.vibratoDelay) / static_cast<double>(s.vibratoFade), 0.0,
+          1.0);
+      const double factor = std::exp2(kFmVibratoCents * ramp * vibrato / 1200.0);
+      for (FmOperator& o : s.op)
+        o.increment = static_cast<uint32_t>(static_cast<uint64_t>(o.baseIncrement * factor));
+    }
+    FillGains(s, frames, tremoloGain, fadeStep, engine.gains[k]);
+  }
+  RenderNotes(engine, sounding, count, frames);
+  for (int k = 0; k < count; ++k) {
+    FmSlot& s = engine.slots[sounding[k]];
+    s.age += frames;
+    if (s.op[kFmCarrier].envelope.stage != FmStage::kDone && s.fade > 0) continue;
+    if (s.hasNext) {
+      const FmNoteRequest next = s.next;
+      StartNote(engine, s, next);
+    } else {
+      ResetSlot(s);
+    }
+  }
+}
+
+}  // namespace
+
+void FmStart(FmEngine& engine, int sampleRate) {
+  engine.sampleRate = sampleRate > 0 ? sampleRate : kFmDefaultSampleRate;
+  engine.queue.head.store(0, std::memory_order_relaxed);
+  engine.queue.tail.store(0, std::memory_order_relaxed);
+  for (int i = 0; i < kFmSineSize; ++i) {
+    const double turn = 2 * std::numbers::pi / kFmSineSize;
+    const double here = std::sin(turn * i), next = std::sin(turn * (i + 1));
+    engine.sine[i] = {static_cast<float>(here), static_cast<float>(next - here)};
+  }
+  for (FmMemory& m : engine.memories) m = FmMemory{};
+  for (int8_t& m : engine.channelMemory) m = 0;
+  for (FmSlot& s : engine.slots) ResetSlot(s);
+  engine.order = 0;
+  engine.vibratoPhase = 0;
+  engine.tremoloPhase = 0;
+  engine.sounding.store(0, std::memory_order_release);
+}
+
+bool FmPost(FmEngine& engine, const FmEvent& event) {
+  return PushFmEvent(engine.queue, event);
+}
+
+void FmRender(FmEngine& engine, float* stereo, int frames) {
+  FmEvent event;
+  while (PopFmEvent(engine.queue, event)) TakeEvent(engine, event);
+  for (int done = 0; done < frames;) {
+    const int n = std::min(kFmBlockFrames, frames - done);
+    RenderBlock(engine, n);
+    for (int i = 0; i < n; ++i) {
+      const float sample = std::clamp(engine.mix[i], -1.0f, 1.0f);
+      stereo[2 * (done + i)] = sample;
+      stereo[2 * (done + i) + 1] = sample;
+    }
+    done += n;
+  }
+  int sounding = 0;
+  for (const FmSlot& s : engine.slots) sounding += s.active;
+  engine.sounding.store(sounding, std::memory_order_release);
+}
+
+bool FmSounding(const FmEngine& engine) {
+  return engine.sounding.load(std::memory_order_acquire) > 0 || FmEventsWaiting(engine.queue);
+}
+
+int FmRenderMaxFrames(int sampleRate) {
+  return static_cast<int>(kFmRenderMaxSeconds * sampleRate);
+}
+
+int FmRenderNote(FmEngine& engine, int sampleRate, const uint8_t voice[kFmVoiceBytes], int note,
+                 double holdSeconds, float* stereo, int maxFrames) {
+  FmStart(engine, sampleRate);
+  const int cap = std::min(maxFrames, FmRenderMaxFrames(engine.sampleRate));
+  const int hold =
+      std::clamp(static_cast<int>(std::lround(holdSeconds * engine.sampleRate)), 0, cap);
+  FmPost(engine, MakeFmStoreVoice(0, voice));
+  FmPost(engine, MakeFmNoteOn(0, note, kFmRenderVelocity));
+  FmRender(engine, stereo, hold);
+  FmPost(engine, MakeFmNoteOff(0, note));
+  int done = hold;
+  constexpr int kChunk = 256;
+  while (done < cap) {
+    const int n = std::min(kChunk, cap - done);
+    FmRender(engine, stereo + 2 * done, n);
+    done += n;
+    if (!FmSounding(engine)) break;
+  }
+  return done;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The built-in instrument's sound: a two-operator FM synthesizer. The
+// modulator phase-modulates the carrier and feeds its own output back into
+// its phase; each operator has its envelope, key scaling and LFO switch.
+// Five voice memories, a program per MIDI channel, kFmPolyphony notes at
+// once. Pure computation: the caller brings the audio device and the clock.
+//
+// Threads: FmPost from one producer thread; FmRender from one audio thread;
+// FmSounding from either. FmStart and FmRenderNote while nothing renders.
+#include <atomic>
+#include <cstdint>
+
+#include "instrument/fm_event_queue.h"
+#include "instrument/fm_voice_params.h"
+
+constexpr int kFmDefaultSampleRate = 48000;
+constexpr int kFmPolyphony = 20;    // a further note steals the oldest released, else the oldest
+constexpr int kFmBlockFrames = 32;  // envelopes and LFOs step once per block, gains ramp between
+constexpr int kFmSineBits = 12;
+constexpr int kFmSineSize = 1 << kFmSineBits;
+constexpr double kFmStealFadeSeconds = 0.00125;  // plus at most a block: within 2 ms
+constexpr double kFmOutputPeak = 0.25;           // one note at full level and velocity 127
+constexpr double kFmRenderMaxSeconds = 10;       // FmRenderNote cuts here
+constexpr int kFmRenderVelocity = 100;
+
+// The engine's own records; callers only allocate an FmEngine.
+enum class FmStage : uint8_t { kAttack, kDecay1, kDecay2, kRelease, kDone };
+
+struct FmEnvelope {
+  FmStage stage;
+  float amplitude;                            // during the attack, linear
+  float dB;                                   // after it: attenuation from full level
+  float attackStep;                           // amplitude per sample
+  float decay1Step, decay2Step, releaseStep;  // dB per sample
+  float sustainDb;
+};
+
+struct FmOperator {
+  FmEnvelope envelope;
+  double baseIncrement;  // phase per sample before vibrato; 2^32 is a cycle
+  uint32_t phase, increment;
+  float fixedGain;  // LEVEL and key scaling; the carrier's also velocity, global LEVEL, output
+  float gain;       // envelope and tremolo now; ramps to the block's target
+  bool ampmod;
+  uint8_t form;
+};
+
+struct FmNoteRequest {
+  uint8_t channel, note, velocity;
+  bool held;
+  FmVoiceFields voice;
+};
+
+struct FmSlot {
+  bool active, held, fading, hasNext;
+  uint8_t channel, note;
+  uint64_t startOrder, releaseOrder;
+  int64_t age;  // samples since the note started
+  FmOperator op[kFmOperators];
+  // The modulator's wave times its envelope feeds back into its phase at
+  // any LEVEL; its LEVEL scales only what reaches the carrier.
+  float modulationScale, feedbackScale;  // to phase
+  float last1, last2;                    // the modulator's last two outputs
+  bool vibrato;
+  int64_t vibratoDelay, vibratoFade;  // samples
+  uint8_t tremolo;
+  float fade;          // 1 until stolen, then down to 0
+  FmNoteRequest next;  // starts here when the fade ends
+};
+
+struct FmSinePoint {
+  float value, slope;  // slope: to the next point
+};
+
+struct FmMemory {
+  bool filled;
+  FmVoiceFields voice;
+};
+
+struct FmEngine {
+  int sampleRate;
+  FmEventQueue queue;
+  FmSinePoint sine[kFmSineSize];
+  FmMemory memories[kFmMemories];
+  int8_t channelMemory[kFmChannels];  // -1: a program that plays nothing
+  FmSlot slots[kFmPolyphony];
+  uint64_t order;
+  double vibratoPhase, tremoloPhase;                        // in cycles
+  float gains[kFmPolyphony][kFmOperators][kFmBlockFrames];  // this block's, sample by sample
+  float mix[kFmBlockFrames];
+  std::atomic<int> sounding;
+};
+
+// Power-on: memories empty (a note on an empty memory plays nothing), every
+// channel on memory 0, no note, the LFOs at phase 0.
+void FmStart(FmEngine& engine, int sampleRate = kFmDefaultSampleRate);
+// Producer thread; never waits. False when the queue is full (the event is dropped).
+bool FmPost(FmEngine& engine, const FmEvent& event);
+// Audio thread: takes the waiting events, then renders frames of interleaved
+// stereo (both sides alike), each sample within -1..1. Allocates nothing.
+void FmRender(FmEngine& engine, float* stereo, int frames);
+// A note sounds, or an event is waiting: the caller keeps the device open.
+bool FmSounding(const FmEngine& engine);
+
+// Offline: the voice alone holding note for holdSeconds at kFmRenderVelocity
+// and then released, until it falls silent or kFmRenderMaxSeconds or
+// maxFrames. Restarts the engine. Returns the frames written.
+int FmRenderNote(FmEngine& engine, int sampleRate, const uint8_t voice[kFmVoiceBytes], int note,
+                 double holdSeconds, float* stereo, int maxFrames);
+// The most frames FmRenderNote can write at that rate.
+int FmRenderMaxFrames(int sampleRate);

@@ -1,0 +1,95 @@
+#pragma once
+// What the program's thread hands the FM engine, and the queue that carries
+// it to the audio thread: one producer, one consumer, fixed slots, no locks.
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "instrument/fm_voice_params.h"
+
+constexpr int kFmChannels = 16;  // MIDI channels, 0 to 15 here
+constexpr uint8_t kFmAllChannels = 0xFF;
+constexpr int kFmMemories = 5;           // voice memories 0 to 4
+constexpr int kFmFirstProgram = 100;     // program 100 + n plays memory n
+constexpr uint32_t kFmQueueSlots = 512;  // a power of two
+
+enum class FmEventType : uint8_t { kNoteOn, kNoteOff, kProgramChange, kStoreVoice, kAllNotesOff };
+
+struct FmEvent {
+  FmEventType type;
+  uint8_t channel;   // 0 to 15; kFmAllChannels for all notes off everywhere
+  uint8_t note;      // note on, note off
+  uint8_t velocity;  // note on; 0 is a note off
+  uint8_t program;   // program change
+  uint8_t memory;    // store voice
+  uint8_t voice[kFmVoiceBytes];
+};
+
+inline FmEvent MakeFmNoteOn(int channel, int note, int velocity) {
+  FmEvent e{};
+  e.type = FmEventType::kNoteOn;
+  e.channel = static_cast<uint8_t>(channel);
+  e.note = static_cast<uint8_t>(note);
+  e.velocity = static_cast<uint8_t>(velocity);
+  return e;
+}
+
+inline FmEvent MakeFmNoteOff(int channel, int note) {
+  FmEvent e{};
+  e.type = FmEventType::kNoteOff;
+  e.channel = static_cast<uint8_t>(channel);
+  e.note = static_cast<uint8_t>(note);
+  return e;
+}
+
+inline FmEvent MakeFmProgramChange(int channel, int program) {
+  FmEvent e{};
+  e.type = FmEventType::kProgramChange;
+  e.channel = static_cast<uint8_t>(channel);
+  e.program = static_cast<uint8_t>(program);
+  return e;
+}
+
+inline FmEvent MakeFmStoreVoice(int memory, const uint8_t bytes[kFmVoiceBytes]) {
+  FmEvent e{};
+  e.type = FmEventType::kStoreVoice;
+  e.memory = static_cast<uint8_t>(memory);
+  std::memcpy(e.voice, bytes, kFmVoiceBytes);
+  return e;
+}
+
+inline FmEvent MakeFmAllNotesOff(int channel = kFmAllChannels) {
+  FmEvent e{};
+  e.type = FmEventType::kAllNotesOff;
+  e.channel = static_cast<uint8_t>(channel);
+  return e;
+}
+
+struct FmEventQueue {
+  std::atomic<uint32_t> head{0};  // next to take; written by the consumer only
+  std::atomic<uint32_t> tail{0};  // next to fill; written by the producer only
+  FmEvent slots[kFmQueueSlots];
+};
+
+// Producer side. False when the queue is full: the event is dropped.
+inline bool PushFmEvent(FmEventQueue& q, const FmEvent& event) {
+  const uint32_t tail = q.tail.load(std::memory_order_relaxed);
+  if (tail - q.head.load(std::memory_order_acquire) == kFmQueueSlots) return false;
+  q.slots[tail & (kFmQueueSlots - 1)] = event;
+  q.tail.store(tail + 1, std::memory_order_release);
+  return true;
+}
+
+// Consumer side. False when the queue is empty.
+inline bool PopFmEvent(FmEventQueue& q, FmEvent& event) {
+  const uint32_t head = q.head.load(std::memory_order_relaxed);
+  if (head == q.tail.load(std::memory_order_acquire)) return false;
+  event = q.slots[head & (kFmQueueSlots - 1)];
+  q.head.store(head + 1, std::memory_order_release);
+  return true;
+}
+
+// Either side, as a hint.
+inline bool FmEventsWaiting(const FmEventQueue& q) {
+  return q.head.load(std::memory_order_acquire) != q.tail.load(std::memory_order_acquire);
+}
