@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/voice_bank.h"
+#include "core/voice_bank.h"
 #include "driver/reset_state.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
@@ -536,7 +536,7 @@ TEST_F(FmEngineTest, KeyScalingFollowsTheEditorsGraph) {
       v.SetOp(kFmCarrier, kLevel, 40);  // room above for the boosts
       v.SetOp(kFmCarrier, kLo, low ? value : 8).SetOp(kFmCarrier, kHi, low ? 3 : value);
       ResetAllState();
-      std::memcpy(gEditBuffer.bytes, v.bytes, kFmVoiceBytes);
+      std::memcpy(EditBuffer().bytes, v.bytes, kFmVoiceBytes);
       DrawKeyScalingGraph(kCarrier);
       const std::string rows = WhiteRows(low ? 50 : 136, kCarrierDrop + 106, kCarrierDrop + 164);
       ASSERT_FALSE(rows.empty());
