@@ -7,6 +7,7 @@
 #include "editor/editor_screen.h"
 #include "files/file_menu.h"
 #include "midi/mpu.h"
+#include "midi/split_thru.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/surface.h"
@@ -113,7 +114,12 @@ void Shutdown() {
   HostExit(0);
 }
 
+void InstallWaitPassHook() {
+  SetWaitPassHook(SplitThruPoll);
+}
+
 void TavrelMain() {
+  InstallWaitPassHook();
   ResetBankSet();
   MpuFlushInput();
   MpuWriteCommand(kMpuEnterUart);

@@ -180,14 +180,14 @@ void RunListingPass(SelectorState& s, std::string_view name) {
   s.dirTotal = FillSelectorLists(s.mask);
 
   s.visibleDirs = s.dirTotal < kVisibleRows ? s.dirTotal : kVisibleRows;
-  s.firstDirCode = gZoneTable.count;
+  s.firstDirCode = NextZoneCode();
   RegisterRowZones(kDirRows);
   if (s.dirTotal < kVisibleRows) DropZones(static_cast<uint8_t>(kVisibleRows - s.dirTotal));
   for (int r = 1; r <= s.visibleDirs; ++r) WriteDirRow(r, r);
 
   const int files = gFileList.count;
   s.visibleFiles = files < kVisibleRows ? files : kVisibleRows;
-  s.firstFileCode = gZoneTable.count;
+  s.firstFileCode = NextZoneCode();
   RegisterRowZones(kFileRows);
   if (files < kVisibleRows) DropZones(static_cast<uint8_t>(kVisibleRows - files));
   for (int r = 1; r <= s.visibleFiles; ++r) WriteFileRow(r, r);

@@ -1,5 +1,6 @@
 #include "driver/reset_state.h"
 
+#include "app/main_loop.h"
 #include "app/options.h"
 #include "core/fatal.h"
 #include "core/voice_bank.h"
@@ -29,6 +30,7 @@ void ResetAllState() {
   ResetPlatformOptions();
   ResetVoiceLibraryForTests();
   ResetFileSelectorForTests();
-  ResetZoneTableForTests();
-  ResetPopupForTests();
+  ResetZoneTable();
+  InstallWaitPassHook();  // as the program does first
+  ResetPopup();
 }
