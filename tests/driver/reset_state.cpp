@@ -26,7 +26,7 @@ void ResetAllState() {
   SetMpuPort(&kVirtualInstrumentPort);
   ResetMpuLinkForTests();
   ResetSplitThruForTests();
-  ResetHostHooks();
+  ResetHost();
   ResetPlatformOptions();
   ResetVoiceLibraryForTests();
   ResetFileSelectorForTests();

@@ -9,6 +9,7 @@
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "driver/session.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "ui/mouse.h"

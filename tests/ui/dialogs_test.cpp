@@ -7,6 +7,7 @@
 
 #include "driver/session.h"
 #include "platform/font.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/surface.h"
