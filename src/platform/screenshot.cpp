@@ -23,7 +23,7 @@ bool WriteSurfacePng(const char* path, std::string* error) {
   image.colormap_entries = 16;
   // A reader polling for the file (automation) never sees half of it.
   const std::string partial = std::string(path) + ".part";
-  const bool written = png_image_write_to_file(&image, partial.c_str(), 0, gSurface.pixels,
+  const bool written = png_image_write_to_file(&image, partial.c_str(), 0, SurfacePixels(),
                                                kScreenWidth, colourMap) != 0;
   if (!written) {
     if (error) *error = image.message;

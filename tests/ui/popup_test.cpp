@@ -205,8 +205,7 @@ uint8_t RowColour(int y) {
 void FillRows() {
   FillPattern();
   for (int y = 100; y <= 212; ++y)
-    for (int x = 50; x <= 150; ++x)
-      gSurface.pixels[y][x] = static_cast<uint8_t>(RowColour(y) ^ (x & 1));
+    for (int x = 50; x <= 150; ++x) PutPixel(x, y, static_cast<uint8_t>(RowColour(y) ^ (x & 1)));
 }
 
 TEST_F(PopupTest, ScrollingDownMovesThePictureAndClearsSeventeenRowsAtTheTop) {

@@ -180,9 +180,9 @@ TEST_F(ZonesTest, TheHighlightIsDrawnOnlyWhenTheZoneUnderThePointerChanges) {
   for (const DrawCase& c : cases) {
     RegisterSampleZones();
     for (const PointerState& p : c.states) PushPointer(p.buttons, p.x, p.y);
-    const uint32_t before = gSurface.generation;
+    const uint32_t before = SurfaceGeneration();
     WaitZone(true);
-    EXPECT_EQ(gSurface.generation - before, c.inversions) << c.what;
+    EXPECT_EQ(SurfaceGeneration() - before, c.inversions) << c.what;
   }
 }
 
@@ -219,9 +219,9 @@ TEST(WaitReleaseSession, WaitsUntilNoButtonIsDownAndDrawsNothing) {
   uint32_t generation = 0;
   Session s([&generation] {
     RegisterSampleZones();
-    generation = gSurface.generation;
+    generation = SurfaceGeneration();
     WaitRelease();
-    generation = gSurface.generation - generation;
+    generation = SurfaceGeneration() - generation;
   });
   s.Press(20, 20);
   s.WaitIdle();

@@ -152,9 +152,10 @@ void UploadSurface() {
   for (int i = 0; i < 16; ++i)
     argb[i] = 0xFF000000u | (kVgaPalette[i].red << 16) | (kVgaPalette[i].green << 8) |
               kVgaPalette[i].blue;
+  const uint8_t* surface = SurfacePixels();
   for (int y = 0; y < kScreenHeight; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = argb[gSurface.pixels[y][x] & 15];
+    for (int x = 0; x < kScreenWidth; ++x) row[x] = argb[surface[y * kScreenWidth + x] & 15];
   }
   SDL_UnlockTexture(gWindow.texture);
 }
@@ -164,10 +165,10 @@ void UploadSurface() {
 void Present() {
   if (!gWindow.window || gWindow.gone) return;
   UpdatePointer();
-  if (!gWindow.mustPresent && gSurface.generation == gWindow.presentedGeneration) return;
+  if (!gWindow.mustPresent && SurfaceGeneration() == gWindow.presentedGeneration) return;
   const Clock::time_point now = Clock::now();
   if (!gWindow.mustPresent && now - gWindow.lastPresent < gWindow.refreshInterval) return;
-  gWindow.presentedGeneration = gSurface.generation;
+  gWindow.presentedGeneration = SurfaceGeneration();
   gWindow.mustPresent = false;
   gWindow.lastPresent = now;
   UploadSurface();
@@ -273,7 +274,7 @@ void PumpEvents() {
 // nothing is held back.
 int PresentDueInMs() {
   if (!gWindow.window || gWindow.gone) return -1;
-  if (!gWindow.mustPresent && gSurface.generation == gWindow.presentedGeneration) return -1;
+  if (!gWindow.mustPresent && SurfaceGeneration() == gWindow.presentedGeneration) return -1;
   const auto due = gWindow.lastPresent + gWindow.refreshInterval - Clock::now();
   return std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count()));
 }
