@@ -1,7 +1,6 @@
 #include "ui/line_editor.h"
 
 #include "platform/host.h"
-#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
