@@ -21,7 +21,7 @@ ZoneCode WaitZone(bool onPress);
 void WaitRelease();
 
 int ZoneCount();          // zones held
-ZoneCode NextZoneCode();  // the code the next AddZone gives
+ZoneCode NextZoneCode();  // the code the next AddZone gives to a set-up table
 HotZone ZoneAt(ZoneCode code);
 
 // Every wait of the toolkit (the two above and the line editor's key wait)
