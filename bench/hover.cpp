@@ -44,7 +44,7 @@ void Report(const char* what, double median) {
 int main() {
   SetHostBackend(&kHeadlessHost);
   ResetVoiceLibrary();
-  ResetZoneTableForTests();
+  ResetZoneTable();
   ResetSurface();
   FillBanksForBenchmark();
   DrawMainScreen();

@@ -41,11 +41,11 @@ double CpuMicros() {
 void ChangeSurface(bool whole, int frame) {
   const uint8_t colour = frame % 2 ? kWhite : kBlack;
   if (whole)
-    std::memset(gSurface.pixels, colour, sizeof gSurface.pixels);
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) PutPixel(x, y, colour);
   else
     for (int y = kHoverFirstRow; y < kHoverFirstRow + kHoverRows; ++y)
-      std::memset(gSurface.pixels[y] + 100, colour, 400);
-  ++gSurface.generation;
+      for (int x = 100; x < 500; ++x) PutPixel(x, y, colour);
 }
 
 template <typename PresentFrame>
@@ -99,7 +99,7 @@ Cost MeasureRenderer(int scale, bool whole) {
       for (int y = 0; y < kScreenHeight; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
         for (int x = 0; x < kScreenWidth; ++x) {
-          const PaletteColour& c = kVgaPalette[gSurface.pixels[y][x] & 15];
+          const PaletteColour& c = kVgaPalette[GetPixel(x, y) & 15];
           row[x] = 0xFF000000u | (c.red << 16) | (c.green << 8) | c.blue;
         }
       }

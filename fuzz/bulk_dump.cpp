@@ -26,7 +26,7 @@ DumpStream gStream;
 // taken: before that, MIDI in would go to the thru, and the wait begins by
 // throwing away what came earlier.
 bool DumpRunning() {
-  return gPopupSave.image != nullptr && !MouseInputPending();
+  return PopupOpen() && !MouseInputPending();
 }
 
 bool StreamHasByte() {

@@ -9,6 +9,7 @@
 #include "files/file_commands.h"
 #include "files/voice_file.h"
 #include "midi/mpu.h"
+#include "midi/split_thru.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/surface.h"
@@ -177,7 +178,12 @@ void Shutdown() {
   HostExit(0);
 }
 
+void InstallWaitPassHook() {
+  SetWaitPassHook(SplitThruPoll);
+}
+
 void TavrelMain() {
+  InstallWaitPassHook();
   ResetBankSet();
   MpuFlushInput();
   MpuWriteCommand(kMpuEnterUart);

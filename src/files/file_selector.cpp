@@ -180,7 +180,7 @@ void WriteRow(const ListView& list, int row, int entry) {
 // are rows without an entry.
 void RegisterRowZones(ListView& list) {
   const Rect zones = Inset(list.layout.outline, kZoneInset);
-  list.firstCode = gZoneTable.count;
+  list.firstCode = NextZoneCode();
   for (int r = 0; r < kVisibleRows; ++r)
     AddZone(zones.x1, static_cast<int16_t>(zones.y1 + kRowPitch * r), zones.x2,
             static_cast<int16_t>(zones.y1 + kRowPitch * (r + 1) - kZoneInset));

@@ -2,7 +2,7 @@
 
 #include "midi/mpu.h"
 #include "platform/file_services.h"
-#include "platform/keyboard.h"
+#include "platform/host.h"
 
 namespace {
 

@@ -65,8 +65,21 @@ void HostPumpEvents() {
   RunRequests();
 }
 
-void HostNoteKeyboardRead() {
+bool KeyWaiting() {
   gKeysReadThisPass = true;
+  HostPumpEvents();
+  return KeyInputPending();
+}
+
+uint8_t ReadKey() {
+  while (!KeyWaiting()) HostIdleWait();
+  return TakeKeyCode();
+}
+
+void HostReadMouse(uint16_t& buttons, int16_t& x, int16_t& y) {
+  // Takes the events only: requests wait for the idle wait or a key test.
+  if (gHost) gHost->pumpEvents();
+  MouseDriverRead(buttons, x, y);
 }
 
 bool HostInputPending() {
@@ -117,9 +130,15 @@ void SetHostExitHook(void (*hook)()) {
   gExitHook = hook;
 }
 
-void ResetHostHooks() {
+void ResetHost() {
+  gQuitRequested = false;
+  gScreenshotRequested = false;
+  gQuitHandler = nullptr;
   gScreenshotHandler = nullptr;
+  gInstrumentKeyHandler = nullptr;
   gExitHook = nullptr;
+  gKeysReadThisPass = false;
+  gWaitReadsKeys = false;
 }
 
 void SetHostInstrumentKeyHandler(void (*handler)()) {

@@ -30,8 +30,17 @@ bool HostOpenWindow();
 void HostCloseWindow();
 bool HostWindowOpen();
 
-// Takes pending window events without waiting (key tests call this).
+// Takes pending window events without waiting and runs requests.
 void HostPumpEvents();
+
+// The program's reads of the keyboard and mouse queues. Each takes the
+// window's pending events first, as the hardware gives the state of now:
+// otherwise a wait loop that never blocks (a dialog opened while the button
+// is still held, a bulk dump streaming in) would never see the release or
+// the key that ends it.
+bool KeyWaiting();  // never waits, consumes nothing; runs requests
+uint8_t ReadKey();  // waits for the next code, keeping the window alive
+void HostReadMouse(uint16_t& buttons, int16_t& x, int16_t& y);
 
 // Called by every wait of the program after a pass that found nothing new:
 // presents the screen and blocks until input arrives (kIdleWaitMs at most)
@@ -41,7 +50,6 @@ void HostIdleWait();
 // Input that should end the idle wait: mouse and MIDI always, keys only when
 // the wait's pass tested the keyboard (KeyWaiting notes that).
 bool HostInputPending();
-void HostNoteKeyboardRead();
 
 // Wakes the idle wait from another thread (a MIDI byte arrived).
 void HostWake();
@@ -63,8 +71,9 @@ void HostNoteScreenshotSignal();
 // Runs in HostExit just before the process ends (the screenshot at exit).
 void SetHostExitHook(void (*hook)());
 
-// Forgets the screenshot handler and the exit hook (tests).
-void ResetHostHooks();
+// Handlers, hooks and requests as at the start of a run; the backend and
+// its window stay as they are (SetHostBackend chooses them).
+void ResetHost();
 
 // F12 in the window belongs to the virtual instrument (it starts the
 // instrument's bulk dump) and never reaches the keyboard queue.

@@ -3,8 +3,6 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/host.h"
-
 namespace {
 
 std::mutex gKeyMutex;
@@ -12,40 +10,28 @@ std::deque<uint8_t> gKeyQueue;
 
 }  // namespace
 
-bool KeyWaiting() {
-  HostNoteKeyboardRead();
-  HostPumpEvents();
-  return KeyInputPending();
-}
-
-uint8_t ReadKey() {
-  while (!KeyWaiting()) HostIdleWait();
-  std::lock_guard lock(gKeyMutex);
-  const uint8_t code = gKeyQueue.front();
-  gKeyQueue.pop_front();
-  return code;
-}
-
 void PushKeyCode(uint8_t code) {
-  {
-    std::lock_guard lock(gKeyMutex);
-    gKeyQueue.push_back(code);
-  }
-  HostWake();
+  std::lock_guard lock(gKeyMutex);
+  gKeyQueue.push_back(code);
 }
 
 void PushExtendedKey(uint8_t scanCode) {
-  {
-    std::lock_guard lock(gKeyMutex);
-    gKeyQueue.push_back(0);
-    gKeyQueue.push_back(scanCode);
-  }
-  HostWake();
+  std::lock_guard lock(gKeyMutex);
+  gKeyQueue.push_back(0);
+  gKeyQueue.push_back(scanCode);
 }
 
 bool KeyInputPending() {
   std::lock_guard lock(gKeyMutex);
   return !gKeyQueue.empty();
+}
+
+uint8_t TakeKeyCode() {
+  std::lock_guard lock(gKeyMutex);
+  if (gKeyQueue.empty()) return 0;
+  const uint8_t code = gKeyQueue.front();
+  gKeyQueue.pop_front();
+  return code;
 }
 
 void ResetKeyboard() {

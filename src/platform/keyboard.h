@@ -1,15 +1,14 @@
 #pragma once
-// The keyboard queue. Key codes as a PC keyboard gives them: a character code,
-// or 0 followed by a scan code for keys without one.
+// The keyboard queue the host's backends fill. Key codes as a PC keyboard
+// gives them: a character code, or 0 followed by a scan code for keys
+// without one. The program reads it through KeyWaiting and ReadKey (host.h).
 #include <cstdint>
 
-bool KeyWaiting();  // never waits, consumes nothing
-uint8_t ReadKey();  // waits for the next code, keeping the window alive
-
-// Backend side: thread-safe.
+// Thread-safe.
 void PushKeyCode(uint8_t code);
 void PushExtendedKey(uint8_t scanCode);
 bool KeyInputPending();
+uint8_t TakeKeyCode();  // the oldest code, taken from the queue; 0 when it is empty
 void ResetKeyboard();
 
 // Scan codes of the extended keys the backends deliver.

@@ -3,8 +3,6 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/host.h"
-
 namespace {
 
 struct MouseState {
@@ -19,45 +17,35 @@ int gVisibility = -1;  // hidden until the first show after a reset
 
 }  // namespace
 
-void MouseCall(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
-  // A read gives the state of now, as the hardware's would: take the window's
-  // pending events first. Otherwise a wait loop that never blocks (a dialog
-  // opened while the button is still held) would never see the release.
-  if (ax == kMouseRead)
-    if (const HostBackend* host = GetHostBackend()) host->pumpEvents();
+void MouseDriverReset() {
   std::lock_guard lock(gMouseMutex);
-  switch (ax) {
-    case kMouseReset:
-      gVisibility = -1;
-      ax = 0xFFFF;  // driver present
-      bx = 3;       // buttons
-      break;
-    case kMouseShow:
-      if (gVisibility < 0) ++gVisibility;
-      break;
-    case kMouseHide:
-      --gVisibility;
-      break;
-    case kMouseRead:
-      if (!gPending.empty()) {
-        gCurrent = gPending.front();
-        gPending.pop_front();
-      }
-      bx = gCurrent.buttons;
-      cx = static_cast<uint16_t>(gCurrent.x);
-      dx = static_cast<uint16_t>(gCurrent.y);
-      break;
-    default:
-      break;
+  gVisibility = -1;
+}
+
+void MouseDriverShow() {
+  std::lock_guard lock(gMouseMutex);
+  if (gVisibility < 0) ++gVisibility;
+}
+
+void MouseDriverHide() {
+  std::lock_guard lock(gMouseMutex);
+  --gVisibility;
+}
+
+void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y) {
+  std::lock_guard lock(gMouseMutex);
+  if (!gPending.empty()) {
+    gCurrent = gPending.front();
+    gPending.pop_front();
   }
+  buttons = gCurrent.buttons;
+  x = gCurrent.x;
+  y = gCurrent.y;
 }
 
 void PushMouseState(uint16_t buttons, int16_t x, int16_t y) {
-  {
-    std::lock_guard lock(gMouseMutex);
-    gPending.push_back({buttons, x, y});
-  }
-  HostWake();
+  std::lock_guard lock(gMouseMutex);
+  gPending.push_back({buttons, x, y});
 }
 
 bool MouseInputPending() {

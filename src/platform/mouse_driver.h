@@ -1,12 +1,14 @@
 #pragma once
 // The mouse driver: the pointer's buttons and position in 640x480 screen
-// pixels, and its nested visibility counter. MouseCall is the one entry.
+// pixels, and its nested visibility counter. The host's backends queue the
+// states; the program reads them through HostReadMouse (host.h).
 #include <cstdint>
 
-enum MouseFunction : uint16_t { kMouseReset = 0, kMouseShow = 1, kMouseHide = 2, kMouseRead = 3 };
-
-// ax: function in; all four words written back (read: bx buttons, cx x, dx y).
-void MouseCall(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx);
+void MouseDriverReset();  // the pointer hidden until the next show
+void MouseDriverShow();
+void MouseDriverHide();
+// The next queued state, or the last one again when none is queued.
+void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y);
 
 // Backend side, thread-safe. Each pushed state is seen by at least one read,
 // so a press and release that come together are never lost.
@@ -14,4 +16,6 @@ void PushMouseState(uint16_t buttons, int16_t x, int16_t y);
 bool MouseInputPending();
 bool MousePointerVisible();  // the visibility counter is 0
 int MouseVisibilityCount();
+
+// No state queued, the pointer in the middle, hidden: as at the start of a run.
 void ResetMouseDriver();

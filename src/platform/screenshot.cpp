@@ -53,7 +53,7 @@ bool WriteInto(const char* path, std::string* error) {
   }
   PngImage png;
   PrepareImage(png);
-  const bool written = png_image_write_to_stdio(&png.image, out, 0, gSurface.pixels, kScreenWidth,
+  const bool written = png_image_write_to_stdio(&png.image, out, 0, SurfacePixels(), kScreenWidth,
                                                 png.colourMap) != 0;
   const bool closed = std::fclose(out) == 0;
   if (!written) return Fail(error, png.image.message);
@@ -69,7 +69,7 @@ bool ReplaceFile(const std::string& target, const struct stat* old, std::string*
   const std::string partial = target + ".part";
   PngImage png;
   PrepareImage(png);
-  const bool written = png_image_write_to_file(&png.image, partial.c_str(), 0, gSurface.pixels,
+  const bool written = png_image_write_to_file(&png.image, partial.c_str(), 0, SurfacePixels(),
                                                kScreenWidth, png.colourMap) != 0;
   if (!written) {
     std::remove(partial.c_str());

@@ -7,9 +7,18 @@
 
 #include "platform/font.h"
 
-Surface gSurface;
-
 namespace {
+
+struct Surface {
+  uint8_t pixels[kScreenHeight][kScreenWidth];
+  Viewport viewport;
+  int16_t currentX, currentY;  // relative to the viewport
+  LineStyle lineStyle;
+  uint8_t colour;       // drawing and fill colour
+  uint32_t generation;  // changes whenever a pixel may have changed
+};
+
+Surface gSurface;
 
 constexpr uint16_t kDottedPattern = 0xCCCC;  // two on, two off
 constexpr uint8_t kNotSaved = 0xFF;          // image pixel that lay off the screen
@@ -267,4 +276,30 @@ void RestoreImage(int16_t x, int16_t y, const uint8_t* buffer, PutMode mode) {
 uint8_t GetPixel(int x, int y) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return kBlack;
   return gSurface.pixels[y][x];
+}
+
+void PutPixel(int x, int y, uint8_t colour) {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
+  gSurface.pixels[y][x] = colour;
+  Touch();
+}
+
+int16_t GetX() {
+  return gSurface.currentX;
+}
+
+int16_t GetY() {
+  return gSurface.currentY;
+}
+
+LineStyle GetLineStyle() {
+  return gSurface.lineStyle;
+}
+
+const uint8_t* SurfacePixels() {
+  return &gSurface.pixels[0][0];
+}
+
+uint32_t SurfaceGeneration() {
+  return gSurface.generation;
 }

@@ -22,17 +22,6 @@ struct PolyPoint {
   int16_t x, y;
 };
 
-struct Surface {
-  uint8_t pixels[kScreenHeight][kScreenWidth];
-  Viewport viewport;
-  int16_t currentX, currentY;  // relative to the viewport
-  LineStyle lineStyle;
-  uint8_t colour;       // drawing and fill colour
-  uint32_t generation;  // changes whenever a pixel may have changed
-};
-
-extern Surface gSurface;
-
 // All drawing state to its defaults and the screen black.
 void ResetSurface();
 
@@ -58,5 +47,18 @@ size_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void SaveImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer);
 void RestoreImage(int16_t x, int16_t y, const uint8_t* buffer, PutMode mode);
 
-// Absolute screen pixel; 0 off the screen. For presenting and tests.
+// Absolute screen pixels, outside the viewport too; off the screen GetPixel
+// gives 0 and PutPixel does nothing.
 uint8_t GetPixel(int x, int y);
+void PutPixel(int x, int y, uint8_t colour);
+
+// The current position (relative to the viewport) and the line style.
+int16_t GetX();
+int16_t GetY();
+LineStyle GetLineStyle();
+
+// The whole screen for presenting and screenshots: kScreenHeight rows of
+// kScreenWidth colour numbers, and a number that changes whenever a pixel
+// may have changed.
+const uint8_t* SurfacePixels();
+uint32_t SurfaceGeneration();

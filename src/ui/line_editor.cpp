@@ -1,11 +1,10 @@
 #include "ui/line_editor.h"
 
-#include "midi/split_thru.h"
 #include "platform/host.h"
-#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
+#include "ui/zones.h"
 
 namespace {
 
@@ -29,10 +28,10 @@ void DropMouseStates() {
   MouseRead(buttons, x, y);
 }
 
-// Keeps the MIDI thru running until a key is waiting: one poll per test.
+// Waits until a key is waiting, running the wait's hook once per test.
 void AwaitKey() {
   for (;;) {
-    SplitThruPoll();
+    RunWaitPassHook();
     if (KeyWaiting()) return;
     DropMouseStates();
     HostIdleWait();

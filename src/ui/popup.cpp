@@ -1,12 +1,20 @@
 #include "ui/popup.h"
 
+#include <memory>
+
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/zones.h"
 
-PopupSave gPopupSave;
-
 namespace {
+
+// One popup is open at a time; closing it puts back what it covered.
+struct PopupSave {
+  std::unique_ptr<uint8_t[]> image;  // taken at open, given back at close
+  int16_t x1, y1, x2, y2;
+};
+
+PopupSave gPopupSave;
 
 constexpr char kItemEnd = '$';
 constexpr int16_t kRowHeight = 16;  // menu rows and list rows alike
@@ -112,7 +120,15 @@ void ScrollRowsUp(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   MouseShow();
 }
 
-void ResetPopupForTests() {
+bool PopupOpen() {
+  return gPopupSave.image != nullptr;
+}
+
+PopupBox LastPopupBox() {
+  return {gPopupSave.x1, gPopupSave.y1, gPopupSave.x2, gPopupSave.y2};
+}
+
+void ResetPopup() {
   gPopupSave.image.reset();
   gPopupSave.x1 = gPopupSave.y1 = gPopupSave.x2 = gPopupSave.y2 = 0;
 }

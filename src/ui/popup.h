@@ -2,15 +2,11 @@
 // Popup windows that put back what they cover, pull-down menus, clearing a
 // rectangle and scrolling a list area by one row.
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
-struct PopupSave {
-  std::unique_ptr<uint8_t[]> image;  // taken at open, given back at close
+struct PopupBox {
   int16_t x1, y1, x2, y2;
 };
-
-extern PopupSave gPopupSave;
 
 void ClearRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void OpenPopup(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
@@ -18,4 +14,9 @@ void ClosePopup();
 void PullDownMenu(int16_t x, int16_t y, std::string_view items);
 void ScrollRowsDown(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void ScrollRowsUp(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void ResetPopupForTests();
+
+bool PopupOpen();
+PopupBox LastPopupBox();  // the box the last OpenPopup was given
+
+// No popup open, as at the start of a run.
+void ResetPopup();

@@ -4,12 +4,22 @@
 #include <memory>
 
 #include "core/fatal.h"
-#include "midi/split_thru.h"
 #include "platform/host.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
 
+namespace {
+
+struct ZoneTable {
+  uint8_t count;                       // index of the next zone; 1 = empty
+  HotZone entries[kZoneCapacity + 1];  // 1..100
+  char marker[6];                      // "Ready" once set up
+};
+
 ZoneTable gZoneTable;
+void (*gWaitPassHook)() = nullptr;
+
+}  // namespace
 
 void ResetZones() {
   gZoneTable.count = 1;
@@ -57,7 +67,7 @@ void InvertZone(ZoneCode code) {
 ZoneCode WaitZone(bool onPress) {
   ZoneCode hit = kNoZone, shown = kNoZone;
   for (;;) {
-    SplitThruPoll();
+    RunWaitPassHook();
     uint16_t buttons;
     int16_t x, y;
     MouseRead(buttons, x, y);
@@ -77,7 +87,7 @@ ZoneCode WaitZone(bool onPress) {
 
 void WaitRelease() {
   for (;;) {
-    SplitThruPoll();
+    RunWaitPassHook();
     uint16_t buttons;
     int16_t x, y;
     MouseRead(buttons, x, y);
@@ -86,10 +96,27 @@ void WaitRelease() {
   }
 }
 
-int ZoneCountForTests() {
+int ZoneCount() {
   return gZoneTable.count > 1 ? gZoneTable.count - 1 : 0;
 }
 
-void ResetZoneTableForTests() {
+ZoneCode NextZoneCode() {
+  return gZoneTable.count;
+}
+
+HotZone ZoneAt(ZoneCode code) {
+  return gZoneTable.entries[code];
+}
+
+void SetWaitPassHook(void (*hook)()) {
+  gWaitPassHook = hook;
+}
+
+void RunWaitPassHook() {
+  if (gWaitPassHook) gWaitPassHook();
+}
+
+void ResetZoneTable() {
   std::memset(&gZoneTable, 0, sizeof gZoneTable);
+  gWaitPassHook = nullptr;
 }

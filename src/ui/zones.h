@@ -11,14 +11,6 @@ struct HotZone {
   int16_t x1, y1, x2, y2;
 };
 
-struct ZoneTable {
-  uint8_t count;                       // index of the next zone; 1 = empty
-  HotZone entries[kZoneCapacity + 1];  // 1..100
-  char marker[6];                      // "Ready" once set up
-};
-
-extern ZoneTable gZoneTable;
-
 void ResetZones();
 void DropZones(uint8_t n);
 void KeepZones(uint8_t k);
@@ -27,5 +19,17 @@ ZoneCode HitTest(int16_t x, int16_t y);
 void InvertZone(ZoneCode code);
 ZoneCode WaitZone(bool onPress);
 void WaitRelease();
-int ZoneCountForTests();        // zones held
-void ResetZoneTableForTests();  // as at the start of a run
+
+int ZoneCount();          // zones held
+ZoneCode NextZoneCode();  // the code the next AddZone gives to a set-up table
+HotZone ZoneAt(ZoneCode code);
+
+// Every wait of the toolkit (the two above and the line editor's key wait)
+// runs this hook once per pass, before it reads the mouse or tests the
+// keyboard, so even the pass that ends the wait runs it. The main loop
+// keeps the MIDI thru running there.
+void SetWaitPassHook(void (*hook)());
+void RunWaitPassHook();
+
+// The table as at the start of a run (never set up), and no hook.
+void ResetZoneTable();

@@ -112,24 +112,24 @@ TEST(MainScreen, KeyboardPictureHasItsKeysAndGaps) {
 }
 
 TEST(MainScreen, ZoneCodesFollowTheVoiceOrdinal) {
-  ResetZoneTableForTests();
+  ResetZoneTable();
   ResetVoiceLibrary();
   SetBanks({{"a", "b", "c"}, {}, BankNames::value_type(16, "x"), {"last"}});
   ResetZones();
   RegisterMainZones();
-  EXPECT_EQ(ZoneCountForTests(), 36);
-  const HotZone row31 = gZoneTable.entries[20];
+  EXPECT_EQ(ZoneCount(), 36);
+  const HotZone row31 = ZoneAt(20);
   EXPECT_EQ(row31.x1, 326);
   EXPECT_EQ(row31.y1, 52);
   EXPECT_EQ(row31.x2, 474);
   EXPECT_EQ(row31.y2, 68);
-  const HotZone header3 = gZoneTable.entries[15];
+  const HotZone header3 = ZoneAt(15);
   EXPECT_EQ(header3.x1, 326);
   EXPECT_EQ(header3.y1, 32);
-  const HotZone bank4 = gZoneTable.entries[36];
+  const HotZone bank4 = ZoneAt(36);
   EXPECT_EQ(bank4.x1, 488);
   EXPECT_EQ(bank4.y1, 52);
-  const HotZone keep2 = gZoneTable.entries[12];
+  const HotZone keep2 = ZoneAt(12);
   EXPECT_EQ(keep2.x1, 432);
   EXPECT_EQ(keep2.x2, 496);
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "app/main_loop.h"
 #include "core/fatal.h"
 #include "driver/session.h"
 #include "platform/host.h"
+#include "ui/zones.h"
 
 namespace {
 
@@ -13,6 +17,19 @@ TEST(Startup, QuitRequestFromOutsideRunsTheShutdown) {
   HostRequestQuit();
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Ciao !!!\n"), std::string::npos);
+}
+
+// The waits of a fresh run poll nothing until the program installs the thru.
+TEST(Startup, TheProgramKeepsTheThruRunningInEveryWait) {
+  Session s([] {
+    ResetZoneTable();
+    TavrelMain();
+  });
+  s.WaitIdle();
+  s.ClearMidiOut();
+  s.MidiIn({0x90, 0x3C, 0x64});
+  s.WaitIdle();
+  EXPECT_EQ(s.MidiOut(), (std::vector<uint8_t>{0x90, 0x3C, 0x64}));
 }
 
 struct FatalCase {

@@ -1,5 +1,6 @@
 #include "driver/reset_state.h"
 
+#include "app/main_loop.h"
 #include "app/options.h"
 #include "core/fatal.h"
 #include "core/voice_bank.h"
@@ -25,10 +26,11 @@ void ResetAllState() {
   SetMpuPort(&kVirtualInstrumentPort);
   ResetMpuLinkForTests();
   ResetSplitThruForTests();
-  ResetHostHooks();
+  ResetHost();
   ResetPlatformOptions();
   ResetVoiceLibrary();
   ResetFileSelector();
-  ResetZoneTableForTests();
-  ResetPopupForTests();
+  ResetZoneTable();
+  InstallWaitPassHook();  // as the program does first
+  ResetPopup();
 }

@@ -147,14 +147,14 @@ TEST_F(EditorScreenTest, ArrowBoxIsDrawnOnceAndCopiedToEveryPosition) {
 }
 
 TEST_F(EditorScreenTest, SeventyZonesInTheirOrder) {
-  ASSERT_EQ(ZoneCountForTests(), 70);
+  ASSERT_EQ(ZoneCount(), 70);
   for (int i = 0; i < 30; ++i) {
     const int x = kArrowBoxes[i][0], y = kArrowBoxes[i][1];
     // Arrow boxes are codes 1..66 minus the six switches 7, 8, 23, 24, 37, 40.
     static const int kUpperCodes[30] = {1,  3,  5,  9,  11, 13, 15, 17, 19, 21, 25, 27, 29, 31, 33,
                                         35, 38, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63, 65};
-    const HotZone up = gZoneTable.entries[kUpperCodes[i]];
-    const HotZone down = gZoneTable.entries[kUpperCodes[i] + 1];
+    const HotZone up = ZoneAt(kUpperCodes[i]);
+    const HotZone down = ZoneAt(kUpperCodes[i] + 1);
     EXPECT_EQ((std::vector<int>{up.x1, up.y1, up.x2, up.y2}),
               (std::vector<int>{x + 2, y + 2, x + 18, y + 18}))
         << "code " << kUpperCodes[i];
@@ -170,7 +170,7 @@ TEST_F(EditorScreenTest, SeventyZonesInTheirOrder) {
                {67, {379, 402, 629, 421}}, {68, {379, 445, 433, 461}}, {69, {500, 445, 554, 461}},
                {70, {574, 445, 628, 461}}};
   for (const auto& b : boxes) {
-    const HotZone z = gZoneTable.entries[b.code];
+    const HotZone z = ZoneAt(b.code);
     EXPECT_EQ((std::vector<int>{z.x1, z.y1, z.x2, z.y2}),
               (std::vector<int>{b.zone.x1, b.zone.y1, b.zone.x2, b.zone.y2}))
         << "code " << b.code;

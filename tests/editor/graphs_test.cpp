@@ -174,7 +174,7 @@ TEST_F(GraphsTest, SrrReleaseIsDottedAndTheStyleSolidAgain) {
   EXPECT_GT(dotted, 0);
   EXPECT_LT(dotted, 60);  // a solid line would set one pixel in each of the 60 columns
   EXPECT_EQ(GetPixel(549, 82), kWhite);
-  EXPECT_EQ(gSurface.lineStyle, LineStyle::Solid);
+  EXPECT_EQ(GetLineStyle(), LineStyle::Solid);
 }
 
 TEST_F(GraphsTest, EachGraphClearsExactlyItsArea) {
@@ -189,7 +189,8 @@ TEST_F(GraphsTest, EachGraphClearsExactlyItsArea) {
     for (const Area& a : areas) {
       ResetAllState();
       const int yo = YOffset(op);
-      std::memset(gSurface.pixels, kWhite, sizeof gSurface.pixels);
+      for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) PutPixel(x, y, kWhite);
       a.draw(op);
       for (const auto& [x, y] : {std::pair{a.x1, a.y1}, {a.x2, a.y1}, {a.x1, a.y2}, {a.x2, a.y2}})
         EXPECT_EQ(GetPixel(x, yo + y), kBlack) << x << "," << yo + y;
@@ -226,11 +227,11 @@ TEST_F(GraphsTest, RefreshGraphsRedrawsAtMostTheOneGraphACodeFeeds) {
   for (const bool firstDraw : {true, false})
     for (int code = 0; code <= 255; ++code) {
       if (code > 70 && code != 255) continue;
-      for (const GraphArea& a : kAreas) gSurface.pixels[a.y][a.x] = 7;
+      for (const GraphArea& a : kAreas) PutPixel(a.x, a.y, 7);
       RefreshGraphs(static_cast<ZoneCode>(code), firstDraw);
       const int expected = GraphFor(code, firstDraw);
       for (int g = 0; g < 6; ++g)
-        EXPECT_EQ(gSurface.pixels[kAreas[g].y][kAreas[g].x] != 7, g == expected)
+        EXPECT_EQ(GetPixel(kAreas[g].x, kAreas[g].y) != 7, g == expected)
             << "code " << code << (firstDraw ? " first draw" : "") << " graph " << g;
     }
   EXPECT_EQ(MouseVisibilityCount(), visibility);

@@ -103,7 +103,8 @@ TEST_F(ParameterMapTest, EachStyleClearsItsRectangle) {
   } cases[] = {{1, 16}, {35, 16}, {15, 24}, {7, 24}, {33, 24}};
   for (const auto& c : cases) {
     ResetAllState();
-    std::memset(gSurface.pixels, kWhite, sizeof gSurface.pixels);
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) PutPixel(x, y, kWhite);
     const ParameterRow& row = kParameterMap[c.code - 1];
     ApplyParameterCode(c.code, true);
     SCOPED_TRACE("code " + std::to_string(c.code));
@@ -221,13 +222,13 @@ TEST_F(ParameterMapTest, BitsNoParameterCoversNeverChange) {
 TEST_F(ParameterMapTest, CodesBeyondTheParametersChangeNothing) {
   for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(EditBuffer(), k) = static_cast<uint8_t>(k * 13);
   const VoiceData was = EditBuffer();
-  const uint32_t generation = gSurface.generation;
+  const uint32_t generation = SurfaceGeneration();
   for (const ZoneCode code : {0, 67, 68, 69, 70, 255}) {
     ApplyParameterCode(code, false);
     ApplyParameterCode(code, true);
   }
   EXPECT_EQ(std::memcmp(EditBuffer().bytes, was.bytes, kVoiceBytes), 0);
-  EXPECT_EQ(gSurface.generation, generation);
+  EXPECT_EQ(SurfaceGeneration(), generation);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ class VoiceEditorTest : public ::testing::Test {
   }
   const VoiceSlot& Slot() const { return SlotAt(2, 2); }
   bool BackOnMainScreen() const {
-    return ReadTextAt(570, 333, 4) == "EDIT" && CurrentBank() == 1 && ZoneCountForTests() != 70;
+    return ReadTextAt(570, 333, 4) == "EDIT" && CurrentBank() == 1 && ZoneCount() != 70;
   }
 
   std::unique_ptr<Session> session_;
@@ -104,7 +104,7 @@ TEST_F(VoiceEditorTest, OpensOnTheSelectedVoiceAndSendsNothing) {
   EXPECT_EQ(ReadTextAt(272, 132, 2), "99");  // stored 100, brought to 0
   EXPECT_EQ(ReadTextAt(272, 322, 2), "00");  // stored 127, brought to 99
   EXPECT_EQ(ReadTextAt(13, 48, 2), "14");
-  EXPECT_EQ(ZoneCountForTests(), 70);
+  EXPECT_EQ(ZoneCount(), 70);
   EXPECT_TRUE(s.MidiOut().empty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(VoiceEditorTest, ThePressThatOpensTheEditorIsNotItsFirstClick) {
   s.MoveTo(556, 340);
   s.Press(556, 340);
   s.WaitIdle();
-  EXPECT_EQ(ZoneCountForTests(), 70);
+  EXPECT_EQ(ZoneCount(), 70);
   s.Release(556, 340);
   s.WaitIdle();
   EXPECT_TRUE(s.MidiOut().empty());
@@ -223,7 +223,7 @@ TEST_F(VoiceEditorTest, NoVisibleSelectionShowsTheMessageAndOpensNothing) {
     EXPECT_EQ(ReadTextAt(241, 230, 19), "No sound selected !");
     s.Click(317, 268);  // OK
     s.Park();
-    EXPECT_NE(ZoneCountForTests(), 70);
+    EXPECT_NE(ZoneCount(), 70);
     EXPECT_TRUE(Same(EditBuffer(), buffer));
     EXPECT_TRUE(s.MidiOut().empty());
   }

@@ -169,7 +169,7 @@ TEST_F(FileSelectorTest, DirectoriesComeFirstThenTheDrive) {
   WriteFileBytes("file.480", {});
   ChooseFileItem(s_, FileItem::Open);
   EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[Alpha]", "[sub]", "[-a-]"}));
-  EXPECT_EQ(ZoneCountForTests(), 7 + 4 + 1) << "zones only on filled rows";
+  EXPECT_EQ(ZoneCount(), 7 + 4 + 1) << "zones only on filled rows";
   CancelSelector(s_);
 }
 

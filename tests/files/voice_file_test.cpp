@@ -10,6 +10,7 @@
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "midi/port_fixture.h"
 #include "midi/split_thru.h"
 #include "platform/file_services.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include "driver/session.h"
 #include "platform/headless/headless.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
 #include "platform/screenshot.h"
 #include "platform/signals.h"
 #include "platform/surface.h"
@@ -28,7 +30,7 @@ class HostTest : public testing::Test {
   }
   void TearDown() override {
     SetHostQuitHandler(nullptr);
-    ResetHostHooks();
+    ResetHost();
   }
 };
 
@@ -64,6 +66,22 @@ TEST_F(HostTest, RealSignalsOnlyNoteTheRequest) {
   EXPECT_EQ(gScreenshots, 1);
   EXPECT_EQ(gQuits, 1);
   for (int signal : {SIGINT, SIGTERM, SIGUSR1}) std::signal(signal, SIG_DFL);
+}
+
+// A typed key ends only a wait whose pass tested the keyboard: the mouse
+// waits leave it queued for the next line editor and must not spin on it.
+TEST_F(HostTest, KeysEndOnlyAWaitThatReadsTheKeyboard) {
+  PushKeyCode('a');
+  HostIdleWait();  // a pass that read only the mouse
+  EXPECT_FALSE(HostInputPending()) << "the key keeps a mouse wait awake";
+  PushMouseState(0, 10, 10);
+  EXPECT_TRUE(HostInputPending()) << "the mouse always does";
+  ResetMouseDriver();
+  ASSERT_TRUE(KeyWaiting());
+  HostIdleWait();
+  EXPECT_TRUE(HostInputPending()) << "the pass tested the keyboard";
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_FALSE(KeyWaiting()) << "read once";
 }
 
 // The program's end writes the screenshot of the screen it showed.

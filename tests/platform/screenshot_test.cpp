@@ -64,7 +64,7 @@ Picture DecodePng(const std::vector<uint8_t>& bytes) {
 // The surface with one known pixel, to find in what was written.
 void PaintMark() {
   ResetSurface();
-  gSurface.pixels[10][20] = 14;
+  PutPixel(20, 10, 14);
 }
 
 bool ShowsMark(const Picture& picture) {
@@ -84,7 +84,7 @@ TEST(Screenshot, WritesTheSurfaceWithThePalette) {
   OutTextXY(0, 0, "\xDB");
   DrawRectangle(537, 22, 655, 100);
   const PixelCase painted[] = {{300, 300, 1}, {301, 300, 6}, {302, 300, 8}, {639, 479, 14}};
-  for (const PixelCase& p : painted) gSurface.pixels[p.y][p.x] = p.colour;
+  for (const PixelCase& p : painted) PutPixel(p.x, p.y, p.colour);
   const std::string path = testing::TempDir() + "tavrel_screenshot_test.png";
   std::string error;
   ASSERT_TRUE(WriteSurfacePng(path.c_str(), &error)) << error;

@@ -10,6 +10,7 @@
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "driver/session.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/palette.h"
@@ -154,7 +155,7 @@ class SdlWindowTest : public testing::Test {
     std::string difference;
     for (int y = 0; y < 480 * scale && difference.empty(); ++y)
       for (int x = 0; x < 640 * scale; ++x) {
-        const PaletteColour c = kVgaPalette[gSurface.pixels[y / scale][x / scale] & 15];
+        const PaletteColour c = kVgaPalette[GetPixel(x / scale, y / scale) & 15];
         const unsigned long want =
             (static_cast<unsigned long>(c.red) << 16) | (c.green << 8) | c.blue;
         const unsigned long got = XGetPixel(image, x, y) & 0xFFFFFF;
@@ -222,22 +223,19 @@ TEST_F(SdlWindowTest, AScaleThatDoesNotFitIsLoweredWithOneLine) {
 // change only the changed rows are sent, and the rest still shows.
 TEST_F(SdlWindowTest, WindowShowsTheSurfaceScaledAndKeepsUpWithChangedRows) {
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) gSurface.pixels[y][x] = static_cast<uint8_t>((x / 8 + y) % 16);
-  ++gSurface.generation;
+    for (int x = 0; x < 640; ++x) PutPixel(x, y, static_cast<uint8_t>((x / 8 + y) % 16));
   PresentNow();
   EXPECT_EQ(DifferenceOnScreen(), "") << "first present";
 
   // Changed runs of rows: one at the top, one in the middle, the last row.
-  for (int x = 0; x < 640; ++x) gSurface.pixels[0][x] = 15;
-  for (int y = 200; y < 203; ++y) gSurface.pixels[y][317] = 12;
-  gSurface.pixels[479][639] = 9;
-  ++gSurface.generation;
+  for (int x = 0; x < 640; ++x) PutPixel(x, 0, 15);
+  for (int y = 200; y < 203; ++y) PutPixel(317, y, 12);
+  PutPixel(639, 479, 9);
   PresentNow();
   EXPECT_EQ(DifferenceOnScreen(), "") << "after changes in three runs of rows";
 
   // More runs than are worth sending one by one.
-  for (int y = 0; y < 480; y += 3) gSurface.pixels[y][y] ^= 1;
-  ++gSurface.generation;
+  for (int y = 0; y < 480; y += 3) PutPixel(y, y, GetPixel(y, y) ^ 1);
   PresentNow();
   EXPECT_EQ(DifferenceOnScreen(), "") << "after changes in every third row";
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,8 +23,7 @@ int WhiteCount(int x1, int y1, int x2, int y2) {
 
 // A copy of the whole screen, to compare before and after.
 std::vector<uint8_t> Snapshot() {
-  return std::vector<uint8_t>(&gSurface.pixels[0][0],
-                              &gSurface.pixels[0][0] + kScreenWidth * kScreenHeight);
+  return std::vector<uint8_t>(SurfacePixels(), SurfacePixels() + kScreenWidth * kScreenHeight);
 }
 
 struct SavedImage {
@@ -39,8 +39,7 @@ SavedImage Save(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 // A pattern of all 16 colours over the screen.
 void PaintPattern() {
   for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x)
-      gSurface.pixels[y][x] = static_cast<uint8_t>((x + 3 * y) % 16);
+    for (int x = 0; x < kScreenWidth; ++x) PutPixel(x, y, static_cast<uint8_t>((x + 3 * y) % 16));
 }
 
 TEST_F(SurfaceTest, RectanglePastTheRightEdgeIsCutAtX639) {
@@ -86,7 +85,7 @@ TEST_F(SurfaceTest, RestoreGivesBackExactlyTheOnScreenPartSaved) {
   const std::vector<uint8_t> before = Snapshot();
   SavedImage image = Save(537, 22, 655, 90);
   for (int y = 22; y <= 90; ++y)
-    for (int x = 537; x < kScreenWidth; ++x) gSurface.pixels[y][x] = kBlack;
+    for (int x = 537; x < kScreenWidth; ++x) PutPixel(x, y, kBlack);
   DrawRectangle(537, 22, 655, 90);
   RestoreImage(537, 22, image.buffer.get(), PutMode::Copy);
   EXPECT_EQ(Snapshot(), before);
@@ -109,7 +108,7 @@ TEST_F(SurfaceTest, FullBlockGlyphFillsItsCell) {
 
 TEST_F(SurfaceTest, TextSetsOnlyGlyphPixels) {
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 16; ++x) gSurface.pixels[10 + y][10 + x] = 4;
+    for (int x = 0; x < 16; ++x) PutPixel(10 + x, 10 + y, 4);
   OutTextXY(10, 10, " \x01");
   EXPECT_EQ(GetPixel(10, 10), 4) << "the space leaves the background";
   EXPECT_EQ(GetPixel(18, 10), 4) << "glyph 1's first row is 7E: its left pixel is not set";
@@ -119,8 +118,8 @@ TEST_F(SurfaceTest, TextSetsOnlyGlyphPixels) {
 TEST_F(SurfaceTest, TextAtCurrentPositionMovesItOn) {
   MoveTo(40, 60);
   OutText("AB");
-  EXPECT_EQ(gSurface.currentX, 56);
-  EXPECT_EQ(gSurface.currentY, 60);
+  EXPECT_EQ(GetX(), 56);
+  EXPECT_EQ(GetY(), 60);
   OutText("\xDB");
   EXPECT_EQ(WhiteCount(56, 60, 63, 67), 64);
 }
@@ -309,7 +308,7 @@ TEST_F(SurfaceTest, PolygonOutlineFollowsThePointsWithoutClosing) {
 
 TEST_F(SurfaceTest, ViewportMovesAndClipsDrawing) {
   SetViewport(100, 100, 199, 149, true);
-  EXPECT_EQ(gSurface.currentX, 0);
+  EXPECT_EQ(GetX(), 0);
   DrawLine(0, 0, 300, 0);
   EXPECT_EQ(WhiteCount(100, 100, 199, 100), 100);
   EXPECT_EQ(GetPixel(200, 100), kBlack);
@@ -317,7 +316,7 @@ TEST_F(SurfaceTest, ViewportMovesAndClipsDrawing) {
   EXPECT_EQ(v.x1, 100);
   EXPECT_EQ(v.y2, 149);
   for (int y = 90; y < 160; ++y)
-    for (int x = 90; x < 210; ++x) gSurface.pixels[y][x] = kWhite;
+    for (int x = 90; x < 210; ++x) PutPixel(x, y, kWhite);
   ClearViewport();
   EXPECT_EQ(WhiteCount(100, 100, 199, 149), 0);
   EXPECT_EQ(WhiteCount(90, 90, 209, 159), 120 * 70 - 100 * 50) << "only the viewport is cleared";
@@ -329,14 +328,25 @@ TEST_F(SurfaceTest, ClearScreenBlacksAllAndHomesThePosition) {
   ClearScreen();
   EXPECT_EQ(WhiteCount(0, 0, kScreenWidth - 1, kScreenHeight - 1), 0);
   EXPECT_EQ(GetPixel(1, 0), kBlack);
-  EXPECT_EQ(gSurface.currentX, 0);
-  EXPECT_EQ(gSurface.currentY, 0);
+  EXPECT_EQ(GetX(), 0);
+  EXPECT_EQ(GetY(), 0);
+}
+
+TEST_F(SurfaceTest, PutPixelIsAbsoluteAndStaysOnTheScreen) {
+  SetViewport(100, 100, 200, 200, true);
+  const std::vector<uint8_t> before = Snapshot();
+  for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {640, 0}, {0, 480}}) PutPixel(x, y, 9);
+  EXPECT_EQ(Snapshot(), before) << "off the screen";
+  PutPixel(10, 20, 9);  // outside the clipping viewport
+  EXPECT_EQ(GetPixel(10, 20), 9);
+  EXPECT_EQ(SurfacePixels()[20 * kScreenWidth + 10], 9);
+  EXPECT_NE(Snapshot(), before);
 }
 
 TEST_F(SurfaceTest, DrawingMarksTheSurfaceChanged) {
-  const uint32_t before = gSurface.generation;
+  const uint32_t before = SurfaceGeneration();
   OutTextXY(0, 0, "A");
-  EXPECT_NE(gSurface.generation, before);
+  EXPECT_NE(SurfaceGeneration(), before);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "driver/session.h"
 #include "platform/font.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/surface.h"
@@ -77,8 +78,8 @@ TEST_F(DialogTest, OnlyAButtonAnswersAndEverythingIsPutBack) {
     PushPointer(1, c.press.x, c.press.y);
     EXPECT_EQ(RunDialog(c.dialog, "Overwrite old BANK.480 ?"), c.want) << c.what;
     EXPECT_FALSE(MouseInputPending()) << c.what << ": answered before the last press";
-    EXPECT_EQ(ZoneCountForTests(), 0) << c.what;
-    EXPECT_EQ(gPopupSave.image, nullptr) << c.what;
+    EXPECT_EQ(ZoneCount(), 0) << c.what;
+    EXPECT_FALSE(PopupOpen()) << c.what;
     EXPECT_EQ(TakeScreen(), before) << c.what;
     EXPECT_EQ(MouseVisibilityCount(), 0) << c.what;
     ASSERT_TRUE(KeyWaiting()) << c.what << ": the keyboard was read";
@@ -155,13 +156,13 @@ TEST(DialogSession, BoxButtonsLabelsAndZonesLieWhereTheLayoutPutsThem) {
       EXPECT_EQ(s.Pixel(b.x2, b.y2), 15) << b.label;
       EXPECT_EQ(s.Pixel(b.x1 + 1, b.y1 + 1), 0) << b.label;
       EXPECT_TRUE(TextAt(b.labelX, 265, b.label)) << b.label;
-      const HotZone z = gZoneTable.entries[code];
+      const HotZone z = ZoneAt(code);
       EXPECT_EQ(z.x1, b.zx1) << b.label;
       EXPECT_EQ(z.y1, b.zy1) << b.label;
       EXPECT_EQ(z.x2, b.zx2) << b.label;
       EXPECT_EQ(z.y2, b.zy2) << b.label;
     }
-    EXPECT_EQ(ZoneCountForTests(), code);
+    EXPECT_EQ(ZoneCount(), code);
     ASSERT_NE(first, nullptr);
     s.MoveTo(first->zx1 + 1, first->zy1 + 1);
     s.WaitIdle();

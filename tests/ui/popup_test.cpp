@@ -48,7 +48,7 @@ TEST_F(PopupTest, APopupFramesOnePixelInsideAndPutsBackExactlyWhatItCovered) {
   FillPattern();
   const Screen before = TakeScreen();
   OpenPopup(100, 100, 200, 150);
-  ASSERT_NE(gPopupSave.image, nullptr);
+  ASSERT_TRUE(PopupOpen());
   const PixelCase cases[] = {
       {100, 100, 0, "margin corner"},     {200, 150, 0, "margin corner"},
       {150, 100, 0, "top margin"},        {100, 125, 0, "left margin"},
@@ -64,7 +64,7 @@ TEST_F(PopupTest, APopupFramesOnePixelInsideAndPutsBackExactlyWhatItCovered) {
   ClearRect(90, 140, 95, 145);
   const Screen drawn = TakeScreen();
   ClosePopup();
-  EXPECT_EQ(gPopupSave.image, nullptr) << "the buffer is given back";
+  EXPECT_FALSE(PopupOpen()) << "the buffer is given back";
   const Screen after = TakeScreen();
   for (int y = 100; y <= 150; ++y)
     for (int x = 100; x <= 200; ++x)
@@ -124,8 +124,8 @@ TEST_F(PopupTest, MenuBoxesFollowTheirItemStrings) {
     ResetZones();
     PullDownMenu(static_cast<int16_t>(m.x), static_cast<int16_t>(m.y), m.items);
     const ZoneRect b = m.box;
-    EXPECT_EQ(gPopupSave.x2, b.x2) << m.name;
-    EXPECT_EQ(gPopupSave.y2, b.y2) << m.name;
+    EXPECT_EQ(LastPopupBox().x2, b.x2) << m.name;
+    EXPECT_EQ(LastPopupBox().y2, b.y2) << m.name;
     EXPECT_EQ(GetPixel(b.x1, b.y1), 0) << m.name << ": margin";
     EXPECT_EQ(GetPixel(b.x1 + 1, b.y1 + 1), 15) << m.name << ": frame top left";
     EXPECT_EQ(GetPixel(b.x1 + 1, b.y2 - 1), 15) << m.name << ": frame bottom left";
@@ -152,13 +152,13 @@ TEST_F(PopupTest, MenuBoxesFollowTheirItemStrings) {
       EXPECT_TRUE(GlyphAt(m.x + 11, textY, static_cast<uint8_t>(item[0])))
           << m.name << " row " << row;
       EXPECT_TRUE(BlankAt(m.x + 3, textY)) << m.name << " row " << row << ": leading space";
-      const HotZone z = gZoneTable.entries[code];
+      const HotZone z = ZoneAt(code);
       EXPECT_EQ(z.x1, m.x + 3) << m.name << " zone " << code;
       EXPECT_EQ(z.y1, m.y + 3 + 16 * (row - 1)) << m.name << " zone " << code;
       EXPECT_EQ(z.x2, b.x2 - 3) << m.name << " zone " << code;
       EXPECT_EQ(z.y2, m.y + 16 + 16 * (row - 1)) << m.name << " zone " << code;
     }
-    EXPECT_EQ(ZoneCountForTests(), code) << m.name;
+    EXPECT_EQ(ZoneCount(), code) << m.name;
     EXPECT_EQ(MouseVisibilityCount(), 0) << m.name;
     ClosePopup();
   }
@@ -167,7 +167,7 @@ TEST_F(PopupTest, MenuBoxesFollowTheirItemStrings) {
 TEST_F(PopupTest, FileMenuCodesSkipTheSeparators) {
   ResetZones();
   PullDownMenu(0, 22, kMenus[0].items);
-  EXPECT_EQ(ZoneCountForTests(), 8);
+  EXPECT_EQ(ZoneCount(), 8);
   const struct {
     int y;
     ZoneCode code;
@@ -205,8 +205,7 @@ uint8_t RowColour(int y) {
 void FillRows() {
   FillPattern();
   for (int y = 100; y <= 212; ++y)
-    for (int x = 50; x <= 150; ++x)
-      gSurface.pixels[y][x] = static_cast<uint8_t>(RowColour(y) ^ (x & 1));
+    for (int x = 50; x <= 150; ++x) PutPixel(x, y, static_cast<uint8_t>(RowColour(y) ^ (x & 1)));
 }
 
 TEST_F(PopupTest, ScrollingDownMovesThePictureAndClearsSeventeenRowsAtTheTop) {

@@ -1,7 +1,8 @@
-// The waits keep the MIDI thru running: one poll per pass, made before the
-// pass reads the mouse or tests the keyboard, so even the pass that ends the
-// wait forwards a byte. Channel 1 data passes the thru unchanged, one byte
-// per poll, so the bytes sent out count the polls.
+// The waits keep the MIDI thru running through the hook the program installs
+// (the fixture's ResetAllState installs it as TavrelMain does): one poll per
+// pass, made before the pass reads the mouse or tests the keyboard, so even
+// the pass that ends the wait forwards a byte. Channel 1 data passes the
+// thru unchanged, one byte per poll, so the bytes sent out count the polls.
 #include <gtest/gtest.h>
 
 #include <deque>

@@ -24,12 +24,11 @@ uint8_t PatternAt(int x, int y) {
 
 void FillPattern() {
   for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x) gSurface.pixels[y][x] = PatternAt(x, y);
+    for (int x = 0; x < kScreenWidth; ++x) PutPixel(x, y, PatternAt(x, y));
 }
 
 Screen TakeScreen() {
-  const auto* first = &gSurface.pixels[0][0];
-  return Screen(first, first + sizeof gSurface.pixels);
+  return Screen(SurfacePixels(), SurfacePixels() + kScreenWidth * kScreenHeight);
 }
 
 bool GlyphAt(int x, int y, uint8_t c) {

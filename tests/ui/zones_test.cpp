@@ -58,28 +58,28 @@ TEST_F(ZonesTest, CodesFollowRegistrationAndTheTableCanBeCut) {
   ResetZones();
   for (int i = 0; i < 10; ++i)
     AddZone(static_cast<int16_t>(20 * i), 0, static_cast<int16_t>(20 * i + 20), 20);
-  EXPECT_EQ(ZoneCountForTests(), 10);
+  EXPECT_EQ(ZoneCount(), 10);
   EXPECT_EQ(HitTest(10, 10), 1);
   EXPECT_EQ(HitTest(190, 10), 10);
   KeepZones(7);
-  EXPECT_EQ(ZoneCountForTests(), 7);
+  EXPECT_EQ(ZoneCount(), 7);
   EXPECT_EQ(HitTest(150, 10), kNoZone) << "zone 8 is forgotten";
   EXPECT_EQ(HitTest(130, 10), 7);
   EXPECT_EQ(HitTest(170, 10), kNoZone);
   DropZones(2);
-  EXPECT_EQ(ZoneCountForTests(), 5);
+  EXPECT_EQ(ZoneCount(), 5);
   EXPECT_EQ(HitTest(110, 10), kNoZone);
   AddZone(300, 0, 320, 20);
   EXPECT_EQ(HitTest(310, 10), 6) << "the next zone takes the next code";
   ResetZones();
-  EXPECT_EQ(ZoneCountForTests(), 0);
+  EXPECT_EQ(ZoneCount(), 0);
   EXPECT_EQ(HitTest(10, 10), kNoZone);
 }
 
 TEST_F(ZonesTest, TheFirstRegistrationOfTheRunEmptiesTheTable) {
-  gZoneTable.count = 42;  // whatever the table held before it was set up
+  KeepZones(41);  // a count of 42, whatever the table held before it was set up
   AddZone(0, 0, 10, 10);
-  EXPECT_EQ(ZoneCountForTests(), 1);
+  EXPECT_EQ(ZoneCount(), 1);
   EXPECT_EQ(HitTest(5, 5), 1);
 }
 
@@ -89,7 +89,7 @@ TEST(ZoneCapacity, NinetyNineZonesWork) {
     for (int i = 0; i < 99; ++i) AddZone(0, 0, 10, 10);
   });
   EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_EQ(ZoneCountForTests(), 99);
+  EXPECT_EQ(ZoneCount(), 99);
 }
 
 TEST(ZoneCapacity, TheHundredthZoneEndsTheProgram) {
@@ -180,9 +180,9 @@ TEST_F(ZonesTest, TheHighlightIsDrawnOnlyWhenTheZoneUnderThePointerChanges) {
   for (const DrawCase& c : cases) {
     RegisterSampleZones();
     for (const PointerState& p : c.states) PushPointer(p.buttons, p.x, p.y);
-    const uint32_t before = gSurface.generation;
+    const uint32_t before = SurfaceGeneration();
     WaitZone(true);
-    EXPECT_EQ(gSurface.generation - before, c.inversions) << c.what;
+    EXPECT_EQ(SurfaceGeneration() - before, c.inversions) << c.what;
   }
 }
 
@@ -219,9 +219,9 @@ TEST(WaitReleaseSession, WaitsUntilNoButtonIsDownAndDrawsNothing) {
   uint32_t generation = 0;
   Session s([&generation] {
     RegisterSampleZones();
-    generation = gSurface.generation;
+    generation = SurfaceGeneration();
     WaitRelease();
-    generation = gSurface.generation - generation;
+    generation = SurfaceGeneration() - generation;
   });
   s.Press(20, 20);
   s.WaitIdle();

@@ -5,13 +5,9 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
-#include "platform/mpu_port.h"
-
 namespace {
 
-std::recursive_mutex gMutex;  // pushes inside HeadlessDeliver wake the host again
+std::recursive_mutex gMutex;  // MIDI bytes pushed inside HeadlessDeliver wake the host again
 std::condition_variable_any gInputArrived;
 std::condition_variable_any gIdleChanged;
 bool gIdle = false;

@@ -195,7 +195,7 @@ void ConvertRows(SDL_Surface* surface, int first, int end) {
     const int top = y * scale;
     if (top + scale > surface->h) break;
     uint8_t* out = base + static_cast<ptrdiff_t>(top) * surface->pitch;
-    const uint8_t* colours = gSurface.pixels[y];
+    const uint8_t* colours = (SurfacePixels() + y * kScreenWidth);
     if (bytes == 4) {
       auto* row = reinterpret_cast<Uint32*>(out);
       for (int x = 0; x < width; ++x)
@@ -226,13 +226,13 @@ void UpdateWindowRows(bool everything) {
   int count = 0;
   bool whole = everything;
   for (int y = 0; y < kScreenHeight;) {
-    if (!everything && std::memcmp(gWindow.shown[y], gSurface.pixels[y], kScreenWidth) == 0) {
+    if (!everything && std::memcmp(gWindow.shown[y], (SurfacePixels() + y * kScreenWidth), kScreenWidth) == 0) {
       ++y;
       continue;
     }
     int end = y + 1;
     while (end < kScreenHeight &&
-           (everything || std::memcmp(gWindow.shown[end], gSurface.pixels[end], kScreenWidth) != 0))
+           (everything || std::memcmp(gWindow.shown[end], (SurfacePixels() + end * kScreenWidth), kScreenWidth) != 0))
       ++end;
     ConvertRows(surface, y, end);
     if (count < kMostRowRuns)
@@ -254,11 +254,11 @@ void UpdateWindowRows(bool everything) {
 void Present() {
   if (!gWindow.window || gWindow.gone) return;
   UpdatePointer();
-  if (!gWindow.mustPresent && gSurface.generation == gWindow.presentedGeneration) return;
+  if (!gWindow.mustPresent && SurfaceGeneration() == gWindow.presentedGeneration) return;
   const Clock::time_point now = Clock::now();
   if (!gWindow.mustPresent && now - gWindow.lastPresent < gWindow.refreshInterval) return;
   const bool everything = gWindow.mustPresent;
-  gWindow.presentedGeneration = gSurface.generation;
+  gWindow.presentedGeneration = SurfaceGeneration();
   gWindow.mustPresent = false;
   gWindow.lastPresent = now;
   UpdateWindowRows(everything);
@@ -362,7 +362,7 @@ void PumpEvents() {
 // nothing is held back.
 int PresentDueInMs() {
   if (!gWindow.window || gWindow.gone) return -1;
-  if (!gWindow.mustPresent && gSurface.generation == gWindow.presentedGeneration) return -1;
+  if (!gWindow.mustPresent && SurfaceGeneration() == gWindow.presentedGeneration) return -1;
   const auto due = gWindow.lastPresent + gWindow.refreshInterval - Clock::now();
   return std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count()));
 }
