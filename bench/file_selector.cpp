@@ -16,7 +16,7 @@
 
 #include "core/voice_bank.h"
 #include "files/voice_file.h"
-#include "midi/voice_dump.h"
+#include "midi/voice_dump_codec.h"
 
 namespace fs = std::filesystem;
 

@@ -23,8 +23,8 @@ void ResetAllState() {
   ResetHeadlessHost();
   ResetVirtualInstrument();
   SetMpuPort(&kVirtualInstrumentPort);
-  ResetMpuLinkForTests();
-  ResetSplitThruForTests();
+  ResetMpuLink();
+  ResetSplitThru();
   ResetHostHooks();
   ResetPlatformOptions();
   ResetVoiceLibraryForTests();

@@ -88,13 +88,13 @@ TEST_F(VoiceDump, SendingAnAllZeroVoice) {
 }
 
 TEST_F(VoiceDump, SendingFlushesWaitingInputAndTheThruFirst) {
+  BringThruTo(kThruVelocityDue);
   ScriptInput({0x94, 0x3C});
-  gThruState = kThruVelocityDue;
   gEditBuffer = Counting();
   SendVoiceDump(2);
   const ScriptedPortState s = ScriptedPortSnapshot();
   EXPECT_TRUE(s.input.empty());
-  EXPECT_EQ(gThruState, kThruPass);
+  EXPECT_EQ(SplitThruState(), kThruPass);
   EXPECT_EQ(s.log[0].access, PortAccess::kStatus);
   EXPECT_EQ(s.log[1].access, PortAccess::kReadData);
   EXPECT_EQ(ScriptedWrites(), Message(Counting(), 2));
@@ -104,7 +104,7 @@ struct ReceiveCase {
   const char* what;
   Bytes input;
   uint8_t number;
-  VoiceData stored;  // what the EditBuffer holds on return
+  VoiceData stored;  // what the voice read into holds on return
   size_t left;       // input bytes not read
 };
 
@@ -131,8 +131,9 @@ TEST_F(VoiceDump, ReceivingSkipsWhatIsNotTheAwaitedMessage) {
   for (const ReceiveCase& c : cases) {
     ResetScriptedPort();
     ScriptInput(c.input);
-    ReceiveVoiceDump(c.number);
-    EXPECT_TRUE(SameVoice(gEditBuffer, c.stored)) << c.what;
+    VoiceData voice = Filled(0xEE);
+    EXPECT_TRUE(ReceiveVoiceDump(c.number, voice)) << c.what;
+    EXPECT_TRUE(SameVoice(voice, c.stored)) << c.what;
     EXPECT_EQ(ScriptedPortSnapshot().input.size(), c.left) << c.what;
   }
 }
@@ -143,28 +144,67 @@ TEST_F(VoiceDump, TheByteAtWhichAnAttemptFailsIsConsumed) {
   const Bytes first = Message(Pattern(1), 0);
   const Bytes second = Message(Pattern(2), 0);
   ScriptInput(Bytes{0xF0} + first + second);
-  ReceiveVoiceDump(0);
-  EXPECT_TRUE(SameVoice(gEditBuffer, Pattern(2)));
+  VoiceData voice;
+  EXPECT_TRUE(ReceiveVoiceDump(0, voice));
+  EXPECT_TRUE(SameVoice(voice, Pattern(2)));
   EXPECT_TRUE(ScriptedPortSnapshot().input.empty());
 }
 
-TEST_F(VoiceDump, AKeyEndsTheWaitOnlyBetweenAttemptsAndTheBufferKeepsWhatArrived) {
+// A host on which the user gives up: after so many idle waits (each one a
+// pass that found no byte) a key is pressed.
+int gWaitsBeforeKey = 0;
+int gIdleWaits = 0;
+const HostBackend kGivingUpHost = [] {
+  HostBackend host = kHeadlessHost;
+  host.waitForInput = [](int) {
+    if (++gIdleWaits == gWaitsBeforeKey) PushKeyCode(27);
+  };
+  return host;
+}();
+
+class VoiceDumpUntilKey : public PortTest {
+ protected:
+  void GiveUpAfter(int waits) {
+    gIdleWaits = 0;
+    gWaitsBeforeKey = waits;
+    SetHostBackend(&kGivingUpHost);
+  }
+};
+
+TEST_F(VoiceDumpUntilKey, AKeyEndsTheWaitWhenNoByteComesAndTheVoiceKeepsWhatArrived) {
   Bytes bad = Message(Pattern(9), 1);
   bad[70] ^= 0x01;
-  ScriptInput(bad + Message(Pattern(1), 1));
-  PushKeyCode(27);
-  ReceiveVoiceDump(1);
-  EXPECT_TRUE(KeyWaiting());
-  EXPECT_TRUE(SameVoice(gEditBuffer, Pattern(9)));  // written as the bytes arrived
-  EXPECT_EQ(ScriptedPortSnapshot().input.size(), size_t{kVoiceDumpBytes});
+  ScriptInput(bad);
+  GiveUpAfter(1);
+  VoiceData voice = Filled(0xEE);
+  EXPECT_FALSE(ReceiveVoiceDump(1, voice));
+  EXPECT_TRUE(KeyWaiting()) << "the key stays unread";
+  EXPECT_TRUE(SameVoice(voice, Pattern(9)));  // written as the bytes arrived
+  EXPECT_TRUE(ScriptedPortSnapshot().input.empty());
+  EXPECT_EQ(gIdleWaits, 1);
 }
 
-TEST_F(VoiceDump, AKeyDoesNotEndAWaitOnASilentInputTheTimeoutDoes) {
+TEST_F(VoiceDumpUntilKey, AKeyAlreadyWaitingEndsTheWaitBeforeAnyByteIsRead) {
+  ScriptInput(Message(Pattern(1), 1) + Message(Pattern(2), 1));
   PushKeyCode(27);
+  VoiceData voice = Filled(0xEE);
+  EXPECT_FALSE(ReceiveVoiceDump(1, voice));
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_TRUE(SameVoice(voice, Filled(0xEE)));
+  EXPECT_EQ(ScriptedPortSnapshot().input.size(), size_t{2 * kVoiceDumpBytes});
+}
+
+// The wait takes bytes as they come and has no time-out of its own: more
+// status reads than a time-out allows end neither the wait nor the program,
+// even before the screen is up; only the key does.
+TEST_F(VoiceDumpUntilKey, ASilentInputIsWaitedOnUntilAKeyWithoutATimeout) {
+  GiveUpAfter(kMpuTimeoutCount + 100);
+  VoiceData voice;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ExitStatusOf([] { ReceiveVoiceDump(0); }), 3);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Error 3 - Timeout error, problems with your MPU\n\n");
+  EXPECT_EQ(ExitStatusOf([&] { EXPECT_FALSE(ReceiveVoiceDump(0, voice)); }), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_GT(ScriptedStatusReads(), kMpuTimeoutCount);
+  EXPECT_TRUE(KeyWaiting());
 }
 
 class VoiceFile : public PortTest {
@@ -182,11 +222,10 @@ class VoiceFile : public PortTest {
   std::vector<VoiceData> ParseAll(const Bytes& content, int calls) {
     TextFile* file = OpenTextFile(Write(content));
     std::vector<VoiceData> found;
+    VoiceData voice;
     for (int i = 0; i < calls; ++i) {
-      bool atEnd = true;
-      ParseVoiceDump(file, atEnd);
-      if (atEnd) break;
-      found.push_back(gEditBuffer);
+      if (!ParseVoiceDump(file, voice)) break;
+      found.push_back(voice);
     }
     CloseTextFile(file);
     return found;
@@ -195,15 +234,12 @@ class VoiceFile : public PortTest {
 
 TEST_F(VoiceFile, TwoMessagesReadThreeTimes) {
   TextFile* file = OpenTextFile(Write(Message(Pattern(1), 1) + Message(Pattern(2), 3)));
-  bool atEnd = true;
-  ParseVoiceDump(file, atEnd);
-  EXPECT_FALSE(atEnd);
-  EXPECT_TRUE(SameVoice(gEditBuffer, Pattern(1)));
-  ParseVoiceDump(file, atEnd);
-  EXPECT_FALSE(atEnd);
-  EXPECT_TRUE(SameVoice(gEditBuffer, Pattern(2)));  // any voice number is taken
-  ParseVoiceDump(file, atEnd);
-  EXPECT_TRUE(atEnd);
+  VoiceData voice;
+  EXPECT_TRUE(ParseVoiceDump(file, voice));
+  EXPECT_TRUE(SameVoice(voice, Pattern(1)));
+  EXPECT_TRUE(ParseVoiceDump(file, voice));
+  EXPECT_TRUE(SameVoice(voice, Pattern(2)));  // any voice number is taken
+  EXPECT_FALSE(ParseVoiceDump(file, voice));
   CloseTextFile(file);
 }
 

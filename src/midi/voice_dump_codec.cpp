@@ -1,0 +1,41 @@
+#include "midi/voice_dump_codec.h"
+
+uint8_t VoiceChecksum(uint8_t sumOfNibbles) {
+  return (256 - sumOfNibbles) & 0x7F;
+}
+
+void BuildVoiceDump(const VoiceData& voice, uint8_t voiceNumber, uint8_t out[kVoiceDumpBytes]) {
+  int at = 0;
+  for (uint8_t b : kVoiceDumpHeader) out[at++] = b;
+  out[at++] = voiceNumber >> 4;
+  out[at++] = voiceNumber & 0x0F;
+  for (int k = 1; k <= kVoiceBytes; ++k) {
+    out[at++] = VoiceByte(voice, k) >> 4;
+    out[at++] = VoiceByte(voice, k) & 0x0F;
+  }
+  uint8_t sum = 0;
+  for (int i = 4; i < at; ++i) sum = static_cast<uint8_t>(sum + out[i]);
+  out[at++] = VoiceChecksum(sum);
+  out[at++] = kEndOfExclusive;
+}
+
+bool ReadVoiceDump(VoiceDumpSource& source, int voiceNumber, VoiceData& voice, int* number) {
+  auto next = [&source](uint8_t& byte) { return source.next(source.context, byte); };
+  uint8_t h, l;
+  for (uint8_t want : kVoiceDumpHeader)
+    if (!next(h) || h != want) return false;
+  if (!next(h) || !next(l)) return false;
+  const int numberRead = h * 16 + l;
+  if (voiceNumber != kAnyVoiceNumber && numberRead != voiceNumber) return false;
+  auto sum = static_cast<uint8_t>(h + l);
+  for (int k = 1; k <= kVoiceBytes; ++k) {
+    if (!next(h) || !next(l)) return false;
+    VoiceByte(voice, k) = static_cast<uint8_t>(h * 16 + l);
+    sum = static_cast<uint8_t>(sum + h + l);
+  }
+  uint8_t checksum, end;
+  if (!next(checksum) || !next(end)) return false;
+  if (checksum != VoiceChecksum(sum) || end != kEndOfExclusive) return false;
+  if (number) *number = numberRead;
+  return true;
+}

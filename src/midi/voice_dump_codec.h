@@ -1,0 +1,32 @@
+#pragma once
+// The 72-byte single-voice system-exclusive message: its one writer and its
+// one reader. Bytes in, a voice out, and back; where the bytes come from and
+// where the voice goes is the caller's business.
+#include <cstdint>
+
+#include "core/voice_bank.h"
+
+constexpr int kVoiceDumpBytes = 72;
+constexpr uint8_t kVoiceDumpHeader[] = {0xF0, 0x43, 0x76, 0x00};
+constexpr uint8_t kEndOfExclusive = 0xF7;
+constexpr int kAnyVoiceNumber = -1;
+
+// The message for a voice, as SendVoiceDump sends it and Export writes it.
+void BuildVoiceDump(const VoiceData& voice, uint8_t voiceNumber, uint8_t out[kVoiceDumpBytes]);
+// The 7-bit value that makes the sum of the 66 nibble bytes a multiple of 128.
+uint8_t VoiceChecksum(uint8_t sumOfNibbles);
+
+// Where the reader takes its bytes: next gives the following one, or false
+// when none will come (the attempt then fails).
+struct VoiceDumpSource {
+  bool (*next)(void* context, uint8_t& byte);
+  void* context;
+};
+
+// One attempt at reading a message for voiceNumber (kAnyVoiceNumber: any).
+// False at the first byte that does not fit; that byte is consumed and not
+// looked at again. Each voice byte goes into voice as it arrives, so a
+// failed attempt leaves there what it read. number, when given, gets the
+// voice number of a valid message.
+bool ReadVoiceDump(VoiceDumpSource& source, int voiceNumber, VoiceData& voice,
+                   int* number = nullptr);
