@@ -4,7 +4,8 @@
 // a user would give up). The voices added must be those of the messages for
 // voice numbers 0 to 4, in order, that arrived whole before the key, as a
 // model of the receive written here from the message format says; the edit
-// buffer must hold the last bytes read; and the program must end the wait.
+// buffer must hold the voice of the last valid message (or what it held
+// before); and the program must end the wait.
 #include <cstdlib>
 #include <cstring>
 
@@ -78,14 +79,17 @@ struct ModelDump {
       if (!Next(b) || b != want) return false;
     if (!Next(h) || !Next(l) || h * 16 + l != n) return false;
     unsigned sum = h + l;
+    uint8_t voice[32];
     for (int k = 0; k < 32; ++k) {
       if (!Next(h) || !Next(l)) return false;
-      buffer[k] = static_cast<uint8_t>(h * 16 + l);
+      voice[k] = static_cast<uint8_t>(h * 16 + l);
       sum += h + l;
     }
     uint8_t c, e;
     if (!Next(c) || !Next(e)) return false;
-    return c == ((256 - sum % 256) & 0x7F) && e == 0xF7;
+    if (c != ((256 - sum % 256) & 0x7F) || e != 0xF7) return false;
+    std::memcpy(buffer, voice, 32);
+    return true;
   }
   int Run() {
     int added = 0;

@@ -28,16 +28,19 @@ bool ModelAttempt(ModelFile& f, uint8_t buffer[32]) {
   if (f.Read() != 0xF0 || f.Read() != 0x43 || f.Read() != 0x76 || f.Read() != 0x00) return false;
   const uint8_t hi = f.Read(), lo = f.Read();
   unsigned sum = hi + lo;
+  uint8_t voice[32];
   for (int k = 0; k < 32; ++k) {
     const uint8_t h = f.Read(), l = f.Read();
-    buffer[k] = static_cast<uint8_t>(h * 16 + l);
+    voice[k] = static_cast<uint8_t>(h * 16 + l);
     sum += h + l;
   }
   const uint8_t checksum = f.Read(), end = f.Read();
-  return checksum == ((256 - sum % 256) & 0x7F) && end == 0xF7;
+  if (checksum != ((256 - sum % 256) & 0x7F) || end != 0xF7) return false;
+  std::memcpy(buffer, voice, 32);  // only a valid message reaches the edit buffer
+  return true;
 }
 
-// The number of messages found, and the buffer after the last attempt.
+// The number of messages found, and the buffer after the last valid one.
 int ModelImport(const uint8_t* data, size_t size, uint8_t buffer[32]) {
   ModelFile f{data, size, 0};
   int found = 0;

@@ -10,11 +10,13 @@
 struct TextFile;
 
 void SendVoiceDump(uint8_t voiceNumber);  // the EditBuffer's voice
-// Waits at MIDI in for a valid message for voiceNumber, each attempt reading
+// Waits at MIDI in for a valid message for voiceNumber and puts its voice
 // into voice; gives up as soon as a key is waiting (the key stays unread),
-// also while no byte arrives. True when the message came.
+// also while no byte arrives. True when the message came; else voice is
+// unchanged.
 bool ReceiveVoiceDump(uint8_t voiceNumber, VoiceData& voice);
-// Reads the file on to its next valid message of any voice number, each
-// attempt reading into voice; false when the end of the file came first.
+// Reads the file on to its next valid message of any voice number and puts
+// its voice into voice; false (voice unchanged) when the end of the file
+// came first.
 bool ParseVoiceDump(TextFile* file, VoiceData& voice);
 uint8_t ReadFileByte(TextFile* file);

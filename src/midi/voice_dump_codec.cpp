@@ -28,14 +28,16 @@ bool ReadVoiceDump(VoiceDumpSource& source, int voiceNumber, VoiceData& voice, i
   const int numberRead = h * 16 + l;
   if (voiceNumber != kAnyVoiceNumber && numberRead != voiceNumber) return false;
   auto sum = static_cast<uint8_t>(h + l);
+  VoiceData scratch;  // the caller's voice changes only for a whole valid message
   for (int k = 1; k <= kVoiceBytes; ++k) {
     if (!next(h) || !next(l)) return false;
-    VoiceByte(voice, k) = static_cast<uint8_t>(h * 16 + l);
+    VoiceByte(scratch, k) = static_cast<uint8_t>(h * 16 + l);
     sum = static_cast<uint8_t>(sum + h + l);
   }
   uint8_t checksum, end;
   if (!next(checksum) || !next(end)) return false;
   if (checksum != VoiceChecksum(sum) || end != kEndOfExclusive) return false;
+  voice = scratch;
   if (number) *number = numberRead;
   return true;
 }

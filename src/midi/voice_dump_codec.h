@@ -25,8 +25,7 @@ struct VoiceDumpSource {
 
 // One attempt at reading a message for voiceNumber (kAnyVoiceNumber: any).
 // False at the first byte that does not fit; that byte is consumed and not
-// looked at again. Each voice byte goes into voice as it arrives, so a
-// failed attempt leaves there what it read. number, when given, gets the
-// voice number of a valid message.
+// looked at again. voice and number (when given) are set only when the
+// whole message has arrived and is valid; a failed attempt leaves them.
 bool ReadVoiceDump(VoiceDumpSource& source, int voiceNumber, VoiceData& voice,
                    int* number = nullptr);

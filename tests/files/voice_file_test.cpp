@@ -156,6 +156,41 @@ TEST_F(VoiceFileTest, ImportStopsAtAByte26WhereTheEndIsTested) {
   EXPECT_EQ(BankAt(1).count, 1);
 }
 
+// A message that fails adds nothing and leaves the edit buffer as it was,
+// so KEEP and Export go on sending and writing the voice the user had.
+TEST_F(VoiceFileTest, ARejectedImportLeavesTheEditBufferAsItWas) {
+  Bytes badChecksum = Message(Counting(40), 1);
+  ++badChecksum[70];
+  const Bytes whole = Message(Counting(50), 1);
+  const Bytes cutShort(whole.begin(), whole.begin() + 40);
+  Bytes earlyEnd(whole.begin(), whole.begin() + 40);
+  earlyEnd.push_back(0xF7);
+  Bytes allFs = {0xF0, 0x43, 0x76, 0x00};
+  allFs.resize(4 + 66, 0x0F);
+  allFs.push_back(0x00);
+  allFs.push_back(0xF7);
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {{"a checksum one too high", badChecksum},
+                        {"a message cut short by the end", cutShort},
+                        {"an F7 in the middle", earlyEnd},
+                        {"66 nibbles 0F and a wrong checksum", allFs}};
+  for (const Case& c : cases) {
+    WriteFileBytes("bad.syx", c.file);
+    ShowBanks(s_, {{}});
+    s_.Run([] { gEditBuffer = Counting(7); });
+    int found = -1;
+    s_.Run([&] { found = ImportVoicesFromFile("bad.syx"); });
+    EXPECT_EQ(found, 0) << c.what;
+    EXPECT_EQ(BankAt(1).count, 0) << c.what;
+    EXPECT_EQ(DataOf(gEditBuffer), DataOf(Counting(7))) << c.what;
+  }
+  RunWithName(s_, FileItem::Export, "kept.syx");
+  EXPECT_EQ(ReadFileBytes("kept.syx"), Message(Counting(7), 1));
+}
+
 using BulkDumpTest = VoiceFileTest;
 
 TEST_F(BulkDumpTest, TheInstrumentsBulkDumpBringsItsFiveVoices) {
@@ -208,6 +243,21 @@ TEST_F(BulkDumpTest, AKeyDuringTheDumpKeepsTheVoicesReceivedSoFar) {
   EXPECT_FALSE(ShowsText(225, 260, "Press any key to cancel"));
   EXPECT_FALSE(KeyWaiting()) << "the key was read and put aside";
   EXPECT_FALSE(s_.Ended());
+}
+
+TEST_F(BulkDumpTest, AFailedAttemptLeavesTheEditBufferAsItWas) {
+  s_.Run([] { gEditBuffer = Counting(7); });
+  ChooseFileItem(s_, FileItem::Import);
+  ChooseImportFrom(s_, false);
+  Bytes badChecksum = Message(Counting(1), 0);
+  ++badChecksum[70];
+  const Bytes second = Message(Counting(2), 0);
+  s_.MidiIn(Join({badChecksum, Bytes(second.begin(), second.begin() + 30)}));
+  s_.WaitIdle();  // the first failed, the second is cut off: nothing more arrives
+  s_.Key(' ');
+  s_.WaitIdle();
+  EXPECT_EQ(BankAt(1).count, 0);
+  EXPECT_EQ(DataOf(gEditBuffer), DataOf(Counting(7)));
 }
 
 TEST_F(BulkDumpTest, AKeyWhileNothingArrivesEndsTheWaitAndNotTheProgram) {

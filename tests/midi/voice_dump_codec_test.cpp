@@ -91,15 +91,24 @@ TEST(VoiceDumpCodec, AnAttemptFailsAtTheFirstByteThatDoesNotFit) {
   }
 }
 
-TEST(VoiceDumpCodec, ASourceThatRunsDryFailsTheAttemptWithWhatArrivedInTheVoice) {
+TEST(VoiceDumpCodec, AFailedAttemptLeavesTheVoiceAndTheNumber) {
+  Bytes m = Message(Pattern(4), 2);
+  ++m[70];
+  HeldBytes held{m};
+  VoiceDumpSource source = {NextHeld, &held};
+  VoiceData voice = Pattern(9);
+  int number = -7;
+  EXPECT_FALSE(ReadVoiceDump(source, kAnyVoiceNumber, voice, &number));
+  EXPECT_TRUE(SameVoice(voice, Pattern(9)));
+  EXPECT_EQ(number, -7);
+}
+
+TEST(VoiceDumpCodec, ASourceThatRunsDryFailsTheAttempt) {
   const Bytes good = Message(Pattern(3), 1);
   for (size_t length : {size_t{0}, size_t{5}, size_t{8}, size_t{70}, size_t{71}}) {
     const Attempt a = Read(Bytes(good.begin(), good.begin() + static_cast<long>(length)), 1);
     EXPECT_FALSE(a.valid) << length;
     EXPECT_EQ(a.consumed, length);
-    if (length >= 8) {
-      EXPECT_EQ(VoiceByte(a.voice, 1), VoiceByte(Pattern(3), 1)) << length;
-    }
   }
 }
 

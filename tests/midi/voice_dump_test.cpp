@@ -171,7 +171,7 @@ class VoiceDumpUntilKey : public PortTest {
   }
 };
 
-TEST_F(VoiceDumpUntilKey, AKeyEndsTheWaitWhenNoByteComesAndTheVoiceKeepsWhatArrived) {
+TEST_F(VoiceDumpUntilKey, AKeyEndsTheWaitWhenNoByteComesAndAFailedAttemptLeavesTheVoice) {
   Bytes bad = Message(Pattern(9), 1);
   bad[70] ^= 0x01;
   ScriptInput(bad);
@@ -179,7 +179,7 @@ TEST_F(VoiceDumpUntilKey, AKeyEndsTheWaitWhenNoByteComesAndTheVoiceKeepsWhatArri
   VoiceData voice = Filled(0xEE);
   EXPECT_FALSE(ReceiveVoiceDump(1, voice));
   EXPECT_TRUE(KeyWaiting()) << "the key stays unread";
-  EXPECT_TRUE(SameVoice(voice, Pattern(9)));  // written as the bytes arrived
+  EXPECT_TRUE(SameVoice(voice, Filled(0xEE)));  // the bad message left no trace
   EXPECT_TRUE(ScriptedPortSnapshot().input.empty());
   EXPECT_EQ(gIdleWaits, 1);
 }
