@@ -15,13 +15,13 @@ namespace {
 
 std::string gPath;
 
-// The file read as text: bytes as they stand, 26 at the end (not moving);
-// the end test is true at the end or before a 26.
+// The file: bytes as they stand, 26 at the end (not moving); only the
+// physical end is the end.
 struct ModelFile {
   const uint8_t* data;
   size_t size, pos;
   uint8_t Read() { return pos < size ? data[pos++] : 26; }
-  bool AtEnd() const { return pos >= size || data[pos] == 26; }
+  bool AtEnd() const { return pos >= size; }
 };
 
 bool ModelAttempt(ModelFile& f, uint8_t buffer[32]) {

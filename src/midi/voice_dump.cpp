@@ -21,9 +21,19 @@ bool NextFromInterface(void*, uint8_t& byte) {
   }
 }
 
-// A file never gives up: past its end it reads 26.
-bool NextFromFile(void* file, uint8_t& byte) {
-  byte = ReadFileByte(static_cast<TextFile*>(file));
+struct FileSource {
+  TextFile* file;
+  bool ended;
+};
+
+// Only the physical end of a file gives an attempt up.
+bool NextFromFile(void* context, uint8_t& byte) {
+  auto& source = *static_cast<FileSource*>(context);
+  if (TextFileAtEnd(source.file)) {
+    source.ended = true;
+    return false;
+  }
+  byte = ReadFileByte(source.file);
   return true;
 }
 
@@ -49,8 +59,9 @@ uint8_t ReadFileByte(TextFile* file) {
 }
 
 bool ParseVoiceDump(TextFile* file, VoiceData& voice) {
-  VoiceDumpSource source = {NextFromFile, file};
+  FileSource from = {file, false};
+  VoiceDumpSource source = {NextFromFile, &from};
   while (!ReadVoiceDump(source, kAnyVoiceNumber, voice))
-    if (TextFileAtEnd(file)) return false;
+    if (from.ended) return false;
   return true;
 }

@@ -149,11 +149,30 @@ TEST_F(VoiceFileTest, ImportOfAMissingFileSaysSoAndCancelSaysNothing) {
   EXPECT_EQ(BankAt(1).count, 0);
 }
 
-TEST_F(VoiceFileTest, ImportStopsAtAByte26WhereTheEndIsTested) {
-  WriteFileBytes("cut.syx", Join({Message(Counting(1), 1), {0x1A}, Message(Counting(2), 1)}));
-  ShowBanks(s_, {{}});
-  s_.Run([] { ImportVoicesFromFile("cut.syx"); });
-  EXPECT_EQ(BankAt(1).count, 1);
+// A SysEx file is binary: a byte 26 is a byte like any other, and only the
+// physical end of the file ends the import.
+TEST_F(VoiceFileTest, AByte26DoesNotEndTheImport) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    int found;
+  };
+  const Case cases[] = {
+      {"00 1A before a message", Join({{0x00, 0x1A}, Message(Counting(1), 1)}), 1},
+      {"1A between two messages", Join({Message(Counting(1), 1), {0x1A}, Message(Counting(2), 1)}),
+       2},
+      {"1A after the last message", Join({Message(Counting(1), 1), {0x1A}}), 1},
+      {"1A alone", {0x1A}, 0},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("26.syx", c.file);
+    ShowBanks(s_, {{}});
+    int found = -1;
+    s_.Run([&] { found = ImportVoicesFromFile("26.syx"); });
+    EXPECT_EQ(found, c.found) << c.what;
+    EXPECT_EQ(BankAt(1).count, c.found) << c.what;
+  }
+  EXPECT_EQ(DataOf(SlotAt(1, 1).data), DataOf(Counting(1)));
 }
 
 // A message that fails adds nothing and leaves the edit buffer as it was,

@@ -243,7 +243,7 @@ TEST_F(VoiceFile, TwoMessagesReadThreeTimes) {
   CloseTextFile(file);
 }
 
-TEST_F(VoiceFile, WhereTheEndIsTested) {
+TEST_F(VoiceFile, OnlyThePhysicalEndEndsTheParse) {
   // A voice whose checksum is 26: inside a message 26 is data.
   VoiceData v26 = Filled(0);
   VoiceByte(v26, 1) = VoiceByte(v26, 2) = VoiceByte(v26, 3) = 0xFF;
@@ -258,10 +258,11 @@ TEST_F(VoiceFile, WhereTheEndIsTested) {
   };
   const Case cases[] = {
       {"a file ending in a byte 26 after its last message", Message(Pattern(1), 1) + Bytes{26}, 1},
-      {"a byte 26 where the end is tested ends the parse",
-       Message(Pattern(1), 1) + Bytes{0x00, 26} + Message(Pattern(2), 1), 1},
-      {"a byte 26 consumed by a failed attempt is not looked at again",
-       Message(Pattern(1), 1) + Bytes{26} + Message(Pattern(2), 1), 2},
+      {"a byte 26 after a failed attempt is skipped like any other",
+       Message(Pattern(1), 1) + Bytes{0x00, 26} + Message(Pattern(2), 1), 2},
+      {"a byte 26 between messages", Message(Pattern(1), 1) + Bytes{26} + Message(Pattern(2), 1),
+       2},
+      {"a file of byte 26 only", Bytes(3, 26), 0},
       {"a byte 26 as the checksum is data", Message(v26, 1) + Message(Pattern(2), 1), 2},
       {"bytes between messages are skipped",
        Bytes{0x00, 0x41, 0xF7} + Message(Pattern(1), 1) + Bytes{0xF0, 0x43, 0x00} +
