@@ -17,14 +17,20 @@ void BuildVoiceDump(const VoiceData& voice, uint8_t voiceNumber, uint8_t out[kVo
 uint8_t VoiceChecksum(uint8_t sumOfNibbles);
 
 // Where the reader takes its bytes: next gives the following one, or false
-// when none will come (the attempt then fails).
+// when none will come (the attempt then fails). Keep one source for a run of
+// attempts: it holds the F0 that ended one attempt for the next.
 struct VoiceDumpSource {
   bool (*next)(void* context, uint8_t& byte);
   void* context;
+  bool holding = false;
+  uint8_t held = 0;
 };
 
 // One attempt at reading a message for voiceNumber (kAnyVoiceNumber: any).
-// False at the first byte that does not fit; that byte is consumed and not
+// Real-time bytes (F8 to FF) are skipped wherever they stand, as MIDI lets
+// them stand inside a system exclusive. False at the first byte that does
+// not fit: an F0 where a message byte is due is left for the next attempt
+// (it starts one); any other byte that does not fit is consumed and not
 // looked at again. voice and number (when given) are set only when the
 // whole message has arrived and is valid; a failed attempt leaves them.
 bool ReadVoiceDump(VoiceDumpSource& source, int voiceNumber, VoiceData& voice,

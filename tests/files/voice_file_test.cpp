@@ -110,7 +110,7 @@ struct ImportCase {
 };
 
 TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
-  // A 0xF0 right before a message would take its place (F0 F0 43 is no message).
+  // Broken and foreign system exclusives around the messages.
   const Bytes garbage = {0x00, 0xF0, 0x43, 0x12, 0xF7, 0xF0, 0x41};
   WriteFileBytes("three.syx", Join({garbage, Message(Counting(10), 1), garbage,
                                     Message(Counting(20), 3), Message(Counting(30), 0), garbage}));
@@ -173,6 +173,29 @@ TEST_F(VoiceFileTest, AByte26DoesNotEndTheImport) {
     EXPECT_EQ(BankAt(1).count, c.found) << c.what;
   }
   EXPECT_EQ(DataOf(SlotAt(1, 1).data), DataOf(Counting(1)));
+}
+
+// SysEx from the wild: a message cut short, a stray F0 43 and real-time
+// bytes inside messages cost no valid message.
+TEST_F(VoiceFileTest, ImportTakesTheValidMessagesOfAWildFile) {
+  const Bytes one = Message(Counting(10), 1);
+  Bytes sensed = Message(Counting(20), 1);
+  for (long at : {60L, 40L, 20L}) sensed.insert(sensed.begin() + at, 0xFE);
+  WriteFileBytes("wild.syx", Join({Bytes(one.begin(), one.begin() + 33),
+                                   one,
+                                   {0xF0, 0x43},
+                                   sensed,
+                                   {0xF8},
+                                   Message(Counting(30), 1)}));
+  ShowBanks(s_, {{}});
+  ChooseFileItem(s_, FileItem::Import);
+  ChooseImportFrom(s_, true);
+  TypeName(s_, "wild.syx");
+  AcceptSelector(s_);
+  ASSERT_EQ(BankAt(1).count, 3);
+  const VoiceData sent[] = {Counting(10), Counting(20), Counting(30)};
+  for (int slot = 1; slot <= 3; ++slot)
+    EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(sent[slot - 1])) << "slot " << slot;
 }
 
 // A message that fails adds nothing and leaves the edit buffer as it was,
@@ -262,6 +285,26 @@ TEST_F(BulkDumpTest, AKeyDuringTheDumpKeepsTheVoicesReceivedSoFar) {
   EXPECT_FALSE(ShowsText(225, 260, "Press any key to cancel"));
   EXPECT_FALSE(KeyWaiting()) << "the key was read and put aside";
   EXPECT_FALSE(s_.Ended());
+}
+
+// Instruments send active sensing and clock during their dumps.
+TEST_F(BulkDumpTest, RealTimeBytesInsideTheDumpAndACutMessageCostNoVoice) {
+  ChooseFileItem(s_, FileItem::Import);
+  ChooseImportFrom(s_, false);
+  Bytes dump;
+  for (uint8_t n = 0; n < 5; ++n) {
+    Bytes m = Message(Counting(n + 1), n);
+    m.insert(m.begin() + 35, 0xFE);
+    m.insert(m.begin() + 10, 0xF8);
+    if (n == 2) dump = Join({dump, Bytes(m.begin(), m.begin() + 50)});  // sent again whole
+    dump = Join({dump, m, {0xFE}});
+  }
+  s_.MidiIn(dump);
+  s_.WaitIdle();
+  ASSERT_EQ(BankAt(1).count, 5);
+  for (int slot = 1; slot <= 5; ++slot)
+    EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(Counting(slot))) << "slot " << slot;
+  EXPECT_FALSE(ShowsText(225, 260, "Press any key to cancel"));
 }
 
 TEST_F(BulkDumpTest, AFailedAttemptLeavesTheEditBufferAsItWas) {

@@ -23,7 +23,7 @@ struct Attempt {
   bool valid;
   VoiceData voice;
   int number;
-  size_t consumed;
+  size_t consumed;  // taken for good
 };
 
 Attempt Read(const Bytes& bytes, int voiceNumber) {
@@ -31,7 +31,7 @@ Attempt Read(const Bytes& bytes, int voiceNumber) {
   VoiceDumpSource source = {NextHeld, &held};
   Attempt a{false, {}, -1, 0};
   a.valid = ReadVoiceDump(source, voiceNumber, a.voice, &a.number);
-  a.consumed = held.at;
+  a.consumed = held.at - (source.holding ? 1 : 0);  // a held byte is the next attempt's
   return a;
 }
 
@@ -80,7 +80,11 @@ TEST(VoiceDumpCodec, AnAttemptFailsAtTheFirstByteThatDoesNotFit) {
       {"a number other than the awaited", 5, 0x04, 3, 6},
       {"a checksum that does not match", 70, static_cast<uint8_t>(good[70] ^ 1), kAnyVoiceNumber,
        72},
-      {"no F7 last", 71, 0xF0, kAnyVoiceNumber, 72},
+      {"a data byte for the F7", 71, 0x00, kAnyVoiceNumber, 72},
+      {"a status byte for a data byte", 30, 0x90, kAnyVoiceNumber, 31},
+      {"an F7 for a data byte", 30, 0xF7, kAnyVoiceNumber, 31},
+      {"an F0 for the F7, left for the next attempt", 71, 0xF0, kAnyVoiceNumber, 71},
+      {"an F0 for a data byte, left for the next attempt", 1, 0xF0, kAnyVoiceNumber, 1},
   };
   for (const Case& c : cases) {
     Bytes m = good;
@@ -101,6 +105,26 @@ TEST(VoiceDumpCodec, AFailedAttemptLeavesTheVoiceAndTheNumber) {
   EXPECT_FALSE(ReadVoiceDump(source, kAnyVoiceNumber, voice, &number));
   EXPECT_TRUE(SameVoice(voice, Pattern(9)));
   EXPECT_EQ(number, -7);
+}
+
+TEST(VoiceDumpCodec, TheF0ThatEndsAnAttemptStartsTheNextOnTheSameSource) {
+  HeldBytes held{Bytes{0xF0, 0x43, 0x76} + Message(Pattern(5), 2)};
+  VoiceDumpSource source = {NextHeld, &held};
+  VoiceData voice = Pattern(9);
+  EXPECT_FALSE(ReadVoiceDump(source, kAnyVoiceNumber, voice));
+  EXPECT_TRUE(source.holding);
+  EXPECT_TRUE(ReadVoiceDump(source, kAnyVoiceNumber, voice));
+  EXPECT_TRUE(SameVoice(voice, Pattern(5)));
+  EXPECT_EQ(held.at, held.bytes.size());
+}
+
+TEST(VoiceDumpCodec, RealTimeBytesAreSkippedWhereverTheyStand) {
+  Bytes m = Message(Pattern(6), 0);
+  for (long at : {72L, 71L, 70L, 6L, 1L, 0L})
+    m.insert(m.begin() + at, static_cast<uint8_t>(0xF8 + at % 8));
+  const Attempt a = Read(m, 0);
+  EXPECT_TRUE(a.valid);
+  EXPECT_TRUE(SameVoice(a.voice, Pattern(6)));
 }
 
 TEST(VoiceDumpCodec, ASourceThatRunsDryFailsTheAttempt) {

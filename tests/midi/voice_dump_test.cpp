@@ -116,15 +116,12 @@ TEST_F(VoiceDump, ReceivingSkipsWhatIsNotTheAwaitedMessage) {
   badChecksum[70] |= 0x80;
   Bytes badEnd = Message(Pattern(6), 2);
   badEnd[71] = 0xF0;
-  Bytes realTimeInside = Message(Pattern(7), 2);
-  realTimeInside.insert(realTimeInside.begin() + 30, 0xFE);
   const Bytes trailer = {0x90, 0x3C};
   const ReceiveCase cases[] = {
       {"a valid message", good + trailer, 2, Pattern(2), 2},
       {"a message for voice 3 first", Message(Pattern(3), 3) + good, 2, Pattern(2), 0},
       {"a checksum of 0x80 or more", badChecksum + good, 2, Pattern(2), 0},
       {"an end byte other than F7", badEnd + good, 2, Pattern(2), 0},
-      {"a real-time byte inside", realTimeInside + good, 2, Pattern(2), 0},
       {"a foreign system exclusive", Bytes{0xF0, 0x41, 0x10, 0xF7} + good, 2, Pattern(2), 0},
       {"a voice number above 15", Message(Pattern(4), 0x12) + good, 2, Pattern(2), 0},
   };
@@ -138,16 +135,16 @@ TEST_F(VoiceDump, ReceivingSkipsWhatIsNotTheAwaitedMessage) {
   }
 }
 
-TEST_F(VoiceDump, TheByteAtWhichAnAttemptFailsIsConsumed) {
-  // F0 F0 43 76 ...: the second F0 fails the first attempt and is gone, so
-  // the message behind it is not recognised; the next one is.
+TEST_F(VoiceDump, AnF0WhereAMessageByteIsDueStartsTheNextAttempt) {
+  // F0 F0 43 76 ...: the second F0 ends the first attempt without being
+  // taken, so the message it begins is the one received.
   const Bytes first = Message(Pattern(1), 0);
   const Bytes second = Message(Pattern(2), 0);
   ScriptInput(Bytes{0xF0} + first + second);
   VoiceData voice;
   EXPECT_TRUE(ReceiveVoiceDump(0, voice));
-  EXPECT_TRUE(SameVoice(voice, Pattern(2)));
-  EXPECT_TRUE(ScriptedPortSnapshot().input.empty());
+  EXPECT_TRUE(SameVoice(voice, Pattern(1)));
+  EXPECT_EQ(ScriptedPortSnapshot().input.size(), size_t{kVoiceDumpBytes});
 }
 
 // A host on which the user gives up: after so many idle waits (each one a
@@ -162,14 +159,13 @@ const HostBackend kGivingUpHost = [] {
   return host;
 }();
 
-class VoiceDumpUntilKey : public PortTest {
- protected:
-  void GiveUpAfter(int waits) {
-    gIdleWaits = 0;
-    gWaitsBeforeKey = waits;
-    SetHostBackend(&kGivingUpHost);
-  }
-};
+void GiveUpAfter(int waits) {
+  gIdleWaits = 0;
+  gWaitsBeforeKey = waits;
+  SetHostBackend(&kGivingUpHost);
+}
+
+using VoiceDumpUntilKey = PortTest;
 
 TEST_F(VoiceDumpUntilKey, AKeyEndsTheWaitWhenNoByteComesAndAFailedAttemptLeavesTheVoice) {
   Bytes bad = Message(Pattern(9), 1);
@@ -272,6 +268,65 @@ TEST_F(VoiceFile, OnlyThePhysicalEndEndsTheParse) {
       {"an empty file", {}, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseAll(c.content, 5).size(), c.voices) << c.what;
+}
+
+// SysEx as instruments and other programs send it, in files and at MIDI in
+// alike: a real-time byte inside a message is skipped, an F0 where a message
+// byte is due starts the next attempt, any other status byte where a data
+// byte is due ends the attempt. Every message here is for voice 1.
+using WildSysex = VoiceFile;
+
+TEST_F(WildSysex, FilesAndMidiInFindTheSameMessages) {
+  const Bytes one = Message(Pattern(1), 1);
+  const Bytes two = Message(Pattern(2), 1);
+  Bytes realTime = one;
+  realTime.insert(realTime.begin() + 71, 0xFF);  // before the F7
+  realTime.insert(realTime.begin() + 70, 0xFE);  // before the checksum
+  realTime.insert(realTime.begin() + 30, 0xF8);
+  realTime.insert(realTime.begin() + 1, 0xFA);  // right after the F0
+  Bytes statusInside = two;
+  statusInside.insert(statusInside.begin() + 30, 0x90);
+  Bytes earlyEnd(two.begin(), two.begin() + 40);
+  earlyEnd.push_back(0xF7);
+  const Bytes cut(two.begin(), two.begin() + 50);
+  Bytes badChecksum = two;
+  ++badChecksum[70];
+  struct Case {
+    const char* what;
+    Bytes input;
+    std::vector<VoiceData> found;
+  };
+  const Case cases[] = {
+      {"real-time bytes inside a message", realTime + two, {Pattern(1), Pattern(2)}},
+      {"a real-time byte before a message", Bytes{0xFE} + one, {Pattern(1)}},
+      {"a message cut short, then a valid one", cut + one, {Pattern(1)}},
+      {"a stray F0 43 before a message", Bytes{0xF0, 0x43} + one, {Pattern(1)}},
+      {"a stray F0 43 76 00 00 before a message",
+       Bytes{0xF0, 0x43, 0x76, 0x00, 0x00} + one,
+       {Pattern(1)}},
+      {"F0 F0", Bytes{0xF0} + one + two, {Pattern(1), Pattern(2)}},
+      {"a note on inside a message", statusInside + one, {Pattern(1)}},
+      {"an early F7", earlyEnd + one, {Pattern(1)}},
+      {"a data byte at the start", Bytes{0x43} + one, {Pattern(1)}},
+      {"a checksum that does not match", badChecksum + one, {Pattern(1)}},
+      {"a message cut short by the end", one + cut, {Pattern(1)}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<VoiceData> inFile = ParseAll(c.input, 10);
+    ResetScriptedPort();
+    ScriptInput(c.input);
+    ResetKeyboard();  // the key that ended the case before
+    GiveUpAfter(1);   // once every byte is taken
+    std::vector<VoiceData> atMidiIn;
+    VoiceData voice;
+    while (ReceiveVoiceDump(1, voice)) atMidiIn.push_back(voice);
+    for (const auto& [path, found] : {std::pair{"file", inFile}, std::pair{"MIDI in", atMidiIn}}) {
+      EXPECT_EQ(found.size(), c.found.size()) << c.what << " in " << path;
+      for (size_t i = 0; i < found.size() && i < c.found.size(); ++i)
+        EXPECT_TRUE(SameVoice(found[i], c.found[i])) << c.what << " in " << path << ", " << i;
+    }
+    EXPECT_TRUE(ScriptedPortSnapshot().input.empty()) << c.what;
+  }
 }
 
 TEST_F(VoiceFile, ReadFileByteGives26AtThePhysicalEndAndStays) {
