@@ -16,7 +16,7 @@
 
 #include "core/voice_bank.h"
 #include "files/voice_file.h"
-#include "midi/voice_dump.h"
+#include "midi/voice_dump_codec.h"
 
 namespace fs = std::filesystem;
 
@@ -48,15 +48,11 @@ void MakeDirectory(const fs::path& dir) {
   for (int i = 0; i < 20; ++i) fs::create_directory(dir / ("dir" + std::to_string(i)));
 }
 
-// Random bytes without the text end mark 26 (which would end the import at
-// once), with three messages placed apart from the noise around them.
+// Random bytes with three messages placed apart from the noise around them.
 void MakeImportFile(const fs::path& file) {
   std::mt19937 random(7);
   std::vector<uint8_t> bytes(kImportBytes);
-  for (uint8_t& b : bytes) {
-    do b = static_cast<uint8_t>(random());
-    while (b == 26);
-  }
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
   for (size_t at : {kImportBytes / 4, kImportBytes / 2, kImportBytes - 200}) {
     VoiceData voice;
     for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(voice, k) = static_cast<uint8_t>(random());

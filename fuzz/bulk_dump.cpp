@@ -4,7 +4,8 @@
 // a user would give up). The voices added must be those of the messages for
 // voice numbers 0 to 4, in order, that arrived whole before the key, as a
 // model of the receive written here from the message format says; the edit
-// buffer must hold the last bytes read; and the program must end the wait.
+// buffer must hold the voice of the last valid message (or what it held
+// before); and the program must end the wait.
 #include <cstdlib>
 #include <cstring>
 
@@ -57,36 +58,51 @@ const MpuPortBackend kDumpPort = {
     .inputPending = []() { return gFuzzPort.ackDue || StreamHasByte(); },
 };
 
-// The receive as the message format gives it: attempts one after the
-// other, the byte at which one fails taken and not looked at again.
+// The receive as the message format and MIDI give it: attempts one after
+// the other. A real-time byte (F8 to FF) is skipped wherever it stands. The
+// first byte must be F0. After it, an F0 ends the attempt and starts the
+// next; any other status byte where a data byte is due, or a byte that does
+// not fit, ends it and is gone.
 struct ModelDump {
   const uint8_t* data;
   size_t cut, pos = 0;
   bool key = false;
   uint8_t buffer[32];
+  // The next byte that is not real time; false once the key came.
   bool Next(uint8_t& b) {
-    if (key) return false;
-    if (pos >= cut) {
-      key = true;
+    for (;;) {
+      if (key) return false;
+      if (pos >= cut) {
+        key = true;
+        return false;
+      }
+      b = data[pos++];
+      if (b < 0xF8) return true;
+    }
+  }
+  // Byte i (1 to 71) of a message; false where it ends the attempt.
+  bool Body(uint8_t& b, int i) {
+    if (!Next(b)) return false;
+    if (b == 0xF0) {
+      --pos;  // read again by the next attempt
       return false;
     }
-    b = data[pos++];
-    return true;
+    return b < 0x80 || (i == 71 && b == 0xF7);
   }
   bool Attempt(uint8_t n) {
-    uint8_t b, h, l;
-    for (uint8_t want : {0xF0, 0x43, 0x76, 0x00})
-      if (!Next(b) || b != want) return false;
-    if (!Next(h) || !Next(l) || h * 16 + l != n) return false;
-    unsigned sum = h + l;
-    for (int k = 0; k < 32; ++k) {
-      if (!Next(h) || !Next(l)) return false;
-      buffer[k] = static_cast<uint8_t>(h * 16 + l);
-      sum += h + l;
+    static constexpr uint8_t kHeader[] = {0xF0, 0x43, 0x76, 0x00};
+    uint8_t m[72];
+    if (!Next(m[0]) || m[0] != 0xF0) return false;
+    for (int i = 1; i < 72; ++i) {
+      if (!Body(m[i], i)) return false;
+      if (i < 4 && m[i] != kHeader[i]) return false;
+      if (i == 5 && m[4] * 16 + m[5] != n) return false;
     }
-    uint8_t c, e;
-    if (!Next(c) || !Next(e)) return false;
-    return c == ((256 - sum % 256) & 0x7F) && e == 0xF7;
+    unsigned sum = 0;
+    for (int i = 4; i < 70; ++i) sum += m[i];
+    if (m[70] != ((256 - sum % 256) & 0x7F) || m[71] != 0xF7) return false;
+    for (int k = 0; k < 32; ++k) buffer[k] = static_cast<uint8_t>(m[6 + 2 * k] * 16 + m[7 + 2 * k]);
+    return true;
   }
   int Run() {
     int added = 0;

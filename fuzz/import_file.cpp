@@ -15,29 +15,45 @@ namespace {
 
 std::string gPath;
 
-// The file read as text: bytes as they stand, 26 at the end (not moving);
-// the end test is true at the end or before a 26.
+// The file, byte by byte to its physical end.
 struct ModelFile {
   const uint8_t* data;
   size_t size, pos;
-  uint8_t Read() { return pos < size ? data[pos++] : 26; }
-  bool AtEnd() const { return pos >= size || data[pos] == 26; }
+  // The next byte that is not a real-time byte (F8 to FF); -1 at the end.
+  int Next() {
+    while (pos < size && data[pos] >= 0xF8) ++pos;
+    return pos < size ? data[pos++] : -1;
+  }
+  bool AtEnd() const { return pos >= size; }
 };
 
+// One attempt as the message format and MIDI give it: the first byte must
+// be F0; after it, an F0 ends the attempt and starts the next, any other
+// status byte where a data byte is due, or a byte that does not fit, ends it
+// and is gone.
 bool ModelAttempt(ModelFile& f, uint8_t buffer[32]) {
-  if (f.Read() != 0xF0 || f.Read() != 0x43 || f.Read() != 0x76 || f.Read() != 0x00) return false;
-  const uint8_t hi = f.Read(), lo = f.Read();
-  unsigned sum = hi + lo;
-  for (int k = 0; k < 32; ++k) {
-    const uint8_t h = f.Read(), l = f.Read();
-    buffer[k] = static_cast<uint8_t>(h * 16 + l);
-    sum += h + l;
+  static constexpr uint8_t kHeader[] = {0xF0, 0x43, 0x76, 0x00};
+  int m[72];
+  if ((m[0] = f.Next()) != 0xF0) return false;
+  for (int i = 1; i < 72; ++i) {
+    m[i] = f.Next();
+    if (m[i] < 0) return false;
+    if (m[i] == 0xF0) {
+      --f.pos;  // read again by the next attempt
+      return false;
+    }
+    if (m[i] >= 0x80 && !(i == 71 && m[i] == 0xF7)) return false;
+    if (i < 4 && m[i] != kHeader[i]) return false;
   }
-  const uint8_t checksum = f.Read(), end = f.Read();
-  return checksum == ((256 - sum % 256) & 0x7F) && end == 0xF7;
+  unsigned sum = 0;
+  for (int i = 4; i < 70; ++i) sum += static_cast<unsigned>(m[i]);
+  if (m[70] != static_cast<int>((256 - sum % 256) & 0x7F) || m[71] != 0xF7) return false;
+  // Only a valid message reaches the edit buffer.
+  for (int k = 0; k < 32; ++k) buffer[k] = static_cast<uint8_t>(m[6 + 2 * k] * 16 + m[7 + 2 * k]);
+  return true;
 }
 
-// The number of messages found, and the buffer after the last attempt.
+// The number of messages found, and the buffer after the last valid one.
 int ModelImport(const uint8_t* data, size_t size, uint8_t buffer[32]) {
   ModelFile f{data, size, 0};
   int found = 0;

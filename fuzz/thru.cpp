@@ -42,11 +42,11 @@ std::vector<uint8_t> ModelThru(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FeedFuzzPort(data, size);
   SetMpuPort(&kFuzzPort);
-  gThruState = kThruPass;
+  ResetSplitThru();
   // One poll per byte, and a few with nothing waiting, which must do nothing.
   for (size_t i = 0; i < size + 3; ++i) {
     SplitThruPoll();
-    if (gThruState > kThruVelocityDue) std::abort();
+    if (SplitThruState() > kThruVelocityDue) std::abort();
   }
   if (gFuzzPort.out != ModelThru(data, size)) std::abort();
   return 0;

@@ -9,7 +9,6 @@
 #include "midi/voice_dump.h"
 #include "platform/file_services.h"
 #include "platform/host.h"
-#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
 #include "ui/mouse.h"
@@ -36,20 +35,6 @@ struct TextFileCloser {
   void operator()(TextFile* file) const { CloseTextFile(file); }
 };
 
-// The next byte at MIDI in; false as soon as a key is waiting. The mouse
-// does nothing here, but its states are taken so that they do not keep the
-// wait awake.
-bool NextDumpByte(uint8_t& byte) {
-  for (;;) {
-    if (KeyWaiting()) return false;
-    if (MpuTakeByte(byte)) return true;
-    uint16_t buttons;
-    int16_t x, y;
-    MouseRead(buttons, x, y);
-    HostIdleWait();
-  }
-}
-
 void ReceiveBulkDump() {
   MpuFlushInput();
   MouseHide();
@@ -57,7 +42,7 @@ void ReceiveBulkDump() {
   for (const WaitBoxText& t : kWaitBoxTexts) OutTextXY(t.x, t.y, t.text);
   MouseShow();
   for (uint8_t v = 0; v < kBulkDumpVoices; ++v) {
-    ReceiveVoiceDumpUntilKey(v);
+    ReceiveVoiceDump(v, EditBuffer());
     if (!KeyWaiting()) AppendVoice(CurrentBank(), kReceivedName);
   }
   ClosePopup();
@@ -73,21 +58,12 @@ void ImportFromFile() {
 
 }  // namespace
 
-bool ReceiveVoiceDumpUntilKey(uint8_t voiceNumber) {
-  for (;;) {
-    if (ReadVoiceDumpAttempt(voiceNumber, NextDumpByte)) return true;
-    if (KeyWaiting()) return false;
-  }
-}
-
 int ImportVoicesFromFile(std::string_view name) {
   std::unique_ptr<TextFile, TextFileCloser> file(OpenTextFile(name));
   if (!file) return -1;
   int found = 0;
-  bool atEnd;
   do {
-    ParseVoiceDump(file.get(), atEnd);
-    if (!atEnd) {
+    if (ParseVoiceDump(file.get(), EditBuffer())) {
       ++found;
       AppendVoice(CurrentBank(), kImportedName);  // a full bank takes nothing
     }

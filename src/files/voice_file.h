@@ -13,8 +13,3 @@ void ExportVoice();
 // (as far as it has room). Returns the number of messages found, or -1 when
 // the file cannot be opened.
 int ImportVoicesFromFile(std::string_view name);
-
-// Waits for the valid message of one voice number from the synthesizer and
-// stores it in the edit buffer; gives up as soon as a key is waiting, also
-// while no byte arrives. True when the message came.
-bool ReceiveVoiceDumpUntilKey(uint8_t voiceNumber);

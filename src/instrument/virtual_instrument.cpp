@@ -6,18 +6,15 @@
 #include <mutex>
 #include <thread>
 
-#include "midi/voice_dump.h"
+#include "midi/voice_dump_codec.h"
 #include "platform/host.h"
-#include "platform/midi_assembler.h"
+#include "platform/mpu_uart.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kByteTime = std::chrono::microseconds(1000000 / kInstrumentBytesPerSecond);
-constexpr uint8_t kAcknowledge = 0xFE;
-constexpr uint8_t kEnterUart = 0x3F;
-constexpr uint8_t kReset = 0xFF;
 constexpr size_t kLogMax = 1 << 20;  // bytes kept of what it received
 
 struct DueByte {
@@ -28,11 +25,10 @@ struct DueByte {
 struct Instrument {
   std::mutex mutex;
   std::condition_variable arrived;  // a byte was queued for the program
-  bool uart = false;
+  MpuUart front = {};
   std::deque<DueByte> out;  // to the program's MIDI in
   VoiceData memories[kInstrumentMemories];
   uint8_t programs[16];
-  MidiAssembler assembler;
   std::vector<uint8_t> received;
   std::vector<uint8_t> commands;
   std::vector<PlayedNote> notes;
@@ -41,11 +37,10 @@ struct Instrument {
 };
 
 void PowerOn(Instrument& in) {
-  in.uart = false;
+  ResetMpuUart(in.front);
   in.out.clear();
   for (int n = 0; n < kInstrumentMemories; ++n) in.memories[n] = kFactoryVoices[n];
   for (uint8_t& program : in.programs) program = kInstrumentFirstProgram;
-  ResetMidiAssembler(in.assembler);
   in.received.clear();
   in.commands.clear();
   in.notes.clear();
@@ -90,17 +85,29 @@ int8_t MemoryOf(const Instrument& in, int channel) {
   return static_cast<int8_t>(program - kInstrumentFirstProgram);
 }
 
-// A single-voice message as the program sends it, with its checksum; any
-// other system exclusive is ignored.
+struct HeldMessage {
+  const uint8_t* bytes;
+  int count;
+  int at;
+};
+
+bool NextOfMessage(void* context, uint8_t& byte) {
+  HeldMessage& m = *static_cast<HeldMessage*>(context);
+  if (m.at == m.count) return false;
+  byte = m.bytes[m.at++];
+  return true;
+}
+
+// A single-voice message for one of its memories, as the program sends it,
+// with its checksum; any other system exclusive is ignored. The assembler
+// ends a system exclusive at its F7, so a valid one is the whole message.
 void TakeVoiceDump(Instrument& in, const uint8_t* m, int count) {
-  if (count != kVoiceDumpBytes || m[1] != 0x43 || m[2] != 0x76 || m[3] != 0x00) return;
-  const int number = m[4] * 16 + m[5];
-  if (number >= kInstrumentMemories || m[71] != 0xF7) return;
-  uint8_t sum = 0;
-  for (int i = 4; i < 70; ++i) sum = static_cast<uint8_t>(sum + m[i]);
-  if (m[70] != VoiceChecksum(sum)) return;
-  for (int k = 1; k <= kVoiceBytes; ++k)
-    VoiceByte(in.memories[number], k) = static_cast<uint8_t>(m[4 + 2 * k] * 16 + m[5 + 2 * k]);
+  HeldMessage message = {m, count, 0};
+  VoiceDumpSource source = {NextOfMessage, &message};
+  VoiceData voice;
+  int number;
+  if (!ReadVoiceDump(source, kAnyVoiceNumber, voice, &number)) return;
+  if (number < kInstrumentMemories) in.memories[number] = voice;
 }
 
 void PlayMessage(const uint8_t* m, int count, void* context) {
@@ -141,13 +148,13 @@ void WakeAsBytesFallDue(unsigned generation) {
 uint8_t ReadStatus() {
   Instrument& in = TheInstrument();
   std::lock_guard lock(in.mutex);
-  return FrontDue(in, Clock::now()) ? 0x00 : kMpuStatusInputEmpty;  // never busy
+  return MpuUartStatus(FrontDue(in, Clock::now()), false);  // never busy
 }
 
 uint8_t ReadData() {
   Instrument& in = TheInstrument();
   std::lock_guard lock(in.mutex);
-  if (!FrontDue(in, Clock::now())) return 0xFF;
+  if (!FrontDue(in, Clock::now())) return kMpuIdleData;
   const uint8_t byte = in.out.front().byte;
   in.out.pop_front();
   return byte;
@@ -158,9 +165,8 @@ void WriteData(uint8_t byte) {
   void (*hook)(uint8_t) = nullptr;
   {
     std::lock_guard lock(in.mutex);
-    if (!in.uart) return;  // outside UART mode nothing reaches the synthesizer
+    if (!MpuUartWrite(in.front, byte, PlayMessage, &in)) return;
     Log(in.received, byte);
-    AssembleMidiByte(in.assembler, byte, PlayMessage, &in);
     hook = in.receiveHook;
   }
   if (hook) hook(byte);
@@ -171,13 +177,8 @@ void WriteCommand(uint8_t command) {
   {
     std::lock_guard lock(in.mutex);
     Log(in.commands, command);
-    if (command == kReset) {
-      in.uart = false;  // no acknowledge out of UART mode
-      return;
-    }
-    if (in.uart) return;  // in UART mode every other command is ignored
-    if (command == kEnterUart) in.uart = true;
-    Queue(in, &kAcknowledge, 1, Clock::duration::zero());
+    if (!MpuUartCommand(in.front, command)) return;
+    Queue(in, &kMpuAcknowledge, 1, Clock::duration::zero());
   }
   HostWake();
 }
@@ -276,7 +277,7 @@ std::vector<PlayedNote> VirtualInstrumentNotes() {
 bool VirtualInstrumentInUartMode() {
   Instrument& in = TheInstrument();
   std::lock_guard lock(in.mutex);
-  return in.uart;
+  return in.front.uart;
 }
 
 void ClearVirtualInstrumentLog() {

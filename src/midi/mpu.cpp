@@ -65,7 +65,7 @@ bool ReadByteWithin(uint8_t& byte) {
 }  // namespace
 
 void MpuFlushInput() {
-  gThruState = kThruPass;
+  ResetSplitThru();
   while ((MpuReadStatusPort() & kMpuStatusInputEmpty) == 0) MpuReadDataPort();
 }
 
@@ -109,6 +109,6 @@ bool MpuTakeTimeoutReport() {
   return due;
 }
 
-void ResetMpuLinkForTests() {
+void ResetMpuLink() {
   gLink = {};
 }

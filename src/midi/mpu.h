@@ -1,12 +1,12 @@
 #pragma once
 // The five port operations of the MIDI interface, all polled.
+// The commands and answers are the UART front's.
 #include <cstdint>
 
-constexpr int kMpuTimeoutCount = 60000;  // status reads per wait
-constexpr uint8_t kMpuEnterUart = 0x3F;
-constexpr uint8_t kMpuReset = 0xFF;
-constexpr uint8_t kMpuAcknowledge = 0xFE;
-constexpr uint8_t kMpuNothing = 255;
+#include "platform/mpu_uart.h"
+
+constexpr int kMpuTimeoutCount = 60000;        // status reads per wait
+constexpr uint8_t kMpuNothing = kMpuIdleData;  // what a read gives when no byte came
 
 void MpuFlushInput();
 uint8_t MpuPollByte();
@@ -27,4 +27,5 @@ bool MpuLinkFailed();
 // True once for every time-out the user has not been told about yet.
 bool MpuTakeTimeoutReport();
 
-void ResetMpuLinkForTests();
+// A link that has not failed.
+void ResetMpuLink();

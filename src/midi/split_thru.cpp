@@ -2,9 +2,9 @@
 
 #include "midi/mpu.h"
 
-uint8_t gThruState = kThruPass;
-
 namespace {
+
+ThruState gThruState = kThruPass;
 
 constexpr uint8_t kActiveSensing = 0xFE;
 constexpr uint8_t kNoteOnLow = 0x91;   // channel 2: notes below the split
@@ -41,6 +41,10 @@ void SplitThruPoll() {
   }
 }
 
-void ResetSplitThruForTests() {
+ThruState SplitThruState() {
+  return gThruState;
+}
+
+void ResetSplitThru() {
   gThruState = kThruPass;
 }

@@ -5,7 +5,9 @@
 
 enum ThruState : uint8_t { kThruPass = 0, kThruNoteDue = 1, kThruVelocityDue = 2 };
 
-extern uint8_t gThruState;
-
 void SplitThruPoll();
-void ResetSplitThruForTests();
+// What the thru expects next.
+ThruState SplitThruState();
+// The pass state: a note in flight is forgotten (its bytes were thrown away
+// with the input, or the program starts afresh).
+void ResetSplitThru();

@@ -6,32 +6,37 @@
 
 namespace {
 
-// Sources that never give up: the interface (its own time-out aside) and a file.
-bool NextFromInterface(uint8_t& byte) {
-  byte = MpuReadByte();
+// The next byte at MIDI in; false as soon as a key is waiting. The mouse
+// does nothing here, but its states are taken so that they do not keep the
+// wait awake.
+bool NextFromInterface(void*, uint8_t& byte) {
+  for (;;) {
+    if (KeyWaiting()) return false;
+    if (MpuTakeByte(byte)) return true;
+    uint16_t buttons;
+    int16_t x, y;
+    HostReadMouse(buttons, x, y);
+    HostIdleWait();
+  }
+}
+
+struct FileSource {
+  TextFile* file;
+  bool ended;
+};
+
+// Only the physical end of a file gives an attempt up.
+bool NextFromFile(void* context, uint8_t& byte) {
+  auto& source = *static_cast<FileSource*>(context);
+  if (TextFileAtEnd(source.file)) {
+    source.ended = true;
+    return false;
+  }
+  byte = ReadFileByte(source.file);
   return true;
 }
 
 }  // namespace
-
-uint8_t VoiceChecksum(uint8_t sumOfNibbles) {
-  return (256 - sumOfNibbles) & 0x7F;
-}
-
-void BuildVoiceDump(const VoiceData& voice, uint8_t voiceNumber, uint8_t out[kVoiceDumpBytes]) {
-  int at = 0;
-  for (uint8_t b : kVoiceDumpHeader) out[at++] = b;
-  out[at++] = voiceNumber >> 4;
-  out[at++] = voiceNumber & 0x0F;
-  for (int k = 1; k <= kVoiceBytes; ++k) {
-    out[at++] = VoiceByte(voice, k) >> 4;
-    out[at++] = VoiceByte(voice, k) & 0x0F;
-  }
-  uint8_t sum = 0;
-  for (int i = 4; i < at; ++i) sum = static_cast<uint8_t>(sum + out[i]);
-  out[at++] = VoiceChecksum(sum);
-  out[at++] = kEndOfExclusive;
-}
 
 void SendVoiceDump(uint8_t voiceNumber) {
   MpuFlushInput();
@@ -40,25 +45,22 @@ void SendVoiceDump(uint8_t voiceNumber) {
   for (uint8_t b : message) MpuWriteData(b);
 }
 
-void ReceiveVoiceDump(uint8_t voiceNumber) {
-  while (!ReadVoiceDumpAttempt(voiceNumber, NextFromInterface))
-    if (KeyWaiting()) return;
+bool ReceiveVoiceDump(uint8_t voiceNumber, VoiceData& voice) {
+  VoiceDumpSource source = {NextFromInterface, nullptr};
+  for (;;) {
+    if (ReadVoiceDump(source, voiceNumber, voice)) return true;
+    if (KeyWaiting()) return false;
+  }
 }
 
 uint8_t ReadFileByte(TextFile* file) {
   return ReadTextChar(file);
 }
 
-void ParseVoiceDump(TextFile* file, bool& atEnd) {
-  atEnd = false;
-  auto nextFromFile = [file](uint8_t& byte) {
-    byte = ReadFileByte(file);
-    return true;
-  };
-  while (!ReadVoiceDumpAttempt(kAnyVoiceNumber, nextFromFile)) {
-    if (TextFileAtEnd(file)) {
-      atEnd = true;
-      return;
-    }
-  }
+bool ParseVoiceDump(TextFile* file, VoiceData& voice) {
+  FileSource from = {file, false};
+  VoiceDumpSource source = {NextFromFile, &from};
+  while (!ReadVoiceDump(source, kAnyVoiceNumber, voice))
+    if (from.ended) return false;
+  return true;
 }

@@ -71,9 +71,10 @@ bool DeleteFile(const DiskPath& path);
 
 // ---- Text files ----------------------------------------------------------
 
-// A file read as text: bytes come back unchanged; at the physical end a read
-// gives 26 and does not move, and the end test is true at the end or before
-// a byte 26. Opening asks for read access only.
+// A file read byte by byte (SysEx files are binary): bytes come back
+// unchanged, 26 among them; at the physical end a read gives 26 and does not
+// move, and the end test is true exactly there. Opening asks for read access
+// only.
 struct TextFile;
 TextFile* OpenTextFile(std::string_view name);  // nullptr when it cannot be opened
 TextFile* OpenTextFile(const DiskPath& path);

@@ -1,12 +1,14 @@
 #include "platform/mpu_port.h"
 
+#include "platform/mpu_uart.h"
+
 namespace {
 
 uint8_t SilentStatus() {
   return kMpuStatusInputEmpty | kMpuStatusOutputBusy;
 }
 uint8_t SilentData() {
-  return 0xFF;
+  return kMpuIdleData;
 }
 void SilentWrite(uint8_t) {}
 bool SilentPending() {

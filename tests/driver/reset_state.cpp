@@ -24,8 +24,8 @@ void ResetAllState() {
   ResetHeadlessHost();
   ResetVirtualInstrument();
   SetMpuPort(&kVirtualInstrumentPort);
-  ResetMpuLinkForTests();
-  ResetSplitThruForTests();
+  ResetMpuLink();
+  ResetSplitThru();
   ResetHost();
   ResetPlatformOptions();
   ResetVoiceLibrary();

@@ -111,7 +111,7 @@ struct ImportCase {
 };
 
 TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
-  // A 0xF0 right before a message would take its place (F0 F0 43 is no message).
+  // Broken and foreign system exclusives around the messages.
   const Bytes garbage = {0x00, 0xF0, 0x43, 0x12, 0xF7, 0xF0, 0x41};
   WriteFileBytes("three.syx", Join({garbage, Message(Counting(10), 1), garbage,
                                     Message(Counting(20), 3), Message(Counting(30), 0), garbage}));
@@ -150,11 +150,88 @@ TEST_F(VoiceFileTest, ImportOfAMissingFileSaysSoAndCancelSaysNothing) {
   EXPECT_EQ(BankAt(1).count, 0);
 }
 
-TEST_F(VoiceFileTest, ImportStopsAtAByte26WhereTheEndIsTested) {
-  WriteFileBytes("cut.syx", Join({Message(Counting(1), 1), {0x1A}, Message(Counting(2), 1)}));
+// A SysEx file is binary: a byte 26 is a byte like any other, and only the
+// physical end of the file ends the import.
+TEST_F(VoiceFileTest, AByte26DoesNotEndTheImport) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    int found;
+  };
+  const Case cases[] = {
+      {"00 1A before a message", Join({{0x00, 0x1A}, Message(Counting(1), 1)}), 1},
+      {"1A between two messages", Join({Message(Counting(1), 1), {0x1A}, Message(Counting(2), 1)}),
+       2},
+      {"1A after the last message", Join({Message(Counting(1), 1), {0x1A}}), 1},
+      {"1A alone", {0x1A}, 0},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("26.syx", c.file);
+    ShowBanks(s_, {{}});
+    int found = -1;
+    s_.Run([&] { found = ImportVoicesFromFile("26.syx"); });
+    EXPECT_EQ(found, c.found) << c.what;
+    EXPECT_EQ(BankAt(1).count, c.found) << c.what;
+  }
+  EXPECT_EQ(DataOf(SlotAt(1, 1).data), DataOf(Counting(1)));
+}
+
+// SysEx from the wild: a message cut short, a stray F0 43 and real-time
+// bytes inside messages cost no valid message.
+TEST_F(VoiceFileTest, ImportTakesTheValidMessagesOfAWildFile) {
+  const Bytes one = Message(Counting(10), 1);
+  Bytes sensed = Message(Counting(20), 1);
+  for (long at : {60L, 40L, 20L}) sensed.insert(sensed.begin() + at, 0xFE);
+  WriteFileBytes("wild.syx", Join({Bytes(one.begin(), one.begin() + 33),
+                                   one,
+                                   {0xF0, 0x43},
+                                   sensed,
+                                   {0xF8},
+                                   Message(Counting(30), 1)}));
   ShowBanks(s_, {{}});
-  s_.Run([] { ImportVoicesFromFile("cut.syx"); });
-  EXPECT_EQ(BankAt(1).count, 1);
+  ChooseFileItem(s_, FileItem::Import);
+  ChooseImportFrom(s_, true);
+  TypeName(s_, "wild.syx");
+  AcceptSelector(s_);
+  ASSERT_EQ(BankAt(1).count, 3);
+  const VoiceData sent[] = {Counting(10), Counting(20), Counting(30)};
+  for (int slot = 1; slot <= 3; ++slot)
+    EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(sent[slot - 1])) << "slot " << slot;
+}
+
+// A message that fails adds nothing and leaves the edit buffer as it was,
+// so KEEP and Export go on sending and writing the voice the user had.
+TEST_F(VoiceFileTest, ARejectedImportLeavesTheEditBufferAsItWas) {
+  Bytes badChecksum = Message(Counting(40), 1);
+  ++badChecksum[70];
+  const Bytes whole = Message(Counting(50), 1);
+  const Bytes cutShort(whole.begin(), whole.begin() + 40);
+  Bytes earlyEnd(whole.begin(), whole.begin() + 40);
+  earlyEnd.push_back(0xF7);
+  Bytes allFs = {0xF0, 0x43, 0x76, 0x00};
+  allFs.resize(4 + 66, 0x0F);
+  allFs.push_back(0x00);
+  allFs.push_back(0xF7);
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {{"a checksum one too high", badChecksum},
+                        {"a message cut short by the end", cutShort},
+                        {"an F7 in the middle", earlyEnd},
+                        {"66 nibbles 0F and a wrong checksum", allFs}};
+  for (const Case& c : cases) {
+    WriteFileBytes("bad.syx", c.file);
+    ShowBanks(s_, {{}});
+    s_.Run([] { EditBuffer() = Counting(7); });
+    int found = -1;
+    s_.Run([&] { found = ImportVoicesFromFile("bad.syx"); });
+    EXPECT_EQ(found, 0) << c.what;
+    EXPECT_EQ(BankAt(1).count, 0) << c.what;
+    EXPECT_EQ(DataOf(EditBuffer()), DataOf(Counting(7))) << c.what;
+  }
+  RunWithName(s_, FileItem::Export, "kept.syx");
+  EXPECT_EQ(ReadFileBytes("kept.syx"), Message(Counting(7), 1));
 }
 
 using BulkDumpTest = VoiceFileTest;
@@ -209,6 +286,41 @@ TEST_F(BulkDumpTest, AKeyDuringTheDumpKeepsTheVoicesReceivedSoFar) {
   EXPECT_FALSE(ShowsText(225, 260, "Press any key to cancel"));
   EXPECT_FALSE(KeyWaiting()) << "the key was read and put aside";
   EXPECT_FALSE(s_.Ended());
+}
+
+// Instruments send active sensing and clock during their dumps.
+TEST_F(BulkDumpTest, RealTimeBytesInsideTheDumpAndACutMessageCostNoVoice) {
+  ChooseFileItem(s_, FileItem::Import);
+  ChooseImportFrom(s_, false);
+  Bytes dump;
+  for (uint8_t n = 0; n < 5; ++n) {
+    Bytes m = Message(Counting(n + 1), n);
+    m.insert(m.begin() + 35, 0xFE);
+    m.insert(m.begin() + 10, 0xF8);
+    if (n == 2) dump = Join({dump, Bytes(m.begin(), m.begin() + 50)});  // sent again whole
+    dump = Join({dump, m, {0xFE}});
+  }
+  s_.MidiIn(dump);
+  s_.WaitIdle();
+  ASSERT_EQ(BankAt(1).count, 5);
+  for (int slot = 1; slot <= 5; ++slot)
+    EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(Counting(slot))) << "slot " << slot;
+  EXPECT_FALSE(ShowsText(225, 260, "Press any key to cancel"));
+}
+
+TEST_F(BulkDumpTest, AFailedAttemptLeavesTheEditBufferAsItWas) {
+  s_.Run([] { EditBuffer() = Counting(7); });
+  ChooseFileItem(s_, FileItem::Import);
+  ChooseImportFrom(s_, false);
+  Bytes badChecksum = Message(Counting(1), 0);
+  ++badChecksum[70];
+  const Bytes second = Message(Counting(2), 0);
+  s_.MidiIn(Join({badChecksum, Bytes(second.begin(), second.begin() + 30)}));
+  s_.WaitIdle();  // the first failed, the second is cut off: nothing more arrives
+  s_.Key(' ');
+  s_.WaitIdle();
+  EXPECT_EQ(BankAt(1).count, 0);
+  EXPECT_EQ(DataOf(EditBuffer()), DataOf(Counting(7)));
 }
 
 TEST_F(BulkDumpTest, AKeyWhileNothingArrivesEndsTheWaitAndNotTheProgram) {

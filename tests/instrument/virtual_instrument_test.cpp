@@ -5,7 +5,7 @@
 #include <chrono>
 #include <set>
 
-#include "midi/voice_dump.h"
+#include "midi/voice_dump_codec.h"
 
 namespace {
 
@@ -57,6 +57,9 @@ TEST_F(VirtualInstrument, IgnoresEveryOtherSystemExclusive) {
   Bytes cutShort = Message(Pattern(1), 1);
   cutShort.resize(60);
   cutShort.push_back(0xF7);
+  Bytes number256 = Message(Pattern(1), 0);  // nibble bytes 10 00: no memory 0
+  number256[4] = 0x10;
+  number256[70] = static_cast<uint8_t>((number256[70] - 0x10) & 0x7F);
   struct Case {
     const char* what;
     Bytes message;
@@ -66,6 +69,7 @@ TEST_F(VirtualInstrument, IgnoresEveryOtherSystemExclusive) {
       {"another model", otherModel},
       {"voice number 5", Message(Pattern(1), 5)},
       {"a message cut short", cutShort},
+      {"voice number 256", number256},
   };
   for (const Case& c : cases) {
     Write(c.message);

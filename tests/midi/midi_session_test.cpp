@@ -82,17 +82,19 @@ TEST(MidiSession, TheThruRunsWhileTheProgramWaitsForTheButtonRelease) {
   s.WaitIdle();
 }
 
+// The receive waits as the program's own waits do, so it runs as the program.
 TEST(MidiSession, ABulkDumpArrivesPacedAndInOrder) {
-  Session s;
-  s.WaitIdle();
-  s.Run([] {
+  Session s([] {
+    MpuWriteCommand(kMpuEnterUart);
     MpuFlushInput();
     VirtualInstrumentStartBulkDump();
     for (int n = 0; n < kInstrumentMemories; ++n) {
-      ReceiveVoiceDump(static_cast<uint8_t>(n));
-      EXPECT_TRUE(SameVoice(EditBuffer(), kFactoryVoices[n])) << "memory " << n;
+      VoiceData voice;
+      EXPECT_TRUE(ReceiveVoiceDump(static_cast<uint8_t>(n), voice)) << "memory " << n;
+      EXPECT_TRUE(SameVoice(voice, kFactoryVoices[n])) << "memory " << n;
     }
   });
+  EXPECT_EQ(s.WaitExit(), 0);
 }
 
 TEST(MidiSession, F12AtTheMainScreenSendsTheDumpThroughTheThru) {

@@ -34,12 +34,11 @@ TEST_F(MpuPort, FlushInputReadsUntilTheFirstEmptyStatusAndResetsTheThru) {
        {A::kStatus, A::kReadData, A::kStatus, A::kReadData, A::kStatus, A::kReadData, A::kStatus}},
   };
   for (const Case& c : cases) {
-    ResetScriptedPort();
+    BringThruTo(kThruVelocityDue);
     ScriptInput(c.input);
-    gThruState = kThruVelocityDue;
     MpuFlushInput();
     EXPECT_EQ(Accesses(), c.accesses) << c.input.size() << " bytes waiting";
-    EXPECT_EQ(gThruState, kThruPass);
+    EXPECT_EQ(SplitThruState(), kThruPass);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "driver/session.h"
 #include "instrument/virtual_instrument.h"
 #include "midi/scripted_port.h"
+#include "midi/split_thru.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 
@@ -26,6 +27,17 @@ class PortTest : public testing::Test {
   }
   // With the screen up, a time-out no longer ends the program.
   void OpenScreen() { HostOpenWindow(); }
+
+  // Brings the thru into a state as MIDI in does (a note on for channel 5,
+  // then its note number), and forgets the port accesses that took.
+  void BringThruTo(ThruState state) {
+    static const std::vector<uint8_t> kLeads[] = {{}, {0x94}, {0x94, 0x3C}};
+    ResetSplitThru();
+    ScriptInput(kLeads[state]);
+    for (size_t i = 0; i < kLeads[state].size(); ++i) SplitThruPoll();
+    ASSERT_EQ(SplitThruState(), state);
+    ResetScriptedPort();
+  }
 
   // Runs f; the exit status when it ended the program, else -1.
   template <typename F>

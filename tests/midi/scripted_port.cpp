@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/mpu_uart.h"
+
 namespace {
 
 std::recursive_mutex gMutex;
@@ -46,7 +48,7 @@ void WriteData(uint8_t byte) {
 void WriteCommand(uint8_t command) {
   std::lock_guard lock(gMutex);
   Log(PortAccess::kWriteCommand, command);
-  if (command == 0x3F && gState.acknowledge) gState.input.push_back(0xFE);
+  if (command == kMpuEnterUart && gState.acknowledge) gState.input.push_back(kMpuAcknowledge);
   gState.busyReads = gState.busyAfterAccess;
 }
 

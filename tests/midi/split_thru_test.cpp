@@ -11,72 +11,73 @@ using Bytes = std::vector<uint8_t>;
 using SplitThru = PortTest;
 
 struct ThruRow {
-  uint8_t stateBefore;
+  ThruState stateBefore;
   uint8_t in;
   Bytes out;
-  uint8_t stateAfter;
+  ThruState stateAfter;
 };
+
+constexpr ThruState P = kThruPass, N = kThruNoteDue, V = kThruVelocityDue;
 
 TEST_F(SplitThru, EveryRowOfTheTable) {
   const ThruRow rows[] = {
       // real-time 0xFD and 0xFE pass and keep the state
-      {0, 0xFD, {0xFD}, 0},
-      {1, 0xFE, {0xFE}, 1},
-      {2, 0xFD, {0xFD}, 2},
+      {P, 0xFD, {0xFD}, P},
+      {N, 0xFE, {0xFE}, N},
+      {V, 0xFD, {0xFD}, V},
       // 0x9A to 0xFC pass and reset the state
-      {1, 0x9A, {0x9A}, 0},
-      {2, 0xB4, {0xB4}, 0},
-      {1, 0xC4, {0xC4}, 0},
-      {2, 0xF0, {0xF0}, 0},
-      {1, 0xF8, {0xF8}, 0},
-      {2, 0xFC, {0xFC}, 0},
+      {N, 0x9A, {0x9A}, P},
+      {V, 0xB4, {0xB4}, P},
+      {N, 0xC4, {0xC4}, P},
+      {V, 0xF0, {0xF0}, P},
+      {N, 0xF8, {0xF8}, P},
+      {V, 0xFC, {0xFC}, P},
       // note on, channels 2 to 10: active sensing in its place
-      {0, 0x91, {0xFE}, 1},
-      {2, 0x94, {0xFE}, 1},
-      {1, 0x99, {0xFE}, 1},
+      {P, 0x91, {0xFE}, N},
+      {V, 0x94, {0xFE}, N},
+      {N, 0x99, {0xFE}, N},
       // note offs, and note on on channel 1, pass
-      {1, 0x80, {0x80}, 0},
-      {2, 0x8F, {0x8F}, 0},
-      {1, 0x90, {0x90}, 0},
+      {N, 0x80, {0x80}, P},
+      {V, 0x8F, {0x8F}, P},
+      {N, 0x90, {0x90}, P},
       // data in the pass state
-      {0, 0x00, {0x00}, 0},
-      {0, 0x7F, {0x7F}, 0},
+      {P, 0x00, {0x00}, P},
+      {P, 0x7F, {0x7F}, P},
       // a moved note number gets its own status, split between 59 and 60
-      {1, 0x00, {0x91, 0x00}, 2},
-      {1, 0x3B, {0x91, 0x3B}, 2},
-      {1, 0x3C, {0x92, 0x3C}, 2},
-      {1, 0x7F, {0x92, 0x7F}, 2},
+      {N, 0x00, {0x91, 0x00}, V},
+      {N, 0x3B, {0x91, 0x3B}, V},
+      {N, 0x3C, {0x92, 0x3C}, V},
+      {N, 0x7F, {0x92, 0x7F}, V},
       // its velocity follows unchanged
-      {2, 0x00, {0x00}, 1},
-      {2, 0x7F, {0x7F}, 1},
+      {V, 0x00, {0x00}, N},
+      {V, 0x7F, {0x7F}, N},
   };
   for (const ThruRow& r : rows) {
-    ResetScriptedPort();
+    BringThruTo(r.stateBefore);
     ScriptInput({r.in});
-    gThruState = r.stateBefore;
     SplitThruPoll();
     EXPECT_EQ(ScriptedWrites(), r.out)
         << std::hex << "byte " << int(r.in) << " in state " << int(r.stateBefore);
-    EXPECT_EQ(gThruState, r.stateAfter) << std::hex << "byte " << int(r.in);
+    EXPECT_EQ(SplitThruState(), r.stateAfter) << std::hex << "byte " << int(r.in);
   }
 }
 
 TEST_F(SplitThru, NothingWaitingSendsNothingAndKeepsTheState) {
-  for (uint8_t state : {0, 1, 2}) {
-    gThruState = state;
+  for (ThruState state : {P, N, V}) {
+    BringThruTo(state);
     SplitThruPoll();
     EXPECT_TRUE(ScriptedWrites().empty());
-    EXPECT_EQ(gThruState, state);
+    EXPECT_EQ(SplitThruState(), state);
   }
 }
 
 TEST_F(SplitThru, SystemResetFromMidiInIsNeverForwarded) {
+  BringThruTo(kThruNoteDue);
   ScriptInput({0xFF});
-  gThruState = kThruNoteDue;
   SplitThruPoll();
   EXPECT_TRUE(ScriptedWrites().empty());
   EXPECT_TRUE(ScriptedPortSnapshot().input.empty());  // read, and treated as nothing
-  EXPECT_EQ(gThruState, kThruNoteDue);
+  EXPECT_EQ(SplitThruState(), kThruNoteDue);
 }
 
 struct StreamCase {
@@ -103,8 +104,7 @@ TEST_F(SplitThru, Streams) {
        {0x90, 0x3C, 0x64, 0x34, 0x5A, 0x3C, 0x00, 0x34, 0x00}},
   };
   for (const StreamCase& c : cases) {
-    ResetScriptedPort();
-    gThruState = kThruPass;
+    BringThruTo(kThruPass);
     ScriptInput(c.in);
     for (size_t i = 0; i < c.in.size(); ++i) SplitThruPoll();
     EXPECT_EQ(ScriptedWrites(), c.out) << c.what;

@@ -89,13 +89,13 @@ TEST_F(VoiceDump, SendingAnAllZeroVoice) {
 }
 
 TEST_F(VoiceDump, SendingFlushesWaitingInputAndTheThruFirst) {
+  BringThruTo(kThruVelocityDue);
   ScriptInput({0x94, 0x3C});
-  gThruState = kThruVelocityDue;
   EditBuffer() = Counting();
   SendVoiceDump(2);
   const ScriptedPortState s = ScriptedPortSnapshot();
   EXPECT_TRUE(s.input.empty());
-  EXPECT_EQ(gThruState, kThruPass);
+  EXPECT_EQ(SplitThruState(), kThruPass);
   EXPECT_EQ(s.log[0].access, PortAccess::kStatus);
   EXPECT_EQ(s.log[1].access, PortAccess::kReadData);
   EXPECT_EQ(ScriptedWrites(), Message(Counting(), 2));
@@ -105,7 +105,7 @@ struct ReceiveCase {
   const char* what;
   Bytes input;
   uint8_t number;
-  VoiceData stored;  // what the EditBuffer holds on return
+  VoiceData stored;  // what the voice read into holds on return
   size_t left;       // input bytes not read
 };
 
@@ -117,55 +117,91 @@ TEST_F(VoiceDump, ReceivingSkipsWhatIsNotTheAwaitedMessage) {
   badChecksum[70] |= 0x80;
   Bytes badEnd = Message(Pattern(6), 2);
   badEnd[71] = 0xF0;
-  Bytes realTimeInside = Message(Pattern(7), 2);
-  realTimeInside.insert(realTimeInside.begin() + 30, 0xFE);
   const Bytes trailer = {0x90, 0x3C};
   const ReceiveCase cases[] = {
       {"a valid message", good + trailer, 2, Pattern(2), 2},
       {"a message for voice 3 first", Message(Pattern(3), 3) + good, 2, Pattern(2), 0},
       {"a checksum of 0x80 or more", badChecksum + good, 2, Pattern(2), 0},
       {"an end byte other than F7", badEnd + good, 2, Pattern(2), 0},
-      {"a real-time byte inside", realTimeInside + good, 2, Pattern(2), 0},
       {"a foreign system exclusive", Bytes{0xF0, 0x41, 0x10, 0xF7} + good, 2, Pattern(2), 0},
       {"a voice number above 15", Message(Pattern(4), 0x12) + good, 2, Pattern(2), 0},
   };
   for (const ReceiveCase& c : cases) {
     ResetScriptedPort();
     ScriptInput(c.input);
-    ReceiveVoiceDump(c.number);
-    EXPECT_TRUE(SameVoice(EditBuffer(), c.stored)) << c.what;
+    VoiceData voice = Filled(0xEE);
+    EXPECT_TRUE(ReceiveVoiceDump(c.number, voice)) << c.what;
+    EXPECT_TRUE(SameVoice(voice, c.stored)) << c.what;
     EXPECT_EQ(ScriptedPortSnapshot().input.size(), c.left) << c.what;
   }
 }
 
-TEST_F(VoiceDump, TheByteAtWhichAnAttemptFailsIsConsumed) {
-  // F0 F0 43 76 ...: the second F0 fails the first attempt and is gone, so
-  // the message behind it is not recognised; the next one is.
+TEST_F(VoiceDump, AnF0WhereAMessageByteIsDueStartsTheNextAttempt) {
+  // F0 F0 43 76 ...: the second F0 ends the first attempt without being
+  // taken, so the message it begins is the one received.
   const Bytes first = Message(Pattern(1), 0);
   const Bytes second = Message(Pattern(2), 0);
   ScriptInput(Bytes{0xF0} + first + second);
-  ReceiveVoiceDump(0);
-  EXPECT_TRUE(SameVoice(EditBuffer(), Pattern(2)));
-  EXPECT_TRUE(ScriptedPortSnapshot().input.empty());
-}
-
-TEST_F(VoiceDump, AKeyEndsTheWaitOnlyBetweenAttemptsAndTheBufferKeepsWhatArrived) {
-  Bytes bad = Message(Pattern(9), 1);
-  bad[70] ^= 0x01;
-  ScriptInput(bad + Message(Pattern(1), 1));
-  PushKeyCode(27);
-  ReceiveVoiceDump(1);
-  EXPECT_TRUE(KeyWaiting());
-  EXPECT_TRUE(SameVoice(EditBuffer(), Pattern(9)));  // written as the bytes arrived
+  VoiceData voice;
+  EXPECT_TRUE(ReceiveVoiceDump(0, voice));
+  EXPECT_TRUE(SameVoice(voice, Pattern(1)));
   EXPECT_EQ(ScriptedPortSnapshot().input.size(), size_t{kVoiceDumpBytes});
 }
 
-TEST_F(VoiceDump, AKeyDoesNotEndAWaitOnASilentInputTheTimeoutDoes) {
+// A host on which the user gives up: after so many idle waits (each one a
+// pass that found no byte) a key is pressed.
+int gWaitsBeforeKey = 0;
+int gIdleWaits = 0;
+const HostBackend kGivingUpHost = [] {
+  HostBackend host = kHeadlessHost;
+  host.waitForInput = [](int) {
+    if (++gIdleWaits == gWaitsBeforeKey) PushKeyCode(27);
+  };
+  return host;
+}();
+
+void GiveUpAfter(int waits) {
+  gIdleWaits = 0;
+  gWaitsBeforeKey = waits;
+  SetHostBackend(&kGivingUpHost);
+}
+
+using VoiceDumpUntilKey = PortTest;
+
+TEST_F(VoiceDumpUntilKey, AKeyEndsTheWaitWhenNoByteComesAndAFailedAttemptLeavesTheVoice) {
+  Bytes bad = Message(Pattern(9), 1);
+  bad[70] ^= 0x01;
+  ScriptInput(bad);
+  GiveUpAfter(1);
+  VoiceData voice = Filled(0xEE);
+  EXPECT_FALSE(ReceiveVoiceDump(1, voice));
+  EXPECT_TRUE(KeyWaiting()) << "the key stays unread";
+  EXPECT_TRUE(SameVoice(voice, Filled(0xEE)));  // the bad message left no trace
+  EXPECT_TRUE(ScriptedPortSnapshot().input.empty());
+  EXPECT_EQ(gIdleWaits, 1);
+}
+
+TEST_F(VoiceDumpUntilKey, AKeyAlreadyWaitingEndsTheWaitBeforeAnyByteIsRead) {
+  ScriptInput(Message(Pattern(1), 1) + Message(Pattern(2), 1));
   PushKeyCode(27);
+  VoiceData voice = Filled(0xEE);
+  EXPECT_FALSE(ReceiveVoiceDump(1, voice));
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_TRUE(SameVoice(voice, Filled(0xEE)));
+  EXPECT_EQ(ScriptedPortSnapshot().input.size(), size_t{2 * kVoiceDumpBytes});
+}
+
+// The wait takes bytes as they come and has no time-out of its own: more
+// status reads than a time-out allows end neither the wait nor the program,
+// even before the screen is up; only the key does.
+TEST_F(VoiceDumpUntilKey, ASilentInputIsWaitedOnUntilAKeyWithoutATimeout) {
+  GiveUpAfter(kMpuTimeoutCount + 100);
+  VoiceData voice;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ExitStatusOf([] { ReceiveVoiceDump(0); }), 3);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Error 3 - Timeout error, problems with your MPU\n\n");
+  EXPECT_EQ(ExitStatusOf([&] { EXPECT_FALSE(ReceiveVoiceDump(0, voice)); }), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_GT(ScriptedStatusReads(), kMpuTimeoutCount);
+  EXPECT_TRUE(KeyWaiting());
 }
 
 class VoiceFile : public PortTest {
@@ -183,11 +219,10 @@ class VoiceFile : public PortTest {
   std::vector<VoiceData> ParseAll(const Bytes& content, int calls) {
     TextFile* file = OpenTextFile(Write(content));
     std::vector<VoiceData> found;
+    VoiceData voice;
     for (int i = 0; i < calls; ++i) {
-      bool atEnd = true;
-      ParseVoiceDump(file, atEnd);
-      if (atEnd) break;
-      found.push_back(EditBuffer());
+      if (!ParseVoiceDump(file, voice)) break;
+      found.push_back(voice);
     }
     CloseTextFile(file);
     return found;
@@ -196,19 +231,16 @@ class VoiceFile : public PortTest {
 
 TEST_F(VoiceFile, TwoMessagesReadThreeTimes) {
   TextFile* file = OpenTextFile(Write(Message(Pattern(1), 1) + Message(Pattern(2), 3)));
-  bool atEnd = true;
-  ParseVoiceDump(file, atEnd);
-  EXPECT_FALSE(atEnd);
-  EXPECT_TRUE(SameVoice(EditBuffer(), Pattern(1)));
-  ParseVoiceDump(file, atEnd);
-  EXPECT_FALSE(atEnd);
-  EXPECT_TRUE(SameVoice(EditBuffer(), Pattern(2)));  // any voice number is taken
-  ParseVoiceDump(file, atEnd);
-  EXPECT_TRUE(atEnd);
+  VoiceData voice;
+  EXPECT_TRUE(ParseVoiceDump(file, voice));
+  EXPECT_TRUE(SameVoice(voice, Pattern(1)));
+  EXPECT_TRUE(ParseVoiceDump(file, voice));
+  EXPECT_TRUE(SameVoice(voice, Pattern(2)));  // any voice number is taken
+  EXPECT_FALSE(ParseVoiceDump(file, voice));
   CloseTextFile(file);
 }
 
-TEST_F(VoiceFile, WhereTheEndIsTested) {
+TEST_F(VoiceFile, OnlyThePhysicalEndEndsTheParse) {
   // A voice whose checksum is 26: inside a message 26 is data.
   VoiceData v26 = Filled(0);
   VoiceByte(v26, 1) = VoiceByte(v26, 2) = VoiceByte(v26, 3) = 0xFF;
@@ -223,10 +255,11 @@ TEST_F(VoiceFile, WhereTheEndIsTested) {
   };
   const Case cases[] = {
       {"a file ending in a byte 26 after its last message", Message(Pattern(1), 1) + Bytes{26}, 1},
-      {"a byte 26 where the end is tested ends the parse",
-       Message(Pattern(1), 1) + Bytes{0x00, 26} + Message(Pattern(2), 1), 1},
-      {"a byte 26 consumed by a failed attempt is not looked at again",
-       Message(Pattern(1), 1) + Bytes{26} + Message(Pattern(2), 1), 2},
+      {"a byte 26 after a failed attempt is skipped like any other",
+       Message(Pattern(1), 1) + Bytes{0x00, 26} + Message(Pattern(2), 1), 2},
+      {"a byte 26 between messages", Message(Pattern(1), 1) + Bytes{26} + Message(Pattern(2), 1),
+       2},
+      {"a file of byte 26 only", Bytes(3, 26), 0},
       {"a byte 26 as the checksum is data", Message(v26, 1) + Message(Pattern(2), 1), 2},
       {"bytes between messages are skipped",
        Bytes{0x00, 0x41, 0xF7} + Message(Pattern(1), 1) + Bytes{0xF0, 0x43, 0x00} +
@@ -236,6 +269,65 @@ TEST_F(VoiceFile, WhereTheEndIsTested) {
       {"an empty file", {}, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseAll(c.content, 5).size(), c.voices) << c.what;
+}
+
+// SysEx as instruments and other programs send it, in files and at MIDI in
+// alike: a real-time byte inside a message is skipped, an F0 where a message
+// byte is due starts the next attempt, any other status byte where a data
+// byte is due ends the attempt. Every message here is for voice 1.
+using WildSysex = VoiceFile;
+
+TEST_F(WildSysex, FilesAndMidiInFindTheSameMessages) {
+  const Bytes one = Message(Pattern(1), 1);
+  const Bytes two = Message(Pattern(2), 1);
+  Bytes realTime = one;
+  realTime.insert(realTime.begin() + 71, 0xFF);  // before the F7
+  realTime.insert(realTime.begin() + 70, 0xFE);  // before the checksum
+  realTime.insert(realTime.begin() + 30, 0xF8);
+  realTime.insert(realTime.begin() + 1, 0xFA);  // right after the F0
+  Bytes statusInside = two;
+  statusInside.insert(statusInside.begin() + 30, 0x90);
+  Bytes earlyEnd(two.begin(), two.begin() + 40);
+  earlyEnd.push_back(0xF7);
+  const Bytes cut(two.begin(), two.begin() + 50);
+  Bytes badChecksum = two;
+  ++badChecksum[70];
+  struct Case {
+    const char* what;
+    Bytes input;
+    std::vector<VoiceData> found;
+  };
+  const Case cases[] = {
+      {"real-time bytes inside a message", realTime + two, {Pattern(1), Pattern(2)}},
+      {"a real-time byte before a message", Bytes{0xFE} + one, {Pattern(1)}},
+      {"a message cut short, then a valid one", cut + one, {Pattern(1)}},
+      {"a stray F0 43 before a message", Bytes{0xF0, 0x43} + one, {Pattern(1)}},
+      {"a stray F0 43 76 00 00 before a message",
+       Bytes{0xF0, 0x43, 0x76, 0x00, 0x00} + one,
+       {Pattern(1)}},
+      {"F0 F0", Bytes{0xF0} + one + two, {Pattern(1), Pattern(2)}},
+      {"a note on inside a message", statusInside + one, {Pattern(1)}},
+      {"an early F7", earlyEnd + one, {Pattern(1)}},
+      {"a data byte at the start", Bytes{0x43} + one, {Pattern(1)}},
+      {"a checksum that does not match", badChecksum + one, {Pattern(1)}},
+      {"a message cut short by the end", one + cut, {Pattern(1)}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<VoiceData> inFile = ParseAll(c.input, 10);
+    ResetScriptedPort();
+    ScriptInput(c.input);
+    ResetKeyboard();  // the key that ended the case before
+    GiveUpAfter(1);   // once every byte is taken
+    std::vector<VoiceData> atMidiIn;
+    VoiceData voice;
+    while (ReceiveVoiceDump(1, voice)) atMidiIn.push_back(voice);
+    for (const auto& [path, found] : {std::pair{"file", inFile}, std::pair{"MIDI in", atMidiIn}}) {
+      EXPECT_EQ(found.size(), c.found.size()) << c.what << " in " << path;
+      for (size_t i = 0; i < found.size() && i < c.found.size(); ++i)
+        EXPECT_TRUE(SameVoice(found[i], c.found[i])) << c.what << " in " << path << ", " << i;
+    }
+    EXPECT_TRUE(ScriptedPortSnapshot().input.empty()) << c.what;
+  }
 }
 
 TEST_F(VoiceFile, ReadFileByteGives26AtThePhysicalEndAndStays) {

@@ -218,14 +218,14 @@ TEST_F(FileServicesTest, ByteFileReadsEveryByteAndTheEndTestIsExact) {
   EXPECT_FALSE(ByteFileReadFailed(file.get()));
 }
 
-TEST_F(FileServicesTest, TextFileEndsAtByte26AndReads26AtThePhysicalEnd) {
+TEST_F(FileServicesTest, TextFileEndsOnlyAtThePhysicalEndAndReads26There) {
   WriteFileBytes("t.syx", {'A', 0x1A, 'B'});
   TextFile* file = OpenTextFile("t.syx");
   ASSERT_NE(file, nullptr);
   EXPECT_FALSE(TextFileAtEnd(file));
   EXPECT_EQ(ReadTextChar(file), 'A');
-  EXPECT_TRUE(TextFileAtEnd(file)) << "the end test sees the 26";
-  EXPECT_EQ(ReadTextChar(file), 0x1A) << "and does not consume it";
+  EXPECT_FALSE(TextFileAtEnd(file)) << "a byte 26 is data";
+  EXPECT_EQ(ReadTextChar(file), 0x1A);
   EXPECT_FALSE(TextFileAtEnd(file));
   EXPECT_EQ(ReadTextChar(file), 'B');
   EXPECT_TRUE(TextFileAtEnd(file));

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "midi/voice_dump.h"
+#include "midi/voice_dump_codec.h"
 
 namespace {
 

@@ -13,9 +13,8 @@
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
 #include "driver/session.h"
+#include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
-#include "midi/mpu.h"
-#include "midi/voice_dump.h"
 #include "platform/rtmidi/rtmidi_port.h"
 
 namespace {
@@ -106,23 +105,19 @@ TEST_F(RtMidiJack, AnAuditionAndABulkDumpThroughTheRunningProgram) {
   const Bytes audition = Message(TestVoice(2), 0) + Bytes{0xC0, 0x64};
   EXPECT_EQ(peer_.WaitReceived(audition.size()), audition);
 
-  // The synthesizer's bulk dump: five messages, memories 0 to 4.
-  std::vector<VoiceData> got;
-  s.Run([&] {
-    MpuFlushInput();
-    for (int n = 0; n < 5; ++n) peer_.Send(Message(TestVoice(10 + n), static_cast<uint8_t>(n)));
-    for (int n = 0; n < 5; ++n) {
-      ReceiveVoiceDump(static_cast<uint8_t>(n));
-      got.push_back(EditBuffer());
-    }
-  });
-  ASSERT_EQ(got.size(), 5u);
-  for (int n = 0; n < 5; ++n) {
-    const VoiceData want = TestVoice(10 + n);
-    EXPECT_EQ(Bytes(got[n].bytes, got[n].bytes + kVoiceBytes),
-              Bytes(want.bytes, want.bytes + kVoiceBytes))
-        << "memory " << n;
+  // The synthesizer's bulk dump, five messages for memories 0 to 4, taken
+  // by Import from the synthesizer into the bank after its two voices.
+  ChooseFileItem(s, FileItem::Import);
+  ChooseImportFrom(s, false);
+  ASSERT_TRUE(ShowsText(205, 230, "Ready for Memory Bulk Dump !"));
+  for (int n = 0; n < 5; ++n) peer_.Send(Message(TestVoice(10 + n), static_cast<uint8_t>(n)));
+  for (int waited = 0; waited < 500 && BankAt(1).count < 7; ++waited) {
+    usleep(10000);
+    s.WaitIdle();
   }
+  ASSERT_EQ(BankAt(1).count, 7);
+  for (int n = 0; n < 5; ++n)
+    EXPECT_EQ(DataOf(SlotAt(1, 3 + n).data), DataOf(TestVoice(10 + n))) << "memory " << n;
   HostRequestQuit();
   testing::internal::CaptureStdout();
   EXPECT_EQ(s.WaitExit(), 0);

@@ -42,8 +42,7 @@ unsigned char ReadTextChar(TextFile* file) {
 }
 
 bool TextFileAtEnd(TextFile* file) {
-  const int c = PeekReader(file->reader);
-  return c < 0 || c == 26;
+  return PeekReader(file->reader) < 0;
 }
 
 void CloseTextFile(TextFile* file) {

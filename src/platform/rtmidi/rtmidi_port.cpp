@@ -16,13 +16,10 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/midi_assembler.h"
+#include "platform/mpu_uart.h"
 
 namespace {
 
-constexpr uint8_t kAcknowledge = 0xFE;
-constexpr uint8_t kEnterUart = 0x3F;
-constexpr uint8_t kReset = 0xFF;
 constexpr size_t kInputMax = 1 << 16;  // bytes held for the program at most
 
 // The output is paced, as an MPU-401's is by its wire: the interface holds a
@@ -88,8 +85,7 @@ struct Link {
   std::mutex mutex;
   std::condition_variable arrived;
   std::deque<uint8_t> input;
-  bool uart = false;
-  MidiAssembler assembler;
+  MpuUart front = {};
   Clock::time_point wireFree;  // when the last byte written will have left
   HostWaker waker;
   std::unique_ptr<RtMidiIn> in;
@@ -209,7 +205,7 @@ bool OpenNamed(RtMidi& midi, const std::string& text, const char* direction) {
 void Receive(double, std::vector<unsigned char>* message, void*) {
   {
     std::lock_guard lock(gLink.mutex);
-    if (!gLink.uart) return;  // outside UART mode nothing reaches the program
+    if (!gLink.front.uart) return;  // outside UART mode nothing reaches the program
     for (unsigned char byte : *message)
       if (gLink.input.size() < kInputMax) gLink.input.push_back(byte);
     gLink.arrived.notify_all();
@@ -227,16 +223,14 @@ Clock::time_point OutputFreeAt() {
 
 uint8_t ReadStatus() {
   std::lock_guard lock(gLink.mutex);
-  uint8_t status = gLink.input.empty() ? kMpuStatusInputEmpty : 0x00;
   // A JACK server that went away is an interface that no longer takes bytes:
   // the port operations' time-out then tells the user.
-  if (Clock::now() < OutputFreeAt() || gLink.serverGone) status |= kMpuStatusOutputBusy;
-  return status;
+  return MpuUartStatus(!gLink.input.empty(), Clock::now() < OutputFreeAt() || gLink.serverGone);
 }
 
 uint8_t ReadData() {
   std::lock_guard lock(gLink.mutex);
-  if (gLink.input.empty()) return 0xFF;
+  if (gLink.input.empty()) return kMpuIdleData;
   const uint8_t byte = gLink.input.front();
   gLink.input.pop_front();
   return byte;
@@ -244,21 +238,16 @@ uint8_t ReadData() {
 
 void WriteData(uint8_t byte) {
   std::lock_guard lock(gLink.mutex);
-  if (!gLink.uart) return;
-  gLink.wireFree = std::max(gLink.wireFree, Clock::now()) + kOutputByteTime;
-  AssembleMidiByte(gLink.assembler, byte, SendMessage, nullptr);
+  const Clock::time_point now = Clock::now();
+  if (MpuUartWrite(gLink.front, byte, SendMessage, nullptr))
+    gLink.wireFree = std::max(gLink.wireFree, now) + kOutputByteTime;
 }
 
 void WriteCommand(uint8_t command) {
   {
     std::lock_guard lock(gLink.mutex);
-    if (command == kReset) {
-      gLink.uart = false;
-      return;
-    }
-    if (gLink.uart) return;  // in UART mode every other command is ignored
-    if (command == kEnterUart) gLink.uart = true;
-    gLink.input.push_back(kAcknowledge);
+    if (!MpuUartCommand(gLink.front, command)) return;
+    gLink.input.push_back(kMpuAcknowledge);
     gLink.arrived.notify_all();
   }
   HostWake();
@@ -369,9 +358,8 @@ bool OpenMidiPorts(const MidiPortChoice& choice) {
     {
       std::lock_guard lock(gLink.mutex);
       gLink.input.clear();
-      gLink.uart = false;
+      ResetMpuUart(gLink.front);
       gLink.wireFree = {};
-      ResetMidiAssembler(gLink.assembler);
     }
     if (api == RtMidi::UNIX_JACK && (!choice.inName.empty() || !choice.outName.empty()))
       LetJackConnectionsSettle();
@@ -391,5 +379,5 @@ void CloseMidiPorts() {
   gLink.Close();
   std::lock_guard lock(gLink.mutex);
   gLink.input.clear();
-  gLink.uart = false;
+  ResetMpuUart(gLink.front);
 }
