@@ -67,14 +67,14 @@ void NameCurrentBankFile(std::string_view name) {
 }  // namespace
 
 FileOutcome OpenBankFile() {
-  std::string name = kBankMask;
-  SelectFile("Open", name);
+  const ChosenName chosen = SelectFile("Open", kBankMask);
+  const std::string& name = chosen.text;
   if (name.empty()) return {};
-  if (!FileExists(name)) {
+  if (!FileExists(chosen.path)) {
     MessageBox("Cannot open " + name + " !");
     return {};
   }
-  ByteFileHandle file = OpenByteFile(name);
+  ByteFileHandle file = OpenByteFile(chosen.path);
   if (!file) {  // gone since it was tested
     MessageBox("Cannot open " + name + " !");
     return {};
@@ -100,12 +100,13 @@ FileOutcome OpenBankFile() {
 FileOutcome SaveBankFile() {
   const FileOutcome done = {Redraw::Banks, ""};
   const Bank& bank = BankAt(CurrentBank());
-  std::string name(bank.filePath.View());
-  if (name.empty()) name = kBankMask;
-  SelectFile("Save", name);
+  std::string proposal(bank.filePath.View());
+  if (proposal.empty()) proposal = kBankMask;
+  const ChosenName chosen = SelectFile("Save", proposal);
+  const std::string& name = chosen.text;
   if (name.empty()) return {};
-  if (FileExists(name) && !ConfirmBox("Overwrite old " + name + " ?")) return done;
-  ByteFileHandle file = CreateByteFile(name);
+  if (FileExists(chosen.path) && !ConfirmBox("Overwrite old " + name + " ?")) return done;
+  ByteFileHandle file = CreateByteFile(chosen.path);
   if (!file) {
     MessageBox("Error creating " + name + " !");
     return done;

@@ -12,21 +12,21 @@ namespace {
 
 // The lists of the last listing pass.
 struct FileList {
-  ListName names[kFileListCapacity];
+  ListEntry entries[kFileListCapacity];
   uint8_t count;
 };
 struct DirList {
-  ListName entries[kDirListCapacity];
+  ListEntry entries[kDirListCapacity];
   uint8_t count;
 };
 FileList gFileList;
 DirList gDirList;
 
-ListName& FileEntryAt(int i) {
-  return gFileList.names[i - 1];
+ListEntry& FileEntryAt(int i) {
+  return gFileList.entries[i - 1];
 }
 
-ListName& DirEntryAt(int i) {
+ListEntry& DirEntryAt(int i) {
   return gDirList.entries[i - 1];
 }
 
@@ -139,11 +139,11 @@ struct ListLayout {
 };
 
 std::string FileText(int entry) {
-  return std::string(FileListEntry(entry).View());
+  return std::string(FileListEntry(entry).text.View());
 }
 
 std::string DirText(int entry) {
-  return "[" + std::string(DirListEntry(entry).View()) + "]";
+  return "[" + std::string(DirListEntry(entry).text.View()) + "]";
 }
 
 constexpr ListLayout kFileRows = {kFileList, 150, 13, FileText};
@@ -229,6 +229,10 @@ void DrawSelector(std::string_view title) {
 struct SelectorState {
   std::string mask;
   ListView files{kFileRows}, dirs{kDirRows};
+  // The last file picked: while the name field shows its text, the name
+  // stands for it, also where another entry reads the same.
+  std::string pickedText;
+  DiskPath pickedDisk;
 };
 
 void RunListingPass(SelectorState& s, std::string_view name) {
@@ -247,12 +251,14 @@ void RunListingPass(SelectorState& s, std::string_view name) {
 }
 
 void PickDirectoryEntry(int entry) {
-  const std::string_view text = DirListEntry(entry).View();
+  const ListEntry& picked = DirListEntry(entry);
+  const std::string_view text = picked.text.View();
   if (!text.empty() && text[0] == '-') {
     const char letter = text.size() > 1 ? text[1] : '\0';
     SelectDrive(static_cast<uint8_t>(letter - 'a'));
   } else {
-    ChangeDirectory(text);  // a directory gone since the listing: the list is read again
+    // A directory gone since the listing: the list is read again.
+    ChangeDirectory(DiskPath{std::string(picked.diskName.View())});
   }
 }
 
@@ -283,7 +289,9 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
       break;
   }
   if (const int file = PickedEntry(s.files, code)) {
-    name = FileListEntry(file).View();
+    name = FileListEntry(file).text.View();
+    s.pickedText = name;
+    s.pickedDisk = {std::string(FileListEntry(file).diskName.View())};
     MouseHide();
     ClearArea(kNameArea);
     WriteName(name);
@@ -306,7 +314,8 @@ std::string MaskForName(std::string_view name, std::string_view previous) {
   return mask;
 }
 
-void SelectFile(std::string_view title, std::string& name) {
+ChosenName SelectFile(std::string_view title, std::string_view proposal) {
+  std::string name(proposal);
   ResetZones();
   OpenPopup(kPopup.x1, kPopup.y1, kPopup.x2, kPopup.y2);
   DrawSelector(title);
@@ -327,10 +336,17 @@ void SelectFile(std::string_view title, std::string& name) {
   }
   ClosePopup();
   ResetZones();
+  if (name.empty()) return {};
+  if (!state.pickedText.empty() && name == state.pickedText) return {name, state.pickedDisk};
+  return {name, ResolveNameIn({}, name)};
 }
 
 bool FileExists(std::string_view name) {
   return !name.empty() && OpenByteFile(name) != nullptr;
+}
+
+bool FileExists(const DiskPath& path) {
+  return !path.bytes.empty() && OpenByteFile(path) != nullptr;
 }
 
 uint8_t CountDrives() {
@@ -357,7 +373,8 @@ void ListFiles(std::string_view mask) {
   bool found = FindFirstEntry(search, mask, kAttrArchive, entry);
   while (found && gFileList.count < kFileListCapacity) {
     ++gFileList.count;
-    FileEntryAt(gFileList.count).Assign(entry.name);
+    FileEntryAt(gFileList.count).text.Assign(entry.name);
+    FileEntryAt(gFileList.count).diskName.Assign(entry.diskName.bytes);
     found = FindNextEntry(search, entry);
   }
 }
@@ -370,7 +387,8 @@ void ListDirectories(int room) {
   while (found && gDirList.count < room) {
     if (entry.attributes == kAttrDirectory && entry.name != ".") {
       ++gDirList.count;
-      DirEntryAt(gDirList.count).Assign(entry.name);
+      DirEntryAt(gDirList.count).text.Assign(entry.name);
+      DirEntryAt(gDirList.count).diskName.Assign(entry.diskName.bytes);
     }
     found = FindNextEntry(search, entry);
   }
@@ -381,7 +399,8 @@ int FillSelectorLists(std::string_view mask) {
   ListDirectories(kDirListCapacity - drives);
   for (int i = 1; i <= drives; ++i) {
     const char entry[] = {'-', static_cast<char>('a' + i - 1), '-'};
-    DirEntryAt(gDirList.count + i).Assign(std::string_view(entry, 3));
+    DirEntryAt(gDirList.count + i).text.Assign(std::string_view(entry, 3));
+    DirEntryAt(gDirList.count + i).diskName.Assign("");
   }
   ListFiles(mask);
   return gDirList.count + drives;
@@ -391,7 +410,7 @@ int FileListCount() {
   return gFileList.count;
 }
 
-const ListName& FileListEntry(int i) {
+const ListEntry& FileListEntry(int i) {
   return FileEntryAt(i);
 }
 
@@ -399,7 +418,7 @@ int DirListCount() {
   return gDirList.count;
 }
 
-const ListName& DirListEntry(int i) {
+const ListEntry& DirListEntry(int i) {
   return DirEntryAt(i);
 }
 

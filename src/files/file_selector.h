@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/counted_text.h"
+#include "platform/file_services.h"
 
 constexpr int kFileListCapacity = 255;
 constexpr int kDirListCapacity = 64;  // subdirectories and drive entries together
@@ -12,22 +13,36 @@ constexpr int kListNameMax = 255;
 
 using ListName = CountedText<kListNameMax>;
 
+// One listed entry: its name as shown (code page 437, "?" marks) and as it
+// is on disk, which is what a pick opens.
+struct ListEntry {
+  ListName text;
+  ListName diskName;
+};
+
 // The file names of the last listing pass, entries 1 to FileListCount().
 int FileListCount();
-const ListName& FileListEntry(int i);
+const ListEntry& FileListEntry(int i);
 
 // The subdirectories of the last listing pass, 1 to DirListCount(), and
 // after them the drive entries ("-a-").
 int DirListCount();
-const ListName& DirListEntry(int i);
+const ListEntry& DirListEntry(int i);
 
-// Lets the user name a file. name comes in as the proposal and goes out as
-// the accepted name, or empty after Cancel.
-void SelectFile(std::string_view title, std::string& name);
+// A name the user accepted: as the name field showed it, for messages, and
+// the file it stands for on disk.
+struct ChosenName {
+  std::string text;  // empty after Cancel
+  DiskPath path;     // empty when the text can name no file ("*", a "?" for no entry)
+};
+
+// Lets the user name a file, with proposal in the name field.
+ChosenName SelectFile(std::string_view title, std::string_view proposal);
 
 // True when the name is not empty and names a file that can be opened for
-// reading and writing.
+// reading.
 bool FileExists(std::string_view name);
+bool FileExists(const DiskPath& path);
 
 uint8_t CountDrives();
 void SelectDrive(uint8_t drive);

@@ -32,10 +32,6 @@ constexpr WaitBoxText kWaitBoxTexts[] = {
     {225, 260, "Press any key to cancel"},
 };
 
-struct TextFileCloser {
-  void operator()(TextFile* file) const { CloseTextFile(file); }
-};
-
 // The next byte at MIDI in; false as soon as a key is waiting. The mouse
 // does nothing here, but its states are taken so that they do not keep the
 // wait awake.
@@ -65,23 +61,19 @@ void ReceiveBulkDump() {
 }
 
 void ImportFromFile() {
-  std::string name = "*.*";
-  SelectFile("Import", name);
+  const ChosenName chosen = SelectFile("Import", "*.*");
+  const std::string& name = chosen.text;
   if (name.empty()) return;
-  if (!FileExists(name) || ImportVoicesFromFile(name) < 0) MessageBox("Cannot open " + name + " !");
+  if (!FileExists(chosen.path) || ImportVoicesFromFile(chosen.path) < 0)
+    MessageBox("Cannot open " + name + " !");
 }
 
-}  // namespace
+struct TextFileCloser {
+  void operator()(TextFile* file) const { CloseTextFile(file); }
+};
+using TextFileHandle = std::unique_ptr<TextFile, TextFileCloser>;
 
-bool ReceiveVoiceDumpUntilKey(uint8_t voiceNumber) {
-  for (;;) {
-    if (ReadVoiceDumpAttempt(voiceNumber, NextDumpByte)) return true;
-    if (KeyWaiting()) return false;
-  }
-}
-
-int ImportVoicesFromFile(std::string_view name) {
-  std::unique_ptr<TextFile, TextFileCloser> file(OpenTextFile(name));
+int ImportVoicesFrom(TextFileHandle file) {
   if (!file) return -1;
   int found = 0;
   bool atEnd;
@@ -95,12 +87,29 @@ int ImportVoicesFromFile(std::string_view name) {
   return found;
 }
 
+}  // namespace
+
+bool ReceiveVoiceDumpUntilKey(uint8_t voiceNumber) {
+  for (;;) {
+    if (ReadVoiceDumpAttempt(voiceNumber, NextDumpByte)) return true;
+    if (KeyWaiting()) return false;
+  }
+}
+
+int ImportVoicesFromFile(std::string_view name) {
+  return ImportVoicesFrom(TextFileHandle(OpenTextFile(name)));
+}
+
+int ImportVoicesFromFile(const DiskPath& path) {
+  return ImportVoicesFrom(TextFileHandle(OpenTextFile(path)));
+}
+
 void ExportVoice() {
-  std::string name = "*.SYX";
-  SelectFile("Export", name);
+  const ChosenName chosen = SelectFile("Export", "*.SYX");
+  const std::string& name = chosen.text;
   if (name.empty()) return;
-  if (FileExists(name) && !ConfirmBox("Overwrite old " + name + " ?")) return;
-  ByteFileHandle file = CreateByteFile(name);
+  if (FileExists(chosen.path) && !ConfirmBox("Overwrite old " + name + " ?")) return;
+  ByteFileHandle file = CreateByteFile(chosen.path);
   if (!file) {
     MessageBox("Error creating " + name + " !");
     return;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "files/file_commands.h"
+#include "platform/file_services.h"
 
 void ExportVoice();
 [[nodiscard]] FileOutcome ImportVoices();
@@ -13,6 +14,7 @@ void ExportVoice();
 // (as far as it has room). Returns the number of messages found, or -1 when
 // the file cannot be opened.
 int ImportVoicesFromFile(std::string_view name);
+int ImportVoicesFromFile(const DiskPath& path);
 
 // Waits for the valid message of one voice number from the synthesizer and
 // stores it in the edit buffer; gives up as soon as a key is waiting, also

@@ -230,6 +230,28 @@ TEST_F(FileSelectorTest, ALongNameIsShownAsFarAsItFitsAndPickedWhole) {
   EXPECT_EQ(BankAt(1).filePath.View(), name);
 }
 
+// Names with characters outside code page 437 show "?" there, so two of them
+// can read alike; the entry picked is the one opened or entered.
+TEST_F(FileSelectorTest, APickedEntryIsTakenByItsNameOnDisk) {
+  const std::string euro = "\xE2\x82\xAC", trade = "\xE2\x84\xA2";
+  WriteFileBytes(euro + ".480", Bytes(48, 0x41));
+  WriteFileBytes(trade + ".480", Bytes(96, 0x42));
+  fs::create_directory(euro);
+  fs::create_directory(trade);
+  WriteFileBytes(trade + "/inner.480", {});
+  ChooseFileItem(s_, FileItem::Open);
+  EXPECT_EQ(FileRowsShown(), Padded({"?.480", "?.480"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[?]", "[?]", "[-a-]"}));
+  PickDirRow(s_, 3);
+  EXPECT_EQ(FileRowsShown(), Padded({"inner.480"}));
+  PickDirRow(s_, 1);  // [..]
+  PickFileRow(s_, 2);
+  EXPECT_EQ(NameFieldShown(), "?.480");
+  AcceptSelector(s_);
+  EXPECT_FALSE(ShowsMessage("Cannot open ?.480 !"));
+  EXPECT_EQ(BankAt(1).count, 2) << "the second file, of two records";
+}
+
 TEST_F(FileSelectorTest, ReadOnlyFilesAreListedAndExist) {
   WriteFileBytes("locked.480", {});
   WriteFileBytes("free.480", {});
@@ -239,7 +261,7 @@ TEST_F(FileSelectorTest, ReadOnlyFilesAreListedAndExist) {
   ActAsOrdinaryUser user;
   ListFiles("*.480");
   ASSERT_EQ(FileListCount(), 2);
-  EXPECT_EQ(FileListEntry(2).View(), "locked.480");
+  EXPECT_EQ(FileListEntry(2).text.View(), "locked.480");
   EXPECT_TRUE(FileExists("locked.480")) << "reading needs read access only";
   EXPECT_TRUE(FileExists("free.480"));
   EXPECT_FALSE(FileExists(""));
@@ -253,11 +275,11 @@ TEST(FileSelectorLists, NothingIsStoredBeyondTheCapacities) {
   ResetFileSelector();
   const int total = FillSelectorLists("*.*");
   EXPECT_EQ(FileListCount(), 255);
-  EXPECT_EQ(FileListEntry(255).View(), "v1255.syx") << "the first 255 in name order";
+  EXPECT_EQ(FileListEntry(255).text.View(), "v1255.syx") << "the first 255 in name order";
   EXPECT_EQ(DirListCount(), 63) << "room is left for the drive";
   EXPECT_EQ(total, 64);
-  EXPECT_EQ(DirListEntry(1).View(), "..");
-  EXPECT_EQ(DirListEntry(64).View(), "-a-");
+  EXPECT_EQ(DirListEntry(1).text.View(), "..");
+  EXPECT_EQ(DirListEntry(64).text.View(), "-a-");
 }
 
 struct MaskRuleCase {
