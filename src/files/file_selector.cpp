@@ -21,6 +21,10 @@ struct DirList {
 };
 FileList gFileList;
 DirList gDirList;
+// The directory the selector lists, absolute and as on disk; empty until the
+// first listing takes the process's working directory. The selector never
+// changes the process's own.
+DiskPath gDirectory;
 
 ListEntry& FileEntryAt(int i) {
   return gFileList.entries[i - 1];
@@ -250,16 +254,33 @@ void RunListingPass(SelectorState& s, std::string_view name) {
   s.dirs.top = 1;
 }
 
-void PickDirectoryEntry(int entry) {
-  const ListEntry& picked = DirListEntry(entry);
+// The directory an entry leads to: "..", lexically, the one the selector
+// came from; a drive, its current directory.
+DiskPath DirectoryOfEntry(const ListEntry& picked) {
   const std::string_view text = picked.text.View();
   if (!text.empty() && text[0] == '-') {
     const char letter = text.size() > 1 ? text[1] : '\0';
-    SelectDrive(static_cast<uint8_t>(letter - 'a'));
-  } else {
-    // A directory gone since the listing: the list is read again.
-    ChangeDirectory(DiskPath{std::string(picked.diskName.View())});
+    const auto drive = static_cast<uint8_t>(letter - 'a');
+    SelectDrive(drive);
+    if (GetCurrentDrive() != drive) return gDirectory;  // no such drive
+    return CurrentDiskDirectory();
   }
+  if (picked.diskName.View() == "..") return ParentOfDiskPath(gDirectory);
+  return JoinDiskPath(gDirectory, {std::string(picked.diskName.View())});
+}
+
+void PickDirectoryEntry(int entry) {
+  const DiskPath next = DirectoryOfEntry(DirListEntry(entry));
+  // A directory gone since the listing: the list is read again.
+  if (CanEnterDirectory(next)) gDirectory = next;
+}
+
+// The directory to list from now on: the one given or, before the first
+// listing, the process's working directory.
+void TakeDirectory(const DiskPath& directory) {
+  gDirectory = directory;
+  if (gDirectory.bytes.empty()) gDirectory = CurrentDiskDirectory();
+  if (gDirectory.bytes.empty()) gDirectory = {"/"};
 }
 
 // Acts on one press; true when the lists must be read again.
@@ -314,7 +335,11 @@ std::string MaskForName(std::string_view name, std::string_view previous) {
   return mask;
 }
 
-ChosenName SelectFile(std::string_view title, std::string_view proposal) {
+namespace {
+
+ChosenName RunSelector(std::string_view title, std::string_view proposal,
+                       const DiskPath& proposedDisk) {
+  const DiskPath before = gDirectory;
   std::string name(proposal);
   ResetZones();
   OpenPopup(kPopup.x1, kPopup.y1, kPopup.x2, kPopup.y2);
@@ -323,6 +348,10 @@ ChosenName SelectFile(std::string_view title, std::string_view proposal) {
   WriteName(name);
   MouseShow();
   SelectorState state;
+  if (!proposedDisk.bytes.empty()) {
+    state.pickedText = name;
+    state.pickedDisk = proposedDisk;
+  }
   bool done = false;
   bool relist = true;
   while (relist) {
@@ -336,9 +365,34 @@ ChosenName SelectFile(std::string_view title, std::string_view proposal) {
   }
   ClosePopup();
   ResetZones();
-  if (name.empty()) return {};
-  if (!state.pickedText.empty() && name == state.pickedText) return {name, state.pickedDisk};
-  return {name, ResolveNameIn({}, name)};
+  if (name.empty()) {
+    gDirectory = before;  // Cancel: the next selector starts where this one did
+    return {};
+  }
+  if (!state.pickedText.empty() && name == state.pickedText)
+    return {name, JoinDiskPath(gDirectory, state.pickedDisk)};
+  return {name, ResolveNameIn(gDirectory, name)};
+}
+
+}  // namespace
+
+ChosenName SelectFile(std::string_view title, std::string_view proposal) {
+  TakeDirectory(gDirectory);
+  return RunSelector(title, proposal, {});
+}
+
+ChosenName SelectFileAt(std::string_view title, const DiskPath& file) {
+  const DiskPath before = gDirectory;
+  TakeDirectory(ParentOfDiskPath(file));
+  const DiskPath base = BaseOfDiskPath(file);
+  ChosenName chosen = RunSelector(title, ConvertNameToText(base), base);
+  if (chosen.text.empty()) gDirectory = before;
+  return chosen;
+}
+
+DiskPath SelectorDirectory() {
+  TakeDirectory(gDirectory);
+  return gDirectory;
 }
 
 bool FileExists(std::string_view name) {
@@ -370,7 +424,7 @@ void ListFiles(std::string_view mask) {
   gFileList.count = 0;
   DirSearch search;
   DirEntry entry;
-  bool found = FindFirstEntry(search, mask, kAttrArchive, entry);
+  bool found = FindFirstEntryIn(search, gDirectory, mask, kAttrArchive, entry);
   while (found && gFileList.count < kFileListCapacity) {
     ++gFileList.count;
     FileEntryAt(gFileList.count).text.Assign(entry.name);
@@ -383,7 +437,7 @@ void ListDirectories(int room) {
   gDirList.count = 0;
   DirSearch search;
   DirEntry entry;
-  bool found = FindFirstEntry(search, "*.*", kAttrDirectory, entry);
+  bool found = FindFirstEntryIn(search, gDirectory, "*.*", kAttrDirectory, entry);
   while (found && gDirList.count < room) {
     if (entry.attributes == kAttrDirectory && entry.name != ".") {
       ++gDirList.count;
@@ -395,6 +449,7 @@ void ListDirectories(int room) {
 }
 
 int FillSelectorLists(std::string_view mask) {
+  TakeDirectory(gDirectory);
   const int drives = CountDrives();
   ListDirectories(kDirListCapacity - drives);
   for (int i = 1; i <= drives; ++i) {
@@ -425,4 +480,5 @@ const ListEntry& DirListEntry(int i) {
 void ResetFileSelector() {
   gFileList = FileList{};
   gDirList = DirList{};
+  gDirectory = {};
 }

@@ -36,8 +36,16 @@ struct ChosenName {
   DiskPath path;     // empty when the text can name no file ("*", a "?" for no entry)
 };
 
-// Lets the user name a file, with proposal in the name field.
+// Lets the user name a file, with proposal in the name field. The selector
+// lists a directory of its own, where the last accepted name was; after
+// Cancel the next one starts where this one did. An accepted path is absolute.
 ChosenName SelectFile(std::string_view title, std::string_view proposal);
+// The same in the directory of a file (absolute, on disk), proposing its name,
+// which then stands for that very file.
+ChosenName SelectFileAt(std::string_view title, const DiskPath& file);
+
+// The directory the selector lists, absolute.
+DiskPath SelectorDirectory();
 
 // True when the name is not empty and names a file that can be opened for
 // reading.
@@ -50,7 +58,8 @@ void ListFiles(std::string_view mask);
 // Lists at most room subdirectories, so that the drive entries still fit.
 void ListDirectories(int room);
 
-// The lists of one listing pass: subdirectories, drive entries, files.
+// The lists of one listing pass of the selector's directory: subdirectories,
+// drive entries, files.
 // Returns the directory total (subdirectories plus drives).
 int FillSelectorLists(std::string_view mask);
 

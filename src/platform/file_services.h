@@ -142,6 +142,10 @@ bool FindNextEntry(DirSearch& search, DirEntry& entry);
 // name.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
+// True when the path names a directory whose entries may be reached (it
+// need not be readable: names typed whole still open there).
+bool CanEnterDirectory(const DiskPath& path);
+
 bool ChangeDirectory(std::string_view name);
 bool ChangeDirectory(const DiskPath& path);
 std::string CurrentDirectory();  // as text

@@ -179,15 +179,24 @@ TEST_F(FileSelectorTest, WalkingIntoADirectoryAndBack) {
   WriteFileBytes("outer.480", {});
   ChooseFileItem(s_, FileItem::Open);
   PickDirRow(s_, 2);  // [sub]
-  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()) / "sub");
   EXPECT_EQ(FileRowsShown(), Padded({"inner.480"}));
   EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]"}));
   PickDirRow(s_, 1);  // [..]
-  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()));
   EXPECT_EQ(FileRowsShown(), Padded({"outer.480"}));
-  PickDirRow(s_, 2);  // [sub] again; the directory stays current after Cancel
+  PickDirRow(s_, 2);  // [sub] again
   CancelSelector(s_);
-  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()) / "sub");
+  EXPECT_EQ(fs::current_path(), fs::path(dir_.path())) << "the process's directory is its own";
+
+  ChooseFileItem(s_, FileItem::Open);
+  EXPECT_EQ(FileRowsShown(), Padded({"outer.480"})) << "after Cancel, where the last one started";
+  PickDirRow(s_, 2);
+  PickFileRow(s_, 1);
+  AcceptSelector(s_);
+  EXPECT_EQ(BankAt(1).filePath.View(), dir_.path() + "/sub/inner.480");
+  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()));
+  ChooseFileItem(s_, FileItem::Open);
+  EXPECT_EQ(FileRowsShown(), Padded({"inner.480"})) << "after Accept, where the name was taken";
+  CancelSelector(s_);
 }
 
 TEST_F(FileSelectorTest, TheDriveEntryListsTheCurrentDirectoryAgain) {
@@ -227,7 +236,7 @@ TEST_F(FileSelectorTest, ALongNameIsShownAsFarAsItFitsAndPickedWhole) {
   PickFileRow(s_, 1);
   EXPECT_EQ(NameFieldShown(), name);
   AcceptSelector(s_);
-  EXPECT_EQ(BankAt(1).filePath.View(), name);
+  EXPECT_EQ(BankAt(1).filePath.View(), dir_.path() + "/" + name);
 }
 
 // Names with characters outside code page 437 show "?" there, so two of them

@@ -570,6 +570,12 @@ bool FindNextEntry(DirSearch& search, DirEntry& entry) {
   return true;
 }
 
+bool CanEnterDirectory(const DiskPath& path) {
+  struct stat st;
+  return IsUsablePath(path.bytes) && stat(path.bytes.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         faccessat(AT_FDCWD, path.bytes.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
 bool ChangeDirectory(std::string_view name) {
   bool found;
   const std::string path = ResolveName(name, found);
