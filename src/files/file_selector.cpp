@@ -1,7 +1,10 @@
 #include "files/file_selector.h"
 
+#include <algorithm>
+
 #include "platform/file_services.h"
 #include "platform/surface.h"
+#include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -13,11 +16,13 @@ namespace {
 // The lists of the last listing pass.
 struct FileList {
   ListEntry entries[kFileListCapacity];
-  uint8_t count;
+  uint16_t count;
+  bool cut;  // there were more
 };
 struct DirList {
-  ListEntry entries[kDirListCapacity];
-  uint8_t count;
+  ListEntry entries[kDirListCapacity + 1 + kDriveCapacity];
+  uint16_t count;  // subdirectories and ".."; the drive entries follow
+  bool cut;
 };
 FileList gFileList;
 DirList gDirList;
@@ -142,16 +147,30 @@ struct ListLayout {
   std::string (*entryText)(int entry);
 };
 
+constexpr int kFileRowFits = 13;
+constexpr int kDirNameFits = 12;  // inside the brackets, of which the last may be cut
+
 std::string FileText(int entry) {
-  return std::string(FileListEntry(entry).text.View());
+  const ListEntry& e = FileListEntry(entry);
+  return ShortenForRow(e.text.View(), kFileRowFits, e.differsAt);
 }
 
 std::string DirText(int entry) {
-  return "[" + std::string(DirListEntry(entry).text.View()) + "]";
+  const ListEntry& e = DirListEntry(entry);
+  return "[" + ShortenForRow(e.text.View(), kDirNameFits, e.differsAt) + "]";
 }
 
-constexpr ListLayout kFileRows = {kFileList, 150, 13, FileText};
-constexpr ListLayout kDirRows = {kDirList, 290, 13, DirText};
+constexpr ListLayout kFileRows = {kFileList, 150, kFileRowFits, FileText};
+constexpr ListLayout kDirRows = {kDirList, 290, kDirNameFits + 1, DirText};
+
+constexpr char kCutMark = '~';
+constexpr int kKeptStart = 4;  // of a name shown from where it differs
+
+constexpr char kCannotEnter[] = "Cannot enter ";
+constexpr char kMessageEnd[] = " !";
+constexpr char kCutStart[] = "Only ";
+constexpr char kFilesCutEnd[] = " files are listed !";
+constexpr char kDirsCutEnd[] = " dirs are listed !";
 
 // A list as one listing pass shows it: entry top in row 1, and the codes of
 // its visible rows from firstCode on.
@@ -231,13 +250,45 @@ void DrawSelector(std::string_view title) {
 }
 
 struct SelectorState {
+  std::string_view title;
   std::string mask;
+  DiskPath reportedCut;  // the directory whose cut lists were reported
   ListView files{kFileRows}, dirs{kDirRows};
   // The last file picked: while the name field shows its text, the name
   // stands for it, also where another entry reads the same.
   std::string pickedText;
   DiskPath pickedDisk;
 };
+
+void OpenSelector(std::string_view title, std::string_view name) {
+  ResetZones();
+  OpenPopup(kPopup.x1, kPopup.y1, kPopup.x2, kPopup.y2);
+  DrawSelector(title);
+  MouseHide();
+  WriteName(name);
+  MouseShow();
+}
+
+// A message needs the one popup: the selector closes for it and opens again
+// as it was; the lists are read again after.
+void ShowSelectorMessage(const SelectorState& s, std::string_view name, std::string_view message) {
+  ClosePopup();
+  MessageBox(message);
+  WaitRelease();  // the press on OK picks nothing in the selector
+  OpenSelector(s.title, name);
+}
+
+// Once per directory: that a list holds only the first entries.
+bool ReportCutLists(SelectorState& s, std::string_view name) {
+  if ((!FileListCut() && !DirListCut()) || s.reportedCut.bytes == SelectorDirectory().bytes)
+    return false;
+  s.reportedCut = SelectorDirectory();
+  if (FileListCut())
+    ShowSelectorMessage(s, name, kCutStart + std::to_string(kFileListCapacity) + kFilesCutEnd);
+  if (DirListCut())
+    ShowSelectorMessage(s, name, kCutStart + std::to_string(kDirListCapacity) + kDirsCutEnd);
+  return true;
+}
 
 void RunListingPass(SelectorState& s, std::string_view name) {
   s.mask = MaskForName(name, s.mask);
@@ -257,30 +308,48 @@ void RunListingPass(SelectorState& s, std::string_view name) {
 // The directory an entry leads to: "..", lexically, the one the selector
 // came from; a drive, its current directory.
 DiskPath DirectoryOfEntry(const ListEntry& picked) {
-  const std::string_view text = picked.text.View();
-  if (!text.empty() && text[0] == '-') {
-    const char letter = text.size() > 1 ? text[1] : '\0';
-    const auto drive = static_cast<uint8_t>(letter - 'a');
-    SelectDrive(drive);
-    if (GetCurrentDrive() != drive) return gDirectory;  // no such drive
-    return CurrentDiskDirectory();
+  switch (picked.kind) {
+    case EntryKind::Drive:
+      SelectDrive(picked.drive);
+      if (GetCurrentDrive() != picked.drive) return {};
+      return CurrentDiskDirectory();
+    case EntryKind::Parent:
+      return ParentOfDiskPath(gDirectory);
+    default:
+      return JoinDiskPath(gDirectory, {std::string(picked.diskName.View())});
   }
-  if (picked.diskName.View() == "..") return ParentOfDiskPath(gDirectory);
-  return JoinDiskPath(gDirectory, {std::string(picked.diskName.View())});
 }
 
-void PickDirectoryEntry(int entry) {
+// False when the directory cannot be entered (or has gone since the listing).
+bool PickDirectoryEntry(int entry) {
   const DiskPath next = DirectoryOfEntry(DirListEntry(entry));
-  // A directory gone since the listing: the list is read again.
-  if (CanEnterDirectory(next)) gDirectory = next;
+  if (!CanEnterDirectory(next)) return false;
+  gDirectory = next;
+  return true;
+}
+
+constexpr std::string_view kShellDirectoryVariable = "PWD=";
+
+// The process's working directory; where that has gone, the one the program
+// was started in as its shell said (the program never changes directory).
+DiskPath StartingDirectory() {
+  const DiskPath here = CurrentDiskDirectory();
+  if (!here.bytes.empty()) return here;
+  for (int i = 1; i <= EnvironmentCount(); ++i) {
+    const std::string entry = EnvironmentString(i);
+    if (entry.compare(0, kShellDirectoryVariable.size(), kShellDirectoryVariable) == 0) {
+      const DiskPath said = {entry.substr(kShellDirectoryVariable.size())};
+      if (IsAbsoluteDiskPath(said)) return said;
+    }
+  }
+  return {"/"};
 }
 
 // The directory to list from now on: the one given or, before the first
 // listing, the process's working directory.
 void TakeDirectory(const DiskPath& directory) {
   gDirectory = directory;
-  if (gDirectory.bytes.empty()) gDirectory = CurrentDiskDirectory();
-  if (gDirectory.bytes.empty()) gDirectory = {"/"};
+  if (gDirectory.bytes.empty()) gDirectory = StartingDirectory();
 }
 
 // Acts on one press; true when the lists must be read again.
@@ -320,7 +389,9 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
     return false;
   }
   if (const int dir = PickedEntry(s.dirs, code)) {
-    PickDirectoryEntry(dir);
+    if (!PickDirectoryEntry(dir))
+      ShowSelectorMessage(s, name,
+                          kCannotEnter + std::string(DirListEntry(dir).text.View()) + kMessageEnd);
     return true;
   }
   return false;
@@ -341,13 +412,9 @@ ChosenName RunSelector(std::string_view title, std::string_view proposal,
                        const DiskPath& proposedDisk) {
   const DiskPath before = gDirectory;
   std::string name(proposal);
-  ResetZones();
-  OpenPopup(kPopup.x1, kPopup.y1, kPopup.x2, kPopup.y2);
-  DrawSelector(title);
-  MouseHide();
-  WriteName(name);
-  MouseShow();
+  OpenSelector(title, name);
   SelectorState state;
+  state.title = title;
   if (!proposedDisk.bytes.empty()) {
     state.pickedText = name;
     state.pickedDisk = proposedDisk;
@@ -356,6 +423,7 @@ ChosenName RunSelector(std::string_view title, std::string_view proposal,
   bool relist = true;
   while (relist) {
     RunListingPass(state, name);
+    if (ReportCutLists(state, name)) continue;  // the selector opened again: list again
     relist = false;
     while (!relist && !done) {
       const ZoneCode code = WaitZone(true);
@@ -420,6 +488,52 @@ void SelectDrive(uint8_t drive) {
   SetCurrentDrive(drive);
 }
 
+namespace {
+
+void SetEntry(ListEntry& e, std::string_view text, std::string_view diskName, EntryKind kind) {
+  e.text.Assign(text);
+  e.diskName.Assign(diskName);
+  e.kind = kind;
+  e.drive = 0;
+  e.differsAt = 0;
+}
+
+size_t CommonStart(const ListEntry& a, const ListEntry& b) {
+  const std::string_view x = a.text.View(), y = b.text.View();
+  const size_t n = std::min(x.size(), y.size());
+  size_t i = 0;
+  while (i < n && x[i] == y[i]) ++i;
+  return i;
+}
+
+// Where each entry's text first differs from those next to it in the list.
+void MarkDifferences(ListEntry* entries, int count) {
+  for (int i = 0; i < count; ++i) {
+    size_t at = 0;
+    if (i > 0) at = std::max(at, CommonStart(entries[i], entries[i - 1]));
+    if (i + 1 < count) at = std::max(at, CommonStart(entries[i], entries[i + 1]));
+    entries[i].differsAt = static_cast<uint8_t>(std::min<size_t>(at, kListNameMax));
+  }
+}
+
+// The directory is gone or closed: its nearest parent that may be entered.
+void FallBackToAnEnteredDirectory() {
+  while (!CanEnterDirectory(gDirectory) && gDirectory.bytes != "/")
+    gDirectory = ParentOfDiskPath(gDirectory);
+}
+
+}  // namespace
+
+std::string ShortenForRow(std::string_view text, int width, int differsAt) {
+  const auto fits = static_cast<size_t>(width);
+  if (text.size() <= fits) return std::string(text);
+  const auto at = static_cast<size_t>(differsAt);
+  if (at + 1 < fits) return std::string(text.substr(0, fits - 1)) + kCutMark;
+  const size_t room = fits - 1 - kKeptStart;
+  const size_t from = std::min(at, text.size() - room);
+  return std::string(text.substr(0, kKeptStart)) + kCutMark + std::string(text.substr(from, room));
+}
+
 void ListFiles(std::string_view mask) {
   gFileList.count = 0;
   DirSearch search;
@@ -427,38 +541,56 @@ void ListFiles(std::string_view mask) {
   bool found = FindFirstEntryIn(search, gDirectory, mask, kAttrArchive, entry);
   while (found && gFileList.count < kFileListCapacity) {
     ++gFileList.count;
-    FileEntryAt(gFileList.count).text.Assign(entry.name);
-    FileEntryAt(gFileList.count).diskName.Assign(entry.diskName.bytes);
+    SetEntry(FileEntryAt(gFileList.count), entry.name, entry.diskName.bytes, EntryKind::File);
     found = FindNextEntry(search, entry);
   }
+  gFileList.cut = found;
+  MarkDifferences(gFileList.entries, gFileList.count);
 }
 
-void ListDirectories(int room) {
+void ListDirectories() {
   gDirList.count = 0;
+  gDirList.cut = false;
   DirSearch search;
   DirEntry entry;
-  bool found = FindFirstEntryIn(search, gDirectory, "*.*", kAttrDirectory, entry);
-  while (found && gDirList.count < room) {
-    if (entry.attributes == kAttrDirectory && entry.name != ".") {
-      ++gDirList.count;
-      DirEntryAt(gDirList.count).text.Assign(entry.name);
-      DirEntryAt(gDirList.count).diskName.Assign(entry.diskName.bytes);
+  int subdirectories = 0;
+  for (bool found = FindFirstEntryIn(search, gDirectory, "*.*", kAttrDirectory, entry); found;
+       found = FindNextEntry(search, entry)) {
+    if (entry.attributes != kAttrDirectory) continue;  // hidden ones and files
+    const bool parent = entry.diskName.bytes == "..";
+    if (!parent && subdirectories == kDirListCapacity) {
+      gDirList.cut = true;
+      continue;  // ".." may still come
     }
-    found = FindNextEntry(search, entry);
+    if (!parent) ++subdirectories;
+    ++gDirList.count;
+    SetEntry(DirEntryAt(gDirList.count), entry.name, entry.diskName.bytes,
+             parent ? EntryKind::Parent : EntryKind::Directory);
   }
+  MarkDifferences(gDirList.entries, gDirList.count);
 }
 
 int FillSelectorLists(std::string_view mask) {
   TakeDirectory(gDirectory);
+  FallBackToAnEnteredDirectory();
   const int drives = CountDrives();
-  ListDirectories(kDirListCapacity - drives);
+  ListDirectories();
   for (int i = 1; i <= drives; ++i) {
-    const char entry[] = {'-', static_cast<char>('a' + i - 1), '-'};
-    DirEntryAt(gDirList.count + i).text.Assign(std::string_view(entry, 3));
-    DirEntryAt(gDirList.count + i).diskName.Assign("");
+    const char text[] = {'-', static_cast<char>('a' + i - 1), '-'};
+    ListEntry& e = DirEntryAt(gDirList.count + i);
+    SetEntry(e, std::string_view(text, 3), "", EntryKind::Drive);
+    e.drive = static_cast<uint8_t>(i - 1);
   }
   ListFiles(mask);
   return gDirList.count + drives;
+}
+
+bool FileListCut() {
+  return gFileList.cut;
+}
+
+bool DirListCut() {
+  return gDirList.cut;
 }
 
 int FileListCount() {
@@ -478,7 +610,9 @@ const ListEntry& DirListEntry(int i) {
 }
 
 void ResetFileSelector() {
-  gFileList = FileList{};
-  gDirList = DirList{};
+  gFileList.count = 0;
+  gFileList.cut = false;
+  gDirList.count = 0;
+  gDirList.cut = false;
   gDirectory = {};
 }
