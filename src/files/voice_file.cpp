@@ -60,12 +60,18 @@ void ReceiveBulkDump() {
   while (KeyWaiting()) ReadKey();
 }
 
-void ImportFromFile() {
+// What an import has to tell, once the bank shows what it took.
+std::string ImportFromFile() {
   const ChosenName chosen = SelectFile("Import", "*.*");
   const std::string& name = chosen.text;
-  if (name.empty()) return;
-  if (!FileExists(chosen.path) || ImportVoicesFromFile(chosen.path) < 0)
-    MessageBox("Cannot open " + name + " !");
+  if (name.empty()) return {};
+  const int before = BankAt(CurrentBank()).count;
+  const int found = FileExists(chosen.path) ? ImportVoicesFromFile(chosen.path) : -1;
+  const int added = BankAt(CurrentBank()).count - before;
+  if (found < 0) return "Cannot open " + name + " !";
+  if (found == 0) return "No voice found in " + name + " !";
+  if (added < found) return "Only " + std::to_string(added) + " voices were imported !";
+  return {};
 }
 
 struct TextFileCloser {
@@ -123,8 +129,7 @@ void ExportVoice() {
 FileOutcome ImportVoices() {
   switch (FileSynthBox("Import from ?")) {
     case 1:
-      ImportFromFile();
-      break;
+      return {Redraw::Banks, ImportFromFile()};
     case 2:
       ReceiveBulkDump();
       break;
