@@ -83,7 +83,7 @@ int main() {
   std::printf("listing pass, %d files, mask *.*:   %8.2f ms (%d files stored, %d dir entries)\n",
               kFiles, all, FileListCount(), total);
 
-  const double dirs = MedianMs([] { ListDirectories(kDirListCapacity - 1); });
+  const double dirs = MedianMs([] { ListDirectories(); });
   const double files = MedianMs([] { ListFiles("*.480"); });
   std::printf("  of which the directory list:         %8.2f ms, the file list (*.480): %.2f ms\n",
               dirs, files);

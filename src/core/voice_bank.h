@@ -12,6 +12,7 @@ constexpr int kVoiceBytes = 32;
 constexpr int kVoiceNameMax = 16;
 constexpr int kBankFileNameMax = 12;
 constexpr int kTextMax = 255;
+constexpr int kBankPathMax = 4096;
 
 // 32 voice bytes, numbered 1 to 32 by VoiceByte.
 struct VoiceData {
@@ -35,8 +36,10 @@ struct VoiceSlot {
 struct Bank {
   VoiceSlot slots[kSlotCount];  // slot s is slots[s - 1]
   uint8_t count;
-  BankFileName fileName;           // shown in the header
-  CountedText<kTextMax> filePath;  // the whole name of the file, which Save proposes
+  BankFileName fileName;  // shown in the header
+  // The file it was opened from or saved to, absolute and as on disk (the
+  // bytes of its path); Save proposes it. Empty: none.
+  CountedText<kBankPathMax> filePath;
 };
 
 struct BankSet {

@@ -58,23 +58,28 @@ void WriteRecords(ByteFile* file, const Bank& bank) {
   }
 }
 
-// The header keeps the first 12 characters; Save proposes the whole name.
-void NameCurrentBankFile(std::string_view name) {
-  SetBankFileName(CurrentBank(), name);
-  BankAt(CurrentBank()).filePath.Assign(name);
+// The bank's file from now on: the header keeps the first 12 characters of
+// its name, and Save proposes that very file.
+void NameCurrentBankFile(const DiskPath& path) {
+  SetBankFileName(CurrentBank(), ConvertNameToText(BaseOfDiskPath(path)));
+  BankAt(CurrentBank()).filePath.Assign(path.bytes);
+}
+
+DiskPath BankFilePath(const Bank& bank) {
+  return {std::string(bank.filePath.View())};
 }
 
 }  // namespace
 
 FileOutcome OpenBankFile() {
-  std::string name = kBankMask;
-  SelectFile("Open", name);
+  const ChosenName chosen = SelectFile("Open", kBankMask);
+  const std::string& name = chosen.text;
   if (name.empty()) return {};
-  if (!FileExists(name)) {
+  if (!FileExists(chosen.path)) {
     MessageBox("Cannot open " + name + " !");
     return {};
   }
-  ByteFileHandle file = OpenByteFile(name);
+  ByteFileHandle file = OpenByteFile(chosen.path);
   if (!file) {  // gone since it was tested
     MessageBox("Cannot open " + name + " !");
     return {};
@@ -93,19 +98,21 @@ FileOutcome OpenBankFile() {
   const int loaded = records.count < kSlotCount ? records.count : kSlotCount;
   for (int s = 1; s <= loaded; ++s) bank.slots[s - 1] = records.slots[s - 1];
   bank.count = static_cast<uint8_t>(loaded);
-  NameCurrentBankFile(name);
+  NameCurrentBankFile(chosen.path);
   return {Redraw::Banks, records.count > kSlotCount ? kOnlySixteenLoaded : ""};
 }
 
 FileOutcome SaveBankFile() {
   const FileOutcome done = {Redraw::Banks, ""};
   const Bank& bank = BankAt(CurrentBank());
-  std::string name(bank.filePath.View());
-  if (name.empty()) name = kBankMask;
-  SelectFile("Save", name);
+  // In the directory of the bank's file, so that the name proposed means it.
+  const ChosenName chosen = bank.filePath.length > 0   ? SelectFileAt("Save", BankFilePath(bank))
+                            : bank.fileName.length > 0 ? SelectFile("Save", bank.fileName.View())
+                                                       : SelectFile("Save", kBankMask);
+  const std::string& name = chosen.text;
   if (name.empty()) return {};
-  if (FileExists(name) && !ConfirmBox("Overwrite old " + name + " ?")) return done;
-  ByteFileHandle file = CreateByteFile(name);
+  if (FileExists(chosen.path) && !ConfirmBox("Overwrite old " + name + " ?")) return done;
+  ByteFileHandle file = CreateByteFile(chosen.path);
   if (!file) {
     MessageBox("Error creating " + name + " !");
     return done;
@@ -115,7 +122,7 @@ FileOutcome SaveBankFile() {
     MessageBox("Error writing " + name + " !");
     return done;
   }
-  NameCurrentBankFile(name);
+  NameCurrentBankFile(chosen.path);
   return done;
 }
 
@@ -124,7 +131,14 @@ void NameBank(const Rect& nameBox) {
   Bank& bank = BankAt(CurrentBank());
   std::string text(bank.fileName.View());
   EditLine(nameBox.x1, nameBox.y1, nameBox.x2, nameBox.y2, text);
-  // Enter on the name as it stands keeps the whole name that Save proposes.
-  if (text != bank.fileName.View()) NameCurrentBankFile(text);
+  // Enter on the name as it stands keeps the file that Save proposes; a new
+  // name is taken in the directory of that file.
+  if (text != bank.fileName.View()) {
+    const DiskPath directory =
+        bank.filePath.length > 0 ? ParentOfDiskPath(BankFilePath(bank)) : SelectorDirectory();
+    const DiskPath path = text.empty() ? DiskPath{} : ResolveNameIn(directory, text);
+    SetBankFileName(CurrentBank(), text);
+    bank.filePath.Assign(path.bytes);
+  }
   MouseShow();
 }

@@ -31,14 +31,14 @@ std::string ShellPath() {
 }  // namespace
 
 void EraseFile() {
-  std::string name = "*.*";
-  SelectFile("Erase", name);
+  const ChosenName chosen = SelectFile("Erase", "*.*");
+  const std::string& name = chosen.text;
   if (name.empty()) return;
-  if (!FileExists(name)) {
+  if (!FileExists(chosen.path)) {
     MessageBox("Cannot delete " + name + " !");
     return;
   }
-  if (ConfirmBox("Delete " + name + " ?") && !DeleteFile(name))
+  if (ConfirmBox("Delete " + name + " ?") && !DeleteFile(chosen.path))
     MessageBox("Cannot delete " + name + " !");
 }
 

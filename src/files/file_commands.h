@@ -2,7 +2,7 @@
 // What a file command leaves for the main loop to redraw, and the small
 // commands of the File menu.
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 // The commands draw only inside their own popups and dialogs; what they
 // change on the main screen the main loop draws once they return.
@@ -14,7 +14,7 @@ enum class Redraw : uint8_t {
 
 struct FileOutcome {
   Redraw redraw = Redraw::Nothing;
-  std::string_view notice;  // a message for after the redraw; empty: none
+  std::string notice;  // a message for after the redraw; empty: none
 };
 
 void EraseFile();

@@ -1,7 +1,10 @@
 #include "files/file_selector.h"
 
+#include <algorithm>
+
 #include "platform/file_services.h"
 #include "platform/surface.h"
+#include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -12,21 +15,27 @@ namespace {
 
 // The lists of the last listing pass.
 struct FileList {
-  ListName names[kFileListCapacity];
-  uint8_t count;
+  ListEntry entries[kFileListCapacity];
+  uint16_t count;
+  bool cut;  // there were more
 };
 struct DirList {
-  ListName entries[kDirListCapacity];
-  uint8_t count;
+  ListEntry entries[kDirListCapacity + 1 + kDriveCapacity];
+  uint16_t count;  // subdirectories and ".."; the drive entries follow
+  bool cut;
 };
 FileList gFileList;
 DirList gDirList;
+// The directory the selector lists, absolute and as on disk; empty until the
+// first listing takes the process's working directory. The selector never
+// changes the process's own.
+DiskPath gDirectory;
 
-ListName& FileEntryAt(int i) {
-  return gFileList.names[i - 1];
+ListEntry& FileEntryAt(int i) {
+  return gFileList.entries[i - 1];
 }
 
-ListName& DirEntryAt(int i) {
+ListEntry& DirEntryAt(int i) {
   return gDirList.entries[i - 1];
 }
 
@@ -138,16 +147,30 @@ struct ListLayout {
   std::string (*entryText)(int entry);
 };
 
+constexpr int kFileRowFits = 13;
+constexpr int kDirNameFits = 12;  // inside the brackets, of which the last may be cut
+
 std::string FileText(int entry) {
-  return std::string(FileListEntry(entry).View());
+  const ListEntry& e = FileListEntry(entry);
+  return ShortenForRow(e.text.View(), kFileRowFits, e.differsAt);
 }
 
 std::string DirText(int entry) {
-  return "[" + std::string(DirListEntry(entry).View()) + "]";
+  const ListEntry& e = DirListEntry(entry);
+  return "[" + ShortenForRow(e.text.View(), kDirNameFits, e.differsAt) + "]";
 }
 
-constexpr ListLayout kFileRows = {kFileList, 150, 13, FileText};
-constexpr ListLayout kDirRows = {kDirList, 290, 13, DirText};
+constexpr ListLayout kFileRows = {kFileList, 150, kFileRowFits, FileText};
+constexpr ListLayout kDirRows = {kDirList, 290, kDirNameFits + 1, DirText};
+
+constexpr char kCutMark = '~';
+constexpr int kKeptStart = 4;  // of a name shown from where it differs
+
+constexpr char kCannotEnter[] = "Cannot enter ";
+constexpr char kMessageEnd[] = " !";
+constexpr char kCutStart[] = "Only ";
+constexpr char kFilesCutEnd[] = " files are listed !";
+constexpr char kDirsCutEnd[] = " dirs are listed !";
 
 // A list as one listing pass shows it: entry top in row 1, and the codes of
 // its visible rows from firstCode on.
@@ -227,9 +250,45 @@ void DrawSelector(std::string_view title) {
 }
 
 struct SelectorState {
+  std::string_view title;
   std::string mask;
+  DiskPath reportedCut;  // the directory whose cut lists were reported
   ListView files{kFileRows}, dirs{kDirRows};
+  // The last file picked: while the name field shows its text, the name
+  // stands for it, also where another entry reads the same.
+  std::string pickedText;
+  DiskPath pickedDisk;
 };
+
+void OpenSelector(std::string_view title, std::string_view name) {
+  ResetZones();
+  OpenPopup(kPopup.x1, kPopup.y1, kPopup.x2, kPopup.y2);
+  DrawSelector(title);
+  MouseHide();
+  WriteName(name);
+  MouseShow();
+}
+
+// A message needs the one popup: the selector closes for it and opens again
+// as it was; the lists are read again after.
+void ShowSelectorMessage(const SelectorState& s, std::string_view name, std::string_view message) {
+  ClosePopup();
+  MessageBox(message);
+  WaitRelease();  // the press on OK picks nothing in the selector
+  OpenSelector(s.title, name);
+}
+
+// Once per directory: that a list holds only the first entries.
+bool ReportCutLists(SelectorState& s, std::string_view name) {
+  if ((!FileListCut() && !DirListCut()) || s.reportedCut.bytes == SelectorDirectory().bytes)
+    return false;
+  s.reportedCut = SelectorDirectory();
+  if (FileListCut())
+    ShowSelectorMessage(s, name, kCutStart + std::to_string(kFileListCapacity) + kFilesCutEnd);
+  if (DirListCut())
+    ShowSelectorMessage(s, name, kCutStart + std::to_string(kDirListCapacity) + kDirsCutEnd);
+  return true;
+}
 
 void RunListingPass(SelectorState& s, std::string_view name) {
   s.mask = MaskForName(name, s.mask);
@@ -246,14 +305,51 @@ void RunListingPass(SelectorState& s, std::string_view name) {
   s.dirs.top = 1;
 }
 
-void PickDirectoryEntry(int entry) {
-  const std::string_view text = DirListEntry(entry).View();
-  if (!text.empty() && text[0] == '-') {
-    const char letter = text.size() > 1 ? text[1] : '\0';
-    SelectDrive(static_cast<uint8_t>(letter - 'a'));
-  } else {
-    ChangeDirectory(text);  // a directory gone since the listing: the list is read again
+// The directory an entry leads to: "..", lexically, the one the selector
+// came from; a drive, its current directory.
+DiskPath DirectoryOfEntry(const ListEntry& picked) {
+  switch (picked.kind) {
+    case EntryKind::Drive:
+      SelectDrive(picked.drive);
+      if (GetCurrentDrive() != picked.drive) return {};
+      return CurrentDiskDirectory();
+    case EntryKind::Parent:
+      return ParentOfDiskPath(gDirectory);
+    default:
+      return JoinDiskPath(gDirectory, {std::string(picked.diskName.View())});
   }
+}
+
+// False when the directory cannot be entered (or has gone since the listing).
+bool PickDirectoryEntry(int entry) {
+  const DiskPath next = DirectoryOfEntry(DirListEntry(entry));
+  if (!CanEnterDirectory(next)) return false;
+  gDirectory = next;
+  return true;
+}
+
+constexpr std::string_view kShellDirectoryVariable = "PWD=";
+
+// The process's working directory; where that has gone, the one the program
+// was started in as its shell said (the program never changes directory).
+DiskPath StartingDirectory() {
+  const DiskPath here = CurrentDiskDirectory();
+  if (!here.bytes.empty()) return here;
+  for (int i = 1; i <= EnvironmentCount(); ++i) {
+    const std::string entry = EnvironmentString(i);
+    if (entry.compare(0, kShellDirectoryVariable.size(), kShellDirectoryVariable) == 0) {
+      const DiskPath said = {entry.substr(kShellDirectoryVariable.size())};
+      if (IsAbsoluteDiskPath(said)) return said;
+    }
+  }
+  return {"/"};
+}
+
+// The directory to list from now on: the one given or, before the first
+// listing, the process's working directory.
+void TakeDirectory(const DiskPath& directory) {
+  gDirectory = directory;
+  if (gDirectory.bytes.empty()) gDirectory = StartingDirectory();
 }
 
 // Acts on one press; true when the lists must be read again.
@@ -283,7 +379,9 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
       break;
   }
   if (const int file = PickedEntry(s.files, code)) {
-    name = FileListEntry(file).View();
+    name = FileListEntry(file).text.View();
+    s.pickedText = name;
+    s.pickedDisk = {std::string(FileListEntry(file).diskName.View())};
     MouseHide();
     ClearArea(kNameArea);
     WriteName(name);
@@ -291,7 +389,9 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
     return false;
   }
   if (const int dir = PickedEntry(s.dirs, code)) {
-    PickDirectoryEntry(dir);
+    if (!PickDirectoryEntry(dir))
+      ShowSelectorMessage(s, name,
+                          kCannotEnter + std::string(DirListEntry(dir).text.View()) + kMessageEnd);
     return true;
   }
   return false;
@@ -306,18 +406,24 @@ std::string MaskForName(std::string_view name, std::string_view previous) {
   return mask;
 }
 
-void SelectFile(std::string_view title, std::string& name) {
-  ResetZones();
-  OpenPopup(kPopup.x1, kPopup.y1, kPopup.x2, kPopup.y2);
-  DrawSelector(title);
-  MouseHide();
-  WriteName(name);
-  MouseShow();
+namespace {
+
+ChosenName RunSelector(std::string_view title, std::string_view proposal,
+                       const DiskPath& proposedDisk) {
+  const DiskPath before = gDirectory;
+  std::string name(proposal);
+  OpenSelector(title, name);
   SelectorState state;
+  state.title = title;
+  if (!proposedDisk.bytes.empty()) {
+    state.pickedText = name;
+    state.pickedDisk = proposedDisk;
+  }
   bool done = false;
   bool relist = true;
   while (relist) {
     RunListingPass(state, name);
+    if (ReportCutLists(state, name)) continue;  // the selector opened again: list again
     relist = false;
     while (!relist && !done) {
       const ZoneCode code = WaitZone(true);
@@ -327,10 +433,42 @@ void SelectFile(std::string_view title, std::string& name) {
   }
   ClosePopup();
   ResetZones();
+  if (name.empty()) {
+    gDirectory = before;  // Cancel: the next selector starts where this one did
+    return {};
+  }
+  if (!state.pickedText.empty() && name == state.pickedText)
+    return {name, JoinDiskPath(gDirectory, state.pickedDisk)};
+  return {name, ResolveNameIn(gDirectory, name)};
+}
+
+}  // namespace
+
+ChosenName SelectFile(std::string_view title, std::string_view proposal) {
+  TakeDirectory(gDirectory);
+  return RunSelector(title, proposal, {});
+}
+
+ChosenName SelectFileAt(std::string_view title, const DiskPath& file) {
+  const DiskPath before = gDirectory;
+  TakeDirectory(ParentOfDiskPath(file));
+  const DiskPath base = BaseOfDiskPath(file);
+  ChosenName chosen = RunSelector(title, ConvertNameToText(base), base);
+  if (chosen.text.empty()) gDirectory = before;
+  return chosen;
+}
+
+DiskPath SelectorDirectory() {
+  TakeDirectory(gDirectory);
+  return gDirectory;
 }
 
 bool FileExists(std::string_view name) {
   return !name.empty() && OpenByteFile(name) != nullptr;
+}
+
+bool FileExists(const DiskPath& path) {
+  return !path.bytes.empty() && OpenByteFile(path) != nullptr;
 }
 
 uint8_t CountDrives() {
@@ -350,48 +488,116 @@ void SelectDrive(uint8_t drive) {
   SetCurrentDrive(drive);
 }
 
+namespace {
+
+void SetEntry(ListEntry& e, std::string_view text, std::string_view diskName, EntryKind kind) {
+  e.text.Assign(text);
+  e.diskName.Assign(diskName);
+  e.kind = kind;
+  e.drive = 0;
+  e.differsAt = 0;
+}
+
+size_t CommonStart(const ListEntry& a, const ListEntry& b) {
+  const std::string_view x = a.text.View(), y = b.text.View();
+  const size_t n = std::min(x.size(), y.size());
+  size_t i = 0;
+  while (i < n && x[i] == y[i]) ++i;
+  return i;
+}
+
+// Where each entry's text first differs from those next to it in the list.
+void MarkDifferences(ListEntry* entries, int count) {
+  for (int i = 0; i < count; ++i) {
+    size_t at = 0;
+    if (i > 0) at = std::max(at, CommonStart(entries[i], entries[i - 1]));
+    if (i + 1 < count) at = std::max(at, CommonStart(entries[i], entries[i + 1]));
+    entries[i].differsAt = static_cast<uint8_t>(std::min<size_t>(at, kListNameMax));
+  }
+}
+
+// The directory is gone or closed: its nearest parent that may be entered.
+void FallBackToAnEnteredDirectory() {
+  while (!CanEnterDirectory(gDirectory) && gDirectory.bytes != "/")
+    gDirectory = ParentOfDiskPath(gDirectory);
+}
+
+}  // namespace
+
+std::string ShortenForRow(std::string_view text, int width, int differsAt) {
+  const auto fits = static_cast<size_t>(width);
+  if (text.size() <= fits) return std::string(text);
+  const auto at = static_cast<size_t>(differsAt);
+  if (at + 1 < fits) return std::string(text.substr(0, fits - 1)) + kCutMark;
+  const size_t room = fits - 1 - kKeptStart;
+  const size_t from = std::min(at, text.size() - room);
+  return std::string(text.substr(0, kKeptStart)) + kCutMark + std::string(text.substr(from, room));
+}
+
 void ListFiles(std::string_view mask) {
   gFileList.count = 0;
   DirSearch search;
   DirEntry entry;
-  bool found = FindFirstEntry(search, mask, kAttrArchive, entry);
+  bool found = FindFirstEntryIn(search, gDirectory, mask, kAttrArchive, entry);
   while (found && gFileList.count < kFileListCapacity) {
     ++gFileList.count;
-    FileEntryAt(gFileList.count).Assign(entry.name);
+    SetEntry(FileEntryAt(gFileList.count), entry.name, entry.diskName.bytes, EntryKind::File);
     found = FindNextEntry(search, entry);
   }
+  gFileList.cut = found;
+  MarkDifferences(gFileList.entries, gFileList.count);
 }
 
-void ListDirectories(int room) {
+void ListDirectories() {
   gDirList.count = 0;
+  gDirList.cut = false;
   DirSearch search;
   DirEntry entry;
-  bool found = FindFirstEntry(search, "*.*", kAttrDirectory, entry);
-  while (found && gDirList.count < room) {
-    if (entry.attributes == kAttrDirectory && entry.name != ".") {
-      ++gDirList.count;
-      DirEntryAt(gDirList.count).Assign(entry.name);
+  int subdirectories = 0;
+  for (bool found = FindFirstEntryIn(search, gDirectory, "*.*", kAttrDirectory, entry); found;
+       found = FindNextEntry(search, entry)) {
+    if (entry.attributes != kAttrDirectory) continue;  // hidden ones and files
+    const bool parent = entry.diskName.bytes == "..";
+    if (!parent && subdirectories == kDirListCapacity) {
+      gDirList.cut = true;
+      continue;  // ".." may still come
     }
-    found = FindNextEntry(search, entry);
+    if (!parent) ++subdirectories;
+    ++gDirList.count;
+    SetEntry(DirEntryAt(gDirList.count), entry.name, entry.diskName.bytes,
+             parent ? EntryKind::Parent : EntryKind::Directory);
   }
+  MarkDifferences(gDirList.entries, gDirList.count);
 }
 
 int FillSelectorLists(std::string_view mask) {
+  TakeDirectory(gDirectory);
+  FallBackToAnEnteredDirectory();
   const int drives = CountDrives();
-  ListDirectories(kDirListCapacity - drives);
+  ListDirectories();
   for (int i = 1; i <= drives; ++i) {
-    const char entry[] = {'-', static_cast<char>('a' + i - 1), '-'};
-    DirEntryAt(gDirList.count + i).Assign(std::string_view(entry, 3));
+    const char text[] = {'-', static_cast<char>('a' + i - 1), '-'};
+    ListEntry& e = DirEntryAt(gDirList.count + i);
+    SetEntry(e, std::string_view(text, 3), "", EntryKind::Drive);
+    e.drive = static_cast<uint8_t>(i - 1);
   }
   ListFiles(mask);
   return gDirList.count + drives;
+}
+
+bool FileListCut() {
+  return gFileList.cut;
+}
+
+bool DirListCut() {
+  return gDirList.cut;
 }
 
 int FileListCount() {
   return gFileList.count;
 }
 
-const ListName& FileListEntry(int i) {
+const ListEntry& FileListEntry(int i) {
   return FileEntryAt(i);
 }
 
@@ -399,11 +605,14 @@ int DirListCount() {
   return gDirList.count;
 }
 
-const ListName& DirListEntry(int i) {
+const ListEntry& DirListEntry(int i) {
   return DirEntryAt(i);
 }
 
 void ResetFileSelector() {
-  gFileList = FileList{};
-  gDirList = DirList{};
+  gFileList.count = 0;
+  gFileList.cut = false;
+  gDirList.count = 0;
+  gDirList.cut = false;
+  gDirectory = {};
 }

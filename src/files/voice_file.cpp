@@ -31,9 +31,6 @@ constexpr WaitBoxText kWaitBoxTexts[] = {
     {225, 260, "Press any key to cancel"},
 };
 
-struct TextFileCloser {
-  void operator()(TextFile* file) const { CloseTextFile(file); }
-};
 
 void ReceiveBulkDump() {
   MpuFlushInput();
@@ -49,17 +46,26 @@ void ReceiveBulkDump() {
   while (KeyWaiting()) ReadKey();
 }
 
-void ImportFromFile() {
-  std::string name = "*.*";
-  SelectFile("Import", name);
-  if (name.empty()) return;
-  if (!FileExists(name) || ImportVoicesFromFile(name) < 0) MessageBox("Cannot open " + name + " !");
+// What an import has to tell, once the bank shows what it took.
+std::string ImportFromFile() {
+  const ChosenName chosen = SelectFile("Import", "*.*");
+  const std::string& name = chosen.text;
+  if (name.empty()) return {};
+  const int before = BankAt(CurrentBank()).count;
+  const int found = FileExists(chosen.path) ? ImportVoicesFromFile(chosen.path) : -1;
+  const int added = BankAt(CurrentBank()).count - before;
+  if (found < 0) return "Cannot open " + name + " !";
+  if (found == 0) return "No voice found in " + name + " !";
+  if (added < found) return "Only " + std::to_string(added) + " voices were imported !";
+  return {};
 }
 
-}  // namespace
+struct TextFileCloser {
+  void operator()(TextFile* file) const { CloseTextFile(file); }
+};
+using TextFileHandle = std::unique_ptr<TextFile, TextFileCloser>;
 
-int ImportVoicesFromFile(std::string_view name) {
-  std::unique_ptr<TextFile, TextFileCloser> file(OpenTextFile(name));
+int ImportVoicesFrom(TextFileHandle file) {
   if (!file) return -1;
   int found = 0;
   do {
@@ -71,12 +77,22 @@ int ImportVoicesFromFile(std::string_view name) {
   return found;
 }
 
+}  // namespace
+
+int ImportVoicesFromFile(std::string_view name) {
+  return ImportVoicesFrom(TextFileHandle(OpenTextFile(name)));
+}
+
+int ImportVoicesFromFile(const DiskPath& path) {
+  return ImportVoicesFrom(TextFileHandle(OpenTextFile(path)));
+}
+
 void ExportVoice() {
-  std::string name = "*.SYX";
-  SelectFile("Export", name);
+  const ChosenName chosen = SelectFile("Export", "*.SYX");
+  const std::string& name = chosen.text;
   if (name.empty()) return;
-  if (FileExists(name) && !ConfirmBox("Overwrite old " + name + " ?")) return;
-  ByteFileHandle file = CreateByteFile(name);
+  if (FileExists(chosen.path) && !ConfirmBox("Overwrite old " + name + " ?")) return;
+  ByteFileHandle file = CreateByteFile(chosen.path);
   if (!file) {
     MessageBox("Error creating " + name + " !");
     return;
@@ -90,8 +106,7 @@ void ExportVoice() {
 FileOutcome ImportVoices() {
   switch (FileSynthBox("Import from ?")) {
     case 1:
-      ImportFromFile();
-      break;
+      return {Redraw::Banks, ImportFromFile()};
     case 2:
       ReceiveBulkDump();
       break;

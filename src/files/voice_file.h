@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "files/file_commands.h"
+#include "platform/file_services.h"
 
 void ExportVoice();
 [[nodiscard]] FileOutcome ImportVoices();
@@ -13,3 +14,4 @@ void ExportVoice();
 // (as far as it has room). Returns the number of messages found, or -1 when
 // the file cannot be opened.
 int ImportVoicesFromFile(std::string_view name);
+int ImportVoicesFromFile(const DiskPath& path);

@@ -30,6 +30,19 @@ struct DiskPath {
 DiskPath ConvertNameToDisk(std::string_view text);    // code page 437 to UTF-8
 std::string ConvertNameToText(const DiskPath& path);  // UTF-8 to code page 437, "?" marks
 
+// The path on disk a name given as text stands for, taken in a directory (on
+// disk) unless the name is absolute, by the rules above: an existing entry as
+// typed, else the one that equals it ignoring case, else the name's UTF-8
+// form, to be created. Empty when it can name no file: it has "*", or a "?"
+// that stands for no entry.
+DiskPath ResolveNameIn(const DiskPath& directory, std::string_view name);
+
+// Paths taken apart and put together without asking the disk.
+DiskPath JoinDiskPath(const DiskPath& directory, const DiskPath& name);  // an absolute name: itself
+DiskPath ParentOfDiskPath(const DiskPath& path);  // the directory it lies in; the root's is itself
+DiskPath BaseOfDiskPath(const DiskPath& path);    // its last part
+bool IsAbsoluteDiskPath(const DiskPath& path);
+
 // ---- Byte files ----------------------------------------------------------
 
 struct ByteFile;
@@ -129,6 +142,10 @@ bool FindNextEntry(DirSearch& search, DirEntry& entry);
 // "*.*" matches every name; a mask without "." is matched against the whole
 // name.
 bool MatchesMask(std::string_view name, std::string_view mask);
+
+// True when the path names a directory whose entries may be reached (it
+// need not be readable: names typed whole still open there).
+bool CanEnterDirectory(const DiskPath& path);
 
 bool ChangeDirectory(std::string_view name);
 bool ChangeDirectory(const DiskPath& path);

@@ -95,6 +95,8 @@ TEST_F(BadInput, TheFileSelectorInADirectoryItMayNotRead) {
   ScreenImage s = WaitForText(290, 182, "[closed]");
   EXPECT_TRUE(s.TextAt(290, 198, "[unlisted]"));
   Click(330, 185);  // [closed]: cannot be entered
+  AcknowledgeMessage("Cannot enter closed !");
+  WaitForText(290, 198, "[unlisted]");
   Click(330, 201);  // [unlisted]: entered, but its names cannot be read
   // A name typed whole still opens the file in there.
   TypeSelectorName("HIDDEN.480");

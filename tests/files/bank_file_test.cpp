@@ -12,6 +12,8 @@
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 // A record as a bank file holds it: the name padded with 0x00, the data.
@@ -215,7 +217,7 @@ TEST_F(BankFileTest, ALongNameIsUsedWholeAndTheHeaderKeepsTwelve) {
   RunWithName(s_, FileItem::Open, name);
   EXPECT_EQ(BankAt(1).count, 2);
   EXPECT_EQ(BankAt(1).fileName.View(), "a long bank ");
-  EXPECT_EQ(BankAt(1).filePath.View(), name);
+  EXPECT_EQ(BankAt(1).filePath.View(), dir_.path() + "/" + name);
   ChooseFileItem(s_, FileItem::Save);
   EXPECT_EQ(NameFieldShown(), name) << "Save proposes the file it came from";
   AcceptSelector(s_);
@@ -254,7 +256,70 @@ TEST_F(BankFileTest, NameConfirmedUnchangedKeepsTheWholeName) {
   ChooseFileItem(s_, FileItem::Name);
   s_.Enter();
   s_.WaitIdle();
-  EXPECT_EQ(BankAt(1).filePath.View(), name);
+  EXPECT_EQ(BankAt(1).filePath.View(), dir_.path() + "/" + name);
+}
+
+// A bank remembers where its file is: browsing elsewhere, even in a selector
+// that was cancelled, does not change which file Save and Name mean.
+TEST_F(BankFileTest, SaveAfterBrowsingWritesTheBanksOwnFile) {
+  fs::create_directory("sub");
+  WriteFileBytes("A.480", Records(1));
+  WriteFileBytes("sub/A.480", Records(3));
+  RunWithName(s_, FileItem::Open, "A.480");
+  s_.Run([] { RenameVoice(1, 1, "Changed"); });
+  ChooseFileItem(s_, FileItem::Open);
+  PickDirRow(s_, 2);  // [sub]
+  ASSERT_EQ(FileRowsShown()[0], "A.480");
+  CancelSelector(s_);
+  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()));
+
+  s_.Click(162 + 75, 40);  // bank 2 takes sub/A.480, so the selector is left in sub
+  ChooseFileItem(s_, FileItem::Open);
+  PickDirRow(s_, 2);
+  PickFileRow(s_, 1);
+  AcceptSelector(s_);
+  ASSERT_EQ(BankAt(2).count, 3);
+  s_.Click(75, 40);  // bank 1 again
+
+  ChooseFileItem(s_, FileItem::Save);
+  EXPECT_EQ(NameFieldShown(), "A.480");
+  EXPECT_EQ(DirRowsShown()[1], "[sub]") << "the selector lists the bank's own directory";
+  AcceptSelector(s_);
+  ASSERT_TRUE(ShowsMessage("Overwrite old A.480 ?"));
+  ConfirmOk(s_);
+  EXPECT_EQ(ReadFileBytes("A.480"), Record("Changed", TestVoice(1)));
+  EXPECT_EQ(ReadFileBytes("sub/A.480"), Records(3));
+
+  ChooseFileItem(s_, FileItem::Name);  // a new name, in the same directory
+  s_.Key(27);
+  s_.Type("B.480");
+  s_.Enter();
+  s_.WaitIdle();
+  ChooseFileItem(s_, FileItem::Save);
+  EXPECT_EQ(NameFieldShown(), "B.480");
+  AcceptSelector(s_);
+  EXPECT_EQ(ReadFileBytes("B.480"), Record("Changed", TestVoice(1)));
+  EXPECT_FALSE(PathExists("sub/B.480"));
+}
+
+// Of two names that read alike on screen, Save writes the one the bank came from.
+TEST_F(BankFileTest, SaveWritesTheFileOpenedWhereAnotherReadsTheSame) {
+  const std::string euro = "\xE2\x82\xAC.480", trade = "\xE2\x84\xA2.480";
+  const Bytes euroBank = Record("Euro", TestVoice(5));
+  WriteFileBytes(euro, euroBank);
+  WriteFileBytes(trade, Records(2));
+  ChooseFileItem(s_, FileItem::Open);
+  PickFileRow(s_, 2);
+  AcceptSelector(s_);
+  ASSERT_EQ(BankAt(1).count, 2);
+  s_.Run([] { RemoveVoice(1, 2); });
+  ChooseFileItem(s_, FileItem::Save);
+  EXPECT_EQ(NameFieldShown(), "?.480");
+  AcceptSelector(s_);
+  ConfirmOk(s_);
+  EXPECT_EQ(ReadFileBytes(trade), Records(1));
+  EXPECT_EQ(ReadFileBytes(euro), euroBank);
+  EXPECT_EQ(DirectoryNames().size(), 2u);
 }
 
 }  // namespace

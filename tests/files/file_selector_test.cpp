@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/voice_bank.h"
+#include "driver/scoped_env.h"
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
 #include "platform/surface.h"
@@ -179,29 +180,126 @@ TEST_F(FileSelectorTest, WalkingIntoADirectoryAndBack) {
   WriteFileBytes("outer.480", {});
   ChooseFileItem(s_, FileItem::Open);
   PickDirRow(s_, 2);  // [sub]
-  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()) / "sub");
   EXPECT_EQ(FileRowsShown(), Padded({"inner.480"}));
   EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]"}));
   PickDirRow(s_, 1);  // [..]
-  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()));
   EXPECT_EQ(FileRowsShown(), Padded({"outer.480"}));
-  PickDirRow(s_, 2);  // [sub] again; the directory stays current after Cancel
+  PickDirRow(s_, 2);  // [sub] again
   CancelSelector(s_);
-  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()) / "sub");
+  EXPECT_EQ(fs::current_path(), fs::path(dir_.path())) << "the process's directory is its own";
+
+  ChooseFileItem(s_, FileItem::Open);
+  EXPECT_EQ(FileRowsShown(), Padded({"outer.480"})) << "after Cancel, where the last one started";
+  PickDirRow(s_, 2);
+  PickFileRow(s_, 1);
+  AcceptSelector(s_);
+  EXPECT_EQ(BankAt(1).filePath.View(), dir_.path() + "/sub/inner.480");
+  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()));
+  ChooseFileItem(s_, FileItem::Open);
+  EXPECT_EQ(FileRowsShown(), Padded({"inner.480"})) << "after Accept, where the name was taken";
+  CancelSelector(s_);
 }
 
-TEST_F(FileSelectorTest, TheDriveEntryListsTheCurrentDirectoryAgain) {
-  fs::create_directory("-z-");  // taken for a drive entry, of a drive that does not exist
+// An entry is a directory or a drive by what it is, not by how its name reads.
+TEST_F(FileSelectorTest, DirectoriesNamedLikeDrivesAreDirectories) {
+  for (const char* name : {"-a-", "-sub"}) {
+    fs::create_directory(name);
+    WriteFileBytes(std::string(name) + "/in" + name + ".480", {});
+  }
+  fs::create_directory("elsewhere");
   WriteFileBytes("here.480", {});
   ChooseFileItem(s_, FileItem::Open);
-  EXPECT_EQ(DirRowsShown(), Padded({"[-z-]", "[..]", "[-a-]"}));
-  PickDirRow(s_, 3);  // [-a-]
-  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()));
+  EXPECT_EQ(DirRowsShown(), Padded({"[-a-]", "[-sub]", "[..]", "[elsewhere]", "[-a-]"}));
+  PickDirRow(s_, 2);  // [-sub]
+  EXPECT_EQ(FileRowsShown(), Padded({"in-sub.480"}));
+  PickDirRow(s_, 1);  // [..]
+  PickDirRow(s_, 1);  // the directory [-a-]
+  EXPECT_EQ(FileRowsShown(), Padded({"in-a-.480"}));
+  PickDirRow(s_, 1);  // [..]
+  PickDirRow(s_, 4);  // [elsewhere]
+  EXPECT_EQ(FileRowsShown(), Padded({}));
+  PickDirRow(s_, 2);  // the drive -a-: its current directory, the process's
   EXPECT_EQ(FileRowsShown(), Padded({"here.480"}));
-  PickDirRow(s_, 1);  // [-z-]: no drive Z, nothing changes
-  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()));
-  EXPECT_EQ(DirRowsShown(), Padded({"[-z-]", "[..]", "[-a-]"}));
   CancelSelector(s_);
+}
+
+// The case: 100 subdirectories, every one of them reached by scrolling.
+TEST_F(FileSelectorTest, AHundredDirectoriesAreAllListed) {
+  for (int i = 1; i <= 100; ++i) fs::create_directory(Numbered("d", i, ""));
+  ChooseFileItem(s_, FileItem::Open);
+  for (int i = 0; i < 100; ++i) ClickDirsDown(s_);  // 102 entries: 94 steps, then no more
+  EXPECT_EQ(DirRowsShown(),
+            (Rows{"[d93]", "[d94]", "[d95]", "[d96]", "[d97]", "[d98]", "[d99]", "[-a-]"}));
+  EXPECT_FALSE(ShowsMessage("Only 1024 dirs are listed !"));
+  CancelSelector(s_);
+}
+
+// More files than the list holds: the first ones, and a message once per
+// directory, with the selector as it was after it.
+TEST_F(FileSelectorTest, AListThatCannotHoldEveryNameSaysSoOnce) {
+  for (int i = 1; i <= kFileListCapacity + 1; ++i)
+    WriteFileBytes("f" + std::to_string(10000 + i) + ".syx", {});
+  ChooseFileItem(s_, FileItem::Import);
+  ChooseImportFrom(s_, true);
+  ASSERT_TRUE(ShowsMessage("Only 4096 files are listed !"));
+  PressOk(s_);
+  ASSERT_TRUE(SelectorOpen());
+  EXPECT_EQ(FileRowsShown()[0], "f10001.syx");
+  EXPECT_EQ(NameFieldShown(), "*.*");
+  TypeName(s_, "*.syx");  // the same directory listed again
+  EXPECT_FALSE(ShowsMessage("Only 4096 files are listed !"));
+  EXPECT_EQ(FileRowsShown()[0], "f10001.syx");
+  CancelSelector(s_);
+  EXPECT_FALSE(SelectorOpen());
+}
+
+TEST_F(FileSelectorTest, ADirectoryThatCannotBeEnteredSaysSo) {
+  fs::create_directory("closed");
+  fs::permissions("closed", fs::perms::none);
+  WriteFileBytes("here.480", {});
+  ActAsOrdinaryUser user;
+  ChooseFileItem(s_, FileItem::Open);
+  ASSERT_EQ(DirRowsShown()[1], "[closed]");
+  PickDirRow(s_, 2);
+  EXPECT_TRUE(ShowsMessage("Cannot enter closed !"));
+  PressOk(s_);
+  ASSERT_TRUE(SelectorOpen());
+  EXPECT_EQ(FileRowsShown(), Padded({"here.480"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[closed]", "[-a-]"}));
+  CancelSelector(s_);
+}
+
+// The directory listed has gone: its nearest parent that is still there.
+TEST_F(FileSelectorTest, AVanishedDirectoryGivesWayToItsNearestParent) {
+  fs::create_directories("a/b");
+  WriteFileBytes("top.480", {});
+  ChooseFileItem(s_, FileItem::Open);
+  PickDirRow(s_, 2);  // [a]
+  PickDirRow(s_, 2);  // [b]
+  ASSERT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]"}));
+  fs::remove_all("a");
+  TypeName(s_, "*.480");
+  EXPECT_EQ(FileRowsShown(), Padded({"top.480"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]"}));
+  CancelSelector(s_);
+}
+
+// Before the first listing the process's directory has gone: the one the
+// shell started the program in stands for it, and its parent is listed.
+TEST(FileSelectorStart, AWorkingDirectoryThatHasGoneGivesWayToItsParent) {
+  TempDir dir;
+  WriteFileBytes("top.480", {});
+  fs::create_directory("gone");
+  const std::string gone = dir.path() + "/gone";
+  ScopedEnv pwd("PWD", gone.c_str());
+  fs::current_path(gone);
+  fs::remove(gone);
+  ResetFileSelector();
+  FillSelectorLists("*.480");
+  ASSERT_EQ(FileListCount(), 1);
+  EXPECT_EQ(FileListEntry(1).text.View(), "top.480");
+  EXPECT_EQ(SelectorDirectory().bytes, dir.path());
+  fs::current_path(dir.path());
 }
 
 TEST_F(FileSelectorTest, TheDirectoryListScrollsToTheDriveEntry) {
@@ -221,13 +319,35 @@ TEST_F(FileSelectorTest, ALongNameIsShownAsFarAsItFitsAndPickedWhole) {
   WriteFileBytes(name, {});
   fs::create_directory("a directory with a long name");
   ChooseFileItem(s_, FileItem::Open);
-  EXPECT_EQ(FileRowsShown()[0], "a very long b");
-  EXPECT_EQ(DirRowsShown()[1], "[a directory");
+  EXPECT_EQ(FileRowsShown()[0], "a very long ~");
+  EXPECT_EQ(DirRowsShown()[1], "[a directory~");
   EXPECT_EQ(s_.Pixel(259, 170), kBlack) << "nothing drawn over the list's outline";
   PickFileRow(s_, 1);
   EXPECT_EQ(NameFieldShown(), name);
   AcceptSelector(s_);
-  EXPECT_EQ(BankAt(1).filePath.View(), name);
+  EXPECT_EQ(BankAt(1).filePath.View(), dir_.path() + "/" + name);
+}
+
+// Names with characters outside code page 437 show "?" there, so two of them
+// can read alike; the entry picked is the one opened or entered.
+TEST_F(FileSelectorTest, APickedEntryIsTakenByItsNameOnDisk) {
+  const std::string euro = "\xE2\x82\xAC", trade = "\xE2\x84\xA2";
+  WriteFileBytes(euro + ".480", Bytes(48, 0x41));
+  WriteFileBytes(trade + ".480", Bytes(96, 0x42));
+  fs::create_directory(euro);
+  fs::create_directory(trade);
+  WriteFileBytes(trade + "/inner.480", {});
+  ChooseFileItem(s_, FileItem::Open);
+  EXPECT_EQ(FileRowsShown(), Padded({"?.480", "?.480"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[?]", "[?]", "[-a-]"}));
+  PickDirRow(s_, 3);
+  EXPECT_EQ(FileRowsShown(), Padded({"inner.480"}));
+  PickDirRow(s_, 1);  // [..]
+  PickFileRow(s_, 2);
+  EXPECT_EQ(NameFieldShown(), "?.480");
+  AcceptSelector(s_);
+  EXPECT_FALSE(ShowsMessage("Cannot open ?.480 !"));
+  EXPECT_EQ(BankAt(1).count, 2) << "the second file, of two records";
 }
 
 TEST_F(FileSelectorTest, ReadOnlyFilesAreListedAndExist) {
@@ -239,7 +359,7 @@ TEST_F(FileSelectorTest, ReadOnlyFilesAreListedAndExist) {
   ActAsOrdinaryUser user;
   ListFiles("*.480");
   ASSERT_EQ(FileListCount(), 2);
-  EXPECT_EQ(FileListEntry(2).View(), "locked.480");
+  EXPECT_EQ(FileListEntry(2).text.View(), "locked.480");
   EXPECT_TRUE(FileExists("locked.480")) << "reading needs read access only";
   EXPECT_TRUE(FileExists("free.480"));
   EXPECT_FALSE(FileExists(""));
@@ -248,16 +368,68 @@ TEST_F(FileSelectorTest, ReadOnlyFilesAreListedAndExist) {
 
 TEST(FileSelectorLists, NothingIsStoredBeyondTheCapacities) {
   TempDir dir;
-  for (int i = 1; i <= 300; ++i) WriteFileBytes("v" + std::to_string(1000 + i) + ".syx", {});
-  for (int i = 1; i <= 70; ++i) fs::create_directory("d" + std::to_string(1000 + i));
+  for (int i = 1; i <= kFileListCapacity + 10; ++i)
+    WriteFileBytes("v" + std::to_string(10000 + i) + ".syx", {});
+  for (int i = 1; i <= kDirListCapacity + 10; ++i)
+    fs::create_directory("d" + std::to_string(10000 + i));
   ResetFileSelector();
   const int total = FillSelectorLists("*.*");
-  EXPECT_EQ(FileListCount(), 255);
-  EXPECT_EQ(FileListEntry(255).View(), "v1255.syx") << "the first 255 in name order";
-  EXPECT_EQ(DirListCount(), 63) << "room is left for the drive";
-  EXPECT_EQ(total, 64);
-  EXPECT_EQ(DirListEntry(1).View(), "..");
-  EXPECT_EQ(DirListEntry(64).View(), "-a-");
+  EXPECT_EQ(FileListCount(), 4096);
+  EXPECT_EQ(FileListEntry(4096).text.View(), "v14096.syx") << "the first 4096 in name order";
+  EXPECT_TRUE(FileListCut());
+  EXPECT_EQ(DirListCount(), 1024 + 1) << "1024 subdirectories and [..]";
+  EXPECT_TRUE(DirListCut());
+  EXPECT_EQ(total, 1024 + 1 + 1);
+  EXPECT_EQ(DirListEntry(1).text.View(), "..");
+  EXPECT_EQ(DirListEntry(1025).text.View(), "d11024");
+  EXPECT_EQ(DirListEntry(1026).text.View(), "-a-");
+  EXPECT_EQ(DirListEntry(1026).kind, EntryKind::Drive);
+
+  for (int i = 1; i <= 10; ++i) fs::remove("v" + std::to_string(10000 + i) + ".syx");
+  for (int i = 1; i <= 10; ++i) fs::remove("d" + std::to_string(10000 + i));
+  FillSelectorLists("*.*");
+  EXPECT_EQ(FileListCount(), 4096);
+  EXPECT_FALSE(FileListCut()) << "exactly as many as it holds";
+  EXPECT_EQ(DirListCount(), 1025);
+  EXPECT_FALSE(DirListCut());
+}
+
+struct ShortenCase {
+  const char* text;
+  int width, differsAt;
+  const char* shown;
+};
+
+// Names that begin alike show from where they differ.
+TEST(FileSelectorRows, ALongNameShowsItsStartAndWhereItDiffers) {
+  const ShortenCase cases[] = {
+      {"short.480", 13, 0, "short.480"},
+      {"thirteen13480", 13, 12, "thirteen13480"},
+      {"a very long bank file name.480", 13, 0, "a very long ~"},
+      {"a very long bank file name.480", 13, 11, "a very long ~"},
+      {"Strings and pads.480", 13, 12, "Stri~pads.480"},
+      {"Strings and brass.480", 13, 12, "Stri~brass.48"},
+      {"Strings and pads version one.480", 13, 16, "Stri~ version"},
+      {"Strings and pads", 13, 16, "Stri~and pads"},  // all of it shared with a longer one
+      {"a directory with a long name", 12, 0, "a directory~"},
+      {"a directory with a long name", 12, 14, "a di~th a lo"},
+  };
+  for (const ShortenCase& c : cases)
+    EXPECT_EQ(ShortenForRow(c.text, c.width, c.differsAt), c.shown) << c.text;
+}
+
+TEST_F(FileSelectorTest, TwoLongNamesThatBeginAlikeLookDifferent) {
+  WriteFileBytes("Strings and pads.480", {});
+  WriteFileBytes("Strings and brass.480", {});
+  WriteFileBytes("Strings for all.480", {});
+  fs::create_directory("Project one, take 1");
+  fs::create_directory("Project one, take 2");
+  ChooseFileItem(s_, FileItem::Open);
+  EXPECT_EQ(FileRowsShown(), Padded({"Stri~brass.48", "Stri~pads.480", "Strings for ~"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[Proj~ take 1", "[Proj~ take 2", "[-a-]"}));
+  PickFileRow(s_, 2);
+  EXPECT_EQ(NameFieldShown(), "Strings and pads.480");
+  CancelSelector(s_);
 }
 
 struct MaskRuleCase {

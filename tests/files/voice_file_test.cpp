@@ -108,6 +108,7 @@ TEST_F(VoiceFileTest, ExportToAPlaceWhereNoFileCanBeSaysSo) {
 struct ImportCase {
   int voicesBefore;
   int voicesAfter;
+  const char* message;  // "": none
 };
 
 TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
@@ -115,7 +116,12 @@ TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
   const Bytes garbage = {0x00, 0xF0, 0x43, 0x12, 0xF7, 0xF0, 0x41};
   WriteFileBytes("three.syx", Join({garbage, Message(Counting(10), 1), garbage,
                                     Message(Counting(20), 3), Message(Counting(30), 0), garbage}));
-  const ImportCase cases[] = {{0, 3}, {15, 16}, {16, 16}};
+  // A bank that fills takes what fits and says how many that was.
+  const ImportCase cases[] = {{0, 3, ""},
+                              {13, 16, ""},
+                              {14, 16, "Only 2 voices were imported !"},
+                              {15, 16, "Only 1 voices were imported !"},
+                              {16, 16, "Only 0 voices were imported !"}};
   for (const ImportCase& c : cases) {
     std::vector<std::string> names(static_cast<size_t>(c.voicesBefore), "Mine");
     ShowBanks(s_, {names});
@@ -131,8 +137,37 @@ TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
       EXPECT_EQ(SlotAt(1, slot).name.View(), "Inported Sound !");
       EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(sent[slot - c.voicesBefore - 1]));
     }
-    EXPECT_EQ(RowsShown(1).size(), static_cast<size_t>(c.voicesAfter));
+    EXPECT_EQ(RowsShown(1).size(), static_cast<size_t>(c.voicesAfter))
+        << "the bank is drawn before the message";
     EXPECT_EQ(DataOf(EditBuffer()), DataOf(Counting(30))) << "the last message read";
+    if (*c.message != '\0') {
+      EXPECT_TRUE(ShowsMessage(c.message)) << "from " << c.voicesBefore;
+      PressOk(s_);
+    }
+    EXPECT_FALSE(ShowsMessage("Only 3 voices were imported !"));
+  }
+}
+
+TEST_F(VoiceFileTest, AnImportThatFindsNoVoiceSaysSo) {
+  Bytes cut = Message(Counting(1), 1);
+  cut.resize(40);
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case cases[] = {{"empty.syx", {}},
+                        {"noise.syx", {0x00, 0xF0, 0x43, 0x12, 0xF7, 0x41, 0x1A}},
+                        {"cut.syx", cut}};
+  for (const Case& c : cases) {
+    WriteFileBytes(c.name, c.file);
+    ShowBanks(s_, {{"Mine"}});
+    ChooseFileItem(s_, FileItem::Import);
+    ChooseImportFrom(s_, true);
+    TypeName(s_, c.name);
+    AcceptSelector(s_);
+    EXPECT_TRUE(ShowsMessage("No voice found in " + std::string(c.name) + " !")) << c.name;
+    PressOk(s_);
+    EXPECT_EQ(BankAt(1).count, 1) << c.name;
   }
 }
 

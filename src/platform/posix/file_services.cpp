@@ -211,11 +211,17 @@ std::string ConvertNameToText(const DiskPath& path) {
   return ShowName(path.bytes);
 }
 
-std::string ResolveName(std::string_view text, bool& found) {
+namespace {
+
+// ResolveName, with a relative name taken in start (on disk; "" for the
+// current directory).
+std::string ResolveNameFrom(const std::string& start, std::string_view text, bool& found) {
   found = false;
   const std::string_view directoryText = DirectoryPart(text);
   const std::string_view baseText = text.substr(directoryText.size());
-  const std::string directory = Cp437ToUtf8(directoryText);
+  std::string directory = Cp437ToUtf8(directoryText);
+  if (!start.empty() && (text.empty() || text[0] != '/'))
+    directory = (start.back() == '/' ? start : start + "/") + directory;
   const std::string typed = directory + Cp437ToUtf8(baseText);
   if (!IsUsablePath(text) || HasStar(text)) return typed;
   struct stat st;
@@ -238,6 +244,45 @@ std::string ResolveName(std::string_view text, bool& found) {
   if (matches != 1) return typed;
   found = true;
   return directory + match;
+}
+
+}  // namespace
+
+std::string ResolveName(std::string_view text, bool& found) {
+  return ResolveNameFrom("", text, found);
+}
+
+DiskPath ResolveNameIn(const DiskPath& directory, std::string_view name) {
+  if (HasStar(name) || !IsUsablePath(name)) return {};
+  bool found;
+  std::string path = ResolveNameFrom(directory.bytes, name, found);
+  if (!found && HasMark(name)) return {};
+  return {std::move(path)};
+}
+
+DiskPath JoinDiskPath(const DiskPath& directory, const DiskPath& name) {
+  if (IsAbsoluteDiskPath(name) || directory.bytes.empty()) return name;
+  if (directory.bytes.back() == '/') return {directory.bytes + name.bytes};
+  return {directory.bytes + "/" + name.bytes};
+}
+
+DiskPath ParentOfDiskPath(const DiskPath& path) {
+  std::string bytes = path.bytes;
+  while (bytes.size() > 1 && bytes.back() == '/') bytes.pop_back();
+  const size_t slash = bytes.rfind('/');
+  if (slash == std::string::npos) return {};
+  return {slash == 0 ? std::string("/") : bytes.substr(0, slash)};
+}
+
+DiskPath BaseOfDiskPath(const DiskPath& path) {
+  std::string bytes = path.bytes;
+  while (bytes.size() > 1 && bytes.back() == '/') bytes.pop_back();
+  const size_t slash = bytes.rfind('/');
+  return {slash == std::string::npos ? bytes : bytes.substr(slash + 1)};
+}
+
+bool IsAbsoluteDiskPath(const DiskPath& path) {
+  return !path.bytes.empty() && path.bytes[0] == '/';
 }
 
 std::string ResolveDiskPath(const DiskPath& path, bool& found) {
@@ -523,6 +568,12 @@ bool FindNextEntry(DirSearch& search, DirEntry& entry) {
   if ((hit.attributes & kAttrArchive) && !MayWrite(search.directory + hit.diskName))
     entry.attributes |= kAttrReadOnly;
   return true;
+}
+
+bool CanEnterDirectory(const DiskPath& path) {
+  struct stat st;
+  return IsUsablePath(path.bytes) && stat(path.bytes.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         faccessat(AT_FDCWD, path.bytes.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
 bool ChangeDirectory(std::string_view name) {
