@@ -1,5 +1,6 @@
 #include "files/file_selector.h"
 
+#include "platform/example_banks.h"
 #include "platform/file_services.h"
 #include "platform/surface.h"
 #include "ui/line_editor.h"
@@ -18,9 +19,13 @@ struct FileList {
 struct DirList {
   ListName entries[kDirListCapacity];
   uint8_t count;
+  uint8_t examplesEntry;  // the entry that goes to the example banks; 0: none
+  DiskPath examples;
 };
 FileList gFileList;
 DirList gDirList;
+
+constexpr char kExamplesEntry[] = "examples";  // shown in brackets, as every entry
 
 ListName& FileEntryAt(int i) {
   return gFileList.names[i - 1];
@@ -248,7 +253,9 @@ void RunListingPass(SelectorState& s, std::string_view name) {
 
 void PickDirectoryEntry(int entry) {
   const std::string_view text = DirListEntry(entry).View();
-  if (!text.empty() && text[0] == '-') {
+  if (entry == gDirList.examplesEntry) {
+    ChangeDirectory(gDirList.examples);  // gone since the listing: the list is read again
+  } else if (!text.empty() && text[0] == '-') {
     const char letter = text.size() > 1 ? text[1] : '\0';
     SelectDrive(static_cast<uint8_t>(letter - 'a'));
   } else {
@@ -378,13 +385,17 @@ void ListDirectories(int room) {
 
 int FillSelectorLists(std::string_view mask) {
   const int drives = CountDrives();
-  ListDirectories(kDirListCapacity - drives);
+  gDirList.examples = ExampleDirectory();
+  const int examples = gDirList.examples.bytes.empty() ? 0 : 1;
+  ListDirectories(kDirListCapacity - drives - examples);
   for (int i = 1; i <= drives; ++i) {
     const char entry[] = {'-', static_cast<char>('a' + i - 1), '-'};
     DirEntryAt(gDirList.count + i).Assign(std::string_view(entry, 3));
   }
+  gDirList.examplesEntry = static_cast<uint8_t>(examples ? gDirList.count + drives + 1 : 0);
+  if (examples) DirEntryAt(gDirList.examplesEntry).Assign(kExamplesEntry);
   ListFiles(mask);
-  return gDirList.count + drives;
+  return gDirList.count + drives + examples;
 }
 
 int FileListCount() {

@@ -7,7 +7,7 @@
 #include "core/counted_text.h"
 
 constexpr int kFileListCapacity = 255;
-constexpr int kDirListCapacity = 64;  // subdirectories and drive entries together
+constexpr int kDirListCapacity = 64;  // subdirectories, drive and example entries together
 constexpr int kListNameMax = 255;
 
 using ListName = CountedText<kListNameMax>;
@@ -17,7 +17,9 @@ int FileListCount();
 const ListName& FileListEntry(int i);
 
 // The subdirectories of the last listing pass, 1 to DirListCount(), and
-// after them the drive entries ("-a-").
+// after them the drive entries ("-a-") and, when the example banks are
+// there, the entry that goes to them ("examples", an entry of its own kind
+// whatever a directory may be called).
 int DirListCount();
 const ListName& DirListEntry(int i);
 
@@ -32,11 +34,11 @@ bool FileExists(std::string_view name);
 uint8_t CountDrives();
 void SelectDrive(uint8_t drive);
 void ListFiles(std::string_view mask);
-// Lists at most room subdirectories, so that the drive entries still fit.
+// Lists at most room subdirectories, so that the drive and example entries still fit.
 void ListDirectories(int room);
 
-// The lists of one listing pass: subdirectories, drive entries, files.
-// Returns the directory total (subdirectories plus drives).
+// The lists of one listing pass: subdirectories, drive entries, the example
+// entry, files. Returns the directory total (all but the files).
 int FillSelectorLists(std::string_view mask);
 
 // The mask a listing pass takes from a name: "*" and up to four characters

@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The tests run from the build directory, so the examples are the source tree's.
+const std::string kExampleDir = fs::canonical(TAVREL_SOURCE_DIR "/data/banks").string();
+
 using Rows = std::vector<std::string>;
 
 Rows Padded(Rows rows) {
@@ -162,14 +165,14 @@ TEST_F(FileSelectorTest, HoldingTheButtonOnAnArrowScrollsOneRow) {
   CancelSelector(s_);
 }
 
-TEST_F(FileSelectorTest, DirectoriesComeFirstThenTheDrive) {
+TEST_F(FileSelectorTest, DirectoriesComeFirstThenTheDriveThenTheExamples) {
   fs::create_directory("sub");
   fs::create_directory("Alpha");
   fs::create_directory(".hidden");
   WriteFileBytes("file.480", {});
   ChooseFileItem(s_, FileItem::Open);
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[Alpha]", "[sub]", "[-a-]"}));
-  EXPECT_EQ(ZoneCount(), 7 + 4 + 1) << "zones only on filled rows";
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[Alpha]", "[sub]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(ZoneCount(), 7 + 5 + 1) << "zones only on filled rows";
   CancelSelector(s_);
 }
 
@@ -181,7 +184,7 @@ TEST_F(FileSelectorTest, WalkingIntoADirectoryAndBack) {
   PickDirRow(s_, 2);  // [sub]
   EXPECT_EQ(fs::current_path(), fs::path(dir_.path()) / "sub");
   EXPECT_EQ(FileRowsShown(), Padded({"inner.480"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
   PickDirRow(s_, 1);  // [..]
   EXPECT_EQ(fs::current_path(), fs::path(dir_.path()));
   EXPECT_EQ(FileRowsShown(), Padded({"outer.480"}));
@@ -190,29 +193,56 @@ TEST_F(FileSelectorTest, WalkingIntoADirectoryAndBack) {
   EXPECT_EQ(fs::current_path(), fs::path(dir_.path()) / "sub");
 }
 
+TEST_F(FileSelectorTest, TheExampleEntryGoesToTheExampleBanksWhereverTheSelectorIs) {
+  fs::create_directory("sub");
+  ChooseFileItem(s_, FileItem::Open);
+  PickDirRow(s_, 2);  // [sub]
+  PickDirRow(s_, 3);  // [examples], after [..] and [-a-]
+  EXPECT_EQ(fs::current_path(), fs::path(kExampleDir));
+  EXPECT_EQ(FileRowsShown(), Padded({"basslead.480", "ensemble.480", "keys.480", "organs.480"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
+  PickFileRow(s_, 3);
+  AcceptSelector(s_);
+  EXPECT_EQ(BankAt(1).count, 16);
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "Grand Piano");
+  EXPECT_EQ(RowsShown(1)[0], "Grand Piano");
+}
+
+TEST_F(FileSelectorTest, ADirectoryNamedExamplesIsADirectoryLikeAnyOther) {
+  fs::create_directory("examples");
+  WriteFileBytes("examples/mine.480", {});
+  ChooseFileItem(s_, FileItem::Open);
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[examples]", "[-a-]", "[examples]"}));
+  PickDirRow(s_, 2);
+  EXPECT_EQ(fs::current_path(), fs::path(dir_.path()) / "examples");
+  EXPECT_EQ(FileRowsShown(), Padded({"mine.480"}));
+  CancelSelector(s_);
+}
+
 TEST_F(FileSelectorTest, TheDriveEntryListsTheCurrentDirectoryAgain) {
   fs::create_directory("-z-");  // taken for a drive entry, of a drive that does not exist
   WriteFileBytes("here.480", {});
   ChooseFileItem(s_, FileItem::Open);
-  EXPECT_EQ(DirRowsShown(), Padded({"[-z-]", "[..]", "[-a-]"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[-z-]", "[..]", "[-a-]", "[examples]"}));
   PickDirRow(s_, 3);  // [-a-]
   EXPECT_EQ(fs::current_path(), fs::path(dir_.path()));
   EXPECT_EQ(FileRowsShown(), Padded({"here.480"}));
   PickDirRow(s_, 1);  // [-z-]: no drive Z, nothing changes
   EXPECT_EQ(fs::current_path(), fs::path(dir_.path()));
-  EXPECT_EQ(DirRowsShown(), Padded({"[-z-]", "[..]", "[-a-]"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[-z-]", "[..]", "[-a-]", "[examples]"}));
   CancelSelector(s_);
 }
 
-TEST_F(FileSelectorTest, TheDirectoryListScrollsToTheDriveEntry) {
+TEST_F(FileSelectorTest, TheDirectoryListScrollsToTheExampleEntry) {
   for (int i = 1; i <= 10; ++i) fs::create_directory(Numbered("d", i, ""));
   ChooseFileItem(s_, FileItem::Open);
   EXPECT_EQ(DirRowsShown()[0], "[..]");
-  for (int i = 0; i < 5; ++i) ClickDirsDown(s_);  // 12 entries: 4 steps, then no more
+  for (int i = 0; i < 6; ++i) ClickDirsDown(s_);  // 13 entries: 5 steps, then no more
   EXPECT_EQ(DirRowsShown(),
-            (Rows{"[d04]", "[d05]", "[d06]", "[d07]", "[d08]", "[d09]", "[d10]", "[-a-]"}));
-  ClickDirsUp(s_);
-  EXPECT_EQ(DirRowsShown()[0], "[d03]");
+            (Rows{"[d05]", "[d06]", "[d07]", "[d08]", "[d09]", "[d10]", "[-a-]", "[examples]"}));
+  PickDirRow(s_, 8);
+  EXPECT_EQ(fs::current_path(), fs::path(kExampleDir));
+  EXPECT_EQ(DirRowsShown()[0], "[..]") << "a new listing starts at the top";
   CancelSelector(s_);
 }
 
@@ -254,10 +284,11 @@ TEST(FileSelectorLists, NothingIsStoredBeyondTheCapacities) {
   const int total = FillSelectorLists("*.*");
   EXPECT_EQ(FileListCount(), 255);
   EXPECT_EQ(FileListEntry(255).View(), "v1255.syx") << "the first 255 in name order";
-  EXPECT_EQ(DirListCount(), 63) << "room is left for the drive";
+  EXPECT_EQ(DirListCount(), 62) << "room is left for the drive and the examples";
   EXPECT_EQ(total, 64);
   EXPECT_EQ(DirListEntry(1).View(), "..");
-  EXPECT_EQ(DirListEntry(64).View(), "-a-");
+  EXPECT_EQ(DirListEntry(63).View(), "-a-");
+  EXPECT_EQ(DirListEntry(64).View(), "examples");
 }
 
 struct MaskRuleCase {
