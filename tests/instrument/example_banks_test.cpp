@@ -352,23 +352,27 @@ TEST(ExampleBanks, EveryParameterIsHeardInSomeVoice) {
   }
 }
 
-// The measurements the voices were tuned by, one line per voice (levels in
-// dB of full scale, the centroid in Hz, the DC offset at notes 36, 60, 84):
+// The measurements the voices were tuned by, one line per voice: at note 60
+// the peak, the loudest 10 ms (dB of full scale) and when it starts, the
+// level at 0.5, 1 and 1.9 s and 0.2 s after the release, the render's length,
+// the spectral centroid (Hz) from 0, 0.3 and 1.5 s; then the loudest 10 ms
+// and the DC offset at notes 36 and 84.
 //   tavrel_tests --gtest_also_run_disabled_tests --gtest_filter='*Report*'
 TEST(ExampleBanks, DISABLED_Report) {
-  std::printf("%-16s %5s %5s %5s %5s %5s %5s %5s %5s %6s %6s %6s %6s %6s %6s\n", "voice", "peak",
-              "loud", "at s", "0.5s", "1.0s", "1.9s", "rel", "len", "c.02s", "c.3s", "c1.5s",
-              "dc36", "dc60", "dc84");
+  std::printf("%-16s %5s %5s %4s %5s %5s %5s %6s %5s %5s %5s %5s %5s %5s %6s %6s\n", "voice",
+              "peak", "loud", "at", "0.5s", "1.0s", "1.9s", "rel", "len", "c0", "c.3", "c1.5",
+              "lo36", "lo84", "dc36", "dc84");
   for (const ExampleVoice& v : ReadExampleVoices()) {
     const std::vector<float> x = RenderVoice(v.bytes, 60);
+    const std::vector<float> low = RenderVoice(v.bytes, 36), high = RenderVoice(v.bytes, 84);
     const Loudest top = LoudestWindow(x);
-    std::printf("%-16s %5.3f %5.1f %5.2f %5.1f %5.1f %5.1f %5.1f %5.2f %6.0f %6.0f %6.0f",
-                v.name.c_str(), Peak(x), top.dB, top.seconds, LevelDb(x, 0.5, 0.51),
-                LevelDb(x, 1.0, 1.01), LevelDb(x, 1.9, 2.0), LevelDb(x, 2.2, 2.3),
-                static_cast<double>(x.size()) / kRate, CentroidHz(x, 0.02), CentroidHz(x, 0.3),
-                CentroidHz(x, 1.5));
-    for (const int note : kNotes) std::printf(" %6.3f", Mean(RenderVoice(v.bytes, note)));
-    std::printf("\n");
+    std::printf(
+        "%-16s %5.3f %5.1f %4.2f %5.1f %5.1f %5.1f %6.1f %5.2f %5.0f %5.0f %5.0f %5.1f %5.1f %6.3f "
+        "%6.3f\n",
+        v.name.c_str(), Peak(x), top.dB, top.seconds, LevelDb(x, 0.5, 0.51), LevelDb(x, 1.0, 1.01),
+        LevelDb(x, 1.9, 2.0), LevelDb(x, 2.2, 2.3), static_cast<double>(x.size()) / kRate,
+        CentroidHz(x, 0), CentroidHz(x, 0.3), CentroidHz(x, 1.5), LoudestWindow(low).dB,
+        LoudestWindow(high).dB, Mean(low), Mean(high));
   }
 }
 
