@@ -208,6 +208,16 @@ TEST_F(FileSelectorTest, TheExampleEntryGoesToTheExampleBanksWhereverTheSelector
   EXPECT_EQ(RowsShown(1)[0], "Grand Piano");
 }
 
+TEST_F(FileSelectorTest, EverySelectorEndsItsDirectoryListWithTheExamples) {
+  for (const FileItem item : {FileItem::Open, FileItem::Save, FileItem::Import, FileItem::Export}) {
+    ChooseFileItem(s_, item);
+    if (item == FileItem::Import) ChooseImportFrom(s_, true);
+    EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
+    CancelSelector(s_);
+    EXPECT_FALSE(SelectorOpen());
+  }
+}
+
 TEST_F(FileSelectorTest, ADirectoryNamedExamplesIsADirectoryLikeAnyOther) {
   fs::create_directory("examples");
   WriteFileBytes("examples/mine.480", {});
