@@ -116,7 +116,7 @@ BANKS = {
     ],
     "organs.480": [  # organs, bells and mallets
         V("Drawbar Organ",
-          "freq=1 level=74 d1r=0 rr=12",
+          "freq=1 level=74 rr=12",
           "freq=1 rr=12",
           "feedback=2 volume=6"),
         V("Jazz Organ",
@@ -146,7 +146,7 @@ BANKS = {
         V("Accordion",
           "freq=2 level=76 form=1 ar=50 rr=10",
           "freq=1 detune=5 ar=50 rr=10",
-          "feedback=1 tremolo=0"),
+          "feedback=1"),
         V("Tubular Bell",
           "freq=7 level=78 ar=63 d1r=30 d1l=2 d2r=26 rr=3 rate=1",
           "freq=2 ar=63 d1r=34 d1l=3 d2r=24 rr=3 rate=1"),

@@ -356,23 +356,23 @@ TEST(ExampleBanks, EveryParameterIsHeardInSomeVoice) {
 // the peak, the loudest 10 ms (dB of full scale) and when it starts, the
 // level at 0.5, 1 and 1.9 s and 0.2 s after the release, the render's length,
 // the spectral centroid (Hz) from 0, 0.3 and 1.5 s; then the loudest 10 ms
-// and the DC offset at notes 36 and 84.
+// the DC offset and the centroid from 0 s at notes 36 and 84.
 //   tavrel_tests --gtest_also_run_disabled_tests --gtest_filter='*Report*'
 TEST(ExampleBanks, DISABLED_Report) {
-  std::printf("%-16s %5s %5s %4s %5s %5s %5s %6s %5s %5s %5s %5s %5s %5s %6s %6s\n", "voice",
-              "peak", "loud", "at", "0.5s", "1.0s", "1.9s", "rel", "len", "c0", "c.3", "c1.5",
-              "lo36", "lo84", "dc36", "dc84");
+  std::printf("%-16s %5s %5s %4s %5s %5s %5s %6s %5s %5s %5s %5s %5s %5s %6s %6s %6s %6s\n",
+              "voice", "peak", "loud", "at", "0.5s", "1.0s", "1.9s", "rel", "len", "c0", "c.3",
+              "c1.5", "lo36", "lo84", "dc36", "dc84", "c0@36", "c0@84");
   for (const ExampleVoice& v : ReadExampleVoices()) {
     const std::vector<float> x = RenderVoice(v.bytes, 60);
     const std::vector<float> low = RenderVoice(v.bytes, 36), high = RenderVoice(v.bytes, 84);
     const Loudest top = LoudestWindow(x);
     std::printf(
         "%-16s %5.3f %5.1f %4.2f %5.1f %5.1f %5.1f %6.1f %5.2f %5.0f %5.0f %5.0f %5.1f %5.1f %6.3f "
-        "%6.3f\n",
+        "%6.3f %6.0f %6.0f\n",
         v.name.c_str(), Peak(x), top.dB, top.seconds, LevelDb(x, 0.5, 0.51), LevelDb(x, 1.0, 1.01),
         LevelDb(x, 1.9, 2.0), LevelDb(x, 2.2, 2.3), static_cast<double>(x.size()) / kRate,
         CentroidHz(x, 0), CentroidHz(x, 0.3), CentroidHz(x, 1.5), LoudestWindow(low).dB,
-        LoudestWindow(high).dB, Mean(low), Mean(high));
+        LoudestWindow(high).dB, Mean(low), Mean(high), CentroidHz(low, 0), CentroidHz(high, 0));
   }
 }
 
