@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/example_banks.h"
 #include "platform/file_services.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
@@ -20,7 +21,7 @@ struct FileList {
   bool cut;  // there were more
 };
 struct DirList {
-  ListEntry entries[kDirListCapacity + 1 + kDriveCapacity];
+  ListEntry entries[kDirListCapacity + 1 + kDriveCapacity + 1];  // the last: the examples
   uint16_t count;  // subdirectories and ".."; the drive entries follow
   bool cut;
 };
@@ -30,6 +31,8 @@ DirList gDirList;
 // first listing takes the process's working directory. The selector never
 // changes the process's own.
 DiskPath gDirectory;
+
+constexpr char kExamplesEntry[] = "examples";  // shown in brackets, as every entry
 
 ListEntry& FileEntryAt(int i) {
   return gFileList.entries[i - 1];
@@ -306,9 +309,11 @@ void RunListingPass(SelectorState& s, std::string_view name) {
 }
 
 // The directory an entry leads to: "..", lexically, the one the selector
-// came from; a drive, its current directory.
+// came from; a drive, its current directory; the examples, the example banks.
 DiskPath DirectoryOfEntry(const ListEntry& picked) {
   switch (picked.kind) {
+    case EntryKind::Examples:
+      return ExampleDirectory();
     case EntryKind::Drive:
       SelectDrive(picked.drive);
       if (GetCurrentDrive() != picked.drive) return {};
@@ -581,8 +586,11 @@ int FillSelectorLists(std::string_view mask) {
     SetEntry(e, std::string_view(text, 3), "", EntryKind::Drive);
     e.drive = static_cast<uint8_t>(i - 1);
   }
+  const int examples = ExampleDirectory().bytes.empty() ? 0 : 1;
+  if (examples)
+    SetEntry(DirEntryAt(gDirList.count + drives + 1), kExamplesEntry, "", EntryKind::Examples);
   ListFiles(mask);
-  return gDirList.count + drives;
+  return gDirList.count + drives + examples;
 }
 
 bool FileListCut() {

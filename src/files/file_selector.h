@@ -16,7 +16,7 @@ constexpr int kListNameMax = 255;
 
 using ListName = CountedText<kListNameMax>;
 
-enum class EntryKind : uint8_t { File, Directory, Parent, Drive };
+enum class EntryKind : uint8_t { File, Directory, Parent, Drive, Examples };
 
 // One listed entry: its name as shown (code page 437, "?" marks) and as it
 // is on disk, which is what a pick opens.
@@ -33,7 +33,9 @@ int FileListCount();
 const ListEntry& FileListEntry(int i);
 
 // The subdirectories of the last listing pass, 1 to DirListCount(), and
-// after them the drive entries ("-a-").
+// after them the drive entries ("-a-") and, when the example banks are
+// there, the entry that goes to them ("examples", an entry of its own kind
+// whatever a directory may be called).
 int DirListCount();
 const ListEntry& DirListEntry(int i);
 

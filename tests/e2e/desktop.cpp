@@ -203,7 +203,8 @@ int Desktop::RunTool(const std::vector<std::string>& argvIn, std::string* out, i
 }
 
 void Desktop::Launch(const LaunchOptions& options) {
-  std::vector<std::string> argv = {TAVREL_BINARY, "--scale", "1"};
+  std::vector<std::string> argv = {options.binary.empty() ? TAVREL_BINARY : options.binary,
+                                   "--scale", "1"};
   argv.insert(argv.end(), options.args.begin(), options.args.end());
   std::vector<char*> args = CStrings(argv);
   std::vector<std::string> set = options.env;

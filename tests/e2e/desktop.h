@@ -17,6 +17,7 @@
 #include "e2e/screen_image.h"
 
 struct LaunchOptions {
+  std::string binary;             // empty: the program as built
   std::vector<std::string> args;  // after --scale 1
   std::vector<std::string> env;   // NAME=value, added to (or replacing in) ours
   std::vector<std::string> unsetEnv;

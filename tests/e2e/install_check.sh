@@ -82,6 +82,10 @@ check_tree() {
     (cd "$source/data/banks" && find . -type f | sort) >"$scratch/banks.want"
     (cd "$share/tavrel/banks" 2>/dev/null && find . -type f | sort) >"$scratch/banks.got" || true
     cmp -s "$scratch/banks.want" "$scratch/banks.got" || fail "share/tavrel/banks differs from data/banks"
+    [ -s "$scratch/banks.want" ] || fail "data/banks holds no file"
+    while read -r bank; do
+      cmp -s "$source/data/banks/$bank" "$share/tavrel/banks/$bank" || fail "share/tavrel/banks/$bank differs"
+    done <"$scratch/banks.want"
   fi
 }
 

@@ -16,6 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The tests run from the build directory, so the examples are the source tree's.
+const std::string kExampleDir = fs::canonical(TAVREL_SOURCE_DIR "/data/banks").string();
+
 using Rows = std::vector<std::string>;
 
 Rows Padded(Rows rows) {
@@ -163,14 +166,14 @@ TEST_F(FileSelectorTest, HoldingTheButtonOnAnArrowScrollsOneRow) {
   CancelSelector(s_);
 }
 
-TEST_F(FileSelectorTest, DirectoriesComeFirstThenTheDrive) {
+TEST_F(FileSelectorTest, DirectoriesComeFirstThenTheDriveThenTheExamples) {
   fs::create_directory("sub");
   fs::create_directory("Alpha");
   fs::create_directory(".hidden");
   WriteFileBytes("file.480", {});
   ChooseFileItem(s_, FileItem::Open);
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[Alpha]", "[sub]", "[-a-]"}));
-  EXPECT_EQ(ZoneCount(), 7 + 4 + 1) << "zones only on filled rows";
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[Alpha]", "[sub]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(ZoneCount(), 7 + 5 + 1) << "zones only on filled rows";
   CancelSelector(s_);
 }
 
@@ -181,7 +184,7 @@ TEST_F(FileSelectorTest, WalkingIntoADirectoryAndBack) {
   ChooseFileItem(s_, FileItem::Open);
   PickDirRow(s_, 2);  // [sub]
   EXPECT_EQ(FileRowsShown(), Padded({"inner.480"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
   PickDirRow(s_, 1);  // [..]
   EXPECT_EQ(FileRowsShown(), Padded({"outer.480"}));
   PickDirRow(s_, 2);  // [sub] again
@@ -209,7 +212,7 @@ TEST_F(FileSelectorTest, DirectoriesNamedLikeDrivesAreDirectories) {
   fs::create_directory("elsewhere");
   WriteFileBytes("here.480", {});
   ChooseFileItem(s_, FileItem::Open);
-  EXPECT_EQ(DirRowsShown(), Padded({"[-a-]", "[-sub]", "[..]", "[elsewhere]", "[-a-]"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[-a-]", "[-sub]", "[..]", "[elsewhere]", "[-a-]", "[examples]"}));
   PickDirRow(s_, 2);  // [-sub]
   EXPECT_EQ(FileRowsShown(), Padded({"in-sub.480"}));
   PickDirRow(s_, 1);  // [..]
@@ -227,9 +230,9 @@ TEST_F(FileSelectorTest, DirectoriesNamedLikeDrivesAreDirectories) {
 TEST_F(FileSelectorTest, AHundredDirectoriesAreAllListed) {
   for (int i = 1; i <= 100; ++i) fs::create_directory(Numbered("d", i, ""));
   ChooseFileItem(s_, FileItem::Open);
-  for (int i = 0; i < 100; ++i) ClickDirsDown(s_);  // 102 entries: 94 steps, then no more
+  for (int i = 0; i < 100; ++i) ClickDirsDown(s_);  // 103 entries: 95 steps, then no more
   EXPECT_EQ(DirRowsShown(),
-            (Rows{"[d93]", "[d94]", "[d95]", "[d96]", "[d97]", "[d98]", "[d99]", "[-a-]"}));
+            (Rows{"[d94]", "[d95]", "[d96]", "[d97]", "[d98]", "[d99]", "[-a-]", "[examples]"}));
   EXPECT_FALSE(ShowsMessage("Only 1024 dirs are listed !"));
   CancelSelector(s_);
 }
@@ -265,7 +268,7 @@ TEST_F(FileSelectorTest, ADirectoryThatCannotBeEnteredSaysSo) {
   PressOk(s_);
   ASSERT_TRUE(SelectorOpen());
   EXPECT_EQ(FileRowsShown(), Padded({"here.480"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[closed]", "[-a-]"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[closed]", "[-a-]", "[examples]"}));
   CancelSelector(s_);
 }
 
@@ -276,11 +279,11 @@ TEST_F(FileSelectorTest, AVanishedDirectoryGivesWayToItsNearestParent) {
   ChooseFileItem(s_, FileItem::Open);
   PickDirRow(s_, 2);  // [a]
   PickDirRow(s_, 2);  // [b]
-  ASSERT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]"}));
+  ASSERT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
   fs::remove_all("a");
   TypeName(s_, "*.480");
   EXPECT_EQ(FileRowsShown(), Padded({"top.480"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
   CancelSelector(s_);
 }
 
@@ -302,15 +305,52 @@ TEST(FileSelectorStart, AWorkingDirectoryThatHasGoneGivesWayToItsParent) {
   fs::current_path(dir.path());
 }
 
-TEST_F(FileSelectorTest, TheDirectoryListScrollsToTheDriveEntry) {
+TEST_F(FileSelectorTest, TheExampleEntryGoesToTheExampleBanksWhereverTheSelectorIs) {
+  fs::create_directory("sub");
+  ChooseFileItem(s_, FileItem::Open);
+  PickDirRow(s_, 2);  // [sub]
+  PickDirRow(s_, 3);  // [examples], after [..] and [-a-]
+  EXPECT_EQ(SelectorDirectory().bytes, fs::path(kExampleDir).string());
+  EXPECT_EQ(FileRowsShown(), Padded({"basslead.480", "ensemble.480", "keys.480", "organs.480"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
+  PickFileRow(s_, 3);
+  AcceptSelector(s_);
+  EXPECT_EQ(BankAt(1).count, 16);
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "Grand Piano");
+  EXPECT_EQ(RowsShown(1)[0], "Grand Piano");
+}
+
+TEST_F(FileSelectorTest, EverySelectorEndsItsDirectoryListWithTheExamples) {
+  for (const FileItem item : {FileItem::Open, FileItem::Save, FileItem::Import, FileItem::Export}) {
+    ChooseFileItem(s_, item);
+    if (item == FileItem::Import) ChooseImportFrom(s_, true);
+    EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
+    CancelSelector(s_);
+    EXPECT_FALSE(SelectorOpen());
+  }
+}
+
+TEST_F(FileSelectorTest, ADirectoryNamedExamplesIsADirectoryLikeAnyOther) {
+  fs::create_directory("examples");
+  WriteFileBytes("examples/mine.480", {});
+  ChooseFileItem(s_, FileItem::Open);
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[examples]", "[-a-]", "[examples]"}));
+  PickDirRow(s_, 2);
+  EXPECT_EQ(SelectorDirectory().bytes, dir_.path() + "/examples");
+  EXPECT_EQ(FileRowsShown(), Padded({"mine.480"}));
+  CancelSelector(s_);
+}
+
+TEST_F(FileSelectorTest, TheDirectoryListScrollsToTheExampleEntry) {
   for (int i = 1; i <= 10; ++i) fs::create_directory(Numbered("d", i, ""));
   ChooseFileItem(s_, FileItem::Open);
   EXPECT_EQ(DirRowsShown()[0], "[..]");
-  for (int i = 0; i < 5; ++i) ClickDirsDown(s_);  // 12 entries: 4 steps, then no more
+  for (int i = 0; i < 6; ++i) ClickDirsDown(s_);  // 13 entries: 5 steps, then no more
   EXPECT_EQ(DirRowsShown(),
-            (Rows{"[d04]", "[d05]", "[d06]", "[d07]", "[d08]", "[d09]", "[d10]", "[-a-]"}));
-  ClickDirsUp(s_);
-  EXPECT_EQ(DirRowsShown()[0], "[d03]");
+            (Rows{"[d05]", "[d06]", "[d07]", "[d08]", "[d09]", "[d10]", "[-a-]", "[examples]"}));
+  PickDirRow(s_, 8);
+  EXPECT_EQ(SelectorDirectory().bytes, kExampleDir);
+  EXPECT_EQ(DirRowsShown()[0], "[..]") << "a new listing starts at the top";
   CancelSelector(s_);
 }
 
@@ -339,7 +379,7 @@ TEST_F(FileSelectorTest, APickedEntryIsTakenByItsNameOnDisk) {
   WriteFileBytes(trade + "/inner.480", {});
   ChooseFileItem(s_, FileItem::Open);
   EXPECT_EQ(FileRowsShown(), Padded({"?.480", "?.480"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[?]", "[?]", "[-a-]"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[?]", "[?]", "[-a-]", "[examples]"}));
   PickDirRow(s_, 3);
   EXPECT_EQ(FileRowsShown(), Padded({"inner.480"}));
   PickDirRow(s_, 1);  // [..]
@@ -379,11 +419,13 @@ TEST(FileSelectorLists, NothingIsStoredBeyondTheCapacities) {
   EXPECT_TRUE(FileListCut());
   EXPECT_EQ(DirListCount(), 1024 + 1) << "1024 subdirectories and [..]";
   EXPECT_TRUE(DirListCut());
-  EXPECT_EQ(total, 1024 + 1 + 1);
+  EXPECT_EQ(total, 1024 + 1 + 1 + 1);
   EXPECT_EQ(DirListEntry(1).text.View(), "..");
   EXPECT_EQ(DirListEntry(1025).text.View(), "d11024");
   EXPECT_EQ(DirListEntry(1026).text.View(), "-a-");
   EXPECT_EQ(DirListEntry(1026).kind, EntryKind::Drive);
+  EXPECT_EQ(DirListEntry(1027).text.View(), "examples");
+  EXPECT_EQ(DirListEntry(1027).kind, EntryKind::Examples);
 
   for (int i = 1; i <= 10; ++i) fs::remove("v" + std::to_string(10000 + i) + ".syx");
   for (int i = 1; i <= 10; ++i) fs::remove("d" + std::to_string(10000 + i));
@@ -426,7 +468,7 @@ TEST_F(FileSelectorTest, TwoLongNamesThatBeginAlikeLookDifferent) {
   fs::create_directory("Project one, take 2");
   ChooseFileItem(s_, FileItem::Open);
   EXPECT_EQ(FileRowsShown(), Padded({"Stri~brass.48", "Stri~pads.480", "Strings for ~"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[Proj~ take 1", "[Proj~ take 2", "[-a-]"}));
+  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[Proj~ take 1", "[Proj~ take 2", "[-a-]", "[examples]"}));
   PickFileRow(s_, 2);
   EXPECT_EQ(NameFieldShown(), "Strings and pads.480");
   CancelSelector(s_);
