@@ -94,7 +94,7 @@ FileOutcome OpenBankFile() {
   for (int s = 1; s <= loaded; ++s) bank.slots[s - 1] = records.slots[s - 1];
   bank.count = static_cast<uint8_t>(loaded);
   NameCurrentBankFile(name);
-  return {Redraw::Banks, records.count > kSlotCount ? kOnlySixteenLoaded : ""};
+  return {Redraw::Banks, records.count > kSlotCount ? kOnlySixteenLoaded : "", true};
 }
 
 FileOutcome SaveBankFile() {
@@ -116,7 +116,7 @@ FileOutcome SaveBankFile() {
     return done;
   }
   NameCurrentBankFile(name);
-  return done;
+  return {Redraw::Banks, "", true};
 }
 
 void NameBank(const Rect& nameBox) {

@@ -129,6 +129,10 @@ bool FindNextEntry(DirSearch& search, DirEntry& entry);
 // name.
 bool MatchesMask(std::string_view name, std::string_view mask);
 
+// Creates the directory and those above it that are missing, each readable
+// only by its owner; true when it exists as a directory afterwards.
+bool MakeDirectories(const DiskPath& path);
+
 bool ChangeDirectory(std::string_view name);
 bool ChangeDirectory(const DiskPath& path);
 std::string CurrentDirectory();  // as text

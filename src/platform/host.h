@@ -51,6 +51,12 @@ void HostWake();
 void HostRequestQuit();
 void SetHostQuitHandler(void (*handler)());
 
+// The window's close button. Its handler runs at the next idle wait on the
+// program's own thread and may ask before it quits; with none set, a close is
+// a quit request.
+void HostRequestClose();
+void SetHostCloseHandler(void (*handler)());
+
 // Screenshot requests (SIGUSR1, and at the end when asked for).
 void HostRequestScreenshot();
 void SetHostScreenshotHandler(void (*handler)());
@@ -63,7 +69,7 @@ void HostNoteScreenshotSignal();
 // Runs in HostExit just before the process ends (the screenshot at exit).
 void SetHostExitHook(void (*hook)());
 
-// Forgets the screenshot handler and the exit hook (tests).
+// Forgets the screenshot and close handlers and the exit hook (tests).
 void ResetHostHooks();
 
 // F12 in the window belongs to the virtual instrument (it starts the

@@ -79,6 +79,10 @@ class Desktop : public ::testing::Test {
   // Files in the work directory (the program's current directory).
   std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
   const std::string& WorkDir() const { return dir_; }
+  // The program's state home (XDG_STATE_HOME), private to the test and kept
+  // from one launch to the next; the session file lies below it.
+  const std::string& StateDir() const { return stateDir_; }
+  std::string SessionFile() const { return stateDir_ + "/tavrel/session"; }
   std::vector<uint8_t> ReadBytes(const std::string& name) const;
   void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const;
   bool Exists(const std::string& name) const;
@@ -104,6 +108,7 @@ class Desktop : public ::testing::Test {
   std::thread terminalReader_;
   int terminalFd_ = -1;
   std::string dir_;
+  std::string stateDir_;
   std::string display_;
   pid_t xServer_ = -1;
   pid_t app_ = -1;
