@@ -20,6 +20,9 @@
 #include <stdexcept>
 #include <thread>
 
+// Last: its macros (None, Status...) would rewrite later headers.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace {
@@ -417,6 +420,28 @@ void Desktop::Type(const std::string& text, int delayMs) {
 
 void Desktop::Key(const std::string& keyName) {
   RunTool({"xdotool", "key", keyName});
+}
+
+void Desktop::KeyDown(const std::string& keyName) {
+  RunTool({"xdotool", "keydown", keyName});
+}
+
+void Desktop::KeyUp(const std::string& keyName) {
+  RunTool({"xdotool", "keyup", keyName});
+}
+
+void Desktop::PressCloseButton() {
+  ::Display* x = XOpenDisplay(display_.c_str());
+  ASSERT_NE(x, nullptr);
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(std::stoul(window_));
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+  XCloseDisplay(x);
 }
 
 std::vector<uint8_t> Desktop::ReadBytes(const std::string& name) const {

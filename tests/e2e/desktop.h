@@ -75,6 +75,12 @@ class Desktop : public ::testing::Test {
   // xdotool maps for the moment: give the program time to read each one.
   void Type(const std::string& text, int delayMs = 30);
   void Key(const std::string& keyName);
+  // A key held down and let go ("ctrl"), around other steps.
+  void KeyDown(const std::string& keyName);
+  void KeyUp(const std::string& keyName);
+  // The window's close button, as a window manager passes it on: a
+  // WM_DELETE_WINDOW message to the window.
+  void PressCloseButton();
 
   // Files in the work directory (the program's current directory).
   std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
