@@ -22,10 +22,14 @@ constexpr char kSessionName[] = "/session";
 // A session holds some 8 KB at most; anything much larger is not one.
 constexpr size_t kSessionSizeMax = 64 * 1024;
 
-// What was last written or read, so that a pass that changed nothing writes
-// nothing.
-SessionRecord gWritten;
-bool gWrittenKnown = false;
+// What was last written, so that a pass that changed nothing writes nothing;
+// set back at each start by OfferSessionRestore.
+struct SessionState {
+  SessionRecord written;
+  bool writtenKnown;
+  bool writeFailureTold;  // once a run
+};
+SessionState gSession;
 
 std::string EnvironmentValue(std::string_view prefix) {
   const int count = EnvironmentCount();
@@ -106,15 +110,21 @@ std::string SessionFilePath() {
 void SaveSessionIfChanged() {
   static SessionRecord now;  // 4 KB: kept off the stack
   TakeCurrentRecord(now);
-  if (gWrittenKnown && SameSessionRecord(now, gWritten)) return;
+  if (gSession.writtenKnown && SameSessionRecord(now, gSession.written)) return;
   // A session that cannot be written is tried again after the next change.
-  if (!WriteSession(now)) return;
-  gWritten = now;
-  gWrittenKnown = true;
+  if (!WriteSession(now)) {
+    if (!gSession.writeFailureTold)
+      ConsoleWarn("tavrel: cannot write the session file " + SessionFilePath() +
+                  "; unsaved work will not be offered back after a crash");
+    gSession.writeFailureTold = true;
+    return;
+  }
+  gSession.written = now;
+  gSession.writtenKnown = true;
 }
 
 void OfferSessionRestore() {
-  gWrittenKnown = false;
+  gSession = SessionState{};
   const std::string path = SessionFilePath();
   std::string text;
   bool tooLong;
@@ -143,6 +153,5 @@ void OfferSessionRestore() {
 void DiscardSession() {
   const std::string path = SessionFilePath();
   if (!path.empty()) DeleteFile(DiskPath{path});
-  gWritten = SessionRecord{};
-  gWrittenKnown = false;
+  gSession.writtenKnown = false;
 }

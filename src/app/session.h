@@ -10,8 +10,9 @@
 // XDG_STATE_HOME nor HOME says.
 std::string SessionFilePath();
 
-// Writes the session if anything it holds changed since it was last written
-// or read. Cheap when nothing changed.
+// Writes the session if anything it holds changed since it was last written.
+// Cheap when nothing changed. A file that cannot be written is told once on
+// standard error, and tried again after each change.
 void SaveSessionIfChanged();
 
 // At start, with the main screen drawn: when the file holds unsaved banks,

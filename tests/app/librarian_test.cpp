@@ -611,6 +611,23 @@ TEST(Librarian, QuitAndCloseAskFirstWhileABankIsUnsaved) {
   }
 }
 
+TEST(Librarian, ACloseDuringADialogAsksOnceBackOnTheMainScreen) {
+  TempDir dir;
+  Session s;
+  ShowBanks(s, {{"a"}});
+  Select(s, 1, 1);
+  s.Click(kCopyX, kButtonY);
+  ChooseFileItem(s, FileItem::Open);
+  ASSERT_TRUE(SelectorOpen());
+  RequestClose(s);
+  EXPECT_TRUE(SelectorOpen()) << "the selector goes on";
+  CancelSelector(s);
+  ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
+  ConfirmCancel(s);
+  EXPECT_FALSE(ShowsMessage("Quit and lose changes ?")) << "asked once";
+  EXPECT_FALSE(s.Ended());
+}
+
 TEST(Librarian, QuitAndCloseWithNothingUnsavedDoNotAsk) {
   for (const QuitCase& q : kQuits) {
     SCOPED_TRACE(q.what);

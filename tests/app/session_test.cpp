@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/session_text.h"
@@ -167,6 +168,25 @@ TEST(SessionFile, ADamagedFileIsIgnoredWithOneLineOnStandardError) {
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find(home.SessionFile()), std::string::npos) << errors;
   EXPECT_NE(errors.find("damaged"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST(SessionFile, AStateHomeThatCannotBeWrittenIsToldOnceAndTheWorkGoesOn) {
+  SharedStateHome home;
+  WriteFileBytes(home.path() + "/tavrel", Bytes{'x'});  // a file where the directory goes
+  testing::internal::CaptureStderr();
+  {
+    Session s;
+    ShowBanks(s, {{"Piano"}});
+    Select(s, 1, 1);
+    s.Click(kCopyX, kButtonY);
+    s.Click(kCopyX, kButtonY);
+    s.Park();
+    EXPECT_EQ(BankAt(1).count, 3);
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("cannot write the session file " + home.SessionFile()), std::string::npos)
+      << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
