@@ -299,6 +299,7 @@ void TavrelMain() {
   MouseShow();
   SetHostQuitHandler(Shutdown);
   SetHostCloseHandler(OnWindowClose);
+  gCloseAsked = false;
   ResetZones();
   DrawMainScreen();
   OfferSessionRestore();

@@ -64,11 +64,13 @@ void PlaceSelectedVoice(int bank, int landing, bool copy) {
   }
 }
 
-// The end of a drag: the bar over where the voice would land now, or none.
+// Where a drag's bar stands: the row it lies over the top line of; bank 0
+// for none.
 struct Landing {
   int bank = 0, slot = 0;
 };
 
+// The bar for the pointer at (x, y): none where a release would change nothing.
 Landing LandingAt(int x, int y, bool copy) {
   const Selection from = CurrentSelection();
   int bank, slot;
