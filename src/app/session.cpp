@@ -111,6 +111,9 @@ void SaveSessionIfChanged() {
   static SessionRecord now;  // 4 KB: kept off the stack
   TakeCurrentRecord(now);
   if (gSession.writtenKnown && SameSessionRecord(now, gSession.written)) return;
+  // Nothing unsaved then and now: the file offers nothing either way, so a
+  // click that only selects costs no write.
+  if (gSession.writtenKnown && !AnyChanged(now) && !AnyChanged(gSession.written)) return;
   // A session that cannot be written is tried again after the next change.
   if (!WriteSession(now)) {
     if (!gSession.writeFailureTold)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/session_text.h"
@@ -135,6 +136,26 @@ TEST(SessionFile, AQuitOnPurposeLeavesNothingToOffer) {
   Session again;
   again.WaitIdle();
   EXPECT_FALSE(ShowsMessage(kRestoreQuestion));
+}
+
+TEST(SessionFile, WithNothingUnsavedASelectionWritesNothingAChangeDoes) {
+  Session s;
+  ShowBanks(s, {{"Piano", "Organ"}});
+  Select(s, 1, 1);
+  ASSERT_TRUE(PathExists(s.SessionFile())) << "written once at the start";
+  ASSERT_EQ(std::remove(s.SessionFile().c_str()), 0);
+  Select(s, 1, 2);
+  ClickHeader(s, 2);
+  EXPECT_FALSE(PathExists(s.SessionFile()));
+  s.Click(kCopyX, kButtonY);
+  ASSERT_TRUE(PathExists(s.SessionFile()));
+  SessionRecord record{};
+  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  EXPECT_TRUE(record.changed[1]);
+  EXPECT_EQ(record.selection.slot, 2);
+  Select(s, 1, 1);  // now a selection is worth writing: it is restored
+  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  EXPECT_EQ(record.selection.slot, 1);
 }
 
 TEST(SessionFile, AKillWithNothingUnsavedOffersNothing) {
