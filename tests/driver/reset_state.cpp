@@ -2,6 +2,7 @@
 
 #include "app/options.h"
 #include "core/fatal.h"
+#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "files/file_selector.h"
 #include "instrument/virtual_instrument.h"
@@ -28,6 +29,7 @@ void ResetAllState() {
   ResetHostHooks();
   ResetPlatformOptions();
   ResetVoiceLibrary();
+  ResetLibraryHistory();
   ResetFileSelector();
   ResetZoneTableForTests();
   ResetPopupForTests();
