@@ -19,7 +19,7 @@ constexpr char kHomeVariable[] = "HOME=";
 constexpr char kDefaultStateHome[] = "/.local/state";
 constexpr char kSessionDirectory[] = "/tavrel";
 constexpr char kSessionName[] = "/session";
-// A session holds some 8 KB at most; anything much larger is not one.
+// A session holds about 9 KB at most; anything much larger is not one.
 constexpr size_t kSessionSizeMax = 64 * 1024;
 
 // What was last written, so that a pass that changed nothing writes nothing;
