@@ -1,8 +1,10 @@
 #include "app/main_loop.h"
 
 #include "app/main_screen.h"
+#include "app/session.h"
 #include "app/voice_commands.h"
 #include "core/fatal.h"
+#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "editor/editor_screen.h"
 #include "files/bank_file.h"
@@ -12,6 +14,7 @@
 #include "midi/split_thru.h"
 #include "platform/console.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
 #include "ui/mouse.h"
@@ -19,6 +22,26 @@
 #include "ui/zones.h"
 
 namespace {
+
+constexpr char kNothingToUndo[] = "Nothing to undo !";
+constexpr char kQuitQuestion[] = "Quit and lose changes ?";
+
+// What the main screen's wait returns besides the zones: the keys of the
+// commands that have one, and the window's close button.
+constexpr ZoneCode kCommandRedo = 250;
+constexpr ZoneCode kCommandClose = 251;
+
+struct CommandKey {
+  uint8_t key;
+  ZoneCode code;
+};
+constexpr CommandKey kCommandKeys[] = {
+    {kKeyCtrlZ, kZoneUndo},
+    {kKeyCtrlY, kCommandRedo},
+};
+
+// Set by the close handler while banks are unsaved: the main screen asks.
+bool gCloseAsked = false;
 
 // Opens 640x480 graphics, or ends with FatalError 1 when there is no display.
 void StartGraphics() {
@@ -47,6 +70,23 @@ enum FileMenuItem : ZoneCode {
   kItemShell = 7,
   kItemQuit = 8,
 };
+
+// A quit on purpose: with banks unsaved, only when the user says so.
+bool ConfirmQuit() {
+  return !AnyBankChanged() || ConfirmBox(kQuitQuestion);
+}
+
+void UndoLastStep() {
+  if (!UndoLibraryStep()) {
+    MessageBox(kNothingToUndo);
+    return;
+  }
+  DrawBanks();
+}
+
+void RedoLastStep() {
+  if (RedoLibraryStep()) DrawBanks();
+}
 
 void PullDown(const Menu& menu) {
   PullDownMenu(menu.x, kMenuY, menu.items);
@@ -84,9 +124,10 @@ bool RunFileMenu() {
     default:
       break;
   }
+  if (outcome.bankMatchesFile) MarkBankClean(CurrentBank());
   ShowFileOutcome(outcome);
   ResetZones();
-  return item == kItemQuit;
+  return item == kItemQuit && ConfirmQuit();
 }
 
 void Dispatch(ZoneCode code, bool& quitRequested) {
@@ -118,18 +159,77 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kZoneKeep2:
       KeepSelectedVoice(2);
       break;
-    case kZoneMidi:
     case kZoneCopy:
+      CopySelectedVoice();
+      break;
     case kZoneMove:
+      MoveSelectedVoice();
+      break;
     case kZoneUndo:
-      break;  // these have no action
+      UndoLastStep();
+      break;
+    case kCommandRedo:
+      RedoLastStep();
+      break;
+    case kCommandClose:
+      quitRequested = ConfirmQuit();
+      break;
+    case kZoneMidi:
+      break;  // no action
     default:
-      if (code >= kZoneFirstHeader && code <= kZoneLastHeader)
+      if (code >= kZoneFirstHeader && code <= kZoneLastHeader) {
         SelectBankHeader(code - (kZoneFirstHeader - 1));
-      else if (code >= kZoneFirstVoice && code != kNoZone)
+      } else if (code >= kZoneFirstVoice && code != kNoZone) {
         SelectAndAudition(code - (kZoneFirstVoice - 1));
+        DragSelectedVoice();
+      }
       break;
   }
+}
+
+// The command key waiting, if any. Other keys stay queued for the next line
+// editor, and do not wake this wait.
+ZoneCode TakeCommandKey() {
+  for (const CommandKey& command : kCommandKeys)
+    if (TakeQueuedKey(command.key)) return command.code;
+  return kNoZone;
+}
+
+// As WaitZone(true), and also ends on a command key or a close to ask about.
+ZoneCode WaitMainScreen() {
+  ZoneCode hit = kNoZone, shown = kNoZone;
+  for (;;) {
+    RunWaitPassHook();
+    ZoneCode other = TakeCommandKey();
+    if (other == kNoZone && gCloseAsked) {
+      gCloseAsked = false;
+      other = kCommandClose;
+    }
+    if (other != kNoZone) {
+      if (shown != kNoZone) InvertZone(shown);
+      return other;
+    }
+    uint16_t buttons;
+    int16_t x, y;
+    MouseRead(buttons, x, y);
+    hit = HitTest(x, y);
+    if (hit != shown) {
+      if (shown != kNoZone) InvertZone(shown);
+      if (hit != kNoZone) InvertZone(hit);
+      shown = hit;
+    }
+    if (buttons != 0) break;
+    HostIdleWait();
+  }
+  if (hit != kNoZone) InvertZone(hit);
+  return hit;
+}
+
+// The close button: quits at once when nothing is unsaved; else the main
+// screen asks first, once it is back (a dialog open now keeps the question).
+void OnWindowClose() {
+  if (!AnyBankChanged()) QuitOnPurpose();
+  gCloseAsked = true;
 }
 
 void MainLoop() {
@@ -140,12 +240,17 @@ void MainLoop() {
     ResetZones();
     RegisterMainZones();
     ZoneCode code;
-    do code = WaitZone(true);
+    do code = WaitMainScreen();
     while (code == kNoZone);
     ResetZones();
+    // Whatever the command, a change to the banks is one step to undo.
+    const LibraryView before = CurrentLibraryView();
     Dispatch(code, quitRequested);
     WaitRelease();
     if (code == kZoneOptions || code == kZoneHelp) ClosePopup();
+    RecordLibraryStep(before);
+    DrawBankHeaders();
+    SaveSessionIfChanged();
   } while (!quitRequested);
 }
 
@@ -168,6 +273,11 @@ void ShowFileOutcome(const FileOutcome& outcome) {
   if (!outcome.notice.empty()) MessageBox(outcome.notice);
 }
 
+void QuitOnPurpose() {
+  DiscardSession();
+  Shutdown();
+}
+
 void Shutdown() {
   HostCloseWindow();
   ConsoleClear();
@@ -185,6 +295,7 @@ void InstallWaitPassHook() {
 void TavrelMain() {
   InstallWaitPassHook();
   ResetBankSet();
+  ResetLibraryHistory();
   MpuFlushInput();
   MpuWriteCommand(kMpuEnterUart);
   for (uint8_t byte : {0xC1, 0x65, 0xC2, 0x66}) MpuWriteData(byte);
@@ -192,8 +303,11 @@ void TavrelMain() {
   MouseReset();
   MouseShow();
   SetHostQuitHandler(Shutdown);
+  SetHostCloseHandler(OnWindowClose);
+  gCloseAsked = false;
   ResetZones();
   DrawMainScreen();
+  OfferSessionRestore();
   MainLoop();
-  Shutdown();
+  QuitOnPurpose();
 }

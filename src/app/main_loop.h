@@ -12,4 +12,8 @@ void ShowFileOutcome(const FileOutcome& outcome);
 void InstallWaitPassHook();
 
 // Shutdown: graphics closed, the farewell, the interface reset, status 0.
+// The session file stays, to be offered at the next start (SIGINT, SIGTERM).
 [[noreturn]] void Shutdown();
+
+// Quit and close answered OK: the session file removed, then Shutdown.
+[[noreturn]] void QuitOnPurpose();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
@@ -75,6 +76,7 @@ constexpr int16_t kColumnX[kBankCount] = {0, 162, 324, 486};
 constexpr int16_t kColumnWidth = 152, kColumnTop = 30, kColumnBottom = 310;
 constexpr int16_t kHeaderLineY = 50;
 constexpr int16_t kNameBoxWidth = 136;
+constexpr char kChangedMark[] = "*";
 
 // The three key shapes of the keyboard picture.
 constexpr PolyPoint kKeyLeftNarrowed[] = {{6, 377},  {6, 444},  {19, 444}, {19, 425},
@@ -109,9 +111,23 @@ Rect HeaderArea(int bank) {
   return {static_cast<int16_t>(x0 + 2), 32, static_cast<int16_t>(x0 + 150), 48};
 }
 
+// The name, and "*" right after it while the bank differs from its file.
 void WriteHeaderName(int bank) {
   const Rect box = HeaderNameBox(bank);
-  OutTextXY(box.x1, box.y1, BankAt(bank).fileName.View());
+  const std::string_view name = BankAt(bank).fileName.View();
+  OutTextXY(box.x1, box.y1, name);
+  if (BankChanged(bank))
+    OutTextXY(static_cast<int16_t>(box.x1 + 8 * name.size()), box.y1, kChangedMark);
+}
+
+// What the KEEP boxes show; the whole screen drawn anew shows them empty.
+VoiceName gKeptNames[2];
+
+// Where a dragged voice will land: a bar across the line above that row.
+Rect LandingBar(int bank, int slot) {
+  const Rect row = RowArea(bank, slot);
+  return {static_cast<int16_t>(row.x1 + 1), static_cast<int16_t>(row.y1 - 1),
+          static_cast<int16_t>(row.x2 - 1), static_cast<int16_t>(row.y1 + 1)};
 }
 
 std::unique_ptr<uint8_t[]> SaveArea(const Rect& r) {
@@ -152,6 +168,7 @@ void DrawMainScreen() {
     DrawButton(keep.keep.button);
   }
   DrawKeyboardPicture();
+  for (VoiceName& name : gKeptNames) name.Assign("");
   DrawBanks();
   SelectBankHeader(1);
   MouseShow();
@@ -159,15 +176,23 @@ void DrawMainScreen() {
 
 void DrawBanks() {
   MouseHide();
-  for (int b = 1; b <= kBankCount; ++b) {
-    ClearArea(Inset(HeaderArea(b), 1));
-    WriteHeaderName(b);
+  DrawBankHeaders();
+  for (int b = 1; b <= kBankCount; ++b)
     for (int s = 1; s <= kSlotCount; ++s) DrawRow(b, s);
-  }
   if (HasSelection()) {
     const Selection at = CurrentSelection();
     DrawRowFrame(at.bank, at.slot);
   }
+  MouseShow();
+}
+
+void DrawBankHeaders() {
+  MouseHide();
+  for (int b = 1; b <= kBankCount; ++b) {
+    ClearArea(HeaderArea(b));
+    WriteHeaderName(b);
+  }
+  DrawFrame(HeaderArea(CurrentBank()));
   MouseShow();
 }
 
@@ -212,7 +237,33 @@ void DrawRowFrame(int bank, int slot) {
   DrawFrame(RowArea(bank, slot));
 }
 
+bool RowAtPoint(int x, int y, int& bank, int& slot) {
+  for (int b = 1; b <= kBankCount; ++b) {
+    const Rect first = RowArea(b, 1);
+    if (x < first.x1 || x > first.x2 || y < first.y1) continue;
+    const int s = (y - first.y1) / (first.y2 - first.y1) + 1;
+    if (s > kSlotCount) return false;
+    bank = b;
+    slot = s;
+    return true;
+  }
+  return false;
+}
+
+void InvertLandingBar(int bank, int slot) {
+  const Rect bar = LandingBar(bank, slot);
+  auto image = SaveArea(bar);
+  MouseHide();
+  RestoreImage(bar.x1, bar.y1, image.get(), PutMode::Invert);
+  MouseShow();
+}
+
+std::string_view KeptName(int keepSlot) {
+  return gKeptNames[keepSlot - 1].View();
+}
+
 void WriteKeptName(int keepSlot, std::string_view name) {
+  gKeptNames[keepSlot - 1].Assign(name);
   const KeepBox& keep = kKeepBoxes[keepSlot - 1];
   ClearArea(Inset(keep.box, 1));
   WriteCentred(keep.box, keep.nameY, name);

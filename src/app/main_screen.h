@@ -28,6 +28,9 @@ enum MainZone : ZoneCode {
 
 void DrawMainScreen();
 void DrawBanks();
+// The four headers: names, the "*" of each changed bank and the frame of the
+// current bank, which is moved there.
+void DrawBankHeaders();
 void RegisterMainZones();
 void SelectBankHeader(int bank);
 
@@ -43,3 +46,11 @@ void DrawRowFrame(int bank, int slot);
 // The KEEP box of voice memory 1 or 2, emptied and showing name. The caller
 // hides the pointer.
 void WriteKeptName(int keepSlot, std::string_view name);
+std::string_view KeptName(int keepSlot);  // what the box shows
+
+// The row of any bank, shown or empty, under the point; false outside every
+// bank's rows.
+bool RowAtPoint(int x, int y, int& bank, int& slot);
+// The mark of where a dragged voice lands: a bar over the line above the
+// row (slot 17: below the last row). Inverting it twice takes it away.
+void InvertLandingBar(int bank, int slot);

@@ -1,5 +1,7 @@
 #include "core/voice_bank.h"
 
+#include <cstring>
+
 namespace {
 
 BankSet gBankSet;
@@ -97,6 +99,15 @@ bool AppendVoice(int bank, std::string_view name) {
   return true;
 }
 
+bool InsertVoice(int bank, int slot, VoiceSlot voice) {
+  Bank& b = BankAt(bank);
+  if (b.count >= kSlotCount) return false;
+  for (int i = b.count; i >= slot; --i) b.slots[i] = b.slots[i - 1];
+  b.slots[slot - 1] = voice;
+  ++b.count;
+  return true;
+}
+
 void EmptyBank(int bank) {
   BankAt(bank).count = 0;
 }
@@ -113,4 +124,15 @@ void ResetVoiceLibrary() {
   gBankSet = BankSet{};
   gEditBuffer = VoiceData{};
   ResetBankSet();
+}
+
+bool SameBankContent(const Bank& a, const Bank& b) {
+  if (a.count != b.count || a.fileName.View() != b.fileName.View() ||
+      a.filePath.View() != b.filePath.View())
+    return false;
+  for (int s = 0; s < a.count; ++s)
+    if (a.slots[s].name.View() != b.slots[s].name.View() ||
+        std::memcmp(a.slots[s].data.bytes, b.slots[s].data.bytes, kVoiceBytes) != 0)
+      return false;
+  return true;
 }

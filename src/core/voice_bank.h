@@ -68,6 +68,9 @@ void StoreVoice(int bank, int slot, std::string_view name);
 void RenameVoice(int bank, int slot, std::string_view text);
 void RemoveVoice(int bank, int slot);
 bool AppendVoice(int bank, std::string_view name);
+// Puts voice before slot (count + 1: at the end), the voices from there on one
+// slot down; false, with nothing changed, when the bank holds 16 already.
+bool InsertVoice(int bank, int slot, VoiceSlot voice);
 void EmptyBank(int bank);
 void SetBankFileName(int bank, std::string_view text);
 void SetCurrentBank(int bank);
@@ -80,3 +83,8 @@ bool HasVisibleSelection();
 // Everything to zero, the slots and edit buffer included, as at the start of
 // a run (ResetBankSet, at start-up, leaves the slots and edit buffer be).
 void ResetVoiceLibrary();
+
+// Whether two banks hold the same: count, the shown voices' names and data,
+// file name and whole file name. Hidden slots and bytes past a text's length
+// do not count.
+bool SameBankContent(const Bank& a, const Bank& b);

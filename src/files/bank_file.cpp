@@ -99,7 +99,7 @@ FileOutcome OpenBankFile() {
   for (int s = 1; s <= loaded; ++s) bank.slots[s - 1] = records.slots[s - 1];
   bank.count = static_cast<uint8_t>(loaded);
   NameCurrentBankFile(chosen.path);
-  return {Redraw::Banks, records.count > kSlotCount ? kOnlySixteenLoaded : ""};
+  return {Redraw::Banks, records.count > kSlotCount ? kOnlySixteenLoaded : "", true};
 }
 
 FileOutcome SaveBankFile() {
@@ -123,7 +123,7 @@ FileOutcome SaveBankFile() {
     return done;
   }
   NameCurrentBankFile(chosen.path);
-  return done;
+  return {Redraw::Banks, "", true};
 }
 
 void NameBank(const Rect& nameBox) {

@@ -15,6 +15,8 @@ enum class Redraw : uint8_t {
 struct FileOutcome {
   Redraw redraw = Redraw::Nothing;
   std::string notice;  // a message for after the redraw; empty: none
+  // The current bank now holds what its file holds: it was opened or saved.
+  bool bankMatchesFile = false;
 };
 
 void EraseFile();

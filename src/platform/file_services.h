@@ -147,6 +147,10 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // need not be readable: names typed whole still open there).
 bool CanEnterDirectory(const DiskPath& path);
 
+// Creates the directory and those above it that are missing, each readable
+// only by its owner; true when it exists as a directory afterwards.
+bool MakeDirectories(const DiskPath& path);
+
 bool ChangeDirectory(std::string_view name);
 bool ChangeDirectory(const DiskPath& path);
 std::string CurrentDirectory();  // as text

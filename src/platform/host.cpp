@@ -14,7 +14,9 @@ const HostBackend* gHost = nullptr;
 bool gWindowOpen = false;
 std::atomic<bool> gQuitRequested{false};
 std::atomic<bool> gScreenshotRequested{false};
+std::atomic<bool> gCloseRequested{false};
 void (*gQuitHandler)() = nullptr;
+void (*gCloseHandler)() = nullptr;
 void (*gScreenshotHandler)() = nullptr;
 void (*gInstrumentKeyHandler)() = nullptr;
 void (*gExitHook)() = nullptr;
@@ -30,6 +32,8 @@ std::atomic<bool> gWaitReadsKeys{false};
 void RunRequests() {
   if (gScreenshotHandler && gScreenshotRequested.exchange(false)) gScreenshotHandler();
   if (gQuitHandler && gQuitRequested.exchange(false)) gQuitHandler();
+  if (void (*close)() = gCloseHandler ? gCloseHandler : gQuitHandler)
+    if (gCloseRequested.exchange(false)) close();
 }
 
 }  // namespace
@@ -39,6 +43,7 @@ void SetHostBackend(const HostBackend* backend) {
   gWindowOpen = false;
   gQuitRequested = false;
   gScreenshotRequested = false;
+  gCloseRequested = false;
 }
 
 const HostBackend* GetHostBackend() {
@@ -109,6 +114,15 @@ void SetHostQuitHandler(void (*handler)()) {
   gQuitHandler = handler;
 }
 
+void HostRequestClose() {
+  gCloseRequested = true;
+  HostWake();
+}
+
+void SetHostCloseHandler(void (*handler)()) {
+  gCloseHandler = handler;
+}
+
 void HostRequestScreenshot() {
   gScreenshotRequested = true;
   HostWake();
@@ -132,10 +146,12 @@ void SetHostExitHook(void (*hook)()) {
 
 void ResetHost() {
   gQuitRequested = false;
+  gCloseRequested = false;
   gScreenshotRequested = false;
   gQuitHandler = nullptr;
   gScreenshotHandler = nullptr;
   gInstrumentKeyHandler = nullptr;
+  gCloseHandler = nullptr;
   gExitHook = nullptr;
   gKeysReadThisPass = false;
   gWaitReadsKeys = false;

@@ -59,6 +59,12 @@ void HostWake();
 void HostRequestQuit();
 void SetHostQuitHandler(void (*handler)());
 
+// The window's close button. Its handler runs at the next idle wait on the
+// program's own thread and may ask before it quits; with none set, a close is
+// a quit request.
+void HostRequestClose();
+void SetHostCloseHandler(void (*handler)());
+
 // Screenshot requests (SIGUSR1, and at the end when asked for).
 void HostRequestScreenshot();
 void SetHostScreenshotHandler(void (*handler)());

@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -7,6 +8,7 @@ namespace {
 
 std::mutex gKeyMutex;
 std::deque<uint8_t> gKeyQueue;
+std::atomic<bool> gCtrlHeld{false};
 
 }  // namespace
 
@@ -37,4 +39,28 @@ uint8_t TakeKeyCode() {
 void ResetKeyboard() {
   std::lock_guard lock(gKeyMutex);
   gKeyQueue.clear();
+  gCtrlHeld = false;
+}
+
+bool TakeQueuedKey(uint8_t code) {
+  std::lock_guard lock(gKeyMutex);
+  for (size_t i = 0; i < gKeyQueue.size(); ++i) {
+    if (gKeyQueue[i] == 0) {
+      ++i;  // an extended key: its scan code is no character
+      continue;
+    }
+    if (gKeyQueue[i] == code) {
+      gKeyQueue.erase(gKeyQueue.begin() + static_cast<long>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+void SetCtrlHeld(bool held) {
+  gCtrlHeld = held;
+}
+
+bool CtrlHeld() {
+  return gCtrlHeld;
 }

@@ -14,6 +14,7 @@ VoiceData TestVoice(int ordinal);
 void SetBanks(const BankNames& banks);
 
 class Session;
-// Sets the banks on the program's thread, redraws them and lets the main
-// loop register its zones anew (one click on the inert "Midi" title).
+// Sets the banks on the program's thread as the start of the history (no
+// step to undo, no bank unsaved), redraws them and lets the main loop
+// register its zones anew (one click on the inert "Midi" title).
 void ShowBanks(Session& s, const BankNames& banks);

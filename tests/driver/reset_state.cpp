@@ -3,6 +3,7 @@
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "core/fatal.h"
+#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "files/file_selector.h"
 #include "instrument/virtual_instrument.h"
@@ -29,6 +30,7 @@ void ResetAllState() {
   ResetHost();
   ResetPlatformOptions();
   ResetVoiceLibrary();
+  ResetLibraryHistory();
   ResetFileSelector();
   ResetZoneTable();
   InstallWaitPassHook();  // as the program does first

@@ -1,13 +1,16 @@
 #include "driver/session.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "core/voice_bank.h"
+#include "driver/state_home.h"
 #include "files/file_selector.h"
 #include "instrument/virtual_instrument.h"
 #include "midi/mpu.h"
@@ -44,6 +47,10 @@ Session::Session(std::function<void()> program, const MpuPortBackend* port) {
 void Session::Start(const MpuPortBackend* port, const HostBackend* host,
                     std::function<void()> program) {
   ResetAllState();
+  if (const char* old = std::getenv("XDG_STATE_HOME")) oldStateHome_ = old;
+  if (SharedStateHomePath().empty()) stateHome_ = MakeStateHome();
+  const std::string& home = stateHome_.empty() ? SharedStateHomePath() : stateHome_;
+  setenv("XDG_STATE_HOME", home.c_str(), 1);
   SetHostInstrumentKeyHandler(nullptr);
   if (port)
     SetMpuPort(port);
@@ -67,6 +74,17 @@ Session::~Session() {
     thread_.join();
   }
   SetHeadlessExit(nullptr);
+  setenv("XDG_STATE_HOME", oldStateHome_.c_str(), 1);
+  if (!stateHome_.empty()) RemoveStateHome(stateHome_);
+}
+
+std::string Session::SessionFile() const {
+  const std::string& home = stateHome_.empty() ? SharedStateHomePath() : stateHome_;
+  return home + "/tavrel/session";
+}
+
+void Session::Ctrl(bool held) {
+  HeadlessDeliver([](void* context) { SetCtrlHeld(*static_cast<bool*>(context)); }, &held);
 }
 
 void Session::WaitIdle(int timeoutMs) {

@@ -37,6 +37,8 @@ class Session {
   // Moves the pointer to the bottom-right corner, off every zone, so that no
   // zone shows highlighted, and waits for idle.
   void Park();
+  // Ctrl held down or let go, as the next mouse and key events will find it.
+  void Ctrl(bool held);
   // Keyboard: character codes, or 0 then the scan code.
   void Type(const std::string& text);
   void Key(uint8_t code);
@@ -57,11 +59,15 @@ class Session {
   bool Ended() const { return exitStatus_ != kRunning; }
   // Waits for the program to end and returns its exit status.
   int WaitExit(int timeoutMs = 10000);
+  // The session file this session's program keeps.
+  std::string SessionFile() const;
 
  private:
   void Push(uint16_t buttons, int x, int y);
   void Start(const MpuPortBackend* port, const HostBackend* host, std::function<void()> program);
   std::thread thread_;
+  std::string stateHome_;  // this session's own, when no SharedStateHome lives
+  std::string oldStateHome_;
   static constexpr int kRunning = -1000;
   std::atomic<int> exitStatus_{kRunning};
   int lastX_ = 320, lastY_ = 240;

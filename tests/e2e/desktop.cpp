@@ -20,6 +20,9 @@
 #include <stdexcept>
 #include <thread>
 
+// Last: its macros (None, Status...) would rewrite later headers.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace {
@@ -97,6 +100,9 @@ void Desktop::SetUp() {
   char pattern[] = "/tmp/tavrel-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   dir_ = pattern;
+  char statePattern[] = "/tmp/tavrel-e2e-state-XXXXXX";
+  ASSERT_NE(mkdtemp(statePattern), nullptr);
+  stateDir_ = statePattern;
   StartXServer();
 }
 
@@ -115,6 +121,7 @@ void Desktop::TearDown() {
   if (xServer_ > 0) StopChild(xServer_);
   xServer_ = -1;
   if (!dir_.empty() && !HasFailure()) RunTool({"rm", "-rf", dir_});
+  if (!stateDir_.empty()) RunTool({"rm", "-rf", stateDir_});
   if (HasFailure()) std::fprintf(stderr, "e2e: work directory kept: %s\n", dir_.c_str());
 }
 
@@ -212,6 +219,11 @@ void Desktop::Launch(const LaunchOptions& options) {
   for (const std::string& name : options.unsetEnv) keepDisplay &= name != "DISPLAY";
   if (keepDisplay) set.push_back("DISPLAY=" + display_);
   set.push_back("HOME=" + dir_);
+  bool keepStateHome = true;
+  for (const std::string& name : options.unsetEnv) keepStateHome &= name != "XDG_STATE_HOME";
+  for (const std::string& entry : options.env)
+    keepStateHome &= entry.rfind("XDG_STATE_HOME=", 0) != 0;
+  if (keepStateHome) set.push_back("XDG_STATE_HOME=" + stateDir_);
   // The program's own leaks are found by the unit tests; here a library's
   // would only hide the exit status.
   set.push_back("ASAN_OPTIONS=detect_leaks=0");
@@ -224,7 +236,10 @@ void Desktop::Launch(const LaunchOptions& options) {
   const int uid = options.uid;
   const std::vector<int> closed = options.closedStreams;
   const bool brokenPipe = options.outputToBrokenPipe;
-  if (uid >= 0) chmod(dir_.c_str(), 0777);
+  if (uid >= 0) {
+    chmod(dir_.c_str(), 0777);
+    chmod(stateDir_.c_str(), 0777);
+  }
   int master = -1;
   app_ = terminal ? forkpty(&master, nullptr, nullptr, nullptr) : fork();
   ASSERT_GE(app_, 0);
@@ -406,6 +421,28 @@ void Desktop::Type(const std::string& text, int delayMs) {
 
 void Desktop::Key(const std::string& keyName) {
   RunTool({"xdotool", "key", keyName});
+}
+
+void Desktop::KeyDown(const std::string& keyName) {
+  RunTool({"xdotool", "keydown", keyName});
+}
+
+void Desktop::KeyUp(const std::string& keyName) {
+  RunTool({"xdotool", "keyup", keyName});
+}
+
+void Desktop::PressCloseButton() {
+  ::Display* x = XOpenDisplay(display_.c_str());
+  ASSERT_NE(x, nullptr);
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(std::stoul(window_));
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+  XCloseDisplay(x);
 }
 
 std::vector<uint8_t> Desktop::ReadBytes(const std::string& name) const {

@@ -76,10 +76,20 @@ class Desktop : public ::testing::Test {
   // xdotool maps for the moment: give the program time to read each one.
   void Type(const std::string& text, int delayMs = 30);
   void Key(const std::string& keyName);
+  // A key held down and let go ("ctrl"), around other steps.
+  void KeyDown(const std::string& keyName);
+  void KeyUp(const std::string& keyName);
+  // The window's close button, as a window manager passes it on: a
+  // WM_DELETE_WINDOW message to the window.
+  void PressCloseButton();
 
   // Files in the work directory (the program's current directory).
   std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
   const std::string& WorkDir() const { return dir_; }
+  // The program's state home (XDG_STATE_HOME), private to the test and kept
+  // from one launch to the next; the session file lies below it.
+  const std::string& StateDir() const { return stateDir_; }
+  std::string SessionFile() const { return stateDir_ + "/tavrel/session"; }
   std::vector<uint8_t> ReadBytes(const std::string& name) const;
   void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const;
   bool Exists(const std::string& name) const;
@@ -105,6 +115,7 @@ class Desktop : public ::testing::Test {
   std::thread terminalReader_;
   int terminalFd_ = -1;
   std::string dir_;
+  std::string stateDir_;
   std::string display_;
   pid_t xServer_ = -1;
   pid_t app_ = -1;

@@ -44,7 +44,7 @@ TEST_F(Files, OpenNameAndSaveABank) {
   Type("MYBANK.480");
   Key("Return");
   Park();
-  WaitForText(HeaderX(1), 37, "MYBANK.480 ");
+  WaitForText(HeaderX(1), 37, "MYBANK.480*");  // named, not yet saved
 
   // Save proposes the new name; the file holds the three records.
   ChooseFromFileMenu(FileItem::kSave);
@@ -52,7 +52,7 @@ TEST_F(Files, OpenNameAndSaveABank) {
   WaitForText(148, 126, "MYBANK.480");
   AcceptSelector();
   Park();
-  WaitForText(HeaderX(1), 37, "MYBANK.480");
+  WaitForText(HeaderX(1), 37, "MYBANK.480 ");  // saved: the mark is gone
   const std::vector<uint8_t> saved = BankFileBytes(kStartVoices);
   EXPECT_EQ(ReadBytes("MYBANK.480"), saved);
 

@@ -199,7 +199,7 @@ TEST_F(BankFileTest, ASaveThatFailsWhileWritingLeavesTheOldFileAndTheName) {
   EXPECT_EQ(ReadFileBytes("old.480"), old);
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"old.480"})) << "no partial file";
   EXPECT_EQ(BankAt(1).fileName.View(), "before.480");
-  EXPECT_EQ(HeaderShown(1), "before.480");
+  EXPECT_EQ(HeaderShown(1), "before.480*") << "still unsaved";
 }
 
 TEST_F(BankFileTest, AFileThatCannotBeCreatedIsReported) {
@@ -233,7 +233,7 @@ TEST_F(BankFileTest, NameEditsTheHeaderAndSaveProposesTheNewName) {
   s_.Enter();
   s_.WaitIdle();
   EXPECT_EQ(BankAt(3).fileName.View(), "MYBANK.480");
-  EXPECT_EQ(HeaderShown(3), "MYBANK.480");
+  EXPECT_EQ(HeaderShown(3), "MYBANK.480*") << "named, not yet saved";
   ChooseFileItem(s_, FileItem::Save);
   EXPECT_EQ(NameFieldShown(), "MYBANK.480");
   CancelSelector(s_);

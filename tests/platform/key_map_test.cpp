@@ -53,6 +53,28 @@ TEST(KeyMap, KeysWithCodesAndScanCodes) {
   }
 }
 
+struct ControlCase {
+  SDL_Keycode key;
+  bool shift;
+  KeyKind kind;
+  uint8_t code;
+};
+
+// With Ctrl held: undo and redo give their control codes, the rest nothing.
+TEST(KeyMap, CtrlZUndoesCtrlYAndCtrlShiftZRedo) {
+  const ControlCase cases[] = {
+      {SDLK_z, false, KeyKind::Code, 26},     {SDLK_z, true, KeyKind::Code, 25},
+      {SDLK_y, false, KeyKind::Code, 25},     {SDLK_y, true, KeyKind::Code, 25},
+      {SDLK_a, false, KeyKind::None, 0},      {SDLK_x, true, KeyKind::None, 0},
+      {SDLK_RETURN, false, KeyKind::None, 0},
+  };
+  for (const ControlCase& c : cases) {
+    const KeyMapping m = MapSdlControlKey(c.key, c.shift);
+    EXPECT_EQ(m.kind, c.kind) << "key " << c.key << (c.shift ? " with Shift" : "");
+    EXPECT_EQ(m.code, c.code) << "key " << c.key << (c.shift ? " with Shift" : "");
+  }
+}
+
 std::vector<uint8_t> gTyped;
 
 struct TextCase {

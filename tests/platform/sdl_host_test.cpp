@@ -300,6 +300,25 @@ TEST_F(SdlWindowTest, CloseButtonRequestsQuit) {
   EXPECT_EQ(gQuits, 1);
 }
 
+// With a close handler, the close button goes there and is no quit request:
+// the program may ask first.
+TEST_F(SdlWindowTest, CloseButtonGoesToTheCloseHandlerWhenThereIsOne) {
+  gQuits = 0;
+  static int closes;
+  closes = 0;
+  SetHostQuitHandler([] { ++gQuits; });
+  SetHostCloseHandler([] { ++closes; });
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(window_);
+  SDL_PushEvent(&e);
+  HostPumpEvents();
+  SetHostCloseHandler(nullptr);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(gQuits, 0);
+}
+
 TEST_F(SdlWindowTest, ClosedWindowOpensAgain) {
   HostCloseWindow();
   EXPECT_EQ(FindWindow(), nullptr);

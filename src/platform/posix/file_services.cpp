@@ -576,6 +576,17 @@ bool CanEnterDirectory(const DiskPath& path) {
          faccessat(AT_FDCWD, path.bytes.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
+bool MakeDirectories(const DiskPath& path) {
+  const std::string& whole = path.bytes;
+  for (size_t end = whole.find('/', 1);; end = whole.find('/', end + 1)) {
+    const std::string part = whole.substr(0, end);
+    if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (end == std::string::npos) break;
+  }
+  struct stat st;
+  return stat(whole.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool ChangeDirectory(std::string_view name) {
   bool found;
   const std::string path = ResolveName(name, found);

@@ -56,7 +56,26 @@ constexpr KeyRow kKeypadTable[] = {
     {SDLK_KP_0, Scan(kScanInsert)}, {SDLK_KP_PERIOD, Scan(kScanDelete)},
 };
 
+struct ControlKeyRow {
+  SDL_Keycode key;
+  bool shift;
+  uint8_t code;
+};
+
+constexpr ControlKeyRow kControlKeyTable[] = {
+    {SDLK_z, false, kKeyCtrlZ},
+    {SDLK_z, true, kKeyCtrlY},
+    {SDLK_y, false, kKeyCtrlY},
+    {SDLK_y, true, kKeyCtrlY},
+};
+
 }  // namespace
+
+KeyMapping MapSdlControlKey(SDL_Keycode key, bool shift) {
+  for (const ControlKeyRow& row : kControlKeyTable)
+    if (row.key == key && row.shift == shift) return Code(row.code);
+  return {KeyKind::None, 0};
+}
 
 KeyMapping MapSdlKey(SDL_Keycode key, bool numLock) {
   for (const KeyRow& row : kKeyTable)

@@ -17,6 +17,10 @@ struct KeyMapping {
 // numLock: keypad digits are then text, not cursor keys.
 KeyMapping MapSdlKey(SDL_Keycode key, bool numLock);
 
+// A key pressed with Ctrl held: the control codes of the commands that have
+// one (undo and redo), else nothing.
+KeyMapping MapSdlControlKey(SDL_Keycode key, bool shift);
+
 // Typed UTF-8 text as key codes: code page 437, characters without a code
 // and control codes dropped. Calls push for each code.
 void MapTypedText(std::string_view utf8, void (*push)(uint8_t code));

@@ -288,7 +288,11 @@ void PushKey(uint8_t code) {
 }
 
 void HandleKey(const SDL_KeyboardEvent& key) {
-  const KeyMapping mapping = MapSdlKey(key.keysym.sym, (key.keysym.mod & KMOD_NUM) != 0);
+  KeyMapping mapping = {KeyKind::None, 0};
+  if ((key.keysym.mod & KMOD_CTRL) != 0)
+    mapping = MapSdlControlKey(key.keysym.sym, (key.keysym.mod & KMOD_SHIFT) != 0);
+  if (mapping.kind == KeyKind::None)
+    mapping = MapSdlKey(key.keysym.sym, (key.keysym.mod & KMOD_NUM) != 0);
   switch (mapping.kind) {
     case KeyKind::Code:
       PushKeyCode(mapping.code);
@@ -307,10 +311,10 @@ void HandleKey(const SDL_KeyboardEvent& key) {
 void HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      HostRequestQuit();
+      HostRequestClose();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) HostRequestQuit();
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) HostRequestClose();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -333,7 +337,11 @@ void HandleEvent(const SDL_Event& event) {
       break;
     }
     case SDL_KEYDOWN:
+      SetCtrlHeld((event.key.keysym.mod & KMOD_CTRL) != 0);
       HandleKey(event.key);
+      break;
+    case SDL_KEYUP:
+      SetCtrlHeld((event.key.keysym.mod & KMOD_CTRL) != 0);
       break;
     case SDL_TEXTINPUT:
       MapTypedText(event.text.text, PushKey);

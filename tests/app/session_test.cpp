@@ -1,0 +1,234 @@
+// The session file through the whole program: written after every change,
+// offered back after a kill, gone after a quit on purpose.
+#include "app/session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/session_text.h"
+#include "core/voice_bank.h"
+#include "driver/banks.h"
+#include "driver/scoped_env.h"
+#include "driver/session.h"
+#include "driver/state_home.h"
+#include "driver/temp_dir.h"
+#include "editor/screen_probe.h"
+#include "files/file_driver.h"
+
+namespace {
+
+constexpr int kCopyX = 58, kUndoX = 478, kButtonY = 336;
+constexpr int kDialogOkX = 317, kConfirmOkX = 243, kDialogButtonY = 268;
+constexpr char kRestoreQuestion[] = "Restore last session ?";
+
+void Select(Session& s, int bank, int slot) {
+  s.Click(162 * (bank - 1) + 76, 16 * slot + 44);
+}
+void ClickHeader(Session& s, int bank) {
+  s.Click(162 * (bank - 1) + 75, 40);
+}
+
+std::string HeaderText(int bank) {
+  std::string text = ReadTextAt(162 * (bank - 1) + 27, 37, 13);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string FileText(const std::string& path) {
+  const Bytes bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool SameBanks(const BankSet& a, const BankSet& b) {
+  for (int i = 0; i < kBankCount; ++i)
+    if (!SameBankContent(a.banks[i], b.banks[i])) return false;
+  return true;
+}
+
+struct Left {
+  BankSet banks;
+  Selection selection;
+  int current;
+};
+
+// A first run that changes banks 2 and 3 (COPY, Name), keeps a voice, selects
+// and moves the header frame, then is killed. What it left.
+Left RunAndKill() {
+  Session s;
+  ShowBanks(s, {{"Piano", "Organ"}, {"Bass"}});
+  Select(s, 1, 2);
+  s.Click(208, 464);  // KEEP 1: "Organ"
+  ClickHeader(s, 2);
+  s.Click(kCopyX, kButtonY);
+  ClickHeader(s, 3);
+  ChooseFileItem(s, FileItem::Name);
+  s.Type("NEW.480");
+  s.Enter();
+  Select(s, 2, 1);
+  s.Park();
+  return {AllBanks(), CurrentSelection(), CurrentBank()};
+  // The session ends here without Quit: as if killed.
+}
+
+TEST(SessionFile, AfterAKillTheNextStartOffersEverythingBack) {
+  SharedStateHome home;
+  const Left left = RunAndKill();
+  SessionRecord written{};
+  ASSERT_TRUE(ParseSessionText(FileText(home.SessionFile()), written));
+  EXPECT_TRUE(SameBanks(written.banks, left.banks)) << "written after the last change";
+
+  Session s;
+  s.WaitIdle();
+  ASSERT_TRUE(ShowsMessage(kRestoreQuestion));
+  EXPECT_EQ(ReadTextAt(1 + 9, 8, 4), "File") << "over the main screen";
+  ConfirmOk(s);
+  s.Park();
+  EXPECT_TRUE(SameBanks(AllBanks(), left.banks));
+  EXPECT_EQ(SlotAt(2, 2).name.View(), "Organ");
+  EXPECT_TRUE(BankAt(3).filePath.View().ends_with("/NEW.480")) << "the whole name, as Name gave it";
+  EXPECT_EQ(CurrentSelection().bank, left.selection.bank);
+  EXPECT_EQ(CurrentSelection().slot, left.selection.slot);
+  EXPECT_EQ(CurrentBank(), left.current);
+  EXPECT_EQ(RowsShown(2), (std::vector<std::string>{"Bass", "Organ"}));
+  EXPECT_EQ(HeaderText(1), "") << "bank 1 was as it started";
+  EXPECT_EQ(HeaderText(2), "*");
+  EXPECT_EQ(HeaderText(3), "NEW.480*");
+  EXPECT_TRUE(ShowsText(88 - 4 * 5, 461, "Organ")) << "the KEEP box";
+  EXPECT_EQ(s.Pixel(162 * 2 + 2, 40), 15) << "the current bank's frame";
+  s.Click(kUndoX, kButtonY);
+  EXPECT_TRUE(ShowsMessage("Nothing to undo !")) << "the restored session is the start";
+  s.Click(kDialogOkX, kDialogButtonY);
+}
+
+TEST(SessionFile, CancelStartsEmptyAndThrowsTheSessionAway) {
+  SharedStateHome home;
+  RunAndKill();
+  {
+    Session s;
+    s.WaitIdle();
+    ASSERT_TRUE(ShowsMessage(kRestoreQuestion));
+    ConfirmCancel(s);
+    for (int b = 1; b <= kBankCount; ++b) EXPECT_EQ(BankAt(b).count, 0);
+    EXPECT_FALSE(PathExists(home.SessionFile()));
+  }
+  Session again;
+  again.WaitIdle();
+  EXPECT_FALSE(ShowsMessage(kRestoreQuestion));
+}
+
+TEST(SessionFile, AQuitOnPurposeLeavesNothingToOffer) {
+  SharedStateHome home;
+  {
+    Session s;
+    ShowBanks(s, {{"Piano"}});
+    Select(s, 1, 1);
+    s.Click(kCopyX, kButtonY);
+    ASSERT_TRUE(PathExists(home.SessionFile()));
+    ChooseFileItem(s, FileItem::Quit);
+    ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
+    s.Click(kConfirmOkX, kDialogButtonY);
+    EXPECT_EQ(s.WaitExit(), 0);
+  }
+  EXPECT_FALSE(PathExists(home.SessionFile()));
+  Session again;
+  again.WaitIdle();
+  EXPECT_FALSE(ShowsMessage(kRestoreQuestion));
+}
+
+TEST(SessionFile, WithNothingUnsavedASelectionWritesNothingAChangeDoes) {
+  Session s;
+  ShowBanks(s, {{"Piano", "Organ"}});
+  Select(s, 1, 1);
+  ASSERT_TRUE(PathExists(s.SessionFile())) << "written once at the start";
+  ASSERT_EQ(std::remove(s.SessionFile().c_str()), 0);
+  Select(s, 1, 2);
+  ClickHeader(s, 2);
+  EXPECT_FALSE(PathExists(s.SessionFile()));
+  s.Click(kCopyX, kButtonY);
+  ASSERT_TRUE(PathExists(s.SessionFile()));
+  SessionRecord record{};
+  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  EXPECT_TRUE(record.changed[1]);
+  EXPECT_EQ(record.selection.slot, 2);
+  Select(s, 1, 1);  // now a selection is worth writing: it is restored
+  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  EXPECT_EQ(record.selection.slot, 1);
+}
+
+TEST(SessionFile, AKillWithNothingUnsavedOffersNothing) {
+  SharedStateHome home;
+  {
+    Session s;
+    ShowBanks(s, {{"Piano"}});
+    Select(s, 1, 1);
+    s.Click(kCopyX, kButtonY);
+    s.Key(26);  // Ctrl+Z: back to how it started
+    s.WaitIdle();
+  }
+  Session again;
+  again.WaitIdle();
+  EXPECT_FALSE(ShowsMessage(kRestoreQuestion));
+}
+
+TEST(SessionFile, ADamagedFileIsIgnoredWithOneLineOnStandardError) {
+  SharedStateHome home;
+  RunAndKill();
+  Bytes text = ReadFileBytes(home.SessionFile());
+  text.resize(text.size() - 5);  // "end" cut off
+  WriteFileBytes(home.SessionFile(), text);
+  testing::internal::CaptureStderr();
+  {
+    Session s;
+    s.WaitIdle();
+    EXPECT_FALSE(ShowsMessage(kRestoreQuestion));
+    EXPECT_EQ(BankAt(1).count, 0);
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find(home.SessionFile()), std::string::npos) << errors;
+  EXPECT_NE(errors.find("damaged"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST(SessionFile, AStateHomeThatCannotBeWrittenIsToldOnceAndTheWorkGoesOn) {
+  SharedStateHome home;
+  WriteFileBytes(home.path() + "/tavrel", Bytes{'x'});  // a file where the directory goes
+  testing::internal::CaptureStderr();
+  {
+    Session s;
+    ShowBanks(s, {{"Piano"}});
+    Select(s, 1, 1);
+    s.Click(kCopyX, kButtonY);
+    s.Click(kCopyX, kButtonY);
+    s.Park();
+    EXPECT_EQ(BankAt(1).count, 3);
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("cannot write the session file " + home.SessionFile()), std::string::npos)
+      << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST(SessionFile, LivesInTheStateHomeOrBelowHome) {
+  const struct {
+    const char* stateHome;  // nullptr: unset
+    const char* home;
+    const char* path;
+  } cases[] = {
+      {"/s/state", "/h", "/s/state/tavrel/session"},
+      {nullptr, "/h", "/h/.local/state/tavrel/session"},
+      {"", "/h", "/h/.local/state/tavrel/session"},
+      {"relative/state", "/h", "/h/.local/state/tavrel/session"},
+      {nullptr, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stateHome ? c.stateHome : "(unset)");
+    ScopedEnv state("XDG_STATE_HOME", c.stateHome);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(SessionFilePath(), c.path);
+  }
+}
+
+}  // namespace

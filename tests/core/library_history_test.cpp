@@ -1,0 +1,88 @@
+#include "core/library_history.h"
+
+#include <gtest/gtest.h>
+
+#include "core/voice_bank.h"
+
+namespace {
+
+class LibraryHistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetVoiceLibrary();
+    ResetLibraryHistory();
+  }
+  // One change: a voice named text appended to bank 1, with (1, count) then
+  // selected and bank 2 current.
+  void Append(const char* text) {
+    const LibraryView before = CurrentLibraryView();
+    AppendVoice(1, text);
+    SetSelection(1, BankAt(1).count);
+    SetCurrentBank(2);
+    ASSERT_TRUE(RecordLibraryStep(before));
+  }
+};
+
+TEST_F(LibraryHistoryTest, NoChangeIsNoStep) {
+  const LibraryView before = CurrentLibraryView();
+  SetSelection(1, 1);
+  SetCurrentBank(3);
+  BankAt(2).slots[5].name.Assign("hidden");  // above the count: not shown
+  EXPECT_FALSE(RecordLibraryStep(before));
+  EXPECT_FALSE(UndoLibraryStep());
+}
+
+TEST_F(LibraryHistoryTest, UndoAndRedoBringBackTheViewOfEachSide) {
+  SetCurrentBank(4);
+  Append("a");
+  EXPECT_TRUE(UndoLibraryStep());
+  EXPECT_EQ(BankAt(1).count, 0);
+  EXPECT_EQ(CurrentBank(), 4);
+  EXPECT_FALSE(HasSelection());
+  EXPECT_TRUE(RedoLibraryStep());
+  EXPECT_EQ(BankAt(1).count, 1);
+  EXPECT_EQ(CurrentBank(), 2);
+  EXPECT_EQ(CurrentSelection().slot, 1);
+  EXPECT_FALSE(RedoLibraryStep());
+}
+
+TEST_F(LibraryHistoryTest, TheOldestStepsFallOutOnceTheRingIsFull) {
+  for (int i = 0; i < kUndoSteps + 30; ++i) {
+    if (BankAt(1).count == kSlotCount) {
+      const LibraryView before = CurrentLibraryView();
+      EmptyBank(1);
+      ASSERT_TRUE(RecordLibraryStep(before));
+    } else {
+      Append("v");
+    }
+  }
+  int undone = 0;
+  while (UndoLibraryStep()) ++undone;
+  EXPECT_EQ(undone, kUndoSteps);
+  EXPECT_GE(kUndoSteps, 100);
+  int redone = 0;
+  while (RedoLibraryStep()) ++redone;
+  EXPECT_EQ(redone, kUndoSteps);
+}
+
+TEST_F(LibraryHistoryTest, ABankIsChangedUntilItHoldsWhatItsFileHolds) {
+  EXPECT_FALSE(AnyBankChanged());
+  Append("a");
+  EXPECT_TRUE(BankChanged(1));
+  EXPECT_FALSE(BankChanged(2));
+  MarkBankClean(1);  // saved
+  EXPECT_FALSE(AnyBankChanged());
+  EXPECT_TRUE(UndoLibraryStep());
+  EXPECT_TRUE(BankChanged(1)) << "undone to before what was saved";
+  EXPECT_TRUE(RedoLibraryStep());
+  EXPECT_FALSE(BankChanged(1));
+  SetBankFileName(1, "OTHER.480");
+  EXPECT_TRUE(BankChanged(1)) << "the file name counts";
+  SetBankFileName(1, "");
+  MarkBankUnsaved(1);
+  EXPECT_TRUE(BankChanged(1)) << "restored unsaved work stays unsaved";
+  MarkBankClean(1);
+  EXPECT_FALSE(BankChanged(1));
+}
+
+}  // namespace
