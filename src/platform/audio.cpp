@@ -91,10 +91,11 @@ bool IsSilent(const float* samples, int count) {
   return true;
 }
 
-// The audio thread's half of the idle policy.
-void MeasureSilence(const float* samples, int frames) {
+// The audio thread's half of the idle policy. `wakes` is the count read
+// before the block was rendered: a wake that comes while it renders may
+// belong to work the renderer has not seen yet, so it keeps the device open.
+void MeasureSilence(const float* samples, int frames, uint32_t wakes) {
   const int idleFrames = gAudio.idleFrames.load(std::memory_order_relaxed);
-  const uint32_t wakes = gAudio.wakes.load();
   if (wakes != gAudio.wakesSeen) {
     gAudio.wakesSeen = wakes;
     gAudio.silentFrames = 0;
@@ -204,12 +205,13 @@ void AudioWake() {
 void AudioPull(float* stereoInterleaved, int frames) {
   while (frames > 0) {
     const int block = frames < kAudioMaxFrames ? frames : kAudioMaxFrames;
+    const uint32_t wakes = gAudio.wakes.load();
     if (gAudio.render)
       gAudio.render(gAudio.context, stereoInterleaved, block);
     else
       std::memset(stereoInterleaved, 0, sizeof(float) * kAudioChannels * block);
     AudioRecordPush(stereoInterleaved, block);
-    MeasureSilence(stereoInterleaved, block);
+    MeasureSilence(stereoInterleaved, block, wakes);
     stereoInterleaved += block * kAudioChannels;
     frames -= block;
   }

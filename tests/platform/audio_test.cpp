@@ -102,8 +102,16 @@ TEST_F(Audio, SdlDiskDriverGetsTheRenderersSamples) {
   EXPECT_FALSE(AudioIsOpen());
   EXPECT_LE(tone_.largestCall, kAudioMaxFrames);
 
-  const std::vector<float> samples = ReadFloats(path);
+  std::vector<float> samples = ReadFloats(path);
   EXPECT_GE(samples.size(), 2u * 9600);
+  // SDL writes silence of its own while the device is paused, before the
+  // first pull and after the last: the renderer's frames are the ones between.
+  size_t first = 0;
+  while (first < samples.size() && samples[first] == 0.0f) ++first;
+  ASSERT_LT(first, samples.size());
+  const size_t start = (first / 2 - 1) * 2;  // the tone's first frame is silent on both channels
+  samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(start));
+  if (samples.size() > 2u * tone_.frames) samples.resize(2u * tone_.frames);
   ExpectToneFromStart(samples, 0.0f);
 }
 
