@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include "app/main_screen.h"
+#include "app/menus.h"
 #include "app/voice_commands.h"
 #include "core/fatal.h"
 #include "core/voice_bank.h"
@@ -27,16 +28,6 @@ void StartGraphics() {
   ClearScreen();
 }
 
-// The pull-down menus hang from the menu bar at these x.
-struct Menu {
-  int16_t x;
-  const char* items;
-};
-constexpr int16_t kMenuY = 22;
-constexpr Menu kFileMenu = {0, "Open   F3$Name$Save   F2$Erase  Del$$Import$Export$$Shell$Quit$"};
-constexpr Menu kOptionsMenu = {207, "Recorder...$Keep backup$Midi thru$Startup dir$$Save options$"};
-constexpr Menu kHelpMenu = {537, "Using help$Parameters$$About Tavrel$"};
-
 enum FileMenuItem : ZoneCode {
   kItemOpen = 1,
   kItemName = 2,
@@ -47,10 +38,6 @@ enum FileMenuItem : ZoneCode {
   kItemShell = 7,
   kItemQuit = 8,
 };
-
-void PullDown(const Menu& menu) {
-  PullDownMenu(menu.x, kMenuY, menu.items);
-}
 
 // True when Quit was chosen.
 bool RunFileMenu() {
@@ -94,11 +81,14 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kZoneFile:
       quitRequested = RunFileMenu();
       break;
+    case kZoneMidi:
+      RunMidiMenu();
+      break;
     case kZoneOptions:
-      PullDown(kOptionsMenu);
+      RunOptionsMenu();
       break;
     case kZoneHelp:
-      PullDown(kHelpMenu);
+      RunHelpMenu();
       break;
     case kZoneDelete:
       DeleteSelectedVoice();
@@ -118,7 +108,6 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kZoneKeep2:
       KeepSelectedVoice(2);
       break;
-    case kZoneMidi:
     case kZoneCopy:
     case kZoneMove:
     case kZoneUndo:
@@ -145,7 +134,6 @@ void MainLoop() {
     ResetZones();
     Dispatch(code, quitRequested);
     WaitRelease();
-    if (code == kZoneOptions || code == kZoneHelp) ClosePopup();
   } while (!quitRequested);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/main_loop.h"
+#include "app/midi_ports.h"
+#include "app/settings.h"
 #include "core/fatal.h"
 #include "instrument/virtual_instrument.h"
 #include "platform/headless/headless.h"
@@ -117,14 +119,32 @@ void WriteScreenshot() {
                  gPlatformOptions.screenshotPath.c_str(), error.c_str());
 }
 
-// A named port that cannot be opened ends the program before graphics.
-void InstallMidi() {
-  const PlatformOptions& o = gPlatformOptions;
-  if (o.midiIn.empty() && o.midiOut.empty() && !o.midiPorts) {
+// A port named on the command line that cannot be opened ends the program
+// before graphics; ports the options file names are taken only when the
+// command line names none, and where they are gone the built-in instrument
+// plays.
+void InstallMidi(const SavedOptions& saved) {
+  PlatformOptions& o = gPlatformOptions;
+  const bool named = !o.midiIn.empty() || !o.midiOut.empty() || o.midiPorts;
+  if (!named &&
+      (!saved.midiIn.empty() || (!saved.midiOut.empty() && saved.midiOut != kBuiltInOutput))) {
+    const std::string out = saved.midiOut == kBuiltInOutput ? "" : saved.midiOut;
+    if (!out.empty() && OpenMidiPorts({saved.midiIn, out, false})) {
+      NoteMidiPortsInUse(saved.midiIn, out);
+      return;
+    }
+    std::fprintf(stderr,
+                 "tavrel: the MIDI ports of the options file are not there; the built-in "
+                 "instrument plays\n");
+  }
+  if (!named) {
     InstallVirtualInstrument();
+    NoteMidiPortsInUse("", kBuiltInOutput);
     return;
   }
   if (!OpenMidiPorts({o.midiIn, o.midiOut, o.midiPorts})) FatalError(kFatalMpuTimeout);
+  NoteMidiPortsInUse(o.midiIn.empty() && o.midiPorts ? kOwnInClient : o.midiIn,
+                     o.midiOut.empty() && o.midiPorts ? kOwnOutClient : o.midiOut);
 }
 
 }  // namespace
@@ -162,6 +182,6 @@ int RunFromCommandLine(int argc, char** argv) {
     SetHostExitHook(WriteScreenshot);
   }
   InstallSignalHandlers();
-  InstallMidi();
+  InstallMidi(LoadOptionsFile());
   TavrelMain();
 }

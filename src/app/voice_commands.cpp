@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/kept_voices.h"
 #include "app/main_screen.h"
 #include "core/voice_bank.h"
 #include "midi/mpu.h"
@@ -78,6 +79,7 @@ void KeepSelectedVoice(int keepSlot) {
   MpuFlushInput();
   for (int memory = 0; memory < 3; ++memory) SendProgramChange(memory);
   SendVoiceDump(static_cast<uint8_t>(keepSlot));
+  NoteKeptVoice(keepSlot, EditBuffer());
   MpuFlushInput();
   MouseHide();
   WriteKeptName(keepSlot, SelectedName().View());

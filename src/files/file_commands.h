@@ -17,6 +17,10 @@ struct FileOutcome {
   std::string_view notice;  // a message for after the redraw; empty: none
 };
 
+// While on, Save and Export keep the file they replace as NAME.BAK.
+void SetKeepBackup(bool on);
+bool KeepBackupOn();
+
 void EraseFile();
 
 // Runs the shell in the terminal the program was started from, with the

@@ -5,6 +5,7 @@
 namespace {
 
 ThruState gThruState = kThruPass;
+bool gThruEnabled = true;
 
 constexpr uint8_t kActiveSensing = 0xFE;
 constexpr uint8_t kNoteOnLow = 0x91;   // channel 2: notes below the split
@@ -15,7 +16,7 @@ constexpr uint8_t kSplitNote = 60;
 
 void SplitThruPoll() {
   const uint8_t b = MpuPollByte();
-  if (b == kMpuNothing) return;
+  if (b == kMpuNothing || !gThruEnabled) return;
   if (b == 0xFD || b == 0xFE) {
     MpuWriteData(b);
   } else if (b >= 0x9A) {
@@ -39,6 +40,15 @@ void SplitThruPoll() {
   } else {
     MpuWriteData(b);
   }
+}
+
+void SetThruEnabled(bool on) {
+  gThruEnabled = on;
+  gThruState = kThruPass;
+}
+
+bool ThruEnabled() {
+  return gThruEnabled;
 }
 
 ThruState SplitThruState() {

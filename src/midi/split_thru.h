@@ -6,6 +6,10 @@
 enum ThruState : uint8_t { kThruPass = 0, kThruNoteDue = 1, kThruVelocityDue = 2 };
 
 void SplitThruPoll();
+// While off, the thru takes what comes in and forwards nothing (the split is
+// silent too). On at the start of a run.
+void SetThruEnabled(bool on);
+bool ThruEnabled();
 // What the thru expects next.
 ThruState SplitThruState();
 // The pass state: a note in flight is forgotten (its bytes were thrown away

@@ -59,8 +59,10 @@ ByteFileHandle CreateByteFile(std::string_view name);
 ByteFileHandle CreateByteFile(const DiskPath& path);
 void WriteByteToFile(ByteFile* file, uint8_t byte);
 // Writes out, closes and puts the new file in place. False when anything
-// failed: the new file is then removed and the old one is as it was.
-bool FinishByteFile(ByteFileHandle file);
+// failed: the new file is then removed and the old one is as it was. With
+// keepBackup the file replaced is kept first, bytes unchanged, as the same
+// name with the extension ".BAK" (an older one is replaced).
+bool FinishByteFile(ByteFileHandle file, bool keepBackup = false);
 
 // Closes a file. A created file that was not finished is removed.
 void CloseByteFile(ByteFile* file);
@@ -129,6 +131,10 @@ bool FindNextEntry(DirSearch& search, DirEntry& entry);
 // "*.*" matches every name; a mask without "." is matched against the whole
 // name.
 bool MatchesMask(std::string_view name, std::string_view mask);
+
+// Makes the directory and those above it that are missing; true when it
+// exists at the end.
+bool MakeDirectories(const DiskPath& path);
 
 bool ChangeDirectory(std::string_view name);
 bool ChangeDirectory(const DiskPath& path);

@@ -28,5 +28,7 @@ void ShowBanks(Session& s, const BankNames& banks) {
     SetBanks(banks);
     DrawBanks();
   });
-  s.Click(120, 10);  // "Midi": no action, the next pass registers the new rows
+  s.Click(
+      120,
+      10);  // "Midi" released on its title: nothing chosen, the next pass registers the new rows
 }

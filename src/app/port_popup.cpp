@@ -1,0 +1,3 @@
+#include "app/port_popup.h"
+
+void RunPortPopup() {}

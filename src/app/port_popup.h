@@ -1,0 +1,3 @@
+#pragma once
+// The Midi menu's "Ports..." popup.
+void RunPortPopup();
