@@ -7,6 +7,7 @@
 
 #include "app/main_loop.h"
 #include "app/midi_ports.h"
+#include "app/real_ports.h"
 #include "app/settings.h"
 #include "core/fatal.h"
 #include "instrument/virtual_instrument.h"
@@ -182,6 +183,7 @@ int RunFromCommandLine(int argc, char** argv) {
     SetHostExitHook(WriteScreenshot);
   }
   InstallSignalHandlers();
+  SetMidiPortService(&kRealMidiPorts);
   InstallMidi(LoadOptionsFile());
   TavrelMain();
 }
