@@ -6,6 +6,7 @@ struct MidiPortsState {
   const MidiPortService* service = nullptr;
   std::string in;
   std::string out = kBuiltInOutput;
+  bool own = false;
 };
 
 MidiPortsState gPorts;
@@ -20,9 +21,14 @@ const MidiPortService* GetMidiPortService() {
   return gPorts.service;
 }
 
-void NoteMidiPortsInUse(const std::string& in, const std::string& out) {
+void NoteMidiPortsInUse(const std::string& in, const std::string& out, bool own) {
   gPorts.in = in;
   gPorts.out = out;
+  gPorts.own = own;
+}
+
+bool OwnMidiPortsInUse() {
+  return gPorts.own;
 }
 
 const std::string& MidiInInUse() {

@@ -21,8 +21,10 @@ void SetMidiPortService(const MidiPortService* service);  // nullptr: none
 const MidiPortService* GetMidiPortService();
 
 // The names of the ports in use ("" none), as the start-up or the Ports
-// popup opened them.
-void NoteMidiPortsInUse(const std::string& in, const std::string& out);
+// popup opened them; own: the program's own ports, which the options file
+// does not keep.
+void NoteMidiPortsInUse(const std::string& in, const std::string& out, bool own = false);
+bool OwnMidiPortsInUse();
 const std::string& MidiInInUse();
 const std::string& MidiOutInUse();
 

@@ -125,27 +125,27 @@ void WriteScreenshot() {
 // command line names none, and where they are gone the built-in instrument
 // plays.
 void InstallMidi(const SavedOptions& saved) {
-  PlatformOptions& o = gPlatformOptions;
-  const bool named = !o.midiIn.empty() || !o.midiOut.empty() || o.midiPorts;
-  if (!named &&
-      (!saved.midiIn.empty() || (!saved.midiOut.empty() && saved.midiOut != kBuiltInOutput))) {
-    const std::string out = saved.midiOut == kBuiltInOutput ? "" : saved.midiOut;
-    if (!out.empty() && OpenMidiPorts({saved.midiIn, out, false})) {
-      NoteMidiPortsInUse(saved.midiIn, out);
-      return;
-    }
-    std::fprintf(stderr,
-                 "tavrel: the MIDI ports of the options file are not there; the built-in "
-                 "instrument plays\n");
-  }
-  if (!named) {
-    InstallVirtualInstrument();
-    NoteMidiPortsInUse("", kBuiltInOutput);
+  const PlatformOptions& o = gPlatformOptions;
+  if (!o.midiIn.empty() || !o.midiOut.empty() || o.midiPorts) {
+    if (!OpenMidiPorts({o.midiIn, o.midiOut, o.midiPorts})) FatalError(kFatalMpuTimeout);
+    // The program's own ports are shown by name but never kept in the file:
+    // --midi-ports chooses them.
+    NoteMidiPortsInUse(o.midiIn.empty() && o.midiPorts ? kOwnInClient : o.midiIn,
+                       o.midiOut.empty() && o.midiPorts ? kOwnOutClient : o.midiOut, o.midiPorts);
     return;
   }
-  if (!OpenMidiPorts({o.midiIn, o.midiOut, o.midiPorts})) FatalError(kFatalMpuTimeout);
-  NoteMidiPortsInUse(o.midiIn.empty() && o.midiPorts ? kOwnInClient : o.midiIn,
-                     o.midiOut.empty() && o.midiPorts ? kOwnOutClient : o.midiOut);
+  const std::string out = saved.midiOut.empty() ? kBuiltInOutput : saved.midiOut;
+  if ((!saved.midiIn.empty() || out != kBuiltInOutput) &&
+      kRealMidiPorts.connect(saved.midiIn, out)) {
+    NoteMidiPortsInUse(saved.midiIn, out);
+    return;
+  }
+  if (!saved.midiIn.empty() || out != kBuiltInOutput)
+    std::fprintf(stderr,
+                 "tavrel: the MIDI ports of the options file cannot be opened; the built-in "
+                 "instrument plays\n");
+  InstallVirtualInstrument();
+  NoteMidiPortsInUse("", kBuiltInOutput);
 }
 
 }  // namespace

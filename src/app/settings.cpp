@@ -69,8 +69,10 @@ bool SaveOptionsFile() {
   options.keepBackup = KeepBackupOn();
   options.midiThru = ThruEnabled();
   options.startupDir = gStartupDir;
-  options.midiIn = MidiInInUse();
-  options.midiOut = MidiOutInUse();
+  if (!OwnMidiPortsInUse()) {
+    options.midiIn = MidiInInUse();
+    options.midiOut = MidiOutInUse();
+  }
   options.audition = ChosenAudition();
   options.phrase = RecordedPhrase();
   const std::string dir = ConfigDir();

@@ -4,9 +4,12 @@
 // it comes back; a server that goes away and comes back gets the program's
 // ports again.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +19,9 @@
 #include "app/real_ports.h"
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
+#include "driver/scoped_env.h"
 #include "driver/session.h"
+#include "driver/temp_dir.h"
 #include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
 #include "platform/rtmidi/rtmidi_port.h"
@@ -157,6 +162,30 @@ TEST_F(PortsThroughJack, AServerThatComesBackGetsTheProgramsPortsAgain) {
     heard = first_->WaitReceived(Audition(2).size(), 250).size() >= Audition(2).size();
   }
   EXPECT_TRUE(heard) << "the program's out port came back and was connected by name";
+}
+
+// The ports the options file names are opened at start-up, unless the
+// command line names ports of its own.
+TEST_F(PortsThroughJack, TheOptionsFilesPortsAreOpenedAtStartUp) {
+  TempDir dir;
+  ASSERT_EQ(mkdir("tavrel", 0755), 0);
+  {
+    std::ofstream file("tavrel/options");
+    file << "midi-out = " << first_->InName() << "\n";
+  }
+  ScopedEnv config("XDG_CONFIG_HOME", dir.path().c_str());
+  ProgramProcess program;
+  ASSERT_TRUE(program.Start({TAVREL_BINARY, "--headless"}));
+  EXPECT_EQ(Hex(first_->WaitReceived(4)), Hex({0xC1, 0x65, 0xC2, 0x66})) << program.Errors();
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitExit(), 0);
+  first_->ClearReceived();
+  ProgramProcess overruled;
+  ASSERT_TRUE(overruled.Start({TAVREL_BINARY, "--headless", "--midi-ports"}));
+  usleep(500000);
+  overruled.Signal(SIGTERM);
+  EXPECT_EQ(overruled.WaitExit(), 0);
+  EXPECT_TRUE(first_->Received().empty()) << "the command line wins";
 }
 
 }  // namespace
