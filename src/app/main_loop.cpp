@@ -2,6 +2,7 @@
 
 #include "app/main_screen.h"
 #include "app/menus.h"
+#include "app/recorder.h"
 #include "app/voice_commands.h"
 #include "core/fatal.h"
 #include "core/voice_bank.h"
@@ -9,6 +10,7 @@
 #include "files/bank_file.h"
 #include "files/file_commands.h"
 #include "files/voice_file.h"
+#include "midi/audition_hook.h"
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
 #include "platform/console.h"
@@ -167,7 +169,9 @@ void Shutdown() {
 }
 
 void InstallWaitPassHook() {
-  SetWaitPassHook(SplitThruPoll);
+  SetWaitPassHook(RecorderWaitPass);
+  SetThruTap(RecordByteFromMidiIn);
+  SetAuditionHook(PlayAfterAudition);
 }
 
 void TavrelMain() {

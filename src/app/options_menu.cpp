@@ -1,5 +1,6 @@
 #include "app/audition.h"
 #include "app/menus.h"
+#include "app/recorder.h"
 #include "app/settings.h"
 #include "files/file_commands.h"
 #include "midi/split_thru.h"
@@ -48,6 +49,9 @@ void RunOptionsMenu() {
   ClosePopup();
   ResetZones();
   switch (item) {
+    case kItemRecorder:
+      RunRecorderDialog();
+      break;
     case kItemKeepBackup:
       SetKeepBackup(!KeepBackupOn());
       break;

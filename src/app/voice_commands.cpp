@@ -5,6 +5,7 @@
 #include "app/kept_voices.h"
 #include "app/main_screen.h"
 #include "core/voice_bank.h"
+#include "midi/audition_hook.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
 #include "ui/dialogs.h"
@@ -51,6 +52,7 @@ void SelectAndAudition(int ordinal) {
   CopyVoiceToEditBuffer(where.bank, where.slot);
   SendVoiceDump(0);
   SendProgramChange(0);
+  RunAuditionHook();
 }
 
 void DeleteSelectedVoice() {

@@ -6,6 +6,7 @@ namespace {
 
 ThruState gThruState = kThruPass;
 bool gThruEnabled = true;
+void (*gThruTap)(uint8_t byte) = nullptr;
 
 constexpr uint8_t kActiveSensing = 0xFE;
 constexpr uint8_t kNoteOnLow = 0x91;   // channel 2: notes below the split
@@ -16,7 +17,9 @@ constexpr uint8_t kSplitNote = 60;
 
 void SplitThruPoll() {
   const uint8_t b = MpuPollByte();
-  if (b == kMpuNothing || !gThruEnabled) return;
+  if (b == kMpuNothing) return;
+  if (gThruTap) gThruTap(b);
+  if (!gThruEnabled) return;
   if (b == 0xFD || b == 0xFE) {
     MpuWriteData(b);
   } else if (b >= 0x9A) {
@@ -40,6 +43,10 @@ void SplitThruPoll() {
   } else {
     MpuWriteData(b);
   }
+}
+
+void SetThruTap(void (*tap)(uint8_t byte)) {
+  gThruTap = tap;
 }
 
 void SetThruEnabled(bool on) {

@@ -3,6 +3,7 @@
 #include "app/kept_voices.h"
 #include "app/main_loop.h"
 #include "app/options.h"
+#include "app/recorder.h"
 #include "app/settings.h"
 #include "core/fatal.h"
 #include "core/voice_bank.h"
@@ -39,4 +40,5 @@ void ResetAllState() {
   ResetSettings();
   ResetKeptVoices();
   ResetSoundingNotes();
+  ResetRecorder();
 }
