@@ -115,4 +115,33 @@ TEST_F(MenusTest, HelpPagesTurnAndEscGivesTheScreenBack) {
   WaitForScreen(before, "the screen under the About box");
 }
 
+TEST_F(MenusTest, TheMidiMenuAndTheRecorderShowAndPutTheScreenBack) {
+  Launch();
+  Park();
+  const ScreenImage before = WaitForColour(27, 327, 0);
+  Press(120, 10);
+  const ScreenImage menu = WaitForText(114, 28, "Ports...");
+  EXPECT_TRUE(menu.TextAt(114, 44, "Resend keeps"));
+  EXPECT_TRUE(menu.TextAt(114, 60, "All notes off"));
+  EXPECT_EQ(menu.Colour(104, 23), 15) << "the frame";
+  Release(120, 10);
+  Park();
+  WaitForScreen(before, "the screen under the Midi menu");
+  ChooseRow(120, 114, "Ports...", 1);
+  Park();
+  const ScreenImage ports = WaitForText(72, 90, "MIDI in:");
+  EXPECT_TRUE(ports.TextAt(340, 108, "Built-in instrument"));
+  EXPECT_TRUE(ports.TextAt(324, 108, kCheckMark)) << "in use";
+  Key("Escape");
+  WaitForScreen(before, "the screen under the Ports popup");
+  ChooseOption(1);
+  Park();
+  const ScreenImage recorder = WaitForText(287, 132, "Recorder");
+  EXPECT_TRUE(recorder.TextAt(180, 183, "Record"));
+  EXPECT_TRUE(recorder.TextAt(184, 236, kCheckMark)) << "the note, on the built-in instrument";
+  Click(320, 320);  // Close
+  Park();
+  WaitForScreen(before, "the screen under the recorder");
+}
+
 }  // namespace
