@@ -270,6 +270,8 @@ void RecordByteFromMidiIn(uint8_t byte) {
 
 void RecorderWaitPass() {
   SplitThruPoll();
+  if (gRecorder.state == RecorderState::Recording && ElapsedMs() > kPhraseMsMax)
+    gRecorder.state = RecorderState::Idle;  // a phrase lasts 60 s at most
   PlayDueEvents();
 }
 
