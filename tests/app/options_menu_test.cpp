@@ -9,8 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/audition.h"
 #include "app/main_loop.h"
 #include "app/menu_driver.h"
+#include "app/midi_ports.h"
 #include "app/settings.h"
 #include "core/voice_bank.h"
 #include "driver/banks.h"
@@ -171,6 +173,28 @@ TEST_F(OptionsMenu, SavedOptionsComeBackAtTheNextStart) {
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   EXPECT_EQ(std::string(here), banks);
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+}
+
+TEST_F(OptionsMenu, TheAuditionChoiceThePhraseAndThePortsAreKeptToo) {
+  ResetSettings();
+  SetAuditionChoice(AuditionChoice::Phrase);
+  const std::vector<PhraseEvent> phrase = {{0, {0x90, 60, 100}, 3}, {480, {0x80, 60, 0}, 3}};
+  SetRecordedPhrase(phrase);
+  NoteMidiPortsInUse("Keys:in", "Synth:out");
+  ASSERT_TRUE(SaveOptionsFile());
+  ResetSettings();
+  const SavedOptions read = LoadOptionsFile();
+  EXPECT_EQ(ChosenAudition(), AuditionChoice::Phrase);
+  ASSERT_EQ(RecordedPhrase().size(), 2u);
+  EXPECT_EQ(RecordedPhrase()[1].ms, 480u);
+  EXPECT_EQ(read.midiIn, "Keys:in");
+  EXPECT_EQ(read.midiOut, "Synth:out");
+  // The program's own ports are never kept: --midi-ports chooses them.
+  NoteMidiPortsInUse("Tavrel in", "Tavrel out", true);
+  ASSERT_TRUE(SaveOptionsFile());
+  const std::string text = ReadText(OptionsPath());
+  EXPECT_EQ(text.find("midi-in"), std::string::npos) << text;
+  EXPECT_EQ(text.find("midi-out"), std::string::npos) << text;
 }
 
 TEST_F(OptionsMenu, NoOptionsFileLeavesEveryDefault) {

@@ -16,6 +16,7 @@
 
 #include "app/menu_driver.h"
 #include "app/midi_ports.h"
+#include "app/port_popup.h"
 #include "app/real_ports.h"
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
@@ -162,6 +163,30 @@ TEST_F(PortsThroughJack, AServerThatComesBackGetsTheProgramsPortsAgain) {
     heard = first_->WaitReceived(Audition(2).size(), 250).size() >= Audition(2).size();
   }
   EXPECT_TRUE(heard) << "the program's out port came back and was connected by name";
+}
+
+// A real MIDI in playing the built-in instrument: the thru's bytes reach it.
+TEST_F(PortsThroughJack, AKeyboardOnARealPortPlaysTheBuiltInInstrument) {
+  ASSERT_NO_FATAL_FAILURE(StartOn(*first_));
+  const std::string in = first_->OutName();
+  bool connected = false;
+  session_->Run([&] {
+    connected = kRealMidiPorts.connect(in, kBuiltInOutput);
+    if (connected) {
+      NoteMidiPortsInUse(in, kBuiltInOutput);
+      RestartMidiInterface();
+    }
+  });
+  ASSERT_TRUE(connected);
+  ClearVirtualInstrumentLog();
+  first_->Send({0x90, 0x3C, 0x64});
+  Bytes got;
+  for (int waited = 0; waited < 5000 && got.size() < 3; waited += 10) {
+    usleep(10000);
+    got = VirtualInstrumentReceived();
+  }
+  EXPECT_EQ(Hex(got), Hex({0x90, 0x3C, 0x64}));
+  EXPECT_TRUE(first_->Received().empty()) << "nothing goes to the port any more";
 }
 
 // The ports the options file names are opened at start-up, unless the
