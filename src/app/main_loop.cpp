@@ -1,6 +1,8 @@
 #include "app/main_loop.h"
 
 #include "app/main_screen.h"
+#include "app/menus.h"
+#include "app/recorder.h"
 #include "app/session.h"
 #include "app/voice_commands.h"
 #include "core/fatal.h"
@@ -10,6 +12,7 @@
 #include "files/bank_file.h"
 #include "files/file_commands.h"
 #include "files/voice_file.h"
+#include "midi/audition_hook.h"
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
 #include "platform/console.h"
@@ -50,16 +53,6 @@ void StartGraphics() {
   ClearScreen();
 }
 
-// The pull-down menus hang from the menu bar at these x.
-struct Menu {
-  int16_t x;
-  const char* items;
-};
-constexpr int16_t kMenuY = 22;
-constexpr Menu kFileMenu = {0, "Open   F3$Name$Save   F2$Erase  Del$$Import$Export$$Shell$Quit$"};
-constexpr Menu kOptionsMenu = {207, "Recorder...$Keep backup$Midi thru$Startup dir$$Save options$"};
-constexpr Menu kHelpMenu = {537, "Using help$Parameters$$About Tavrel$"};
-
 enum FileMenuItem : ZoneCode {
   kItemOpen = 1,
   kItemName = 2,
@@ -86,10 +79,6 @@ void UndoLastStep() {
 
 void RedoLastStep() {
   if (RedoLibraryStep()) DrawBanks();
-}
-
-void PullDown(const Menu& menu) {
-  PullDownMenu(menu.x, kMenuY, menu.items);
 }
 
 // True when Quit was chosen.
@@ -135,11 +124,14 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kZoneFile:
       quitRequested = RunFileMenu();
       break;
+    case kZoneMidi:
+      RunMidiMenu();
+      break;
     case kZoneOptions:
-      PullDown(kOptionsMenu);
+      RunOptionsMenu();
       break;
     case kZoneHelp:
-      PullDown(kHelpMenu);
+      RunHelpMenu();
       break;
     case kZoneDelete:
       DeleteSelectedVoice();
@@ -174,8 +166,6 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kCommandClose:
       quitRequested = ConfirmQuit();
       break;
-    case kZoneMidi:
-      break;  // no action
     default:
       if (code >= kZoneFirstHeader && code <= kZoneLastHeader) {
         SelectBankHeader(code - (kZoneFirstHeader - 1));
@@ -247,7 +237,6 @@ void MainLoop() {
     const LibraryView before = CurrentLibraryView();
     Dispatch(code, quitRequested);
     WaitRelease();
-    if (code == kZoneOptions || code == kZoneHelp) ClosePopup();
     RecordLibraryStep(before);
     DrawBankHeaders();
     SaveSessionIfChanged();
@@ -289,7 +278,9 @@ void Shutdown() {
 }
 
 void InstallWaitPassHook() {
-  SetWaitPassHook(SplitThruPoll);
+  SetWaitPassHook(RecorderWaitPass);
+  SetThruTap(RecordByteFromMidiIn);
+  SetAuditionHook(PlayAfterAudition);
 }
 
 void TavrelMain() {

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "app/main_loop.h"
+#include "app/midi_ports.h"
+#include "app/real_ports.h"
+#include "app/settings.h"
 #include "core/fatal.h"
 #include "instrument/virtual_instrument.h"
 #include "platform/headless/headless.h"
@@ -117,14 +120,32 @@ void WriteScreenshot() {
                  gPlatformOptions.screenshotPath.c_str(), error.c_str());
 }
 
-// A named port that cannot be opened ends the program before graphics.
-void InstallMidi() {
+// A port named on the command line that cannot be opened ends the program
+// before graphics; ports the options file names are taken only when the
+// command line names none, and where they are gone the built-in instrument
+// plays.
+void InstallMidi(const SavedOptions& saved) {
   const PlatformOptions& o = gPlatformOptions;
-  if (o.midiIn.empty() && o.midiOut.empty() && !o.midiPorts) {
-    InstallVirtualInstrument();
+  if (!o.midiIn.empty() || !o.midiOut.empty() || o.midiPorts) {
+    if (!OpenMidiPorts({o.midiIn, o.midiOut, o.midiPorts})) FatalError(kFatalMpuTimeout);
+    // The program's own ports are shown by name but never kept in the file:
+    // --midi-ports chooses them.
+    NoteMidiPortsInUse(o.midiIn.empty() && o.midiPorts ? kOwnInClient : o.midiIn,
+                       o.midiOut.empty() && o.midiPorts ? kOwnOutClient : o.midiOut, o.midiPorts);
     return;
   }
-  if (!OpenMidiPorts({o.midiIn, o.midiOut, o.midiPorts})) FatalError(kFatalMpuTimeout);
+  const std::string out = saved.midiOut.empty() ? kBuiltInOutput : saved.midiOut;
+  if ((!saved.midiIn.empty() || out != kBuiltInOutput) &&
+      kRealMidiPorts.connect(saved.midiIn, out)) {
+    NoteMidiPortsInUse(saved.midiIn, out);
+    return;
+  }
+  if (!saved.midiIn.empty() || out != kBuiltInOutput)
+    std::fprintf(stderr,
+                 "tavrel: the MIDI ports of the options file cannot be opened; the built-in "
+                 "instrument plays\n");
+  InstallVirtualInstrument();
+  NoteMidiPortsInUse("", kBuiltInOutput);
 }
 
 }  // namespace
@@ -162,6 +183,7 @@ int RunFromCommandLine(int argc, char** argv) {
     SetHostExitHook(WriteScreenshot);
   }
   InstallSignalHandlers();
-  InstallMidi();
+  SetMidiPortService(&kRealMidiPorts);
+  InstallMidi(LoadOptionsFile());
   TavrelMain();
 }

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "app/kept_voices.h"
 #include "app/main_screen.h"
 #include "core/voice_bank.h"
+#include "midi/audition_hook.h"
 #include "midi/mpu.h"
 #include "ui/zones.h"
 #include "midi/voice_dump.h"
@@ -126,6 +128,7 @@ void SelectAndAudition(int ordinal) {
   CopyVoiceToEditBuffer(where.bank, where.slot);
   SendVoiceDump(0);
   SendProgramChange(0);
+  RunAuditionHook();
 }
 
 void DeleteSelectedVoice() {
@@ -154,6 +157,7 @@ void KeepSelectedVoice(int keepSlot) {
   MpuFlushInput();
   for (int memory = 0; memory < 3; ++memory) SendProgramChange(memory);
   SendVoiceDump(static_cast<uint8_t>(keepSlot));
+  NoteKeptVoice(keepSlot, EditBuffer());
   MpuFlushInput();
   MouseHide();
   WriteKeptName(keepSlot, SelectedName().View());

@@ -118,7 +118,7 @@ FileOutcome SaveBankFile() {
     return done;
   }
   WriteRecords(file.get(), bank);
-  if (!FinishByteFile(std::move(file))) {
+  if (!FinishByteFile(std::move(file), KeepBackupOn())) {
     MessageBox("Error writing " + name + " !");
     return done;
   }

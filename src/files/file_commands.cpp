@@ -16,6 +16,8 @@ constexpr const char* kShellVariables[] = {"COMSPEC=", "SHELL="};
 constexpr char kFallbackShell[] = "/bin/sh";
 constexpr char kNoTerminal[] = "No terminal to run a shell in !";
 
+bool gKeepBackup = false;
+
 std::string ShellPath() {
   const int count = EnvironmentCount();
   for (const char* prefix : kShellVariables) {
@@ -29,6 +31,14 @@ std::string ShellPath() {
 }
 
 }  // namespace
+
+void SetKeepBackup(bool on) {
+  gKeepBackup = on;
+}
+
+bool KeepBackupOn() {
+  return gKeepBackup;
+}
 
 void EraseFile() {
   const ChosenName chosen = SelectFile("Erase", "*.*");

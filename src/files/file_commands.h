@@ -19,6 +19,10 @@ struct FileOutcome {
   bool bankMatchesFile = false;
 };
 
+// While on, Save and Export keep the file they replace as NAME.BAK.
+void SetKeepBackup(bool on);
+bool KeepBackupOn();
+
 void EraseFile();
 
 // Runs the shell in the terminal the program was started from, with the

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/voice_bank.h"
+#include "files/file_commands.h"
 #include "files/file_selector.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
@@ -100,7 +101,7 @@ void ExportVoice() {
   uint8_t message[kVoiceDumpBytes];
   BuildVoiceDump(EditBuffer(), kExportVoiceNumber, message);
   for (uint8_t byte : message) WriteByteToFile(file.get(), byte);
-  if (!FinishByteFile(std::move(file))) MessageBox("Error writing " + name + " !");
+  if (!FinishByteFile(std::move(file), KeepBackupOn())) MessageBox("Error writing " + name + " !");
 }
 
 FileOutcome ImportVoices() {

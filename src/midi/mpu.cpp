@@ -1,6 +1,7 @@
 #include "midi/mpu.h"
 
 #include "core/fatal.h"
+#include "midi/sounding_notes.h"
 #include "midi/split_thru.h"
 #include "platform/host.h"
 #include "platform/mpu_port.h"
@@ -87,7 +88,9 @@ uint8_t MpuReadByte() {
 }
 
 void MpuWriteData(uint8_t byte) {
-  if (OutputReady()) MpuWriteDataPort(byte);
+  if (!OutputReady()) return;
+  MpuWriteDataPort(byte);
+  TrackSentByte(byte);
 }
 
 void MpuWriteCommand(uint8_t command) {

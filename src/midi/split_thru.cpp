@@ -5,6 +5,8 @@
 namespace {
 
 ThruState gThruState = kThruPass;
+bool gThruEnabled = true;
+void (*gThruTap)(uint8_t byte) = nullptr;
 
 constexpr uint8_t kActiveSensing = 0xFE;
 constexpr uint8_t kNoteOnLow = 0x91;   // channel 2: notes below the split
@@ -16,6 +18,8 @@ constexpr uint8_t kSplitNote = 60;
 void SplitThruPoll() {
   const uint8_t b = MpuPollByte();
   if (b == kMpuNothing) return;
+  if (gThruTap) gThruTap(b);
+  if (!gThruEnabled) return;
   if (b == 0xFD || b == 0xFE) {
     MpuWriteData(b);
   } else if (b >= 0x9A) {
@@ -39,6 +43,19 @@ void SplitThruPoll() {
   } else {
     MpuWriteData(b);
   }
+}
+
+void SetThruTap(void (*tap)(uint8_t byte)) {
+  gThruTap = tap;
+}
+
+void SetThruEnabled(bool on) {
+  gThruEnabled = on;
+  gThruState = kThruPass;
+}
+
+bool ThruEnabled() {
+  return gThruEnabled;
 }
 
 ThruState SplitThruState() {

@@ -6,6 +6,13 @@
 enum ThruState : uint8_t { kThruPass = 0, kThruNoteDue = 1, kThruVelocityDue = 2 };
 
 void SplitThruPoll();
+// Called with every byte the thru takes from MIDI in, forwarded or not
+// (the recorder listens there); nullptr for none.
+void SetThruTap(void (*tap)(uint8_t byte));
+// While off, the thru takes what comes in and forwards nothing (the split is
+// silent too). On at the start of a run.
+void SetThruEnabled(bool on);
+bool ThruEnabled();
 // What the thru expects next.
 ThruState SplitThruState();
 // The pass state: a note in flight is forgotten (its bytes were thrown away

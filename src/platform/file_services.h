@@ -72,8 +72,10 @@ ByteFileHandle CreateByteFile(std::string_view name);
 ByteFileHandle CreateByteFile(const DiskPath& path);
 void WriteByteToFile(ByteFile* file, uint8_t byte);
 // Writes out, closes and puts the new file in place. False when anything
-// failed: the new file is then removed and the old one is as it was.
-bool FinishByteFile(ByteFileHandle file);
+// failed: the new file is then removed and the old one is as it was. With
+// keepBackup the file replaced is kept first, bytes unchanged, as the same
+// name with the extension ".BAK" (an older one is replaced).
+bool FinishByteFile(ByteFileHandle file, bool keepBackup = false);
 
 // Closes a file. A created file that was not finished is removed.
 void CloseByteFile(ByteFile* file);

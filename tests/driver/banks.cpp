@@ -30,5 +30,7 @@ void ShowBanks(Session& s, const BankNames& banks) {
     ResetLibraryHistory();  // as if the program had started with them
     DrawBanks();
   });
-  s.Click(120, 10);  // "Midi": no action, the next pass registers the new rows
+  s.Click(
+      120,
+      10);  // "Midi" released on its title: nothing chosen, the next pass registers the new rows
 }

@@ -1,13 +1,17 @@
 #include "driver/reset_state.h"
 
+#include "app/kept_voices.h"
 #include "app/main_loop.h"
 #include "app/options.h"
+#include "app/recorder.h"
+#include "app/settings.h"
 #include "core/fatal.h"
 #include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "files/file_selector.h"
 #include "instrument/virtual_instrument.h"
 #include "midi/mpu.h"
+#include "midi/sounding_notes.h"
 #include "midi/split_thru.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
@@ -35,4 +39,8 @@ void ResetAllState() {
   ResetZoneTable();
   InstallWaitPassHook();  // as the program does first
   ResetPopup();
+  ResetSettings();
+  ResetKeptVoices();
+  ResetSoundingNotes();
+  ResetRecorder();
 }

@@ -224,6 +224,12 @@ void Desktop::Launch(const LaunchOptions& options) {
   for (const std::string& entry : options.env)
     keepStateHome &= entry.rfind("XDG_STATE_HOME=", 0) != 0;
   if (keepStateHome) set.push_back("XDG_STATE_HOME=" + stateDir_);
+  // The options file lives in the work directory too, never the user's.
+  bool keepConfig = true;
+  for (const std::string& name : options.unsetEnv) keepConfig &= name != "XDG_CONFIG_HOME";
+  for (const std::string& entry : options.env)
+    keepConfig &= entry.rfind("XDG_CONFIG_HOME=", 0) != 0;
+  if (keepConfig) set.push_back("XDG_CONFIG_HOME=" + dir_ + "/.config");
   // The program's own leaks are found by the unit tests; here a library's
   // would only hide the exit status.
   set.push_back("ASAN_OPTIONS=detect_leaks=0");

@@ -252,6 +252,40 @@ TEST_F(FileServicesTest, CreatingReplacesTheFileKeepingItsPermissions) {
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"bank.480"})) << "nothing left beside it";
 }
 
+struct BackupCase {
+  const char* name;    // the file replaced
+  const char* backup;  // where its old bytes go; "" for no backup
+};
+
+TEST_F(FileServicesTest, AKeptBackupHoldsTheReplacedBytesUnderTheNameWithBak) {
+  const BackupCase cases[] = {
+      {"bank.480", "bank.BAK"},
+      {"my.bank.480", "my.bank.BAK"},
+      {"README", "README.BAK"},  // no extension: one is added
+      {"old.BAK", ""},           // a backup replaced keeps none of itself
+  };
+  for (const BackupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(c.name, {1, 2, 3});
+    if (*c.backup) WriteFileBytes(c.backup, {7});  // an older backup is replaced
+    ByteFileHandle file = CreateByteFile(c.name);
+    ASSERT_NE(file, nullptr);
+    WriteByteToFile(file.get(), 9);
+    ASSERT_TRUE(FinishByteFile(std::move(file), true));
+    EXPECT_EQ(ReadFileBytes(c.name), (Bytes{9}));
+    if (*c.backup) {
+      EXPECT_EQ(ReadFileBytes(c.backup), (Bytes{1, 2, 3}));
+    }
+  }
+  EXPECT_EQ(DirectoryNames(),
+            (std::vector<std::string>{"README", "README.BAK", "bank.480", "bank.BAK", "my.bank.480",
+                                      "my.bank.BAK", "old.BAK"}))
+      << "no temporary file left";
+  ByteFileHandle fresh = CreateByteFile("fresh.480");
+  ASSERT_TRUE(FinishByteFile(std::move(fresh), true));
+  EXPECT_FALSE(PathExists("fresh.BAK")) << "nothing was replaced";
+}
+
 TEST_F(FileServicesTest, ANewFileGetsTheUsualPermissions) {
   const mode_t old = umask(022);
   CreateWith("new.syx", {1});

@@ -83,9 +83,23 @@ bool JackServer::Installed() {
   return OnPath("jackd");
 }
 
+bool JackServer::Restart() {
+  if (pid_ >= 0) {
+    kill(pid_, SIGKILL);
+    WaitFor(pid_, 5000);
+    pid_ = -1;
+  }
+  return RunServer();
+}
+
 bool JackServer::Start() {
-  lock_ = open((testing::TempDir() + "tavrel-jack-tests.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  lock_ = open((testing::TempDir() + "tavrel-jack-tests.lock").c_str(),
+               O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (lock_ >= 0) flock(lock_, LOCK_EX);
+  return RunServer();
+}
+
+bool JackServer::RunServer() {
   // One name for every test server: JACK reclaims a dead server's registry
   // slot only for a server of the same name, and holds eight slots in all,
   // so unique names would use them up whenever a server dies uncleanly.
@@ -153,6 +167,17 @@ bool JackPeer::WaitForPort(const std::string& name, int timeoutMs) {
 
 bool JackPeer::Connect(const std::string& from, const std::string& to) {
   return jack_connect(client_, from.c_str(), to.c_str()) == 0;
+}
+
+bool JackPeer::WaitInConnected(int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 10) {
+    if (jack_port_connected(in_) > 0) {
+      SleepMs(100);
+      return true;
+    }
+    SleepMs(10);
+  }
+  return false;
 }
 
 bool JackPeer::WaitConnected(int timeoutMs) {

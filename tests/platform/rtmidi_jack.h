@@ -22,9 +22,12 @@ class JackServer {
  public:
   static bool Installed();
   bool Start();  // false when it does not answer within seconds
+  // Kills the server (as a crash would) and starts it again by the same name.
+  bool Restart();
   ~JackServer();
 
  private:
+  bool RunServer();
   int lock_ = -1;
   pid_t pid_ = -1;
 };
@@ -40,6 +43,8 @@ class JackPeer {
   // Waits until both of the peer's ports are connected, and then a few dozen
   // periods more, so that the server's graph carries the connections.
   bool WaitConnected(int timeoutMs = 5000);
+  // The same for the peer's "in" port alone (a program that only sends).
+  bool WaitInConnected(int timeoutMs = 5000);
   // Each call is one MIDI message (one JACK event).
   void Send(const Bytes& message);
   // Waits until at least count bytes came in; all of them, in order.

@@ -440,6 +440,44 @@ ByteFileHandle CreateByteFile(const DiskPath& diskPath) {
 
 namespace {
 
+// The file about to be replaced stays as the same name with the extension
+// ".BAK": hard-linked where the file system can, else copied, each time
+// through a temporary name so that an old backup is replaced whole.
+bool KeepBackupOf(const std::string& target) {
+  struct stat st;
+  if (lstat(target.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
+  const size_t slash = target.rfind('/');
+  const size_t stem = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = target.rfind('.');
+  const std::string backup =
+      (dot == std::string::npos || dot < stem ? target : target.substr(0, dot)) + ".BAK";
+  if (backup == target) return true;  // a .BAK file replaced keeps no backup of itself
+  const std::string temporary = target.substr(0, stem) + TemporaryName(0x8000);
+  unlink(temporary.c_str());
+  if (link(target.c_str(), temporary.c_str()) != 0) {
+    const int in = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    bool ok = out >= 0;
+    uint8_t buffer[4096];
+    ssize_t got;
+    while (ok && (got = read(in, buffer, sizeof buffer)) != 0)
+      ok = got > 0 ? WriteAll(out, buffer, static_cast<size_t>(got)) : errno == EINTR;
+    close(in);
+    if (out >= 0 && close(out) != 0) ok = false;
+    if (!ok) {
+      unlink(temporary.c_str());
+      return false;
+    }
+  }
+  if (rename(temporary.c_str(), backup.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
 void FlushOut(ByteFile* file) {
   if (!file->failed && file->fill > 0 && !WriteAll(file->fd, file->out, file->fill))
     file->failed = true;
@@ -454,12 +492,13 @@ void WriteByteToFile(ByteFile* file, uint8_t byte) {
   if (file->fill == sizeof file->out) FlushOut(file);
 }
 
-bool FinishByteFile(ByteFileHandle handle) {
+bool FinishByteFile(ByteFileHandle handle, bool keepBackup) {
   ByteFile* file = handle.get();
   FlushOut(file);
   if (!file->failed && fsync(file->fd) != 0 && errno != EINVAL) file->failed = true;
   if (close(file->fd) != 0) file->failed = true;
   file->fd = -1;
+  if (!file->failed && keepBackup && !KeepBackupOf(file->targetPath)) file->failed = true;
   if (!file->failed && rename(file->newPath.c_str(), file->targetPath.c_str()) != 0)
     file->failed = true;
   if (file->failed) return false;  // the closer removes the new file

@@ -94,14 +94,35 @@ struct Link {
   // RtMidi does not tell; the ports would take bytes and lose them silently.
   jack_client_t* watch = nullptr;
   std::atomic<bool> serverGone{false};
+  // The ports as chosen, and the names found for the named ones: what a
+  // vanished port or server is opened again as.
+  MidiPortChoice choice;
+  std::string inPort, outPort;
+  bool isOpen = false;
+  bool chosen = false;  // a choice was opened once: it is kept open from then on
+  bool lost = false;    // opening it again failed: tried again and again
+  RtMidi::Api api = RtMidi::UNSPECIFIED;
+  std::atomic<bool> graphChanged{false};  // a port came or went (JACK)
+  bool portGone = false;                  // a named port is not there
+  Clock::time_point nextCheck;
 
   ~Link() { Close(); }
   void Close() {
+    if (serverGone) {
+      // Closing a port of a server that is gone crashes inside JACK: the
+      // dead clients are kept, never touched again.
+      static auto* const deadClients = new std::vector<RtMidi*>;
+      if (in) deadClients->push_back(in.release());
+      if (out) deadClients->push_back(out.release());
+    }
     in.reset();  // its thread delivers nothing more after this
     out.reset();
     if (watch && !serverGone) jack_client_close(watch);  // a dead server's client is gone
     watch = nullptr;
     serverGone = false;
+    graphChanged = false;
+    portGone = false;
+    isOpen = false;
     waker.Stop();
   }
 };
@@ -190,16 +211,27 @@ int FindPort(const std::vector<std::string>& names, const std::string& text) {
   return matches == 1 ? found : -1;
 }
 
-bool OpenNamed(RtMidi& midi, const std::string& text, const char* direction) {
+bool OpenNamed(RtMidi& midi, const std::string& text, const char* direction, std::string& found,
+               bool quiet) {
   const std::vector<std::string> names = PortNames(midi);
   const int index = FindPort(names, text);
   if (index < 0) {
+    if (quiet) return false;
     std::fprintf(stderr, "tavrel: no single MIDI %s port matches \"%s\"; the %s ports are: %s\n",
                  direction, text.c_str(), direction, Listed(names).c_str());
     return false;
   }
   midi.openPort(static_cast<unsigned>(index), kOwnPortName);
+  found = names[static_cast<size_t>(index)];
   return true;
+}
+
+// The program's own clients, which no listing offers.
+bool IsOwnPort(const std::string& name) {
+  for (const char* client :
+       {kOwnInClient, kOwnOutClient, "Tavrel probe", "Tavrel watch", "Tavrel list"})
+    if (name.rfind(std::string(client) + ":", 0) == 0) return true;
+  return false;
 }
 
 void Receive(double, std::vector<unsigned char>* message, void*) {
@@ -221,11 +253,16 @@ Clock::time_point OutputFreeAt() {
   return gLink.wireFree - kOutputFifoBytes * kOutputByteTime;
 }
 
+void CheckJackPorts();
+
 uint8_t ReadStatus() {
+  CheckJackPorts();
   std::lock_guard lock(gLink.mutex);
-  // A JACK server that went away is an interface that no longer takes bytes:
-  // the port operations' time-out then tells the user.
-  return MpuUartStatus(!gLink.input.empty(), Clock::now() < OutputFreeAt() || gLink.serverGone);
+  // A JACK server that went away, or a named port that vanished, is an
+  // interface that no longer takes bytes: the port operations' time-out then
+  // tells the user.
+  return MpuUartStatus(!gLink.input.empty(), Clock::now() < OutputFreeAt() || gLink.serverGone ||
+                                                 gLink.portGone || gLink.lost);
 }
 
 uint8_t ReadData() {
@@ -303,22 +340,66 @@ void OnJackShutdown(void*) {
   gLink.waker.Request();
 }
 
+void OnJackPortRegistration(jack_port_id_t, int, void*) {
+  gLink.graphChanged = true;
+}
+
 void WatchJackServer() {
   jack_status_t status;
   gLink.serverGone = false;
   gLink.watch = jack_client_open("Tavrel watch", JackNoStartServer, &status);
   if (!gLink.watch) return;
   jack_on_shutdown(gLink.watch, OnJackShutdown, nullptr);
+  jack_set_port_registration_callback(gLink.watch, OnJackPortRegistration, nullptr);
   if (jack_activate(gLink.watch) != 0) {
     jack_client_close(gLink.watch);
     gLink.watch = nullptr;
   }
 }
 
-}  // namespace
+bool OpenLink(const MidiPortChoice& choice, bool keepFront, bool quiet = false);
 
-bool OpenMidiPorts(const MidiPortChoice& choice) {
-  CloseMidiPorts();
+// Opens the choice again after its server or a port came back; while that
+// fails the interface stays lost.
+void ReopenLink() {
+  const MidiPortChoice choice = gLink.choice;
+  const bool opened = OpenLink(choice, true, true);
+  std::lock_guard lock(gLink.mutex);
+  gLink.lost = !opened;
+}
+
+// How often a lost server or port is looked for again.
+constexpr auto kRecheckTime = std::chrono::milliseconds(200);
+
+bool JackPortExists(const std::string& name) {
+  return name.empty() || (gLink.watch && jack_port_by_name(gLink.watch, name.c_str()));
+}
+
+// Runs on the program's thread, from the status read, at most every
+// kRecheckTime while something is lost or a port came or went.
+void CheckJackPorts() {
+  if (!gLink.chosen || gLink.api != RtMidi::UNIX_JACK) return;
+  if (!gLink.serverGone && !gLink.graphChanged && !gLink.portGone && !gLink.lost) return;
+  const Clock::time_point now = Clock::now();
+  if (now < gLink.nextCheck) return;
+  gLink.nextCheck = now + kRecheckTime;
+  if (gLink.serverGone || gLink.lost) {
+    if (JackServerAnswers()) ReopenLink();
+    return;
+  }
+  gLink.graphChanged = false;
+  const bool there = JackPortExists(gLink.inPort) && JackPortExists(gLink.outPort);
+  if (there && gLink.portGone) {
+    ReopenLink();  // connected again by name
+  } else if (!there) {
+    std::lock_guard lock(gLink.mutex);
+    gLink.portGone = true;
+  }
+}
+
+bool OpenLink(const MidiPortChoice& choice, bool keepFront, bool quiet) {
+  const MidiPortChoice wanted = choice;  // choice may be the link's own, which Close keeps
+  gLink.Close();
   const RtMidi::Api api = ChooseApi();
   const bool wantIn = !choice.inName.empty() || choice.ownPorts;
   const bool wantOut = !choice.outName.empty() || choice.ownPorts;
@@ -335,13 +416,14 @@ bool OpenMidiPorts(const MidiPortChoice& choice) {
   try {
     std::unique_ptr<RtMidiIn> in;
     std::unique_ptr<RtMidiOut> out;
+    std::string inPort, outPort;
     if (wantIn) {
       in = std::make_unique<RtMidiIn>(api, kOwnInClient);
       in->setErrorCallback(ReportError);
       in->ignoreTypes(false, false, false);  // keep SysEx, clock and active sensing
       in->setCallback(Receive);
       if (!choice.inName.empty()) {
-        if (!OpenNamed(*in, choice.inName, "in")) return false;
+        if (!OpenNamed(*in, choice.inName, "in", inPort, quiet)) return false;
       } else {
         in->openVirtualPort(kOwnPortName);
       }
@@ -350,7 +432,7 @@ bool OpenMidiPorts(const MidiPortChoice& choice) {
       out = std::make_unique<RtMidiOut>(api, kOwnOutClient);
       out->setErrorCallback(ReportError);
       if (!choice.outName.empty()) {
-        if (!OpenNamed(*out, choice.outName, "out")) return false;
+        if (!OpenNamed(*out, choice.outName, "out", outPort, quiet)) return false;
       } else {
         out->openVirtualPort(kOwnPortName);
       }
@@ -358,7 +440,7 @@ bool OpenMidiPorts(const MidiPortChoice& choice) {
     {
       std::lock_guard lock(gLink.mutex);
       gLink.input.clear();
-      ResetMpuUart(gLink.front);
+      if (!keepFront) ResetMpuUart(gLink.front);
       gLink.wireFree = {};
     }
     if (api == RtMidi::UNIX_JACK && (!choice.inName.empty() || !choice.outName.empty()))
@@ -367,17 +449,65 @@ bool OpenMidiPorts(const MidiPortChoice& choice) {
     gLink.waker.Start();
     gLink.in = std::move(in);
     gLink.out = std::move(out);
+    gLink.choice = wanted;
+    gLink.inPort = inPort;
+    gLink.outPort = outPort;
+    gLink.api = api;
+    gLink.isOpen = true;
+    gLink.chosen = true;
   } catch (const RtMidiError& error) {
     std::fprintf(stderr, "tavrel: MIDI: %s\n", error.what());
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool OpenMidiPorts(const MidiPortChoice& choice) {
+  if (!OpenLink(choice, false)) return false;
   SetMpuPort(&kRtMidiPort);
+  return true;
+}
+
+bool SwitchMidiPorts(const MidiPortChoice& choice) {
+  const MidiPortChoice before = gLink.choice;
+  const bool wasOpen = gLink.isOpen;
+  if (OpenLink(choice, true)) {
+    std::lock_guard lock(gLink.mutex);
+    gLink.lost = false;
+    return true;
+  }
+  if (wasOpen) {
+    const bool reopened = OpenLink(before, true);
+    std::lock_guard lock(gLink.mutex);
+    gLink.lost = !reopened;
+  }
+  return false;
+}
+
+bool ListMidiPortNames(std::vector<std::string>& ins, std::vector<std::string>& outs) {
+  const RtMidi::Api api = gLink.isOpen ? gLink.api : ChooseApi();
+  if (api == RtMidi::UNSPECIFIED) return false;
+  try {
+    RtMidiIn in(api, "Tavrel list");
+    RtMidiOut out(api, "Tavrel list");
+    for (const std::string& name : PortNames(in))
+      if (!IsOwnPort(name)) ins.push_back(name);
+    for (const std::string& name : PortNames(out))
+      if (!IsOwnPort(name)) outs.push_back(name);
+  } catch (const RtMidiError& error) {
+    std::fprintf(stderr, "tavrel: MIDI: %s\n", error.what());
+    return false;
+  }
   return true;
 }
 
 void CloseMidiPorts() {
   gLink.Close();
   std::lock_guard lock(gLink.mutex);
+  gLink.chosen = false;
+  gLink.lost = false;
   gLink.input.clear();
   ResetMpuUart(gLink.front);
 }

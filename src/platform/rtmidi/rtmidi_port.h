@@ -6,6 +6,7 @@
 // four times MIDI's rate), 0x3F is answered with 0xFE, and the bytes written
 // are assembled into whole messages for the ports.
 #include <string>
+#include <vector>
 
 #include "platform/mpu_port.h"
 
@@ -29,5 +30,19 @@ int ListMidiPorts();
 // exist.
 bool OpenMidiPorts(const MidiPortChoice& choice);
 void CloseMidiPorts();
+
+// The ports that exist now, the program's own left out; false when no MIDI
+// system answers.
+bool ListMidiPortNames(std::vector<std::string>& ins, std::vector<std::string>& outs);
+// Opens these ports in place of those open, keeping the interface's UART
+// mode; when one cannot be opened, the ports open before are opened again
+// and it returns false.
+bool SwitchMidiPorts(const MidiPortChoice& choice);
+
+// With JACK the ports are watched while the program runs: a port named in
+// the choice that vanishes makes the interface stop answering (the time-out
+// tells the user), and when it comes back, or the server comes back after
+// it went away, the ports are opened again as they were chosen, the
+// program's own ports created again and the named ones connected again.
 
 extern const MpuPortBackend kRtMidiPort;

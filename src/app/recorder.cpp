@@ -1,0 +1,337 @@
+#include "app/recorder.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/audition.h"
+#include "midi/mpu.h"
+#include "midi/split_thru.h"
+#include "platform/host.h"
+#include "platform/surface.h"
+#include "ui/dialogs.h"
+#include "ui/key_wait.h"
+#include "ui/mouse.h"
+#include "ui/popup.h"
+#include "ui/zones.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t kNoteOff = 0x80, kNoteOn = 0x90;
+constexpr uint8_t kReleaseVelocity = 0x40;
+
+// The waits sleep until input comes; this thread wakes them when the next
+// event of a playback is due.
+class DueWaker {
+ public:
+  void WakeAt(Clock::time_point due) {
+    {
+      std::lock_guard lock(mutex_);
+      due_ = due;
+      armed_ = true;
+      if (!thread_.joinable()) {
+        stop_ = false;
+        thread_ = std::thread([this] { Run(); });
+      }
+    }
+    changed_.notify_one();
+  }
+  void Disarm() {
+    std::lock_guard lock(mutex_);
+    armed_ = false;
+  }
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+  ~DueWaker() { Stop(); }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+      if (!armed_) {
+        changed_.wait(lock);
+        continue;
+      }
+      const Clock::time_point due = due_;
+      if (changed_.wait_until(lock, due, [&] { return stop_ || !armed_ || due_ != due; })) continue;
+      armed_ = false;
+      lock.unlock();
+      HostWake();
+      lock.lock();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Clock::time_point due_;
+  bool armed_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+struct Recorder {
+  RecorderState state = RecorderState::Idle;
+  Clock::time_point start;
+  size_t next = 0;      // the next event of a playback
+  uint8_t running = 0;  // the running status of the bytes recorded
+  uint8_t data[2] = {0, 0};
+  int fill = 0;
+  bool sounding[128] = {};  // the playback's notes that are on
+};
+
+Recorder gRecorder;
+DueWaker gWaker;
+
+int DataBytes(uint8_t status) {
+  const uint8_t kind = status & 0xF0;
+  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+uint32_t ElapsedMs() {
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gRecorder.start)
+          .count());
+}
+
+// Takes a byte from MIDI in: whole channel messages become events.
+void RecordByte(uint8_t byte) {
+  Recorder& r = gRecorder;
+  if (r.state != RecorderState::Recording || byte >= 0xF8) return;
+  const uint32_t ms = ElapsedMs();
+  std::vector<PhraseEvent> phrase = RecordedPhrase();
+  if (ms > kPhraseMsMax || phrase.size() >= kPhraseEventsMax) {
+    r.state = RecorderState::Idle;  // a phrase lasts 60 s at most
+    return;
+  }
+  if (byte >= 0xF0) {
+    r.running = 0;  // system messages are not recorded and end the running status
+    return;
+  }
+  if (byte & 0x80) {
+    r.running = byte;
+    r.fill = 0;
+    return;
+  }
+  if (r.running == 0) return;
+  r.data[r.fill++] = byte;
+  if (r.fill < DataBytes(r.running)) return;
+  PhraseEvent event{ms, {r.running, r.data[0], r.data[1]}, static_cast<uint8_t>(1 + r.fill)};
+  r.fill = 0;
+  phrase.push_back(event);
+  SetRecordedPhrase(std::move(phrase));
+}
+
+void SendEvent(const PhraseEvent& e) {
+  // Played on channel 1, where the auditioned voice sounds.
+  const uint8_t status = static_cast<uint8_t>(e.bytes[0] & 0xF0);
+  if (status == kNoteOn || status == kNoteOff)
+    gRecorder.sounding[e.bytes[1]] = status == kNoteOn && e.bytes[2] != 0;
+  MpuWriteData(status);
+  for (int b = 1; b < e.count; ++b) MpuWriteData(e.bytes[b]);
+}
+
+void EndPlayback() {
+  for (uint8_t note = 0; note < 128; ++note)
+    if (gRecorder.sounding[note]) {
+      MpuWriteData(kNoteOff);
+      MpuWriteData(note);
+      MpuWriteData(kReleaseVelocity);
+      gRecorder.sounding[note] = false;
+    }
+  gWaker.Disarm();
+}
+
+void PlayDueEvents() {
+  Recorder& r = gRecorder;
+  if (r.state != RecorderState::Playing) return;
+  const std::vector<PhraseEvent>& phrase = RecordedPhrase();
+  const uint32_t ms = ElapsedMs();
+  while (r.next < phrase.size() && phrase[r.next].ms <= ms) SendEvent(phrase[r.next++]);
+  if (r.next >= phrase.size()) {
+    r.state = RecorderState::Idle;
+    gWaker.Disarm();
+    return;
+  }
+  gWaker.WakeAt(r.start + std::chrono::milliseconds(phrase[r.next].ms));
+}
+
+// The dialog.
+enum RecorderZone : ZoneCode {
+  kRecord = 1,
+  kStop,
+  kPlay,
+  kClear,
+  kChooseNote,
+  kChoosePhrase,
+  kChooseNothing,
+  kClose,
+};
+constexpr Button kRecorderButtons[] = {
+    {{170, 176, 238, 196}, "Record", 180, 183},
+    {{246, 176, 314, 196}, "Stop", 264, 183},
+    {{322, 176, 390, 196}, "Play", 340, 183},
+    {{398, 176, 466, 196}, "Clear", 412, 183},
+};
+constexpr Button kCloseButton = {{284, 310, 356, 330}, "Close", 300, 317};
+struct ChoiceRow {
+  AuditionChoice choice;
+  const char* label;
+  int16_t y;
+};
+constexpr ChoiceRow kChoiceRows[] = {
+    {AuditionChoice::Note, "Note", 236},
+    {AuditionChoice::Phrase, "Phrase", 252},
+    {AuditionChoice::Nothing, "Nothing", 268},
+};
+constexpr int16_t kTitleY = 132, kStatusY = 156, kChoiceTitleY = 216;
+constexpr int16_t kMarkX = 184, kChoiceTextX = 200;
+constexpr Rect kStatusLine = {164, 154, 475, 165};
+constexpr char kCheckMark[] = "\xFB";
+
+std::string StatusText() {
+  switch (gRecorder.state) {
+    case RecorderState::Recording:
+      return "Recording...";
+    case RecorderState::Playing:
+      return "Playing...";
+    case RecorderState::Idle:
+      break;
+  }
+  const std::vector<PhraseEvent>& phrase = RecordedPhrase();
+  if (phrase.empty()) return "No phrase recorded";
+  const uint32_t ms = phrase.back().ms;
+  return std::to_string(phrase.size()) + " events, " + std::to_string(ms / 1000) + "." +
+         std::to_string(ms % 1000 / 100) + " s";
+}
+
+void DrawRecorderState() {
+  MouseHide();
+  ClearArea(kStatusLine);
+  WriteCentred(kRecorderBox, kStatusY, StatusText());
+  const AuditionChoice chosen = EffectiveAudition();
+  for (const ChoiceRow& row : kChoiceRows) {
+    ClearRect(kMarkX, row.y, static_cast<int16_t>(kMarkX + 7), static_cast<int16_t>(row.y + 7));
+    if (row.choice == chosen) OutTextXY(kMarkX, row.y, kCheckMark);
+  }
+  MouseShow();
+}
+
+}  // namespace
+
+void StartRecording() {
+  StopRecorder();
+  SetRecordedPhrase({});
+  gRecorder.state = RecorderState::Recording;
+  gRecorder.start = Clock::now();
+  gRecorder.running = 0;
+  gRecorder.fill = 0;
+}
+
+void StopRecorder() {
+  if (gRecorder.state == RecorderState::Playing) EndPlayback();
+  gRecorder.state = RecorderState::Idle;
+}
+
+void PlayPhrase() {
+  StopRecorder();
+  if (RecordedPhrase().empty()) return;
+  gRecorder.state = RecorderState::Playing;
+  gRecorder.start = Clock::now();
+  gRecorder.next = 0;
+  PlayDueEvents();
+}
+
+void ClearPhrase() {
+  StopRecorder();
+  SetRecordedPhrase({});
+}
+
+RecorderState CurrentRecorderState() {
+  return gRecorder.state;
+}
+
+void RecordPlayedBytes(const uint8_t* bytes, int count) {
+  for (int i = 0; i < count; ++i) RecordByte(bytes[i]);
+}
+
+void RecordByteFromMidiIn(uint8_t byte) {
+  RecordByte(byte);
+}
+
+void RecorderWaitPass() {
+  SplitThruPoll();
+  if (gRecorder.state == RecorderState::Recording && ElapsedMs() > kPhraseMsMax)
+    gRecorder.state = RecorderState::Idle;  // a phrase lasts 60 s at most
+  PlayDueEvents();
+}
+
+void PlayAfterAudition() {
+  if (gRecorder.state == RecorderState::Playing) StopRecorder();
+  if (EffectiveAudition() == AuditionChoice::Phrase) PlayPhrase();
+}
+
+void RunRecorderDialog() {
+  ResetZones();
+  MouseHide();
+  OpenPopup(kRecorderBox);
+  WriteCentred(kRecorderBox, kTitleY, "Recorder");
+  for (const Button& b : kRecorderButtons) {
+    DrawButton(b);
+    AddZone(Inset(b.frame, kZoneInset));
+  }
+  OutTextXY(176, kChoiceTitleY, "After every audition:");
+  for (const ChoiceRow& row : kChoiceRows) {
+    OutTextXY(kChoiceTextX, row.y, row.label);
+    AddZone(static_cast<int16_t>(kMarkX - 4), static_cast<int16_t>(row.y - 4), 300,
+            static_cast<int16_t>(row.y + 11));
+  }
+  DrawButton(kCloseButton);
+  AddZone(Inset(kCloseButton.frame, kZoneInset));
+  MouseShow();
+  DrawRecorderState();
+  for (;;) {
+    const ZoneCode code = WaitZoneOrEscape();
+    if (code == kEscapePressed || code == kClose) break;
+    switch (code) {
+      case kRecord:
+        StartRecording();
+        break;
+      case kStop:
+        StopRecorder();
+        break;
+      case kPlay:
+        PlayPhrase();
+        break;
+      case kClear:
+        ClearPhrase();
+        break;
+      case kChooseNote:
+      case kChoosePhrase:
+      case kChooseNothing:
+        SetAuditionChoice(kChoiceRows[code - kChooseNote].choice);
+        break;
+      default:
+        break;
+    }
+    DrawRecorderState();
+    WaitRelease();
+    DrawRecorderState();  // a recording or playback may have ended meanwhile
+  }
+  ResetZones();
+  ClosePopup();
+}
+
+void ResetRecorder() {
+  gWaker.Stop();
+  gRecorder = Recorder{};
+}

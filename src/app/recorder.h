@@ -1,0 +1,36 @@
+#pragma once
+// The phrase recorder: records what comes in at MIDI in (and what the
+// keyboard picture plays) with its timing, up to 60 s, plays it back on
+// channel 1, and plays it after every audition when the audition choice is
+// "Phrase", cut short by the next audition. It plays and records during the
+// waits for the user, so the keyboard and the screen stay live.
+#include <cstdint>
+
+#include "ui/rect.h"
+
+inline constexpr Rect kRecorderBox = {160, 120, 479, 349};
+
+enum class RecorderState : uint8_t { Idle, Recording, Playing };
+
+void StartRecording();  // forgets the phrase held
+void StopRecorder();    // ends a recording or a playback (its notes ended)
+void PlayPhrase();      // from its start; a playback under way starts again
+void ClearPhrase();
+RecorderState CurrentRecorderState();
+
+// What the keyboard picture plays, to be recorded with MIDI in, and each
+// byte the thru takes from MIDI in.
+void RecordPlayedBytes(const uint8_t* bytes, int count);
+void RecordByteFromMidiIn(uint8_t byte);
+
+// The waits' pass: the thru, then the recorder's due events.
+void RecorderWaitPass();
+// After every audition: a phrase under way is cut short, and with the
+// choice "Phrase" the phrase starts.
+void PlayAfterAudition();
+
+// The Options menu's "Recorder..." dialog.
+void RunRecorderDialog();
+
+// Idle, nothing held, no playback thread.
+void ResetRecorder();

@@ -1,0 +1,192 @@
+// The Help menu through the whole program: the pages drawn, turned and
+// closed with the screen given back exactly; the parameter pages against
+// the editor's groups and docs/sound.md; the About box.
+#include "app/help_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/menu_driver.h"
+#include "driver/session.h"
+#include "files/file_driver.h"
+#include "platform/surface.h"
+
+namespace {
+
+enum HelpRow { kUsingHelp = 1, kParameters = 2, kAbout = 4 };
+
+std::vector<uint8_t> Screen() {
+  const uint8_t* p = SurfacePixels();
+  return std::vector<uint8_t>(p, p + kScreenWidth * 480);
+}
+
+// Where the help box centres a title of n characters: around x = 319.
+int TitleX(const std::string& title) {
+  return 319 - 4 * static_cast<int>(title.size());
+}
+
+TEST(HelpPages, UsingHelpTurnsItsPagesAndEscGivesTheScreenBack) {
+  Session s;
+  s.WaitIdle();
+  s.Park();
+  const std::vector<uint8_t> before = Screen();
+  ChooseMenuRow(s, MenuTitle::Help, kUsingHelp);
+  EXPECT_TRUE(ShowsText(TitleX("Using help"), 52, "Using help"));
+  EXPECT_TRUE(ShowsText(44, 72, "These pages tell how Tavrel is used:"));
+  EXPECT_TRUE(ShowsText(TitleX("1 of 6"), 380, "1 of 6"));
+  EXPECT_EQ(s.Pixel(25, 41), 15) << "the frame";
+  EXPECT_EQ(s.Pixel(614, 438), 15) << "the frame";
+  EXPECT_TRUE(ShowsText(204, 407, "Previous"));
+  EXPECT_TRUE(ShowsText(304, 407, "Next"));
+  EXPECT_TRUE(ShowsText(384, 407, "Close"));
+  s.Click(236, 410);  // Previous on the first page: stays
+  s.Park();
+  EXPECT_TRUE(ShowsText(TitleX("1 of 6"), 380, "1 of 6"));
+  s.Click(320, 410);
+  s.Park();
+  EXPECT_TRUE(ShowsText(TitleX("Main screen"), 52, "Main screen"));
+  EXPECT_TRUE(ShowsText(TitleX("2 of 6"), 380, "2 of 6"));
+  EXPECT_FALSE(ShowsText(44, 72, "These pages")) << "the page before is cleared";
+  for (int i = 0; i < 6; ++i) s.Click(320, 410);  // past the last page: stays on it
+  s.Park();
+  EXPECT_TRUE(ShowsText(TitleX("Keys and mouse"), 52, "Keys and mouse"));
+  s.Click(236, 410);
+  s.Park();
+  EXPECT_TRUE(ShowsText(TitleX("Menus"), 52, "Menus"));
+  s.Key(27);
+  s.Park();
+  EXPECT_TRUE(Screen() == before) << "the screen under the pages";
+}
+
+struct CloseCase {
+  const char* how;
+  int x, y;
+};
+
+TEST(HelpPages, CloseAndAPressOutsideTheBoxCloseButOneInsideDoesNot) {
+  const CloseCase cases[] = {{"Close", 404, 410}, {"outside", 10, 460}};
+  Session s;
+  s.WaitIdle();
+  s.Park();
+  const std::vector<uint8_t> before = Screen();
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.how);
+    ChooseMenuRow(s, MenuTitle::Help, kParameters);
+    s.Click(300, 200);  // inside, on no button
+    s.Park();
+    EXPECT_TRUE(ShowsText(TitleX("MODULATOR (1 of 2)"), 52, "MODULATOR (1 of 2)"));
+    s.Click(c.x, c.y);
+    s.Park();
+    EXPECT_TRUE(Screen() == before);
+  }
+}
+
+TEST(HelpPages, EveryPageFitsItsBox) {
+  for (const HelpBook* book : {&kUsingHelpBook, &kParametersBook})
+    for (int p = 0; p < book->count; ++p) {
+      const HelpPage& page = book->pages[p];
+      std::istringstream text(page.text);
+      std::string line;
+      int lines = 0;
+      while (std::getline(text, line)) {
+        ++lines;
+        EXPECT_LE(line.size(), static_cast<size_t>(kHelpLineChars)) << page.title << ": " << line;
+      }
+      EXPECT_LE(lines, kHelpPageLines) << page.title;
+    }
+}
+
+// The editor's groups and the parameters in each, as its screen labels them.
+struct GroupCase {
+  const char* title;  // the first page of the group
+  std::vector<const char*> parameters;
+};
+
+TEST(HelpPages, ParametersComeGroupByGroupAllThirtySix) {
+  const std::vector<const char*> operatorParameters = {
+      "FREQ", "COARSE", "DETUNE", "FORM", "AMPMOD", "LEVEL", "LO, HI",
+      "RATE", "AR",     "D1L",    "D1R",  "D2R",    "RR",    "SRR"};
+  const GroupCase groups[] = {
+      {"MODULATOR", operatorParameters},
+      {"CARRIER", operatorParameters},
+      {"GLOBAL", {"DELAY", "LEVEL", "VIBRATO", "TREMOLO LEVEL", "SUSTAIN", "FEEDBACK"}},
+  };
+  int seen = 0;
+  for (const GroupCase& g : groups) {
+    std::string text;  // the group's pages, one after the other
+    for (int p = 0; p < kParametersBook.count; ++p)
+      if (std::strncmp(kParametersBook.pages[p].title, g.title, std::strlen(g.title)) == 0)
+        text += kParametersBook.pages[p].text;
+    size_t at = 0;
+    for (const char* name : g.parameters) {
+      const size_t found = text.find(std::string("\n") + name + " ", at);
+      ASSERT_NE(found, std::string::npos) << g.title << " " << name;
+      at = found + 1;
+      seen += std::strcmp(name, "LO, HI") == 0 ? 2 : 1;
+    }
+  }
+  EXPECT_EQ(seen, 36);
+}
+
+// Numbers the pages give that docs/sound.md gives too.
+TEST(HelpPages, ParameterFiguresAgreeWithTheSoundDocument) {
+  std::ifstream in(std::string(TAVREL_SOURCE_DIR) + "/docs/sound.md");
+  ASSERT_TRUE(in);
+  std::stringstream doc;
+  doc << in.rdbuf();
+  std::string pages;
+  for (int p = 0; p < kParametersBook.count; ++p) pages += kParametersBook.pages[p].text;
+  const struct {
+    const char* inPages;
+    const char* inDoc;
+  } facts[] = {
+      {"+2 cents per step", "+ 2 cents per step"},
+      {"15 = +30 cents", "15 = +30 cents"},
+      {"0.75 dB per step", "0.75 dB of attenuation per stored step"},
+      {"3 dB per step, 7 is 0 dB", "3 dB per step: 7 is 0 dB"},
+      {"0 is -21 dB", "0 is −21 dB"},
+      {"1 ms x 2^((63 - AR) / 5)", "1 ms × 2^((63 − AR) / 5)"},
+      {"8 ms x 2^((63 - D1R) / 4)", "8 ms × 2^((63 − rate) / 4)"},
+      {"10 ms x 2^((15 - RR) / 1.5)", "10 ms × 2^((15 − rate) / 1.5)"},
+      {"15 is -45 dB", "15 is −45 dB"},
+      {"20 ms x DELAY", "20 ms × DELAY"},
+      {"250 ms", "fades in over 250 ms"},
+      {"15 cents at\n               5.5 Hz", "±15 cents at 5.5 Hz"},
+      {"4 Hz tremolo", "4 Hz"},
+      {"0 1.5 dB, 1 3 dB, 2 6 dB,\n               3 12 dB",
+       "| depth | 1.5 dB | 3 dB | 6 dB | 12 dB |"},
+      {"2^(RATE x (note - 60) / 24)", "2^(RATE × (note − 60) / 24)"},
+      {"LO 8, HI 0 is flat", "LO 8 with HI 0 or 3 is flat"},
+      {"6.21 s", "| 0 | 6.21 s |"},
+      {"7 4 pi", "| radians | 0 | π/16 | π/8 | π/4 | π/2 | π | 2π | 4π |"},
+  };
+  for (const auto& f : facts) {
+    EXPECT_NE(pages.find(f.inPages), std::string::npos) << f.inPages;
+    EXPECT_NE(doc.str().find(f.inDoc), std::string::npos) << f.inDoc;
+  }
+}
+
+TEST(HelpPages, AboutShowsVersionLicencePortsAndAudioAndAClickCloses) {
+  Session s;
+  s.WaitIdle();
+  s.Park();
+  const std::vector<uint8_t> before = Screen();
+  ChooseMenuRow(s, MenuTitle::Help, kAbout);
+  const std::string title = std::string("Tavrel ") + TAVREL_VERSION;
+  EXPECT_TRUE(ShowsText(319 - 4 * static_cast<int>(title.size()), 166, title));
+  EXPECT_TRUE(ShowsText(136, 166 + 12 * 4, "Licence: see the README"));
+  EXPECT_TRUE(ShowsText(136, 166 + 12 * 6, "MIDI in:  none"));
+  EXPECT_TRUE(ShowsText(136, 166 + 12 * 7, "MIDI out: Built-in instrument"));
+  EXPECT_TRUE(ShowsText(136, 166 + 12 * 8, "Audio:    "));
+  EXPECT_EQ(s.Pixel(121, 151), 15) << "the frame";
+  s.Click(300, 250);
+  s.Park();
+  EXPECT_TRUE(Screen() == before);
+}
+
+}  // namespace
