@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "app/keyboard_picture.h"
 #include "app/main_screen.h"
 #include "app/voice_commands.h"
 #include "core/fatal.h"
@@ -8,8 +9,8 @@
 #include "files/bank_file.h"
 #include "files/file_commands.h"
 #include "files/voice_file.h"
+#include "midi/audition_note.h"
 #include "midi/mpu.h"
-#include "midi/split_thru.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/surface.h"
@@ -89,7 +90,23 @@ bool RunFileMenu() {
   return item == kItemQuit;
 }
 
+// Every wait's pass: the thru, and the audition note's timer.
+void RunWaitPass() {
+  PollThruNotingKeys();
+  PollAuditionNote();
+}
+
+// The main screen's wait also shows the keys that sound.
+void RunMainScreenPass() {
+  RunWaitPass();
+  ShowSoundingKeys();
+}
+
 void Dispatch(ZoneCode code, bool& quitRequested) {
+  if (code == KeyboardPictureZone()) {
+    PlayKeyboardPicture();
+    return;
+  }
   switch (code) {
     case kZoneFile:
       quitRequested = RunFileMenu();
@@ -140,8 +157,10 @@ void MainLoop() {
     ResetZones();
     RegisterMainZones();
     ZoneCode code;
+    SetWaitPassHook(RunMainScreenPass);
     do code = WaitZone(true);
     while (code == kNoZone);
+    InstallWaitPassHook();
     ResetZones();
     Dispatch(code, quitRequested);
     WaitRelease();
@@ -179,7 +198,7 @@ void Shutdown() {
 }
 
 void InstallWaitPassHook() {
-  SetWaitPassHook(SplitThruPoll);
+  SetWaitPassHook(RunWaitPass);
 }
 
 void TavrelMain() {

@@ -4,6 +4,7 @@
 
 #include "app/main_screen.h"
 #include "core/voice_bank.h"
+#include "midi/audition_note.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
 #include "ui/dialogs.h"
@@ -48,8 +49,10 @@ void SelectAndAudition(int ordinal) {
   DrawRowFrame(where.bank, where.slot);
   MouseShow();
   CopyVoiceToEditBuffer(where.bank, where.slot);
+  EndAuditionNote();
   SendVoiceDump(0);
   SendProgramChange(0);
+  PlayAuditionNote();
 }
 
 void DeleteSelectedVoice() {

@@ -6,6 +6,7 @@
 #include "core/voice_bank.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
+#include "midi/audition_note.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
 #include "platform/surface.h"
@@ -144,8 +145,10 @@ void DrawAndRegisterControls() {
 }
 
 void Audition() {
+  EndAuditionNote();
   SendVoiceDump(0);
   for (uint8_t byte : kAuditionProgramChange) MpuWriteData(byte);
+  PlayAuditionNote();
 }
 
 }  // namespace

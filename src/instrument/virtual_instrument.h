@@ -27,8 +27,14 @@ struct PlayedNote {
 
 // Installs it as the MPU port and takes F12 for its bulk dump.
 void InstallVirtualInstrument();
-// Power-on state: the factory voices, programs 100, nothing received.
+// Power-on state: the factory voices, programs 100, nothing received, the
+// synthesizer silent. Only while the audio is closed (it restarts the engine).
 void ResetVirtualInstrument();
+
+// The sound of what it was played (an AudioRenderer; context unused): every
+// note, program change, voice message and all-notes-off it received, in
+// order, taking effect at the next call. Runs on the audio thread.
+void RenderVirtualInstrument(void* context, float* stereoInterleaved, int frames);
 
 // The instrument sends bytes to the program's MIDI in, all due at once (its
 // keyboard is played).

@@ -15,7 +15,10 @@ constexpr uint8_t kSplitNote = 60;
 
 void SplitThruPoll() {
   const uint8_t b = MpuPollByte();
-  if (b == kMpuNothing) return;
+  if (b != kMpuNothing) SplitThruByte(b);
+}
+
+void SplitThruByte(uint8_t b) {
   if (b == 0xFD || b == 0xFE) {
     MpuWriteData(b);
   } else if (b >= 0x9A) {

@@ -6,6 +6,9 @@
 enum ThruState : uint8_t { kThruPass = 0, kThruNoteDue = 1, kThruVelocityDue = 2 };
 
 void SplitThruPoll();
+// The thru's handling of one byte from MIDI in (the keyboard picture's right
+// button plays into it as if a keyboard sent the bytes).
+void SplitThruByte(uint8_t byte);
 // What the thru expects next.
 ThruState SplitThruState();
 // The pass state: a note in flight is forgotten (its bytes were thrown away

@@ -18,6 +18,8 @@ void (*gQuitHandler)() = nullptr;
 void (*gScreenshotHandler)() = nullptr;
 void (*gInstrumentKeyHandler)() = nullptr;
 void (*gExitHook)() = nullptr;
+constexpr std::chrono::steady_clock::time_point kNoTimer{};
+std::chrono::steady_clock::time_point gWakeAt = kNoTimer;
 static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers set these flags");
 
 // Keys wake a wait only when it reads the keyboard: the mouse waits leave
@@ -30,6 +32,15 @@ std::atomic<bool> gWaitReadsKeys{false};
 void RunRequests() {
   if (gScreenshotHandler && gScreenshotRequested.exchange(false)) gScreenshotHandler();
   if (gQuitHandler && gQuitRequested.exchange(false)) gQuitHandler();
+}
+
+// kIdleWaitMs, or less when the timer falls due sooner.
+int IdleTimeoutMs() {
+  if (gWakeAt == kNoTimer) return kIdleWaitMs;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(gWakeAt - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return 0;
+  return left.count() < kIdleWaitMs ? static_cast<int>(left.count()) : kIdleWaitMs;
 }
 
 }  // namespace
@@ -92,8 +103,13 @@ void HostIdleWait() {
   if (HostInputPending()) return;
   gHost->present();
   // Window events that came while the program worked end this wait at once.
-  gHost->waitForInput(kIdleWaitMs);
+  gHost->waitForInput(IdleTimeoutMs());
+  if (gWakeAt != kNoTimer && std::chrono::steady_clock::now() >= gWakeAt) gWakeAt = kNoTimer;
   RunRequests();
+}
+
+void HostWakeAt(std::chrono::steady_clock::time_point due) {
+  gWakeAt = due;
 }
 
 void HostWake() {
@@ -137,6 +153,7 @@ void ResetHost() {
   gScreenshotHandler = nullptr;
   gInstrumentKeyHandler = nullptr;
   gExitHook = nullptr;
+  gWakeAt = kNoTimer;
   gKeysReadThisPass = false;
   gWaitReadsKeys = false;
 }

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <cstdio>
 
@@ -14,6 +15,10 @@ struct SdlAudioState {
 
 SdlAudioState gSdlAudio;
 
+// ALSA's library prints its own lines on standard error when it finds no
+// card; the one line the program writes says it already.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 void SDLCALL FillBuffer(void*, Uint8* stream, int bytes) {
   AudioPull(reinterpret_cast<float*>(stream),
             bytes / static_cast<int>(sizeof(float) * kAudioChannels));
@@ -23,6 +28,7 @@ bool Open(char* reason, int reasonSize) {
   if (!gSdlAudio.systemReady) {
     // Our own handlers deal with SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    snd_lib_error_set_handler(QuietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::snprintf(reason, reasonSize, "no sound: %s", SDL_GetError());
       return false;
