@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <cstdio>
 
@@ -19,7 +21,22 @@ SdlAudioState gSdlAudio;
 // card; the one line the program writes says it already.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// The audio thread asks for real-time scheduling once, as audio clients do,
+// so a busy machine does not starve it; where that is not granted it runs
+// on as it is.
+constexpr int kAudioThreadPriority = 10;  // within what rtkit's limits allow
+
+void RaiseAudioThreadPriority() {
+  static thread_local bool asked = false;
+  if (asked) return;
+  asked = true;
+  sched_param param = {};
+  param.sched_priority = kAudioThreadPriority;
+  pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+}
+
 void SDLCALL FillBuffer(void*, Uint8* stream, int bytes) {
+  RaiseAudioThreadPriority();
   AudioPull(reinterpret_cast<float*>(stream),
             bytes / static_cast<int>(sizeof(float) * kAudioChannels));
 }
