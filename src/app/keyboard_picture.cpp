@@ -60,6 +60,8 @@ constexpr KeyArea kKeyAreas[12] = {
 constexpr uint8_t kLeftNoteOn = 0x90, kLeftNoteOff = 0x80;
 constexpr uint8_t kRightNoteOn = 0x91;  // the thru splits it; its note-off is velocity 0
 constexpr uint16_t kLeftButton = 1;
+constexpr uint8_t kAllSoundOff = 0x78,
+                  kAllNotesOff = 0x7B;  // controllers that end a channel's notes
 
 struct MidiInNotes {
   uint8_t status;  // running status; 0 for none
@@ -117,7 +119,7 @@ void TakeMidiInMessage(const MidiInNotes& in) {
   const int kind = in.status & 0xF0, channel = in.status & 0x0F;
   if (kind == 0x90 || kind == 0x80) {
     MarkNote(in.data[0], channel, kind == 0x90 && in.data[1] != 0);
-  } else if (kind == 0xB0 && (in.data[0] == 0x7B || in.data[0] == 0x78)) {
+  } else if (kind == 0xB0 && (in.data[0] == kAllNotesOff || in.data[0] == kAllSoundOff)) {
     for (uint16_t& c : gPicture.channels) c &= static_cast<uint16_t>(~(1u << channel));
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/voice_bank.h"
+#include "files/bank_file.h"
 #include "instrument/fm_engine.h"
 #include "midi/voice_dump_codec.h"
 #include "platform/file_services.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kBankRecordBytes = kVoiceNameMax + kVoiceBytes;
 constexpr char kBankSuffix[] = ".480";
 constexpr char kMessageName[] = "Voice";  // single-voice messages carry no name
 
@@ -42,6 +42,7 @@ bool EndsWithBankSuffix(const std::string& path) {
 // Every whole record; bytes 0x00 are left out of a name, as the bank reader does.
 std::vector<NamedVoice> BankVoices(const std::vector<uint8_t>& bytes) {
   std::vector<NamedVoice> voices;
+  static_assert(kBankRecordBytes == kVoiceNameMax + kVoiceBytes);
   for (size_t at = 0; at + kBankRecordBytes <= bytes.size(); at += kBankRecordBytes) {
     NamedVoice v;
     for (int i = 0; i < kVoiceNameMax; ++i)
