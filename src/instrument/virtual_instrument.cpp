@@ -42,8 +42,14 @@ struct Instrument {
 
 // The synthesizer behind the front. Events are posted under the
 // instrument's mutex, so they come from one producer at a time.
+// Started when first used, so the audio thread never renders an engine that
+// was not; never destroyed, as the audio thread may outlive the statics.
 FmEngine& TheEngine() {
-  static FmEngine* engine = new FmEngine;  // never destroyed: the audio thread may outlive statics
+  static FmEngine* engine = [] {
+    auto* e = new FmEngine();
+    FmStart(*e, kAudioSampleRate);
+    return e;
+  }();
   return *engine;
 }
 
@@ -240,6 +246,7 @@ const MpuPortBackend kVirtualInstrumentPort = {
     "virtual instrument", ReadStatus, ReadData, WriteData, WriteCommand, InputPending, Await};
 
 void InstallVirtualInstrument() {
+  TheInstrument();  // powered on now, before the sound starts pulling the engine
   SetMpuPort(&kVirtualInstrumentPort);
   SetHostInstrumentKeyHandler(VirtualInstrumentStartBulkDump);
 }

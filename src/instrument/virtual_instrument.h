@@ -25,7 +25,8 @@ struct PlayedNote {
   int8_t memory;  // the memory that plays on that channel; -1 for none
 };
 
-// Installs it as the MPU port and takes F12 for its bulk dump.
+// Installs it as the MPU port and takes F12 for its bulk dump; powers it on
+// if it was not yet (before the sound device opens).
 void InstallVirtualInstrument();
 // Power-on state: the factory voices, programs 100, nothing received, the
 // synthesizer silent. Only while the audio is closed (it restarts the engine).
