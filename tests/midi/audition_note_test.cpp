@@ -14,6 +14,7 @@
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
 #include "driver/session.h"
+#include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
 
 namespace {
@@ -94,6 +95,22 @@ TEST_F(AuditionNote, FollowsTheAuditionAndEndsHalfASecondLaterWhileTheProgramWai
   const double seconds = std::chrono::duration<double>(offAt - onAt).count();
   EXPECT_GE(seconds, 0.5);
   EXPECT_LT(seconds, 0.75) << "the idle wait must wake for the note-off";
+}
+
+TEST_F(AuditionNote, EndsOnTimeWhileTheProgramWaitsForABulkDump) {
+  s_.Click(kRowX, RowY(1));
+  ChooseFileItem(s_, FileItem::Import);
+  ChooseImportFrom(s_, false);  // Synth: waits at MIDI in for the dump
+  AwaitNoteOff();
+  const Bytes out = s_.MidiOut();
+  ASSERT_GE(out.size(), kNoteOff.size());
+  EXPECT_EQ(Hex(Bytes(out.end() - 3, out.end())), Hex(kNoteOff));
+  size_t on = 0, off = 0;
+  Clock::time_point onAt, offAt;
+  ASSERT_TRUE(FindArrival(kNoteOn, 0, on, onAt));
+  ASSERT_TRUE(FindArrival(kNoteOff, on, off, offAt));
+  EXPECT_LT(std::chrono::duration<double>(offAt - onAt).count(), 0.75);
+  s_.Key(27);  // any key ends the wait
 }
 
 TEST_F(AuditionNote, ANewAuditionEndsThePreviousNoteBeforeItsVoiceMessage) {
