@@ -123,6 +123,27 @@ TEST_F(AuditionNote, ANewAuditionEndsThePreviousNoteBeforeItsVoiceMessage) {
   EXPECT_EQ(Hex(s_.MidiOut()), Hex(first + second + kNoteOff)) << "one note-off per note";
 }
 
+TEST_F(AuditionNote, EveryStepInTheEditorSoundsTheSteppedVoice) {
+  s_.Click(kRowX, RowY(1));
+  s_.Click(584, 336);  // EDIT
+  s_.ClearMidiOut();
+  s_.Click(20, 31);  // the modulator's FREQ one up
+  s_.Click(20, 31);
+  VoiceData once = TestVoice(1), twice = TestVoice(1);
+  VoiceByte(once, 1) =
+      static_cast<uint8_t>((VoiceByte(once, 1) & 0xF0) | ((VoiceByte(once, 1) + 1) & 0x0F));
+  VoiceByte(twice, 1) =
+      static_cast<uint8_t>((VoiceByte(once, 1) & 0xF0) | ((VoiceByte(once, 1) + 1) & 0x0F));
+  // The note of the click before EDIT ends at the first step, unless its
+  // half second was over already.
+  Bytes out = s_.MidiOut();
+  if (out.size() >= 3 && Bytes(out.begin(), out.begin() + 3) == kNoteOff)
+    out.erase(out.begin(), out.begin() + 3);
+  EXPECT_EQ(Hex(out), Hex(Message(once, 0) + kProgram100 + kNoteOn + kNoteOff + Message(twice, 0) +
+                          kProgram100 + kNoteOn));
+  s_.Click(527, 453);  // Cancel
+}
+
 TEST_F(AuditionNote, SwitchedOffTheAuditionIsTheVoiceMessageAndProgramChangeAlone) {
   s_.Run([] { SetAuditionNote(false); });
   EXPECT_FALSE(AuditionNoteEnabled());
