@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "instrument/virtual_instrument.h"
-#include "platform/mpu_port.h"
+#include "app/midi_ports.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ AuditionChoice ChosenAudition() {
 
 AuditionChoice EffectiveAudition() {
   if (gAudition.choice != AuditionChoice::Default) return gAudition.choice;
-  return GetMpuPort() == &kVirtualInstrumentPort ? AuditionChoice::Note : AuditionChoice::Nothing;
+  return MidiOutInUse() == kBuiltInOutput ? AuditionChoice::Note : AuditionChoice::Nothing;
 }
 
 void SetAuditionNoteSwitch(void (*noteOn)(bool on)) {

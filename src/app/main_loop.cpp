@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "app/keyboard_picture.h"
 #include "app/main_screen.h"
 #include "app/menus.h"
 #include "app/recorder.h"
@@ -13,6 +14,7 @@
 #include "files/file_commands.h"
 #include "files/voice_file.h"
 #include "midi/audition_hook.h"
+#include "midi/audition_note.h"
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
 #include "platform/console.h"
@@ -119,7 +121,31 @@ bool RunFileMenu() {
   return item == kItemQuit && ConfirmQuit();
 }
 
+// Every byte the thru takes from MIDI in: the recorder hears it, the
+// keyboard picture shows its keys.
+void TapMidiIn(uint8_t byte) {
+  RecordByteFromMidiIn(byte);
+  NoteMidiInByte(byte);
+}
+
+// Every wait's pass: the thru and the recorder's phrase, and the audition
+// note's timer.
+void RunWaitPass() {
+  RecorderWaitPass();
+  PollAuditionNote();
+}
+
+// The main screen's wait also shows the keys that sound.
+void RunMainScreenPass() {
+  RunWaitPass();
+  ShowSoundingKeys();
+}
+
 void Dispatch(ZoneCode code, bool& quitRequested) {
+  if (code == KeyboardPictureZone()) {
+    PlayKeyboardPicture();
+    return;
+  }
   switch (code) {
     case kZoneFile:
       quitRequested = RunFileMenu();
@@ -230,8 +256,10 @@ void MainLoop() {
     ResetZones();
     RegisterMainZones();
     ZoneCode code;
+    SetWaitPassHook(RunMainScreenPass);
     do code = WaitMainScreen();
     while (code == kNoZone);
+    InstallWaitPassHook();
     ResetZones();
     // Whatever the command, a change to the banks is one step to undo.
     const LibraryView before = CurrentLibraryView();
@@ -278,8 +306,8 @@ void Shutdown() {
 }
 
 void InstallWaitPassHook() {
-  SetWaitPassHook(RecorderWaitPass);
-  SetThruTap(RecordByteFromMidiIn);
+  SetWaitPassHook(RunWaitPass);
+  SetThruTap(TapMidiIn);
   SetAuditionHook(PlayAfterAudition);
 }
 

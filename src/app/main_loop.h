@@ -8,7 +8,8 @@
 // After a file command: draws what it changed, then tells its notice.
 void ShowFileOutcome(const FileOutcome& outcome);
 
-// Keeps the MIDI thru running in every wait of the toolkit, one poll per pass.
+// Keeps the MIDI thru and the audition note's timer running in every wait of
+// the toolkit, one poll per pass.
 void InstallWaitPassHook();
 
 // Shutdown: graphics closed, the farewell, the interface reset, status 0.

@@ -1,7 +1,6 @@
 #include "app/main_screen.h"
 
-#include <memory>
-
+#include "app/keyboard_picture.h"
 #include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "platform/surface.h"
@@ -78,24 +77,6 @@ constexpr int16_t kHeaderLineY = 50;
 constexpr int16_t kNameBoxWidth = 136;
 constexpr char kChangedMark[] = "*";
 
-// The three key shapes of the keyboard picture.
-constexpr PolyPoint kKeyLeftNarrowed[] = {{6, 377},  {6, 444},  {19, 444}, {19, 425},
-                                          {15, 425}, {15, 377}, {6, 377}};
-constexpr PolyPoint kKeyBothNarrowed[] = {{24, 425}, {24, 444}, {37, 444}, {37, 425}, {33, 425},
-                                          {33, 377}, {28, 377}, {28, 425}, {24, 425}};
-constexpr PolyPoint kKeyRightNarrowed[] = {{42, 425}, {42, 444}, {55, 444}, {55, 377},
-                                           {46, 377}, {46, 425}, {42, 425}};
-
-struct KeyCopy {
-  int16_t x;
-  int shape;  // 0, 1, 2: the saved images K1, K2, K3
-};
-
-constexpr Rect kKeyImages[] = {{6, 377, 19, 444}, {24, 377, 37, 444}, {42, 377, 57, 444}};
-constexpr KeyCopy kKeyCopies[] = {{60, 0}, {78, 1}, {96, 1}, {114, 2}};
-constexpr Rect kOctave = {6, 377, 127, 444};
-constexpr int16_t kOctaveCopies[] = {132, 258, 384};
-
 int16_t ColumnX(int bank) {
   return kColumnX[bank - 1];
 }
@@ -128,27 +109,6 @@ Rect LandingBar(int bank, int slot) {
   const Rect row = RowArea(bank, slot);
   return {static_cast<int16_t>(row.x1 + 1), static_cast<int16_t>(row.y1 - 1),
           static_cast<int16_t>(row.x2 - 1), static_cast<int16_t>(row.y1 + 1)};
-}
-
-std::unique_ptr<uint8_t[]> SaveArea(const Rect& r) {
-  auto image = std::make_unique<uint8_t[]>(ImageSize(r.x1, r.y1, r.x2, r.y2));
-  SaveImage(r.x1, r.y1, r.x2, r.y2, image.get());
-  return image;
-}
-
-void DrawKeyboardPicture() {
-  const PolyPoint* shapes[] = {kKeyLeftNarrowed, kKeyBothNarrowed, kKeyRightNarrowed};
-  const int counts[] = {7, 9, 7};
-  std::unique_ptr<uint8_t[]> keys[3];
-  for (int i = 0; i < 3; ++i) {
-    FillPolygon(shapes[i], counts[i]);
-    keys[i] = SaveArea(kKeyImages[i]);
-  }
-  for (const KeyCopy& copy : kKeyCopies)
-    RestoreImage(copy.x, 377, keys[copy.shape].get(), PutMode::Copy);
-  for (auto& key : keys) key.reset();
-  auto octave = SaveArea(kOctave);
-  for (int16_t x : kOctaveCopies) RestoreImage(x, 377, octave.get(), PutMode::Copy);
 }
 
 }  // namespace
@@ -204,6 +164,7 @@ void RegisterMainZones() {
   for (int b = 1; b <= kBankCount; ++b) AddZone(HeaderArea(b));
   for (int b = 1; b <= kBankCount; ++b)
     for (int s = 1; s <= BankAt(b).count; ++s) AddZone(RowArea(b, s));
+  RegisterKeyboardPicture();  // after the others: its code follows the voices shown
 }
 
 void SelectBankHeader(int bank) {

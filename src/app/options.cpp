@@ -5,16 +5,22 @@
 #include <cstring>
 #include <string>
 
+#include "app/audition.h"
 #include "app/main_loop.h"
 #include "app/midi_ports.h"
 #include "app/real_ports.h"
 #include "app/settings.h"
+#include "app/render_voices.h"
 #include "core/fatal.h"
 #include "instrument/virtual_instrument.h"
+#include "midi/audition_note.h"
+#include "platform/audio.h"
+#include "platform/audio_record.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/rtmidi/rtmidi_port.h"
 #include "platform/screenshot.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/signals.h"
 
@@ -23,6 +29,7 @@ PlatformOptions gPlatformOptions;
 namespace {
 
 constexpr int kUsageError = 64;
+constexpr int kCannotCreate = 73;
 constexpr int kGoOn = kOptionGoOn;
 constexpr int kMaxScale = 8;
 
@@ -64,6 +71,43 @@ int SetMidiPorts(const char*) {
   gPlatformOptions.midiPorts = true;
   return kGoOn;
 }
+int SetNoAudio(const char*) {
+  gPlatformOptions.noAudio = true;
+  return kGoOn;
+}
+int SetRecordAudio(const char* path) {
+  if (*path == '\0') return kOptionBadValue;
+  gPlatformOptions.recordAudioPath = path;
+  return kGoOn;
+}
+int SetRender(const char* file) {
+  if (*file == '\0') return kOptionBadValue;
+  gPlatformOptions.render = true;
+  gPlatformOptions.renderRequest.file = file;
+  return kGoOn;
+}
+int SetRenderOut(const char* dir) {
+  if (*dir == '\0') return kOptionBadValue;
+  gPlatformOptions.renderRequest.outDir = dir;
+  gPlatformOptions.renderOnly = true;
+  return kGoOn;
+}
+int SetRenderNote(const char* value) {
+  char* end;
+  const long note = std::strtol(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || note < 0 || note > 127) return kOptionBadValue;
+  gPlatformOptions.renderRequest.note = static_cast<int>(note);
+  gPlatformOptions.renderOnly = true;
+  return kGoOn;
+}
+int SetRenderSeconds(const char* value) {
+  char* end;
+  const double seconds = std::strtod(value, &end);
+  if (*value == '\0' || *end != '\0' || !(seconds >= 0 && seconds <= 10)) return kOptionBadValue;
+  gPlatformOptions.renderRequest.seconds = seconds;
+  gPlatformOptions.renderOnly = true;
+  return kGoOn;
+}
 
 // One row per option; the usage text is made from this table.
 constexpr OptionRow kOptionTable[] = {
@@ -72,9 +116,20 @@ constexpr OptionRow kOptionTable[] = {
     {"--scale", "N", "window scale 1 to 8 (default: the largest of 1, 2, 3 that fits)", SetScale},
     {"--list-midi", nullptr, "list the MIDI ports and exit", ListMidi},
     {"--midi-in", "NAME", "take MIDI in from the port whose name contains NAME", SetMidiIn},
-    {"--midi-out", "NAME", "send MIDI out to the port whose name contains NAME", SetMidiOut},
+    {"--midi-out", "NAME",
+     "send MIDI out to the port whose name contains NAME (builtin: the built-in instrument)",
+     SetMidiOut},
     {"--midi-ports", nullptr, "create MIDI ports named Tavrel for a patchbay to connect",
      SetMidiPorts},
+    {"--no-audio", nullptr, "keep the built-in instrument silent (no sound device)", SetNoAudio},
+    {"--record-audio", "FILE", "write what the built-in instrument sounds to FILE (WAV)",
+     SetRecordAudio},
+    {"--render", "FILE", "no window: render each voice of FILE (bank or SysEx) as a WAV",
+     SetRender},
+    {"--out", "DIR", "--render: the directory the WAV files go into (it must exist)", SetRenderOut},
+    {"--note", "N", "--render: the note each voice holds (default 60)", SetRenderNote},
+    {"--seconds", "S", "--render: how long it is held before its release (default 2)",
+     SetRenderSeconds},
     {"--help", nullptr, "show this help and exit", ShowHelp},
     {"--version", nullptr, "show the version and exit", ShowVersion},
 };
@@ -90,9 +145,13 @@ void PrintUsage(FILE* out) {
     std::fprintf(out, "  %-18s %s\n", left.c_str(), row.help);
   }
   std::fputs(
-      "\nWithout a MIDI option the built-in virtual instrument plays the voices;\n"
-      "F12 in the window makes it send a bulk dump of its five voice memories\n"
-      "(the key belongs to the instrument and never reaches the program).\n",
+      "\nWithout a MIDI option the built-in virtual instrument plays the voices\n"
+      "through the sound device, and every audition plays middle C for half a\n"
+      "second; F12 in the window makes it send a bulk dump of its five voice\n"
+      "memories (the key belongs to the instrument and never reaches the program).\n"
+      "--midi-in NAME --midi-out builtin lets a keyboard play it.\n"
+      "--render exits 0 when done, 66 when FILE cannot be read, 65 when it holds\n"
+      "no voice, 73 when a WAV file cannot be written.\n",
       out);
 }
 
@@ -120,18 +179,33 @@ void WriteScreenshot() {
                  gPlatformOptions.screenshotPath.c_str(), error.c_str());
 }
 
+bool BuiltinOutput() {
+  const PlatformOptions& o = gPlatformOptions;
+  return o.midiOut == kBuiltinOutputName || (o.midiIn.empty() && o.midiOut.empty() && !o.midiPorts);
+}
+
 // A port named on the command line that cannot be opened ends the program
-// before graphics; ports the options file names are taken only when the
-// command line names none, and where they are gone the built-in instrument
-// plays.
+// before graphics (`--midi-out builtin` names the built-in instrument, which
+// a real MIDI in can then play); ports the options file names are taken
+// only when the command line names none, and where they are gone the
+// built-in instrument plays.
 void InstallMidi(const SavedOptions& saved) {
   const PlatformOptions& o = gPlatformOptions;
   if (!o.midiIn.empty() || !o.midiOut.empty() || o.midiPorts) {
-    if (!OpenMidiPorts({o.midiIn, o.midiOut, o.midiPorts})) FatalError(kFatalMpuTimeout);
+    const bool builtin = o.midiOut == kBuiltinOutputName;
+    if (builtin) InstallVirtualInstrument();
+    if (!builtin || !o.midiIn.empty() || o.midiPorts) {
+      if (!OpenMidiPorts({o.midiIn, builtin ? "" : o.midiOut, o.midiPorts}))
+        FatalError(kFatalMpuTimeout);
+      if (builtin) SetMpuPortPair(&kRtMidiPort, &kVirtualInstrumentPort);
+    }
     // The program's own ports are shown by name but never kept in the file:
     // --midi-ports chooses them.
-    NoteMidiPortsInUse(o.midiIn.empty() && o.midiPorts ? kOwnInClient : o.midiIn,
-                       o.midiOut.empty() && o.midiPorts ? kOwnOutClient : o.midiOut, o.midiPorts);
+    const std::string out = builtin ? std::string(kBuiltInOutput)
+                            : o.midiOut.empty() && o.midiPorts ? std::string(kOwnOutClient)
+                                                               : o.midiOut;
+    NoteMidiPortsInUse(o.midiIn.empty() && o.midiPorts ? kOwnInClient : o.midiIn, out,
+                       o.midiPorts);
     return;
   }
   const std::string out = saved.midiOut.empty() ? kBuiltInOutput : saved.midiOut;
@@ -146,6 +220,36 @@ void InstallMidi(const SavedOptions& saved) {
                  "instrument plays\n");
   InstallVirtualInstrument();
   NoteMidiPortsInUse("", kBuiltInOutput);
+}
+
+// The built-in instrument's sound: the desktop's device unless --no-audio
+// (also while a real output plays: the Ports popup may choose the
+// instrument, and a silent device closes itself); with no device one line
+// and silence, or the own clock for a recording. False after a line on
+// standard error when the recording cannot start.
+bool StartSound() {
+  const PlatformOptions& o = gPlatformOptions;
+  SetAudioRenderer(RenderVirtualInstrument, nullptr);
+  SetAudioIdleClose(kAudioIdleCloseMs);
+  const bool recording = !o.recordAudioPath.empty();
+  if (recording) {
+    std::string reason;
+    if (!AudioRecordStart(o.recordAudioPath.c_str(), &reason)) {
+      std::fprintf(stderr, "tavrel: cannot record to %s: %s\n", o.recordAudioPath.c_str(),
+                   reason.c_str());
+      return false;
+    }
+  }
+  if (!o.noAudio) {
+    SetAudioBackend(&kSdlAudio);
+    if (AudioOpen()) return true;
+    std::fprintf(stderr, "tavrel: %s; the built-in instrument stays silent\n", AudioFailure());
+  }
+  if (recording) {
+    SetAudioBackend(&kClockAudio);
+    AudioOpen();
+  }
+  return true;
 }
 
 }  // namespace
@@ -175,6 +279,14 @@ void ResetPlatformOptions() {
 int RunFromCommandLine(int argc, char** argv) {
   const int status = ParsePlatformOptions(argc, argv);
   if (status != kGoOn) return status;
+  const PlatformOptions& o = gPlatformOptions;
+  if (o.render) {
+    if (o.renderRequest.outDir.empty()) return UsageError("--render needs --out DIR");
+    return RenderVoiceFiles(o.renderRequest);
+  }
+  if (o.renderOnly) return UsageError("--out, --note and --seconds belong to --render");
+  if (!o.recordAudioPath.empty() && !BuiltinOutput())
+    return UsageError("--record-audio records the built-in instrument (--midi-out builtin)");
   SetFatalHandler(HostFatal);
   SetHostBackend(gPlatformOptions.headless ? &kHeadlessHost : &kSdlHost);
   SetSdlHostScale(gPlatformOptions.scale);
@@ -185,5 +297,7 @@ int RunFromCommandLine(int argc, char** argv) {
   InstallSignalHandlers();
   SetMidiPortService(&kRealMidiPorts);
   InstallMidi(LoadOptionsFile());
+  SetAuditionNoteSwitch(SetAuditionNote);
+  if (!StartSound()) return kCannotCreate;
   TavrelMain();
 }

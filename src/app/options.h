@@ -3,6 +3,8 @@
 // use, screenshots, scale. The program's own logic takes no arguments.
 #include <string>
 
+#include "app/render_voices.h"
+
 struct PlatformOptions {
   bool headless = false;
   int scale = 0;  // 0: the largest of 1, 2, 3 that fits the display
@@ -10,7 +12,21 @@ struct PlatformOptions {
   // MIDI: the built-in virtual instrument unless a port is named or created.
   std::string midiIn, midiOut;  // parts of existing ports' names
   bool midiPorts = false;       // create the program's own ports
+  // Sound of the built-in instrument.
+  bool noAudio = false;
+  std::string recordAudioPath;
+  // --render: no window, one WAV per voice.
+  bool render = false;
+  RenderRequest renderRequest;
+  bool renderOnly = false;  // an option that belongs to --render was given
 };
+
+// --midi-out's name for the built-in instrument.
+constexpr char kBuiltinOutputName[] = "builtin";
+// The built-in instrument's sound device is closed after this much silence
+// (an open device wakes the process at every buffer, 187 times a second),
+// and opened again by the next note.
+constexpr int kAudioIdleCloseMs = 5000;
 
 extern PlatformOptions gPlatformOptions;
 

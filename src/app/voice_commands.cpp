@@ -6,6 +6,7 @@
 #include "app/main_screen.h"
 #include "core/voice_bank.h"
 #include "midi/audition_hook.h"
+#include "midi/audition_note.h"
 #include "midi/mpu.h"
 #include "ui/zones.h"
 #include "midi/voice_dump.h"
@@ -126,8 +127,10 @@ void SelectAndAudition(int ordinal) {
   DrawRowFrame(where.bank, where.slot);
   MouseShow();
   CopyVoiceToEditBuffer(where.bank, where.slot);
+  EndAuditionNote();
   SendVoiceDump(0);
   SendProgramChange(0);
+  PlayAuditionNote();
   RunAuditionHook();
 }
 

@@ -7,6 +7,7 @@
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
 #include "midi/audition_hook.h"
+#include "midi/audition_note.h"
 #include "midi/mpu.h"
 #include "midi/voice_dump.h"
 #include "platform/surface.h"
@@ -145,8 +146,10 @@ void DrawAndRegisterControls() {
 }
 
 void Audition() {
+  EndAuditionNote();
   SendVoiceDump(0);
   for (uint8_t byte : kAuditionProgramChange) MpuWriteData(byte);
+  PlayAuditionNote();
   RunAuditionHook();
 }
 

@@ -6,7 +6,9 @@
 #include <mutex>
 #include <thread>
 
+#include "instrument/fm_engine.h"
 #include "midi/voice_dump_codec.h"
+#include "platform/audio.h"
 #include "platform/host.h"
 #include "platform/mpu_uart.h"
 
@@ -16,6 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kByteTime = std::chrono::microseconds(1000000 / kInstrumentBytesPerSecond);
 constexpr size_t kLogMax = 1 << 20;  // bytes kept of what it received
+constexpr uint8_t kAllNotesOffController = 0x7B;
+constexpr uint8_t kAllSoundOffController = 0x78;
 
 struct DueByte {
   uint8_t byte;
@@ -36,10 +40,36 @@ struct Instrument {
   void (*receiveHook)(uint8_t) = nullptr;
 };
 
+// The synthesizer behind the front. Events are posted under the
+// instrument's mutex, so they come from one producer at a time.
+// Started when first used, so the audio thread never renders an engine that
+// was not; never destroyed, as the audio thread may outlive the statics.
+FmEngine& TheEngine() {
+  static FmEngine* engine = [] {
+    auto* e = new FmEngine();
+    FmStart(*e, kAudioSampleRate);
+    return e;
+  }();
+  return *engine;
+}
+
+void PostToEngine(const FmEvent& event) {
+  FmPost(TheEngine(), event);
+  AudioWake();
+}
+
+void StoreInEngine(int memory, const VoiceData& voice) {
+  PostToEngine(MakeFmStoreVoice(memory, voice.bytes));
+}
+
 void PowerOn(Instrument& in) {
+  FmStart(TheEngine(), kAudioSampleRate);
   ResetMpuUart(in.front);
   in.out.clear();
-  for (int n = 0; n < kInstrumentMemories; ++n) in.memories[n] = kFactoryVoices[n];
+  for (int n = 0; n < kInstrumentMemories; ++n) {
+    in.memories[n] = kFactoryVoices[n];
+    StoreInEngine(n, in.memories[n]);
+  }
   for (uint8_t& program : in.programs) program = kInstrumentFirstProgram;
   in.received.clear();
   in.commands.clear();
@@ -107,7 +137,9 @@ void TakeVoiceDump(Instrument& in, const uint8_t* m, int count) {
   VoiceData voice;
   int number;
   if (!ReadVoiceDump(source, kAnyVoiceNumber, voice, &number)) return;
-  if (number < kInstrumentMemories) in.memories[number] = voice;
+  if (number >= kInstrumentMemories) return;
+  in.memories[number] = voice;
+  StoreInEngine(number, voice);
 }
 
 void PlayMessage(const uint8_t* m, int count, void* context) {
@@ -118,8 +150,13 @@ void PlayMessage(const uint8_t* m, int count, void* context) {
     TakeVoiceDump(in, m, count);
   } else if (kind == 0xC0 && count == 2) {
     in.programs[channel - 1] = m[1];
+    PostToEngine(MakeFmProgramChange(channel - 1, m[1]));
+  } else if (kind == 0xB0 && count == 3 &&
+             (m[1] == kAllNotesOffController || m[1] == kAllSoundOffController)) {
+    PostToEngine(MakeFmAllNotesOff(channel - 1));
   } else if ((kind == 0x80 || kind == 0x90) && count == 3) {
     const bool on = kind == 0x90 && m[2] != 0;
+    PostToEngine(on ? MakeFmNoteOn(channel - 1, m[1], m[2]) : MakeFmNoteOff(channel - 1, m[1]));
     if (in.notes.size() >= kLogMax)
       in.notes.erase(in.notes.begin(), in.notes.begin() + kLogMax / 2);
     in.notes.push_back({static_cast<uint8_t>(channel), m[1], m[2], on, MemoryOf(in, channel)});
@@ -177,6 +214,7 @@ void WriteCommand(uint8_t command) {
   {
     std::lock_guard lock(in.mutex);
     Log(in.commands, command);
+    if (command == kMpuReset) PostToEngine(MakeFmAllNotesOff());
     if (!MpuUartCommand(in.front, command)) return;
     Queue(in, &kMpuAcknowledge, 1, Clock::duration::zero());
   }
@@ -208,6 +246,7 @@ const MpuPortBackend kVirtualInstrumentPort = {
     "virtual instrument", ReadStatus, ReadData, WriteData, WriteCommand, InputPending, Await};
 
 void InstallVirtualInstrument() {
+  TheInstrument();  // powered on now, before the sound starts pulling the engine
   SetMpuPort(&kVirtualInstrumentPort);
   SetHostInstrumentKeyHandler(VirtualInstrumentStartBulkDump);
 }
@@ -286,6 +325,10 @@ void ClearVirtualInstrumentLog() {
   in.received.clear();
   in.commands.clear();
   in.notes.clear();
+}
+
+void RenderVirtualInstrument(void*, float* stereoInterleaved, int frames) {
+  FmRender(TheEngine(), stereoInterleaved, frames);
 }
 
 void SetVirtualInstrumentReceiveHook(void (*hook)(uint8_t byte)) {

@@ -25,10 +25,17 @@ struct PlayedNote {
   int8_t memory;  // the memory that plays on that channel; -1 for none
 };
 
-// Installs it as the MPU port and takes F12 for its bulk dump.
+// Installs it as the MPU port and takes F12 for its bulk dump; powers it on
+// if it was not yet (before the sound device opens).
 void InstallVirtualInstrument();
-// Power-on state: the factory voices, programs 100, nothing received.
+// Power-on state: the factory voices, programs 100, nothing received, the
+// synthesizer silent. Only while the audio is closed (it restarts the engine).
 void ResetVirtualInstrument();
+
+// The sound of what it was played (an AudioRenderer; context unused): every
+// note, program change, voice message and all-notes-off it received, in
+// order, taking effect at the next call. Runs on the audio thread.
+void RenderVirtualInstrument(void* context, float* stereoInterleaved, int frames);
 
 // The instrument sends bytes to the program's MIDI in, all due at once (its
 // keyboard is played).

@@ -19,6 +19,10 @@ void SplitThruPoll() {
   const uint8_t b = MpuPollByte();
   if (b == kMpuNothing) return;
   if (gThruTap) gThruTap(b);
+  SplitThruByte(b);
+}
+
+void SplitThruByte(uint8_t b) {
   if (!gThruEnabled) return;
   if (b == 0xFD || b == 0xFE) {
     MpuWriteData(b);

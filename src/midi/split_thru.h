@@ -13,6 +13,9 @@ void SetThruTap(void (*tap)(uint8_t byte));
 // silent too). On at the start of a run.
 void SetThruEnabled(bool on);
 bool ThruEnabled();
+// The thru's handling of one byte from MIDI in (the keyboard picture's right
+// button plays into it as if a keyboard sent the bytes).
+void SplitThruByte(uint8_t byte);
 // What the thru expects next.
 ThruState SplitThruState();
 // The pass state: a note in flight is forgotten (its bytes were thrown away

@@ -1,5 +1,6 @@
 #include "midi/voice_dump.h"
 
+#include "midi/audition_note.h"
 #include "midi/mpu.h"
 #include "platform/file_services.h"
 #include "platform/host.h"
@@ -8,9 +9,11 @@ namespace {
 
 // The next byte at MIDI in; false as soon as a key is waiting. The mouse
 // does nothing here, but its states are taken so that they do not keep the
-// wait awake.
+// wait awake. The audition note still ends on time (the thru does not run:
+// the bytes are the dump's).
 bool NextFromInterface(void*, uint8_t& byte) {
   for (;;) {
+    PollAuditionNote();
     if (KeyWaiting()) return false;
     if (MpuTakeByte(byte)) return true;
     uint16_t buttons;

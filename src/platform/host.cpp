@@ -20,6 +20,8 @@ void (*gCloseHandler)() = nullptr;
 void (*gScreenshotHandler)() = nullptr;
 void (*gInstrumentKeyHandler)() = nullptr;
 void (*gExitHook)() = nullptr;
+constexpr std::chrono::steady_clock::time_point kNoTimer{};
+std::chrono::steady_clock::time_point gWakeAt = kNoTimer;
 static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers set these flags");
 
 // Keys wake a wait only when it reads the keyboard: the mouse waits leave
@@ -34,6 +36,15 @@ void RunRequests() {
   if (gQuitHandler && gQuitRequested.exchange(false)) gQuitHandler();
   if (void (*close)() = gCloseHandler ? gCloseHandler : gQuitHandler)
     if (gCloseRequested.exchange(false)) close();
+}
+
+// kIdleWaitMs, or less when the timer falls due sooner.
+int IdleTimeoutMs() {
+  if (gWakeAt == kNoTimer) return kIdleWaitMs;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(gWakeAt - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return 0;
+  return left.count() < kIdleWaitMs ? static_cast<int>(left.count()) : kIdleWaitMs;
 }
 
 }  // namespace
@@ -97,8 +108,13 @@ void HostIdleWait() {
   if (HostInputPending()) return;
   gHost->present();
   // Window events that came while the program worked end this wait at once.
-  gHost->waitForInput(kIdleWaitMs);
+  gHost->waitForInput(IdleTimeoutMs());
+  if (gWakeAt != kNoTimer && std::chrono::steady_clock::now() >= gWakeAt) gWakeAt = kNoTimer;
   RunRequests();
+}
+
+void HostWakeAt(std::chrono::steady_clock::time_point due) {
+  gWakeAt = due;
 }
 
 void HostWake() {
@@ -153,6 +169,7 @@ void ResetHost() {
   gInstrumentKeyHandler = nullptr;
   gCloseHandler = nullptr;
   gExitHook = nullptr;
+  gWakeAt = kNoTimer;
   gKeysReadThisPass = false;
   gWaitReadsKeys = false;
 }

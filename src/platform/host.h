@@ -2,6 +2,7 @@
 // The host: the window (or its headless stand-in) that shows the surface and
 // delivers input, the idle wait, and the end of the process. One backend is
 // installed at a time; tests install the headless one.
+#include <chrono>
 #include <cstdint>
 
 struct HostBackend {
@@ -46,6 +47,12 @@ void HostReadMouse(uint16_t& buttons, int16_t& x, int16_t& y);
 // presents the screen and blocks until input arrives (kIdleWaitMs at most)
 // unless input is already pending. Runs requests (quit, screenshot).
 void HostIdleWait();
+
+// A timer of the program falls due at `due`: the idle wait blocks no longer
+// than until then, so the wait's pass after it can act on time without
+// polling. One at a time; the wait that reaches it forgets it, and the
+// default time point clears it.
+void HostWakeAt(std::chrono::steady_clock::time_point due);
 
 // Input that should end the idle wait: mouse and MIDI always, keys only when
 // the wait's pass tested the keyboard (KeyWaiting notes that).

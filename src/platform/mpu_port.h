@@ -32,5 +32,12 @@ void MpuWriteCommandPort(uint8_t command);
 bool MpuPortInputPending();
 void MpuPortAwait(uint8_t mask, int microseconds);
 
+// One interface made of two: MIDI in (received bytes, their status and
+// waits) from `in`, MIDI out (written bytes and the busy bit) to `out`
+// (a real keyboard playing the built-in instrument). Commands go to both;
+// the answers of `out` are taken and dropped, `in` answers. Installs it.
+void SetMpuPortPair(const MpuPortBackend* in, const MpuPortBackend* out);
+extern const MpuPortBackend kPairedPort;
+
 // An interface that never shows itself ready and never answers.
 extern const MpuPortBackend kSilentPort;

@@ -3,6 +3,17 @@
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
 
+namespace {
+
+struct MouseState {
+  uint16_t buttons = 0;
+  int16_t x = 0, y = 0;
+};
+
+MouseState gLastRead;
+
+}  // namespace
+
 void MouseReset() {
   MouseDriverReset();
 }
@@ -17,4 +28,15 @@ void MouseHide() {
 
 void MouseRead(uint16_t& buttons, int16_t& x, int16_t& y) {
   HostReadMouse(buttons, x, y);
+  gLastRead = {buttons, x, y};
+}
+
+void MouseLastRead(uint16_t& buttons, int16_t& x, int16_t& y) {
+  buttons = gLastRead.buttons;
+  x = gLastRead.x;
+  y = gLastRead.y;
+}
+
+void ResetMouseLastRead() {
+  gLastRead = {};
 }

@@ -24,3 +24,9 @@ void WriteCentred(const Rect& r, int16_t y, std::string_view text) {
   const int centre = (r.x1 + r.x2) / 2;
   OutTextXY(static_cast<int16_t>(centre - 4 * static_cast<int>(text.size())), y, text);
 }
+
+std::unique_ptr<uint8_t[]> SaveArea(const Rect& r) {
+  auto image = std::make_unique<uint8_t[]>(ImageSize(r.x1, r.y1, r.x2, r.y2));
+  SaveImage(r.x1, r.y1, r.x2, r.y2, image.get());
+  return image;
+}

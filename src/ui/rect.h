@@ -2,6 +2,7 @@
 // A rectangle on the screen by its two corners, both inside it, and the
 // drawing and zone calls that take one.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 struct Rect {
@@ -27,6 +28,8 @@ void DrawFrame(const Rect& r);
 void ClearArea(const Rect& r);
 void AddZone(const Rect& r);
 void OpenPopup(const Rect& r);
+// A copy of what the screen shows in r, for RestoreImage.
+std::unique_ptr<uint8_t[]> SaveArea(const Rect& r);
 
 // Writes text at y, centred between r's sides (8 pixels a character).
 void WriteCentred(const Rect& r, int16_t y, std::string_view text);

@@ -13,6 +13,7 @@ namespace {
 struct ZoneTable {
   uint8_t count;                       // index of the next zone; 1 = empty
   HotZone entries[kZoneCapacity + 1];  // 1..100
+  bool plain[kZoneCapacity + 1];       // never inverted
   char marker[6];                      // "Ready" once set up
 };
 
@@ -39,8 +40,14 @@ void AddZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     std::strcpy(gZoneTable.marker, "Ready");
   }
   gZoneTable.entries[gZoneTable.count] = {x1, y1, x2, y2};
+  gZoneTable.plain[gZoneTable.count] = false;
   ++gZoneTable.count;
   if (gZoneTable.count > kZoneCapacity) FatalError(kFatalTooManyZones);
+}
+
+void AddPlainZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  AddZone(x1, y1, x2, y2);
+  gZoneTable.plain[gZoneTable.count - 1] = true;
 }
 
 ZoneCode HitTest(int16_t x, int16_t y) {
@@ -56,6 +63,7 @@ ZoneCode HitTest(int16_t x, int16_t y) {
 }
 
 void InvertZone(ZoneCode code) {
+  if (gZoneTable.plain[code]) return;
   const HotZone z = gZoneTable.entries[code];
   auto buffer = std::make_unique<uint8_t[]>(ImageSize(z.x1, z.y1, z.x2, z.y2));
   MouseHide();

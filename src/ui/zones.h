@@ -15,6 +15,9 @@ void ResetZones();
 void DropZones(uint8_t n);
 void KeepZones(uint8_t k);
 void AddZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// A zone that is never shown inverted (InvertZone leaves it): one that finds
+// its own parts from the position, such as the keyboard picture's keys.
+void AddPlainZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 ZoneCode HitTest(int16_t x, int16_t y);
 void InvertZone(ZoneCode code);
 ZoneCode WaitZone(bool onPress);

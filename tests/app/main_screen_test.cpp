@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/keyboard_picture.h"
 #include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/session.h"
@@ -117,7 +118,7 @@ TEST(MainScreen, ZoneCodesFollowTheVoiceOrdinal) {
   SetBanks({{"a", "b", "c"}, {}, BankNames::value_type(16, "x"), {"last"}});
   ResetZones();
   RegisterMainZones();
-  EXPECT_EQ(ZoneCount(), 36);
+  EXPECT_EQ(ZoneCount(), 37);  // the keyboard picture's one zone after the voices
   const HotZone row31 = ZoneAt(20);
   EXPECT_EQ(row31.x1, 326);
   EXPECT_EQ(row31.y1, 52);
@@ -132,6 +133,12 @@ TEST(MainScreen, ZoneCodesFollowTheVoiceOrdinal) {
   const HotZone keep2 = ZoneAt(12);
   EXPECT_EQ(keep2.x1, 432);
   EXPECT_EQ(keep2.x2, 496);
+  EXPECT_EQ(KeyboardPictureZone(), 37);
+  const HotZone picture = ZoneAt(37);
+  EXPECT_EQ(picture.x1, 5);
+  EXPECT_EQ(picture.y1, 376);
+  EXPECT_EQ(picture.x2, 506);
+  EXPECT_EQ(picture.y2, 445);
 }
 
 TEST(MainScreen, ClickingAHeaderMovesTheFrameAndTheCurrentBank) {

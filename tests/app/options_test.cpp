@@ -68,3 +68,26 @@ TEST(Options, HelpListsEveryOption) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Options, SoundOptionsAreTaken) {
+  ResetPlatformOptions();
+  EXPECT_EQ(Parse({"--no-audio", "--record-audio", "take.wav", "--midi-out", "builtin"}),
+            kOptionGoOn);
+  EXPECT_TRUE(gPlatformOptions.noAudio);
+  EXPECT_EQ(gPlatformOptions.recordAudioPath, "take.wav");
+  EXPECT_EQ(gPlatformOptions.midiOut, kBuiltinOutputName);
+  EXPECT_FALSE(gPlatformOptions.render);
+  ResetPlatformOptions();
+  EXPECT_EQ(Parse({"--render", "b.480", "--out", "d", "--note", "48", "--seconds", "0.25"}),
+            kOptionGoOn);
+  EXPECT_TRUE(gPlatformOptions.render);
+  EXPECT_EQ(gPlatformOptions.renderRequest.file, "b.480");
+  EXPECT_EQ(gPlatformOptions.renderRequest.outDir, "d");
+  EXPECT_EQ(gPlatformOptions.renderRequest.note, 48);
+  EXPECT_EQ(gPlatformOptions.renderRequest.seconds, 0.25);
+  ResetPlatformOptions();
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "driver/reset_state.h"
 
 #include "app/kept_voices.h"
+#include "app/keyboard_picture.h"
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "app/recorder.h"
@@ -10,14 +11,18 @@
 #include "core/voice_bank.h"
 #include "files/file_selector.h"
 #include "instrument/virtual_instrument.h"
+#include "midi/audition_note.h"
 #include "midi/mpu.h"
 #include "midi/sounding_notes.h"
 #include "midi/split_thru.h"
+#include "platform/audio.h"
+#include "platform/audio_record.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/surface.h"
+#include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/zones.h"
 
@@ -27,7 +32,14 @@ void ResetAllState() {
   ResetKeyboard();
   ResetMouseDriver();
   ResetHeadlessHost();
+  // The sound stops before the instrument's engine restarts; no test opens a
+  // device unless it installs a backend itself.
+  ResetAudio();
+  AudioRecordStop();
   ResetVirtualInstrument();
+  ResetAuditionNote();
+  ResetKeyboardPicture();
+  ResetMouseLastRead();
   SetMpuPort(&kVirtualInstrumentPort);
   ResetMpuLink();
   ResetSplitThru();

@@ -107,8 +107,8 @@ void Session::Push(uint16_t buttons, int x, int y) {
 void Session::MoveTo(int x, int y) {
   Push(0, x, y);
 }
-void Session::Press(int x, int y) {
-  Push(1, x, y);
+void Session::Press(int x, int y, uint16_t buttons) {
+  Push(buttons, x, y);
 }
 void Session::Release(int x, int y) {
   Push(0, x, y);

@@ -31,7 +31,7 @@ class Session {
 
   // Mouse: each call is one state change that the program will see.
   void MoveTo(int x, int y);
-  void Press(int x, int y);
+  void Press(int x, int y, uint16_t buttons = 1);  // 1 the left button, 2 the right
   void Release(int x, int y);
   void Click(int x, int y);  // move, press, release, then wait for idle
   // Moves the pointer to the bottom-right corner, off every zone, so that no

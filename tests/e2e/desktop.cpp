@@ -230,6 +230,11 @@ void Desktop::Launch(const LaunchOptions& options) {
   for (const std::string& entry : options.env)
     keepConfig &= entry.rfind("XDG_CONFIG_HOME=", 0) != 0;
   if (keepConfig) set.push_back("XDG_CONFIG_HOME=" + dir_ + "/.config");
+  // No test plays on the desktop's sound device: SDL's dummy driver pulls
+  // the sound at real time and plays nothing, unless a test chooses.
+  bool audioChosen = false;
+  for (const std::string& e : options.env) audioChosen |= e.rfind("SDL_AUDIODRIVER=", 0) == 0;
+  if (!audioChosen) set.push_back("SDL_AUDIODRIVER=dummy");
   // The program's own leaks are found by the unit tests; here a library's
   // would only hide the exit status.
   set.push_back("ASAN_OPTIONS=detect_leaks=0");

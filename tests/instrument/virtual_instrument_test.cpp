@@ -5,6 +5,8 @@
 #include <chrono>
 #include <set>
 
+#include "driver/sine_voice.h"
+#include "driver/sound_checks.h"
 #include "midi/voice_dump_codec.h"
 
 namespace {
@@ -150,3 +152,75 @@ TEST(FactoryVoices, AreFiveDistinctVoicesWithLevelsInRange) {
 }
 
 }  // namespace
+
+// What it is played reaches its synthesizer: the sound rendered after the
+// bytes, as the audio thread would pull it.
+class InstrumentSound : public VirtualInstrument {
+ protected:
+  std::vector<float> Render(double seconds) {
+    std::vector<float> out(static_cast<size_t>(seconds * kSampleRate) * 2);
+    for (size_t at = 0; at < out.size(); at += 2 * 256)
+      RenderVirtualInstrument(nullptr, out.data() + at,
+                              static_cast<int>(std::min<size_t>(256, (out.size() - at) / 2)));
+    return out;
+  }
+  static constexpr int kSampleRate = 48000;
+};
+
+TEST_F(InstrumentSound, AVoiceDumpAndItsProgramPlayTheNoteAtItsPitch) {
+  struct Case {
+    int memory, channel, note, freq;
+  };
+  const Case cases[] = {{0, 1, 69, 1}, {3, 5, 60, 1}, {4, 16, 57, 2}};
+  for (const Case& c : cases) {
+    ResetVirtualInstrument();
+    kVirtualInstrumentPort.writeCommand(0x3F);
+    Read();
+    Write(Message(SineVoice(c.freq), static_cast<uint8_t>(c.memory)));
+    const auto ch = static_cast<uint8_t>(c.channel - 1);
+    Write({static_cast<uint8_t>(0xC0 | ch), static_cast<uint8_t>(100 + c.memory)});
+    Write({static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(c.note), 100});
+    const std::vector<float> sound = Render(0.5);
+    const double want = NoteHz(c.note) * c.freq;
+    EXPECT_NEAR(CrossingFrequency(sound, 2, 0, kSampleRate), want, want * 0.002)
+        << "memory " << c.memory << " channel " << c.channel;
+    EXPECT_GT(PeakOf(sound, 2, 1), 0.05) << c.memory;
+  }
+}
+
+TEST_F(InstrumentSound, EveryWayOfEndingNotesEndsThem) {
+  struct Case {
+    Bytes end;
+    bool command;  // the MPU's reset command instead of bytes
+    const char* what;
+  };
+  const Case cases[] = {
+      {{0x80, 60, 64, 0x80, 67, 0}, false, "note-offs"},
+      {{0x90, 60, 0, 67, 0}, false, "velocity 0 in running status"},
+      {{0xB0, 0x7B, 0}, false, "all notes off"},
+      {{0xB0, 0x78, 0}, false, "all sound off"},
+      {{}, true, "the interface's reset"},
+  };
+  for (const Case& c : cases) {
+    ResetVirtualInstrument();
+    kVirtualInstrumentPort.writeCommand(0x3F);
+    Read();
+    Write(Message(SineVoice(), 0));
+    Write({0x90, 60, 100, 0x90, 67, 100});
+    EXPECT_GT(PeakOf(Render(0.2), 2, 0), 0.05) << c.what;
+    if (c.command)
+      kVirtualInstrumentPort.writeCommand(0xFF);
+    else
+      Write(c.end);
+    Render(0.5);  // the release
+    EXPECT_LT(PeakOf(Render(0.1), 2, 0), 1e-4) << c.what;
+  }
+}
+
+TEST_F(InstrumentSound, AChannelOnAProgramWithNoMemoryIsSilent) {
+  Write(Message(SineVoice(), 0));
+  Write({0xC1, 0x05, 0x91, 60, 100});  // program 5: no memory
+  EXPECT_EQ(PeakOf(Render(0.2), 2, 0), 0);
+  Write({0x90, 60, 100});  // channel 1 still plays memory 0
+  EXPECT_GT(PeakOf(Render(0.2), 2, 0), 0.05);
+}

@@ -13,9 +13,12 @@
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
 #include "driver/session.h"
+#include "driver/sound_checks.h"
+#include "driver/temp_dir.h"
 #include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
 #include "platform/rtmidi/rtmidi_port.h"
+#include "platform/wav_file.h"
 
 namespace {
 
@@ -66,6 +69,28 @@ TEST_F(RtMidiJack, ThePeersNamedPortsGetTheStartUpBytesAndTheThru) {
   program.Signal(SIGTERM);
   EXPECT_EQ(program.WaitExit(), 0);
   EXPECT_EQ(program.Output(), "Ciao !!!\n");
+}
+
+// A keyboard at --midi-in plays the built-in instrument: what it sounds is
+// recorded (its own clock, no device), with the note's pitch.
+TEST_F(RtMidiJack, AKeyboardPlaysTheBuiltInInstrument) {
+  TempDir dir;
+  ProgramProcess program;
+  ASSERT_TRUE(
+      program.Start({TAVREL_BINARY, "--headless", "--no-audio", "--midi-in", peer_.OutName(),
+                     "--midi-out", "builtin", "--record-audio", dir.path() + "/take.wav"}));
+  usleep(1000000);  // only the peer's out is connected: WaitConnected would wait for both
+  peer_.Send({0xC0, 0x64, 0x90, 0x45, 0x64});  // program 100, note 69 on channel 1
+  usleep(600000);
+  peer_.Send({0x80, 0x45, 0x00});
+  usleep(300000);
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitExit(), 0) << program.Errors();
+  WavSound take;
+  std::string reason;
+  ASSERT_TRUE(WavRead((dir.path() + "/take.wav").c_str(), take, &reason)) << reason;
+  EXPECT_GT(PeakOf(take.samples, 2, 0), 0.01) << "the note was heard";
+  EXPECT_TRUE(peer_.WaitReceived(1, 200).empty()) << "nothing goes back to the keyboard";
 }
 
 TEST_F(RtMidiJack, OwnPortsCarryABulkDumpAndRealTimeBytesByteExact) {

@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <cstdio>
 
@@ -14,7 +17,26 @@ struct SdlAudioState {
 
 SdlAudioState gSdlAudio;
 
+// ALSA's library prints its own lines on standard error when it finds no
+// card; the one line the program writes says it already.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The audio thread asks for real-time scheduling once, as audio clients do,
+// so a busy machine does not starve it; where that is not granted it runs
+// on as it is.
+constexpr int kAudioThreadPriority = 10;  // within what rtkit's limits allow
+
+void RaiseAudioThreadPriority() {
+  static thread_local bool asked = false;
+  if (asked) return;
+  asked = true;
+  sched_param param = {};
+  param.sched_priority = kAudioThreadPriority;
+  pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+}
+
 void SDLCALL FillBuffer(void*, Uint8* stream, int bytes) {
+  RaiseAudioThreadPriority();
   AudioPull(reinterpret_cast<float*>(stream),
             bytes / static_cast<int>(sizeof(float) * kAudioChannels));
 }
@@ -23,6 +45,7 @@ bool Open(char* reason, int reasonSize) {
   if (!gSdlAudio.systemReady) {
     // Our own handlers deal with SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    snd_lib_error_set_handler(QuietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::snprintf(reason, reasonSize, "no sound: %s", SDL_GetError());
       return false;

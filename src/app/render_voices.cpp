@@ -1,0 +1,139 @@
+#include "app/render_voices.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/voice_bank.h"
+#include "files/bank_file.h"
+#include "instrument/fm_engine.h"
+#include "midi/voice_dump_codec.h"
+#include "platform/file_services.h"
+#include "platform/wav_file.h"
+
+namespace {
+
+constexpr char kBankSuffix[] = ".480";
+constexpr char kMessageName[] = "Voice";  // single-voice messages carry no name
+
+struct NamedVoice {
+  std::string name;
+  VoiceData data;
+};
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  ByteFileHandle file = OpenByteFile(DiskPath{path});
+  if (!file) return false;
+  while (!ByteFileAtEnd(file.get())) bytes.push_back(ReadByteFromFile(file.get()));
+  return !ByteFileReadFailed(file.get());
+}
+
+bool EndsWithBankSuffix(const std::string& path) {
+  const std::string_view suffix = kBankSuffix;
+  if (path.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    char c = path[path.size() - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+// Every whole record; bytes 0x00 are left out of a name, as the bank reader does.
+std::vector<NamedVoice> BankVoices(const std::vector<uint8_t>& bytes) {
+  std::vector<NamedVoice> voices;
+  static_assert(kBankRecordBytes == kVoiceNameMax + kVoiceBytes);
+  for (size_t at = 0; at + kBankRecordBytes <= bytes.size(); at += kBankRecordBytes) {
+    NamedVoice v;
+    for (int i = 0; i < kVoiceNameMax; ++i)
+      if (bytes[at + i] != 0) v.name += static_cast<char>(bytes[at + i]);
+    for (int k = 0; k < kVoiceBytes; ++k) v.data.bytes[k] = bytes[at + kVoiceNameMax + k];
+    voices.push_back(v);
+  }
+  return voices;
+}
+
+struct ByteCursor {
+  const std::vector<uint8_t>* bytes;
+  size_t at;
+};
+
+bool NextByte(void* context, uint8_t& byte) {
+  auto& c = *static_cast<ByteCursor*>(context);
+  if (c.at == c.bytes->size()) return false;
+  byte = (*c.bytes)[c.at++];
+  return true;
+}
+
+std::vector<NamedVoice> MessageVoices(const std::vector<uint8_t>& bytes) {
+  std::vector<NamedVoice> voices;
+  ByteCursor cursor = {&bytes, 0};
+  VoiceDumpSource source = {NextByte, &cursor};
+  for (;;) {
+    NamedVoice v{kMessageName, {}};
+    if (ReadVoiceDump(source, kAnyVoiceNumber, v.data))
+      voices.push_back(v);
+    else if (cursor.at == bytes.size() && !source.holding)
+      break;
+  }
+  return voices;
+}
+
+bool WriteVoice(FmEngine& engine, const VoiceData& voice, const RenderRequest& r,
+                std::vector<float>& frames, const std::string& path, std::string* reason) {
+  const int count = FmRenderNote(engine, kWavSampleRate, voice.bytes, r.note, r.seconds,
+                                 frames.data(), static_cast<int>(frames.size() / kWavChannels));
+  WavFile wav;
+  if (!WavCreate(wav, path.c_str(), reason)) return false;
+  const bool appended = WavAppend(wav, frames.data(), count);
+  WavClose(wav);
+  if (!appended) *reason = "the samples could not be written";
+  return appended;
+}
+
+bool IsSafe(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+         c == '-' || c == '+' || c == '.' || c == ',' || c == '(' || c == ')' || c == '!' ||
+         c == '#' || c == '&' || c == '=' || c == '\'' || c == '[' || c == ']';
+}
+
+}  // namespace
+
+std::string RenderFileName(int slot, std::string_view name) {
+  std::string safe;
+  for (const char c : name) safe += IsSafe(static_cast<unsigned char>(c)) ? c : '_';
+  while (!safe.empty() && (safe.back() == ' ' || safe.back() == '.')) safe.pop_back();
+  size_t lead = 0;
+  while (lead < safe.size() && safe[lead] == ' ') ++lead;
+  safe.erase(0, lead);
+  char number[16];
+  std::snprintf(number, sizeof number, "%02d", slot);
+  return safe.empty() ? std::string(number) + ".wav" : std::string(number) + " " + safe + ".wav";
+}
+
+int RenderVoiceFiles(const RenderRequest& request) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(request.file, bytes)) {
+    std::fprintf(stderr, "tavrel: cannot read %s\n", request.file.c_str());
+    return kRenderCannotRead;
+  }
+  const std::vector<NamedVoice> voices =
+      EndsWithBankSuffix(request.file) ? BankVoices(bytes) : MessageVoices(bytes);
+  if (voices.empty()) {
+    std::fprintf(stderr, "tavrel: %s holds no voice\n", request.file.c_str());
+    return kRenderNoVoice;
+  }
+  auto engine = std::make_unique<FmEngine>();
+  std::vector<float> frames(static_cast<size_t>(FmRenderMaxFrames(kWavSampleRate)) * kWavChannels);
+  std::string dir = request.outDir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  for (size_t i = 0; i < voices.size(); ++i) {
+    const std::string path = dir + RenderFileName(static_cast<int>(i + 1), voices[i].name);
+    std::string reason;
+    if (!WriteVoice(*engine, voices[i].data, request, frames, path, &reason)) {
+      std::fprintf(stderr, "tavrel: cannot write %s: %s\n", path.c_str(), reason.c_str());
+      return kRenderCannotWrite;
+    }
+  }
+  return kRenderDone;
+}

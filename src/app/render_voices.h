@@ -1,0 +1,24 @@
+#pragma once
+// --render: every voice of a bank file or a SysEx file rendered by the
+// built-in instrument's engine into a WAV file of its own, with no window.
+#include <string>
+#include <string_view>
+
+struct RenderRequest {
+  std::string file;    // a bank file ("*.480") or a file of single-voice messages
+  std::string outDir;  // must exist
+  int note = 60;
+  double seconds = 2;  // held, then the release; the whole file is cut at 10 s
+};
+
+// Exit statuses, after one line on standard error for each failure.
+constexpr int kRenderDone = 0;
+constexpr int kRenderNoVoice = 65;      // the file holds no voice
+constexpr int kRenderCannotRead = 66;   // the file cannot be read
+constexpr int kRenderCannotWrite = 73;  // a WAV file cannot be written in outDir
+
+int RenderVoiceFiles(const RenderRequest& request);
+
+// "01 Electric Piano.wav": the slot, two digits at least, and the name with
+// every character a file name should not hold made "_".
+std::string RenderFileName(int slot, std::string_view name);

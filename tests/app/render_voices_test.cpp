@@ -1,0 +1,161 @@
+// tavrel --render: one WAV per voice, named by slot and name, holding the
+// voice's note for the time asked and then its release; the exit statuses
+// with their one line; the options that belong to it.
+#include "app/render_voices.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "driver/midi_bytes.h"
+#include "driver/sine_voice.h"
+#include "driver/sound_checks.h"
+#include "driver/temp_dir.h"
+#include "platform/wav_file.h"
+
+namespace {
+
+Bytes BankRecord(const std::string& name, const VoiceData& v) {
+  Bytes r(kVoiceNameMax, 0);
+  for (size_t i = 0; i < name.size() && i < r.size(); ++i) r[i] = static_cast<uint8_t>(name[i]);
+  return r + Bytes(v.bytes, v.bytes + kVoiceBytes);
+}
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+Outcome RunTavrel(std::vector<std::string> args) {
+  ResetPlatformOptions();
+  std::vector<char*> argv{const_cast<char*>("tavrel")};
+  for (std::string& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStderr();
+  const int status = RunFromCommandLine(static_cast<int>(argv.size()), argv.data());
+  Outcome o{status, testing::internal::GetCapturedStderr()};
+  ResetPlatformOptions();
+  return o;
+}
+
+int Lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+WavSound ReadWav(const std::string& path) {
+  WavSound sound;
+  std::string reason;
+  EXPECT_TRUE(WavRead(path.c_str(), sound, &reason)) << path << ": " << reason;
+  return sound;
+}
+
+TEST(RenderVoices, ABankGivesOneFilePerVoiceAtItsNoteHeldThenReleased) {
+  TempDir dir;
+  WriteFileBytes("two.480",
+                 BankRecord("Electric Piano", SineVoice()) + BankRecord("Bass/Low*", SineVoice(2)));
+  std::filesystem::create_directory("out");
+  const Outcome o =
+      RunTavrel({"--render", "two.480", "--out", "out", "--note", "69", "--seconds", "0.5"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const std::vector<std::string> names = DirectoryNames("out");
+  ASSERT_EQ(names, (std::vector<std::string>{"01 Electric Piano.wav", "02 Bass_Low_.wav"}));
+  const int freqs[] = {1, 2};
+  for (int i = 0; i < 2; ++i) {
+    const WavSound s = ReadWav("out/" + names[i]);
+    EXPECT_EQ(s.sampleRate, 48000);
+    EXPECT_EQ(s.channels, 2);
+    EXPECT_EQ(s.bitsPerSample, 16);
+    const size_t frames = s.samples.size() / 2;
+    EXPECT_GE(frames, 24000u) << "the hold";
+    EXPECT_LT(frames, 48000u) << "a fast release ends the file";
+    std::vector<float> held(s.samples.begin() + 4800, s.samples.begin() + 2 * 24000);
+    EXPECT_NEAR(CrossingFrequency(held, 2, 0, 48000), 440.0 * freqs[i], 1.0) << names[i];
+    // Released after half a second: silent at the end.
+    EXPECT_LT(std::fabs(s.samples[s.samples.size() - 2]), 1e-3f);
+  }
+}
+
+TEST(RenderVoices, SysExMessagesAmongOtherBytesAreRenderedAsVoices) {
+  TempDir dir;
+  WriteFileBytes("v.syx", Bytes{0x12, 0xF8} + Message(SineVoice(), 1) + Bytes{0x00} +
+                              Message(SineVoice(3), 4));
+  const Outcome o = RunTavrel({"--render", "v.syx", "--out", ".", "--seconds", "0.2"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(PathExists("01 Voice.wav"));
+  ASSERT_TRUE(PathExists("02 Voice.wav"));
+  const WavSound s = ReadWav("02 Voice.wav");
+  std::vector<float> held(s.samples.begin() + 2000, s.samples.begin() + 2 * 9000);
+  EXPECT_NEAR(CrossingFrequency(held, 2, 0, 48000), 3 * NoteHz(60), 1.5);
+}
+
+TEST(RenderVoices, FailuresExitWithTheirStatusAndOneLine) {
+  TempDir dir;
+  WriteFileBytes("empty.480", Bytes(47, 'x'));  // a record cut short
+  WriteFileBytes("noise.syx", Bytes(500, 0x42));
+  WriteFileBytes("one.480", BankRecord("One", SineVoice()));
+  WriteFileBytes("notadir", {});
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* named;
+  };
+  const Case cases[] = {
+      {{"--render", "missing.480", "--out", "."}, 66, "missing.480"},
+      {{"--render", ".", "--out", "."}, 66, "."},
+      {{"--render", "empty.480", "--out", "."}, 65, "empty.480"},
+      {{"--render", "noise.syx", "--out", "."}, 65, "noise.syx"},
+      {{"--render", "one.480", "--out", "nowhere"}, 73, "nowhere/01 One.wav"},
+      {{"--render", "one.480", "--out", "notadir"}, 73, "notadir"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = RunTavrel(c.args);
+    EXPECT_EQ(o.status, c.status) << c.args[1] << " " << c.args[3];
+    EXPECT_EQ(Lines(o.err), 1) << o.err;
+    EXPECT_EQ(o.err.rfind("tavrel: ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
+  }
+}
+
+TEST(RenderVoices, ItsOptionsAreCheckedAsAnyOthers) {
+  TempDir dir;
+  const std::vector<std::string> usage[] = {
+      {"--render", "a.480"},  // no --out
+      {"--out", "."},         // no --render
+      {"--render", "a.480", "--out", ".", "--note", "128"},
+      {"--render", "a.480", "--out", ".", "--note", "x"},
+      {"--render", "a.480", "--out", ".", "--seconds", "-1"},
+      {"--render", "a.480", "--out", ".", "--seconds", "11"},
+      {"--record-audio", "x.wav", "--midi-out", "Some Synth"},
+  };
+  for (const auto& args : usage) {
+    const Outcome o = RunTavrel(args);
+    EXPECT_EQ(o.status, 64) << args[0] << " " << args.back();
+    EXPECT_NE(o.err.find("Usage: tavrel"), std::string::npos);
+  }
+  EXPECT_FALSE(PathExists("x.wav"));
+}
+
+struct NameCase {
+  int slot;
+  std::string name, file;
+};
+
+TEST(RenderVoices, FileNamesAreTheSlotAndTheNameMadeSafe) {
+  const NameCase cases[] = {
+      {1, "Electric Piano", "01 Electric Piano.wav"},
+      {12, "  Brass 2  ", "12 Brass 2.wav"},
+      {3, "a/b\\c:d*e?", "03 a_b_c_d_e_.wav"},
+      {4, "..", "04.wav"},
+      {5, "", "05.wav"},
+      {6, "\x81l\x82", "06 _l_.wav"},
+      {100, "X", "100 X.wav"},
+  };
+  for (const NameCase& c : cases) EXPECT_EQ(RenderFileName(c.slot, c.name), c.file) << c.name;
+}
+
+}  // namespace
