@@ -211,34 +211,13 @@ ZoneCode TakeCommandKey() {
   return kNoZone;
 }
 
-// As WaitZone(true), and also ends on a command key or a close to ask about.
-ZoneCode WaitMainScreen() {
-  ZoneCode hit = kNoZone, shown = kNoZone;
-  for (;;) {
-    RunWaitPassHook();
-    ZoneCode other = TakeCommandKey();
-    if (other == kNoZone && gCloseAsked) {
-      gCloseAsked = false;
-      other = kCommandClose;
-    }
-    if (other != kNoZone) {
-      if (shown != kNoZone) InvertZone(shown);
-      return other;
-    }
-    uint16_t buttons;
-    int16_t x, y;
-    MouseRead(buttons, x, y);
-    hit = HitTest(x, y);
-    if (hit != shown) {
-      if (shown != kNoZone) InvertZone(shown);
-      if (hit != kNoZone) InvertZone(hit);
-      shown = hit;
-    }
-    if (buttons != 0) break;
-    HostIdleWait();
-  }
-  if (hit != kNoZone) InvertZone(hit);
-  return hit;
+// What ends the main screen's wait besides a press: a command key, or a
+// close to ask about.
+ZoneCode TakeMainScreenCommand() {
+  const ZoneCode key = TakeCommandKey();
+  if (key != kNoZone || !gCloseAsked) return key;
+  gCloseAsked = false;
+  return kCommandClose;
 }
 
 // The close button: quits at once when nothing is unsaved; else the main
@@ -257,7 +236,7 @@ void MainLoop() {
     RegisterMainZones();
     ZoneCode code;
     SetWaitPassHook(RunMainScreenPass);
-    do code = WaitMainScreen();
+    do code = WaitZoneOr(true, TakeMainScreenCommand);
     while (code == kNoZone);
     InstallWaitPassHook();
     ResetZones();

@@ -9,8 +9,8 @@
 #include "app/main_loop.h"
 #include "app/midi_ports.h"
 #include "app/real_ports.h"
-#include "app/settings.h"
 #include "app/render_voices.h"
+#include "app/settings.h"
 #include "core/fatal.h"
 #include "instrument/virtual_instrument.h"
 #include "midi/audition_note.h"
@@ -201,11 +201,10 @@ void InstallMidi(const SavedOptions& saved) {
     }
     // The program's own ports are shown by name but never kept in the file:
     // --midi-ports chooses them.
-    const std::string out = builtin ? std::string(kBuiltInOutput)
+    const std::string out = builtin                            ? std::string(kBuiltInOutput)
                             : o.midiOut.empty() && o.midiPorts ? std::string(kOwnOutClient)
                                                                : o.midiOut;
-    NoteMidiPortsInUse(o.midiIn.empty() && o.midiPorts ? kOwnInClient : o.midiIn, out,
-                       o.midiPorts);
+    NoteMidiPortsInUse(o.midiIn.empty() && o.midiPorts ? kOwnInClient : o.midiIn, out, o.midiPorts);
     return;
   }
   const std::string out = saved.midiOut.empty() ? kBuiltInOutput : saved.midiOut;

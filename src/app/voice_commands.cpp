@@ -8,13 +8,13 @@
 #include "midi/audition_hook.h"
 #include "midi/audition_note.h"
 #include "midi/mpu.h"
-#include "ui/zones.h"
 #include "midi/voice_dump.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
+#include "ui/zones.h"
 
 namespace {
 

@@ -32,7 +32,6 @@ constexpr WaitBoxText kWaitBoxTexts[] = {
     {225, 260, "Press any key to cancel"},
 };
 
-
 void ReceiveBulkDump() {
   MpuFlushInput();
   MouseHide();

@@ -73,9 +73,17 @@ void InvertZone(ZoneCode code) {
 }
 
 ZoneCode WaitZone(bool onPress) {
+  return WaitZoneOr(onPress, nullptr);
+}
+
+ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)()) {
   ZoneCode hit = kNoZone, shown = kNoZone;
   for (;;) {
     RunWaitPassHook();
+    if (const ZoneCode code = other ? other() : kNoZone; code != kNoZone) {
+      if (shown != kNoZone) InvertZone(shown);
+      return code;
+    }
     uint16_t buttons;
     int16_t x, y;
     MouseRead(buttons, x, y);

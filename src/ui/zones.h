@@ -21,6 +21,9 @@ void AddPlainZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 ZoneCode HitTest(int16_t x, int16_t y);
 void InvertZone(ZoneCode code);
 ZoneCode WaitZone(bool onPress);
+// The same, ended also when other() gives a code (checked once a pass,
+// after the pass hook); the highlight is taken away first.
+ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)());
 void WaitRelease();
 
 int ZoneCount();          // zones held

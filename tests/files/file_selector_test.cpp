@@ -212,7 +212,8 @@ TEST_F(FileSelectorTest, DirectoriesNamedLikeDrivesAreDirectories) {
   fs::create_directory("elsewhere");
   WriteFileBytes("here.480", {});
   ChooseFileItem(s_, FileItem::Open);
-  EXPECT_EQ(DirRowsShown(), Padded({"[-a-]", "[-sub]", "[..]", "[elsewhere]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(),
+            Padded({"[-a-]", "[-sub]", "[..]", "[elsewhere]", "[-a-]", "[examples]"}));
   PickDirRow(s_, 2);  // [-sub]
   EXPECT_EQ(FileRowsShown(), Padded({"in-sub.480"}));
   PickDirRow(s_, 1);  // [..]
@@ -468,7 +469,8 @@ TEST_F(FileSelectorTest, TwoLongNamesThatBeginAlikeLookDifferent) {
   fs::create_directory("Project one, take 2");
   ChooseFileItem(s_, FileItem::Open);
   EXPECT_EQ(FileRowsShown(), Padded({"Stri~brass.48", "Stri~pads.480", "Strings for ~"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[Proj~ take 1", "[Proj~ take 2", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(),
+            Padded({"[..]", "[Proj~ take 1", "[Proj~ take 2", "[-a-]", "[examples]"}));
   PickFileRow(s_, 2);
   EXPECT_EQ(NameFieldShown(), "Strings and pads.480");
   CancelSelector(s_);
