@@ -5,6 +5,7 @@
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
 #include "platform/host.h"
+#include "platform/midi_assembler.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/rect.h"
@@ -63,17 +64,11 @@ constexpr uint16_t kLeftButton = 1;
 constexpr uint8_t kAllSoundOff = 0x78,
                   kAllNotesOff = 0x7B;  // controllers that end a channel's notes
 
-struct MidiInNotes {
-  uint8_t status;  // running status; 0 for none
-  uint8_t data[2];
-  int count;
-};
-
 struct Picture {
   uint16_t channels[kPictureKeys];  // bit c: the key sounds on channel c + 1
   bool shown[kPictureKeys];         // drawn inverted
   ZoneCode zone = kNoZone;
-  MidiInNotes in;
+  MidiAssembler in;  // what MIDI in sends, message by message
 };
 
 Picture gPicture;
@@ -109,34 +104,14 @@ void MarkNote(int note, int channel, bool on) {
     gPicture.channels[key] &= static_cast<uint16_t>(~bit);
 }
 
-void TakeMidiInMessage(const MidiInNotes& in) {
-  const int kind = in.status & 0xF0, channel = in.status & 0x0F;
-  if (kind == 0x90 || kind == 0x80) {
-    MarkNote(in.data[0], channel, kind == 0x90 && in.data[1] != 0);
-  } else if (kind == 0xB0 && (in.data[0] == kAllNotesOff || in.data[0] == kAllSoundOff)) {
+void TakeMidiInMessage(const uint8_t* bytes, int count, void*) {
+  if (count < 2 || bytes[0] >= 0xF0) return;  // real time and system messages
+  const int kind = bytes[0] & 0xF0, channel = bytes[0] & 0x0F;
+  if ((kind == 0x90 || kind == 0x80) && count == 3) {
+    MarkNote(bytes[1], channel, kind == 0x90 && bytes[2] != 0);
+  } else if (kind == 0xB0 && (bytes[1] == kAllNotesOff || bytes[1] == kAllSoundOff)) {
     for (uint16_t& c : gPicture.channels) c &= static_cast<uint16_t>(~(1u << channel));
   }
-}
-
-// Notes on and off in what MIDI in sends, running status included.
-void TrackMidiInByte(uint8_t b) {
-  MidiInNotes& in = gPicture.in;
-  if (b >= 0xF8) return;  // real time, also inside a message
-  if (b >= 0xF0) {
-    in.status = 0;
-    return;
-  }
-  if (b >= 0x80) {
-    in.status = b;
-    in.count = 0;
-    return;
-  }
-  if (in.status == 0) return;
-  in.data[in.count++] = b;
-  const int need = (in.status & 0xE0) == 0xC0 ? 1 : 2;
-  if (in.count < need) return;
-  in.count = 0;
-  TakeMidiInMessage(in);
 }
 
 void StartNote(int note, bool left) {
@@ -240,5 +215,5 @@ void ResetKeyboardPicture() {
 }
 
 void NoteMidiInByte(uint8_t byte) {
-  TrackMidiInByte(byte);
+  AssembleMidiByte(gPicture.in, byte, TakeMidiInMessage, nullptr);
 }

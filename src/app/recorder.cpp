@@ -11,6 +11,7 @@
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
 #include "platform/host.h"
+#include "platform/midi_assembler.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
 #include "ui/key_wait.h"
@@ -82,20 +83,13 @@ class DueWaker {
 struct Recorder {
   RecorderState state = RecorderState::Idle;
   Clock::time_point start;
-  size_t next = 0;      // the next event of a playback
-  uint8_t running = 0;  // the running status of the bytes recorded
-  uint8_t data[2] = {0, 0};
-  int fill = 0;
-  bool sounding[128] = {};  // the playback's notes that are on
+  size_t next = 0;              // the next event of a playback
+  MidiAssembler recorded = {};  // the bytes recorded, message by message
+  bool sounding[128] = {};      // the playback's notes that are on
 };
 
 Recorder gRecorder;
 DueWaker gWaker;
-
-int DataBytes(uint8_t status) {
-  const uint8_t kind = status & 0xF0;
-  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-}
 
 uint32_t ElapsedMs() {
   return static_cast<uint32_t>(
@@ -103,32 +97,28 @@ uint32_t ElapsedMs() {
           .count());
 }
 
-// Takes a byte from MIDI in: whole channel messages become events.
+// A whole channel message becomes an event; system and real-time messages
+// are not recorded.
+void RecordMessage(const uint8_t* bytes, int count, void* context) {
+  if (count < 2 || count > 3 || bytes[0] >= 0xF0) return;
+  PhraseEvent event{
+      *static_cast<const uint32_t*>(context), {bytes[0], bytes[1], 0}, static_cast<uint8_t>(count)};
+  if (count == 3) event.bytes[2] = bytes[2];
+  std::vector<PhraseEvent> phrase = RecordedPhrase();
+  phrase.push_back(event);
+  SetRecordedPhrase(std::move(phrase));
+}
+
+// Takes a byte from MIDI in.
 void RecordByte(uint8_t byte) {
   Recorder& r = gRecorder;
   if (r.state != RecorderState::Recording || byte >= 0xF8) return;
-  const uint32_t ms = ElapsedMs();
-  std::vector<PhraseEvent> phrase = RecordedPhrase();
-  if (ms > kPhraseMsMax || phrase.size() >= kPhraseEventsMax) {
+  uint32_t ms = ElapsedMs();
+  if (ms > kPhraseMsMax || RecordedPhrase().size() >= kPhraseEventsMax) {
     r.state = RecorderState::Idle;  // a phrase lasts 60 s at most
     return;
   }
-  if (byte >= 0xF0) {
-    r.running = 0;  // system messages are not recorded and end the running status
-    return;
-  }
-  if (byte & 0x80) {
-    r.running = byte;
-    r.fill = 0;
-    return;
-  }
-  if (r.running == 0) return;
-  r.data[r.fill++] = byte;
-  if (r.fill < DataBytes(r.running)) return;
-  PhraseEvent event{ms, {r.running, r.data[0], r.data[1]}, static_cast<uint8_t>(1 + r.fill)};
-  r.fill = 0;
-  phrase.push_back(event);
-  SetRecordedPhrase(std::move(phrase));
+  AssembleMidiByte(r.recorded, byte, RecordMessage, &ms);
 }
 
 void SendEvent(const PhraseEvent& e) {
@@ -233,8 +223,7 @@ void StartRecording() {
   SetRecordedPhrase({});
   gRecorder.state = RecorderState::Recording;
   gRecorder.start = Clock::now();
-  gRecorder.running = 0;
-  gRecorder.fill = 0;
+  ResetMidiAssembler(gRecorder.recorded);
 }
 
 void StopRecorder() {

@@ -4,14 +4,13 @@
 #include <initializer_list>
 
 #include "midi/mpu.h"
+#include "platform/midi_assembler.h"
 
 namespace {
 
 struct SentNotes {
   bool on[16][128];
-  uint8_t status;  // the running status; 0 for none
-  uint8_t data[2];
-  int fill;
+  MidiAssembler sent;  // what went out, message by message
 };
 
 SentNotes gSent;
@@ -20,22 +19,19 @@ constexpr uint8_t kNoteOff = 0x80, kNoteOn = 0x90, kController = 0xB0;
 constexpr uint8_t kAllSoundOff = 120, kAllNotesOff = 123;
 constexpr uint8_t kReleaseVelocity = 0x40;
 
-int DataBytes(uint8_t status) {
-  const uint8_t kind = status & 0xF0;
-  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-}
-
-void TakeMessage() {
-  const int channel = gSent.status & 0x0F;
-  switch (gSent.status & 0xF0) {
+void TakeMessage(const uint8_t* bytes, int count, void*) {
+  if (count < 2 || bytes[0] >= 0xF0) return;  // real time and system messages
+  const int channel = bytes[0] & 0x0F;
+  const uint8_t* data = bytes + 1;
+  switch (bytes[0] & 0xF0) {
     case kNoteOn:
-      gSent.on[channel][gSent.data[0]] = gSent.data[1] != 0;
+      gSent.on[channel][data[0]] = data[1] != 0;
       break;
     case kNoteOff:
-      gSent.on[channel][gSent.data[0]] = false;
+      gSent.on[channel][data[0]] = false;
       break;
     case kController:
-      if (gSent.data[0] == kAllNotesOff || gSent.data[0] == kAllSoundOff)
+      if (data[0] == kAllNotesOff || data[0] == kAllSoundOff)
         std::memset(gSent.on[channel], 0, sizeof gSent.on[channel]);
       break;
     default:
@@ -46,21 +42,7 @@ void TakeMessage() {
 }  // namespace
 
 void TrackSentByte(uint8_t byte) {
-  if (byte >= 0xF8) return;  // real time: between any two bytes
-  if (byte >= 0xF0) {
-    gSent.status = 0;  // system messages cancel the running status
-    return;
-  }
-  if (byte & 0x80) {
-    gSent.status = byte;
-    gSent.fill = 0;
-    return;
-  }
-  if (gSent.status == 0) return;
-  gSent.data[gSent.fill++] = byte;
-  if (gSent.fill < DataBytes(gSent.status)) return;
-  gSent.fill = 0;
-  TakeMessage();
+  AssembleMidiByte(gSent.sent, byte, TakeMessage, nullptr);
 }
 
 bool NoteSounding(int channel, int note) {
