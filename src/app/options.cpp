@@ -24,9 +24,9 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/signals.h"
 
-PlatformOptions gPlatformOptions;
-
 namespace {
+
+PlatformOptions gPlatformOptions;
 
 constexpr int kUsageError = 64;
 constexpr int kCannotCreate = 73;
@@ -269,6 +269,10 @@ int ParsePlatformOptions(int argc, char** argv) {
     if (status != kGoOn) return status;
   }
   return kGoOn;
+}
+
+const PlatformOptions& ParsedPlatformOptions() {
+  return gPlatformOptions;
 }
 
 void ResetPlatformOptions() {

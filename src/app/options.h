@@ -28,7 +28,8 @@ constexpr char kBuiltinOutputName[] = "builtin";
 // and opened again by the next note.
 constexpr int kAudioIdleCloseMs = 5000;
 
-extern PlatformOptions gPlatformOptions;
+// What the last ParsePlatformOptions took from the command line.
+const PlatformOptions& ParsedPlatformOptions();
 
 // What an option's apply function returns.
 constexpr int kOptionGoOn = -1;      // parse the next argument

@@ -45,9 +45,9 @@ TEST(Options, Table) {
     const std::string name = c.args.empty() ? "(none)" : c.args[0];
     EXPECT_EQ(status, c.status) << name;
     if (status == kOptionGoOn) {
-      EXPECT_EQ(gPlatformOptions.headless, c.headless) << name;
-      EXPECT_EQ(gPlatformOptions.scale, c.scale) << name;
-      EXPECT_EQ(gPlatformOptions.screenshotPath, c.screenshot) << name;
+      EXPECT_EQ(ParsedPlatformOptions().headless, c.headless) << name;
+      EXPECT_EQ(ParsedPlatformOptions().scale, c.scale) << name;
+      EXPECT_EQ(ParsedPlatformOptions().screenshotPath, c.screenshot) << name;
     }
     if (status == 64) {
       // One line naming the option, then the usage.
@@ -75,18 +75,18 @@ TEST(Options, SoundOptionsAreTaken) {
   ResetPlatformOptions();
   EXPECT_EQ(Parse({"--no-audio", "--record-audio", "take.wav", "--midi-out", "builtin"}),
             kOptionGoOn);
-  EXPECT_TRUE(gPlatformOptions.noAudio);
-  EXPECT_EQ(gPlatformOptions.recordAudioPath, "take.wav");
-  EXPECT_EQ(gPlatformOptions.midiOut, kBuiltinOutputName);
-  EXPECT_FALSE(gPlatformOptions.render);
+  EXPECT_TRUE(ParsedPlatformOptions().noAudio);
+  EXPECT_EQ(ParsedPlatformOptions().recordAudioPath, "take.wav");
+  EXPECT_EQ(ParsedPlatformOptions().midiOut, kBuiltinOutputName);
+  EXPECT_FALSE(ParsedPlatformOptions().render);
   ResetPlatformOptions();
   EXPECT_EQ(Parse({"--render", "b.480", "--out", "d", "--note", "48", "--seconds", "0.25"}),
             kOptionGoOn);
-  EXPECT_TRUE(gPlatformOptions.render);
-  EXPECT_EQ(gPlatformOptions.renderRequest.file, "b.480");
-  EXPECT_EQ(gPlatformOptions.renderRequest.outDir, "d");
-  EXPECT_EQ(gPlatformOptions.renderRequest.note, 48);
-  EXPECT_EQ(gPlatformOptions.renderRequest.seconds, 0.25);
+  EXPECT_TRUE(ParsedPlatformOptions().render);
+  EXPECT_EQ(ParsedPlatformOptions().renderRequest.file, "b.480");
+  EXPECT_EQ(ParsedPlatformOptions().renderRequest.outDir, "d");
+  EXPECT_EQ(ParsedPlatformOptions().renderRequest.note, 48);
+  EXPECT_EQ(ParsedPlatformOptions().renderRequest.seconds, 0.25);
   ResetPlatformOptions();
 }
 
