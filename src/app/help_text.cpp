@@ -60,7 +60,10 @@ constexpr HelpPage kUsingHelpPages[] = {
      "The file selector lists the current directory by its mask; a\n"
      "click on [..] or on another entry in brackets changes directory.\n"
      "With Options > Keep backup on, Save and Export first keep the file\n"
-     "they replace as NAME.BAK."},
+     "they replace as NAME.BAK.\n"
+     "\n"
+     "[examples], the last entry of the directory list, goes to the\n"
+     "example banks installed with the program (share/tavrel/banks)."},
     {"Menus",
      "Midi > Ports...        lists the MIDI ports; a click uses one\n"
      "Midi > Resend keeps    sends the KEEP voices again\n"

@@ -101,6 +101,18 @@ TEST(HelpPages, EveryPageFitsItsBox) {
     }
 }
 
+// A newcomer learns from the help where voices to try are.
+TEST(HelpPages, TheFilesPageSaysWhereTheExampleBanksAre) {
+  bool told = false;
+  for (int p = 0; p < kUsingHelpBook.count; ++p) {
+    const std::string text = kUsingHelpBook.pages[p].text;
+    if (std::string(kUsingHelpBook.pages[p].title) == "Files")
+      told = text.find("[examples]") != std::string::npos &&
+             text.find("share/tavrel/banks") != std::string::npos;
+  }
+  EXPECT_TRUE(told);
+}
+
 // The editor's groups and the parameters in each, as its screen labels them.
 struct GroupCase {
   const char* title;  // the first page of the group
