@@ -298,9 +298,12 @@ int RunFromCommandLine(int argc, char** argv) {
     SetHostExitHook(WriteScreenshot);
   }
   InstallSignalHandlers();
+  // The sound device first: opening it can take a while, and MIDI that
+  // comes in before the main loop's first flush would be thrown away.
+  PowerOnVirtualInstrument();
+  if (!StartSound()) return kCannotCreate;
   SetMidiPortService(&kRealMidiPorts);
   InstallMidi(LoadOptionsFile());
   SetAuditionNoteSwitch(SetAuditionNote);
-  if (!StartSound()) return kCannotCreate;
   TavrelMain();
 }

@@ -245,6 +245,10 @@ void Await(uint8_t mask, int microseconds) {
 const MpuPortBackend kVirtualInstrumentPort = {
     "virtual instrument", ReadStatus, ReadData, WriteData, WriteCommand, InputPending, Await};
 
+void PowerOnVirtualInstrument() {
+  TheInstrument();
+}
+
 void InstallVirtualInstrument() {
   TheInstrument();  // powered on now, before the sound starts pulling the engine
   SetMpuPort(&kVirtualInstrumentPort);

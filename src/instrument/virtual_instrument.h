@@ -25,6 +25,8 @@ struct PlayedNote {
   int8_t memory;  // the memory that plays on that channel; -1 for none
 };
 
+// Powers it on (once): the sound may pull its engine from then on.
+void PowerOnVirtualInstrument();
 // Installs it as the MPU port and takes F12 for its bulk dump; powers it on
 // if it was not yet (before the sound device opens).
 void InstallVirtualInstrument();
