@@ -50,8 +50,11 @@ void WaitForInput(int timeoutMs) {
   if (RunPendingTask() || !NothingPending()) return;
   gIdle = true;
   gIdleChanged.notify_all();
-  gInputArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                         [] { return gWoken || gAbort || gTask; });
+  const auto woken = [] { return gWoken || gAbort || gTask; };
+  if (timeoutMs == kWaitForever)
+    gInputArrived.wait(lock, woken);
+  else
+    gInputArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), woken);
   gWoken = false;
   RunPendingTask();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,8 @@ std::thread::id gProgramThread;
 std::mutex gWakeMutex;
 bool gWakeReady = false;
 std::atomic<bool> gWakePending{false};  // at most one wake event queued
+std::condition_variable gWakeArrived;   // the wait without a window
+bool gWokenWithoutWindow = false;
 
 uint16_t gButtons = 0;  // driver-style bits: 1 left, 2 right, 4 middle
 int16_t gMouseX = kScreenWidth / 2, gMouseY = kScreenHeight / 2;
@@ -226,13 +229,15 @@ void UpdateWindowRows(bool everything) {
   int count = 0;
   bool whole = everything;
   for (int y = 0; y < kScreenHeight;) {
-    if (!everything && std::memcmp(gWindow.shown[y], (SurfacePixels() + y * kScreenWidth), kScreenWidth) == 0) {
+    if (!everything &&
+        std::memcmp(gWindow.shown[y], (SurfacePixels() + y * kScreenWidth), kScreenWidth) == 0) {
       ++y;
       continue;
     }
     int end = y + 1;
     while (end < kScreenHeight &&
-           (everything || std::memcmp(gWindow.shown[end], (SurfacePixels() + end * kScreenWidth), kScreenWidth) != 0))
+           (everything || std::memcmp(gWindow.shown[end], (SurfacePixels() + end * kScreenWidth),
+                                      kScreenWidth) != 0))
       ++end;
     ConvertRows(surface, y, end);
     if (count < kMostRowRuns)
@@ -367,10 +372,25 @@ int PresentDueInMs() {
   return std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count()));
 }
 
+// Without a window (not yet open, or closed for a while) the wait is a
+// condition that Wake signals: SDL's own wait would poll every millisecond.
+void WaitWithoutWindow(int timeoutMs) {
+  std::unique_lock lock(gWakeMutex);
+  const auto woken = [] { return gWokenWithoutWindow; };
+  if (timeoutMs == kWaitForever)
+    gWakeArrived.wait(lock, woken);
+  else
+    gWakeArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), woken);
+  gWokenWithoutWindow = false;
+}
+
 void WaitForInput(int timeoutMs) {
-  if (const int due = PresentDueInMs(); due >= 0) timeoutMs = std::min(timeoutMs, std::max(due, 1));
-  if (!gVideoReady) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+  if (const int due = PresentDueInMs(); due >= 0)
+    timeoutMs =
+        timeoutMs == kWaitForever ? std::max(due, 1) : std::min(timeoutMs, std::max(due, 1));
+  if (!gVideoReady || !gWindow.window) {
+    WaitWithoutWindow(timeoutMs);
+    if (gVideoReady) PumpEvents();
     return;
   }
   // Takes the events that ended the wait, so that an idle pass costs one
@@ -385,13 +405,12 @@ void WaitForInput(int timeoutMs) {
 }
 
 void Wake() {
-  if (gWakePending.exchange(true)) return;
   std::lock_guard lock(gWakeMutex);
+  gWokenWithoutWindow = true;  // for a wait with no window to take events from
+  gWakeArrived.notify_all();
   // The program's own thread is never blocked while it pushes input.
-  if (!gWakeReady || std::this_thread::get_id() == gProgramThread) {
-    gWakePending = false;
-    return;
-  }
+  if (!gWakeReady || std::this_thread::get_id() == gProgramThread) return;
+  if (gWakePending.exchange(true)) return;
   SDL_Event event = {};
   event.type = gWakeEventType;
   if (SDL_PushEvent(&event) != 1) gWakePending = false;
