@@ -59,9 +59,13 @@ void WaitForInput(int timeoutMs) {
   RunPendingTask();
 }
 
+// The wait is told after the lock is let go: told under it, the woken
+// thread would find the lock still held and block again.
 void Wake() {
-  std::lock_guard lock(gMutex);
-  gWoken = true;
+  {
+    std::lock_guard lock(gMutex);
+    gWoken = true;
+  }
   gInputArrived.notify_all();
 }
 
