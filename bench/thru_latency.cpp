@@ -8,6 +8,8 @@
 //   bench_thru_latency                 12,000 bytes: the latency figures
 //   bench_thru_latency --soak SECONDS  the soak: latency, every byte counted,
 //                                      resident memory, processor share
+//   bench_thru_latency --window        12,000 bytes with the program in an SDL
+//                                      window (needs a display)
 // Beside the program's figures: the machine's own floor, the same wake-ups
 // between two bare threads (a condition variable, nothing else), since no
 // thru can answer sooner than the system wakes its thread.
@@ -31,6 +33,7 @@
 #include "instrument/virtual_instrument.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace {
 
@@ -202,10 +205,11 @@ struct Ended {};
 
 int main(int argc, char** argv) {
   const bool soak = argc > 2 && std::strcmp(argv[1], "--soak") == 0;
+  const bool window = argc > 1 && std::strcmp(argv[1], "--window") == 0;
   const double soakSeconds = soak ? std::atof(argv[2]) : 0;
   const long steps = soak ? static_cast<long>(soakSeconds * 1e6 / kByteMicros) : kLatencyBytes;
 
-  SetHostBackend(&kHeadlessHost);
+  SetHostBackend(window ? &kSdlHost : &kHeadlessHost);
   SetHeadlessExit([](int) { throw Ended{}; });
   ResetVirtualInstrument();
   InstallVirtualInstrument();
@@ -215,7 +219,9 @@ int main(int argc, char** argv) {
     } catch (const Ended&) {
     }
   });
-  if (!HeadlessWaitUntilIdle(10000)) {
+  if (window) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the window up, the program idle
+  } else if (!HeadlessWaitUntilIdle(10000)) {
     std::fprintf(stderr, "thru latency: the program did not come to its main screen\n");
     return 1;
   }
@@ -243,13 +249,15 @@ int main(int argc, char** argv) {
   const long rss1 = ResidentKiB();
   const long expected = ExpectedOut(gRun.period, steps);
   const long forwarded = gRun.bytesOut;
-  HeadlessAbort(0);
-  program.join();
+  if (!window) {
+    HeadlessAbort(0);
+    program.join();
+  }
 
   char heading[160];
   std::snprintf(heading, sizeof heading,
-                "MIDI thru, built-in instrument (%ld bytes at the wire rate, load %.1f to %.1f)",
-                steps, load0, LoadAverage());
+                "MIDI thru, built-in instrument%s (%ld bytes at the wire rate, load %.1f to %.1f)",
+                window ? ", in a window" : "", steps, load0, LoadAverage());
   PrintLatency(heading, gRun.latency, true);
   PrintLatency("bare thread wake-ups on this machine (the floor, same spacing, 12000)",
                MeasureBareWakes(kLatencyBytes), false);
@@ -262,5 +270,10 @@ int main(int argc, char** argv) {
     std::printf("  processor: program thread %.2f%%, whole process %.2f%% of one core\n",
                 100 * threadUsed / wall, 100 * processUsed / wall);
   }
-  return forwarded == expected ? 0 : 1;
+  const int status = forwarded == expected ? 0 : 1;
+  if (window) {
+    std::fflush(stdout);
+    std::_Exit(status);  // the program's thread still holds the window
+  }
+  return status;
 }
