@@ -100,11 +100,11 @@ constexpr int kWaitForever = -1;
 // one-shot: the handler sets it again when it wants another. Callable from
 // any thread; setting one from another thread wakes the wait to take it in.
 using HostClock = std::chrono::steady_clock;
+// (The MIDI interface's time-out needs none: it blocks in the port's own
+// wait, which a received byte ends.)
 enum HostTimer : uint8_t {
   kTimerAudition,  // the auditioned note's note-off
   kTimerRecorder,  // the sound recorder
-  kTimerMpu,       // the MIDI interface's time-out
-  kTimerSpare,     // for tests and benchmarks
   kHostTimerCount
 };
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)());

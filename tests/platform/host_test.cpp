@@ -152,7 +152,7 @@ TEST_F(IdleWaitTest, TheWaitEndsAtTheEarliestTimerWhoseHandlerRunsOnce) {
 // A pass that never blocks (a key test, a dump streaming in) still runs a
 // timer that fell due.
 TEST_F(IdleWaitTest, ATimerDueRunsAtTheNextPumpOfEvents) {
-  HostSetTimer(kTimerSpare, HostClock::now(), OnTimer);
+  HostSetTimer(kTimerAudition, HostClock::now(), OnTimer);
   HostPumpEvents();
   EXPECT_EQ(gTimerRuns, 1);
   EXPECT_TRUE(gTimeouts.empty());
@@ -165,7 +165,7 @@ TEST_F(IdleWaitTest, ATimerSetFromAnotherThreadEndsAWaitForGood) {
   std::thread other([] {
     while (!HeadlessWaitUntilIdle(10)) {
     }
-    HostSetTimer(kTimerSpare, HostClock::now() + std::chrono::milliseconds(5), OnTimer);
+    HostSetTimer(kTimerAudition, HostClock::now() + std::chrono::milliseconds(5), OnTimer);
   });
   while (gTimerRuns == 0) HostIdleWait();
   other.join();
