@@ -15,7 +15,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kByteTime = std::chrono::microseconds(1000000 / kInstrumentBytesPerSecond);
-constexpr size_t kLogMax = 1 << 20;  // bytes kept of what it received
+// Entries kept of what it received (bytes, notes), room for them made at
+// power-on: the logs grow and shift on the thru's path, where a large
+// reallocation or shift stalled the thru for milliseconds.
+constexpr size_t kLogMax = 1 << 16;
 
 struct DueByte {
   uint8_t byte;
@@ -44,6 +47,8 @@ void PowerOn(Instrument& in) {
   in.received.clear();
   in.commands.clear();
   in.notes.clear();
+  in.received.reserve(kLogMax);
+  in.notes.reserve(kLogMax);
   ++in.generation;
   in.receiveHook = nullptr;
 }
