@@ -103,8 +103,9 @@ using HostClock = std::chrono::steady_clock;
 // (The MIDI interface's time-out needs none: it blocks in the port's own
 // wait, which a received byte ends.)
 enum HostTimer : uint8_t {
-  kTimerAudition,  // the auditioned note's note-off
-  kTimerRecorder,  // the sound recorder
+  kTimerAudition,   // the auditioned note's note-off
+  kTimerAudioIdle,  // the sound device's close after a while of silence
+  kTimerRecorder,   // the sound recorder
   kHostTimerCount
 };
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)());
