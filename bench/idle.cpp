@@ -1,8 +1,12 @@
-// Processor use of the real program idle at the main screen: starts tavrel
-// (headless, and in an SDL window when a display is available), lets it
-// settle, and reads its utime + stime from /proc over a wall interval.
-// Prints each run and the median, in percent of one core.
+// Processor use and wake-ups of the real program idle at the main screen:
+// starts tavrel (headless, and in an SDL window when a display is
+// available), lets it settle, and over a wall interval reads the time its
+// threads ran (nanoseconds, /proc/PID/task/*/schedstat) and how often they
+// were switched in (voluntary and involuntary context switches,
+// /proc/PID/task/*/status). Prints each run and the medians, in percent of
+// one core and wake-ups per second.
 //   bench_idle [seconds per run, default 5] [runs per mode, default 3]
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -33,27 +37,41 @@ std::string ProgramPath() {
   return path.substr(0, path.rfind('/') + 1) + "tavrel";
 }
 
-// utime + stime of a process, in clock ticks; -1 when it is gone.
-long ProcessTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return -1;
-  // Fields after the command name, which is in parentheses and may hold spaces.
-  std::istringstream rest(line.substr(line.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int index = 3; rest >> field; ++index) {
-    if (index == 14) utime = std::stol(field);
-    if (index == 15) {
-      stime = std::stol(field);
-      break;
-    }
+struct Usage {
+  double runSeconds = 0;  // on a processor, all threads
+  long switches = 0;      // context switches, all threads
+};
+
+// What the process's threads have used so far; false when it is gone.
+bool ReadUsage(pid_t pid, Usage& usage) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return false;
+  usage = {};
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    const std::string task = tasks + "/" + entry->d_name;
+    std::ifstream stat(task + "/schedstat");
+    double ns = 0;
+    if (stat >> ns) usage.runSeconds += ns / 1e9;
+    std::ifstream status(task + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+          line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        usage.switches += std::stol(line.substr(line.find(':') + 1));
   }
-  return utime + stime;
+  closedir(dir);
+  return true;
 }
 
-// One run: percent of one core, or a negative value when the run failed.
-double MeasureOnce(const std::string& program, bool headless, double seconds) {
+struct Figures {
+  double share;  // percent of one core
+  double wakes;  // per second
+};
+
+// One run; a negative share when the run failed.
+Figures MeasureOnce(const std::string& program, bool headless, double seconds) {
   std::vector<std::string> args = {program};
   if (headless) args.push_back("--headless");
   std::vector<char*> argv;
@@ -67,41 +85,51 @@ double MeasureOnce(const std::string& program, bool headless, double seconds) {
   posix_spawn_file_actions_destroy(&actions);
   if (failed) {
     std::fprintf(stderr, "cannot start %s\n", program.c_str());
-    return -1;
+    return {-1, 0};
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));  // start-up and first draw
-  const long ticks0 = ProcessTicks(pid);
+  Usage u0, u1;
+  const bool read0 = ReadUsage(pid, u0);
   const Clock::time_point t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  const long ticks1 = ProcessTicks(pid);
+  const bool read1 = ReadUsage(pid, u1);
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
   kill(pid, SIGTERM);  // ends the program as Quit does
   int status = 0;
   waitpid(pid, &status, 0);
-  if (ticks0 < 0 || ticks1 < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!read0 || !read1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "the program did not run idle and end with status 0 (status %d)\n",
                  WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    return -1;
+    return {-1, 0};
   }
-  return 100.0 * static_cast<double>(ticks1 - ticks0) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
-         wall;
+  return {100.0 * (u1.runSeconds - u0.runSeconds) / wall,
+          static_cast<double>(u1.switches - u0.switches) / wall};
 }
 
-void MeasureMode(const std::string& program, bool headless, double seconds, int runs) {
-  std::vector<double> shares;
-  std::printf("%-8s", headless ? "headless" : "window");
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// targetShare: the most processor share allowed idle, percent of one core.
+void MeasureMode(const std::string& program, bool headless, double seconds, int runs,
+                 double targetShare) {
+  std::vector<double> shares, wakes;
+  std::printf("%s (runs:", headless ? "headless" : "window");
   for (int i = 0; i < runs; ++i) {
-    const double share = MeasureOnce(program, headless, seconds);
-    if (share < 0) {
-      std::printf("  failed\n");
+    const Figures f = MeasureOnce(program, headless, seconds);
+    if (f.share < 0) {
+      std::printf(" failed):\n  failed\n");
       return;
     }
-    shares.push_back(share);
-    std::printf("  %5.2f%%", share);
+    shares.push_back(f.share);
+    wakes.push_back(f.wakes);
+    std::printf(" %.3f%% %.1f/s", f.share, f.wakes);
     std::fflush(stdout);
   }
-  std::sort(shares.begin(), shares.end());
-  std::printf("   median %.2f%% of one core (target < 1%%)\n", shares[shares.size() / 2]);
+  std::printf("):\n");
+  std::printf("  processor: %.3f%% of one core (target <= %.2f%%)\n", Median(shares), targetShare);
+  std::printf("  wake-ups: %.1f per second (target 0)\n", Median(wakes));
 }
 
 }  // namespace
@@ -110,13 +138,13 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const std::string program = ProgramPath();
-  std::printf("idle processor use of %s over %.0f s per run (ticks of %ld Hz)\n", program.c_str(),
-              seconds, sysconf(_SC_CLK_TCK));
-  MeasureMode(program, true, seconds, runs);
+  std::printf("# idle at the main screen, %s, %.0f s per run, median of %d\n", program.c_str(),
+              seconds, runs);
+  MeasureMode(program, true, seconds, runs, 0.05);
   const char* display = std::getenv("DISPLAY");
   if (display && *display)
-    MeasureMode(program, false, seconds, runs);
+    MeasureMode(program, false, seconds, runs, 0.1);
   else
-    std::printf("window    skipped (no DISPLAY)\n");
+    std::printf("window: skipped (no DISPLAY)\n");
   return 0;
 }

@@ -140,11 +140,23 @@ int main(int argc, char** argv) {
   gSoaking = false;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last bytes in flight
   jack_deactivate(gClient);
-  std::printf(
-      "MIDI soak: %.0f s at %.0f bytes/s: sent %ld bytes, forwarded %ld of %ld due%s, %d JACK "
-      "xruns\n",
-      amount, kWireBytesPerSecond, gSoakBytesSent.load(), gBytesBack.load(), gExpectedBack.load(),
-      gBytesBack == gExpectedBack ? " (every byte)" : " (LOST BYTES)", gXruns.load());
+  // A period the server missed may drop events on its own; bytes missing with
+  // no missed period are the program's.
+  const long missing = gExpectedBack - gBytesBack;
+  std::printf("MIDI soak through JACK (%.0f s of notes at %.0f bytes/s):\n", amount,
+              kWireBytesPerSecond);
+  std::printf("  forwarded: %ld of %ld bytes due (%s)\n", gBytesBack.load(), gExpectedBack.load(),
+              missing == 0 ? "every byte" : "BYTES MISSING");
+  std::printf("  server's missed periods: %d (xruns; the server may drop events in them)\n",
+              gXruns.load());
+  if (missing == 0)
+    std::printf("  program's own losses: 0 bytes (target 0)\n");
+  else if (gXruns == 0)
+    std::printf("  program's own losses: %ld bytes, with no missed period (target 0)\n", missing);
+  else
+    std::printf(
+        "  program's own losses: at most %ld bytes, the server missed %d periods (target 0)\n",
+        missing, gXruns.load());
   jack_client_close(gClient);
   return 0;
 }

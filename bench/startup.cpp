@@ -69,6 +69,7 @@ void TimedWait(int timeoutMs) {
         ready - gStartMs, gFirstPresentMs - gStartMs);
     std::fflush(stdout);
     HostRequestQuit();
+    return;  // the wait sleeps for good, and a request of its own thread wakes nobody
   }
   kSdlHost.waitForInput(timeoutMs);
 }

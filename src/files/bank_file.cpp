@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/voice_bank.h"
+#include "files/bank_records.h"
 #include "files/file_commands.h"
 #include "files/file_selector.h"
 #include "platform/file_services.h"
@@ -15,38 +16,12 @@ namespace {
 constexpr char kBankMask[] = "*.480";
 constexpr char kOnlySixteenLoaded[] = "Only 16 voices were loaded !";
 
-// A whole record beyond the 16th is read only to tell that there was one.
-constexpr int kRecordsRead = kSlotCount + 1;
-
-struct BankRecords {
-  VoiceSlot slots[kRecordsRead];
-  int count = 0;
-};
-
-// Reads the whole records of a file; a record cut short by the end is not
-// counted, and bytes 0x00 are left out of a name wherever they stand.
+// The bytes the records are parsed from; the rest of a longer file is not read.
 void ReadRecords(ByteFile* file, BankRecords& records) {
-  while (!ByteFileAtEnd(file) && records.count < kRecordsRead) {
-    VoiceSlot& slot = records.slots[records.count];
-    bool shortRecord = false;
-    std::string name;
-    for (int i = 0; i < kVoiceNameMax; ++i) {
-      if (ByteFileAtEnd(file)) {
-        shortRecord = true;
-        continue;
-      }
-      const uint8_t byte = ReadByteFromFile(file);
-      if (byte != 0x00) name += static_cast<char>(byte);
-    }
-    slot.name.Assign(name);
-    for (int k = 1; k <= kVoiceBytes; ++k) {
-      if (ByteFileAtEnd(file))
-        shortRecord = true;
-      else
-        VoiceByte(slot.data, k) = ReadByteFromFile(file);
-    }
-    if (!shortRecord) ++records.count;
-  }
+  uint8_t bytes[kBankBytesRead];
+  size_t size = 0;
+  while (size < sizeof bytes && !ByteFileAtEnd(file)) bytes[size++] = ReadByteFromFile(file);
+  ParseBankRecords(bytes, size, records);
 }
 
 void WriteRecords(ByteFile* file, const Bank& bank) {

@@ -17,7 +17,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kByteTime = std::chrono::microseconds(1000000 / kInstrumentBytesPerSecond);
-constexpr size_t kLogMax = 1 << 20;  // bytes kept of what it received
+// Entries kept of what it received (bytes, notes), room for them made at
+// power-on: the logs grow and shift on the thru's path, where a large
+// reallocation or shift stalled the thru for milliseconds.
+constexpr size_t kLogMax = 1 << 16;
 constexpr uint8_t kAllNotesOffController = 0x7B;
 constexpr uint8_t kAllSoundOffController = 0x78;
 
@@ -74,6 +77,8 @@ void PowerOn(Instrument& in) {
   in.received.clear();
   in.commands.clear();
   in.notes.clear();
+  in.received.reserve(kLogMax);
+  in.notes.reserve(kLogMax);
   ++in.generation;
   in.receiveHook = nullptr;
 }

@@ -19,6 +19,15 @@ void SendBytes(const uint8_t (&bytes)[3]) {
   for (uint8_t b : bytes) MpuWriteData(b);
 }
 
+// The host's timer: the idle wait sleeps until the note-off is due.
+void EndWhenDue() {
+  if (!gNote.sounding) return;
+  if (Clock::now() >= gNote.offDue)
+    EndAuditionNote();
+  else
+    HostSetTimer(kTimerAudition, gNote.offDue, EndWhenDue);
+}
+
 }  // namespace
 
 void SetAuditionNote(bool on) {
@@ -32,7 +41,7 @@ bool AuditionNoteEnabled() {
 void EndAuditionNote() {
   if (!gNote.sounding) return;
   gNote.sounding = false;
-  HostWakeAt({});
+  HostCancelTimer(kTimerAudition);
   SendBytes(kAuditionNoteOff);
 }
 
@@ -42,7 +51,7 @@ void PlayAuditionNote() {
   SendBytes(kAuditionNoteOn);
   gNote.sounding = true;
   gNote.offDue = Clock::now() + kAuditionNoteLength;
-  HostWakeAt(gNote.offDue);
+  HostSetTimer(kTimerAudition, gNote.offDue, EndWhenDue);
 }
 
 void PollAuditionNote() {

@@ -1,7 +1,9 @@
 #include "platform/host.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -20,8 +22,6 @@ void (*gCloseHandler)() = nullptr;
 void (*gScreenshotHandler)() = nullptr;
 void (*gInstrumentKeyHandler)() = nullptr;
 void (*gExitHook)() = nullptr;
-constexpr std::chrono::steady_clock::time_point kNoTimer{};
-std::chrono::steady_clock::time_point gWakeAt = kNoTimer;
 static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers set these flags");
 
 // Keys wake a wait only when it reads the keyboard: the mouse waits leave
@@ -29,22 +29,61 @@ static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers set these
 std::atomic<bool> gKeysReadThisPass{false};
 std::atomic<bool> gWaitReadsKeys{false};
 
+struct TimerSlot {
+  bool set;
+  HostClock::time_point due;
+  void (*handler)();
+};
+
+// Timers are set from any thread; the handlers run on the program's.
+std::mutex gTimerMutex;
+TimerSlot gTimers[kHostTimerCount] = {};
+std::atomic<bool> gWaiting{false};  // the program's thread is blocked in the wait
+
+// Takes one timer that is due, if any, clearing its slot: the handler runs
+// without the lock, and may set the timer again.
+bool TakeDueTimer(HostClock::time_point now, void (*&handler)()) {
+  std::lock_guard lock(gTimerMutex);
+  for (TimerSlot& t : gTimers) {
+    if (!t.set || t.due > now) continue;
+    t.set = false;
+    handler = t.handler;
+    return true;
+  }
+  return false;
+}
+
+void RunDueTimers() {
+  const HostClock::time_point now = HostClock::now();
+  void (*handler)() = nullptr;
+  while (TakeDueTimer(now, handler))
+    if (handler) handler();
+}
+
+// What the backend's wait may block for: until the earliest timer, rounded
+// up to whole milliseconds, or for good.
+int WaitTimeoutMs() {
+  std::lock_guard lock(gTimerMutex);
+  bool any = false;
+  HostClock::time_point earliest{};
+  for (const TimerSlot& t : gTimers) {
+    if (!t.set || (any && t.due >= earliest)) continue;
+    earliest = t.due;
+    any = true;
+  }
+  if (!any) return kWaitForever;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(earliest - HostClock::now());
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1 << 30));
+}
+
 // A request stays pending until someone is there to handle it (a quit that
 // comes during start-up is carried out once the main loop can shut down).
 void RunRequests() {
+  RunDueTimers();
   if (gScreenshotHandler && gScreenshotRequested.exchange(false)) gScreenshotHandler();
   if (gQuitHandler && gQuitRequested.exchange(false)) gQuitHandler();
   if (void (*close)() = gCloseHandler ? gCloseHandler : gQuitHandler)
     if (gCloseRequested.exchange(false)) close();
-}
-
-// kIdleWaitMs, or less when the timer falls due sooner.
-int IdleTimeoutMs() {
-  if (gWakeAt == kNoTimer) return kIdleWaitMs;
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(gWakeAt - std::chrono::steady_clock::now());
-  if (left.count() <= 0) return 0;
-  return left.count() < kIdleWaitMs ? static_cast<int>(left.count()) : kIdleWaitMs;
 }
 
 }  // namespace
@@ -108,17 +147,33 @@ void HostIdleWait() {
   if (HostInputPending()) return;
   gHost->present();
   // Window events that came while the program worked end this wait at once.
-  gHost->waitForInput(IdleTimeoutMs());
-  if (gWakeAt != kNoTimer && std::chrono::steady_clock::now() >= gWakeAt) gWakeAt = kNoTimer;
+  gWaiting = true;
+  const int timeoutMs = WaitTimeoutMs();  // after gWaiting: a timer set now wakes the wait
+  if (timeoutMs != 0) gHost->waitForInput(timeoutMs);
+  gWaiting = false;
   RunRequests();
-}
-
-void HostWakeAt(std::chrono::steady_clock::time_point due) {
-  gWakeAt = due;
 }
 
 void HostWake() {
   if (gHost) gHost->wake();
+}
+
+void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)()) {
+  {
+    std::lock_guard lock(gTimerMutex);
+    gTimers[timer] = {true, due, handler};
+  }
+  if (gWaiting) HostWake();  // the wait takes the new deadline in
+}
+
+void HostCancelTimer(HostTimer timer) {
+  std::lock_guard lock(gTimerMutex);
+  gTimers[timer].set = false;
+}
+
+bool HostTimerSet(HostTimer timer) {
+  std::lock_guard lock(gTimerMutex);
+  return gTimers[timer].set;
 }
 
 void HostRequestQuit() {
@@ -169,9 +224,10 @@ void ResetHost() {
   gInstrumentKeyHandler = nullptr;
   gCloseHandler = nullptr;
   gExitHook = nullptr;
-  gWakeAt = kNoTimer;
   gKeysReadThisPass = false;
   gWaitReadsKeys = false;
+  std::lock_guard lock(gTimerMutex);
+  for (TimerSlot& t : gTimers) t = {};
 }
 
 void SetHostInstrumentKeyHandler(void (*handler)()) {

@@ -14,8 +14,8 @@ struct HostBackend {
   void (*present)();
   // Takes window events into the keyboard and mouse queues; never waits.
   void (*pumpEvents)();
-  // Blocks until input arrives, HostWake is called, or timeoutMs passes, and
-  // takes the window events that ended the wait.
+  // Blocks until input arrives, HostWake is called, or timeoutMs passes
+  // (kWaitForever: no limit), and takes the window events that ended the wait.
   void (*waitForInput)(int timeoutMs);
   // Wakes a blocked waitForInput; callable from any thread.
   void (*wake)();
@@ -44,15 +44,11 @@ uint8_t ReadKey();  // waits for the next code, keeping the window alive
 void HostReadMouse(uint16_t& buttons, int16_t& x, int16_t& y);
 
 // Called by every wait of the program after a pass that found nothing new:
-// presents the screen and blocks until input arrives (kIdleWaitMs at most)
-// unless input is already pending. Runs requests (quit, screenshot).
+// presents the screen and blocks until input arrives, HostWake is called or
+// a timer falls due, unless input is already pending. With nothing of these
+// it sleeps for good: an idle program makes no wake-ups. Runs requests
+// (quit, screenshot) and the handlers of timers that are due.
 void HostIdleWait();
-
-// A timer of the program falls due at `due`: the idle wait blocks no longer
-// than until then, so the wait's pass after it can act on time without
-// polling. One at a time; the wait that reaches it forgets it, and the
-// default time point clears it.
-void HostWakeAt(std::chrono::steady_clock::time_point due);
 
 // Input that should end the idle wait: mouse and MIDI always, keys only when
 // the wait's pass tested the keyboard (KeyWaiting notes that).
@@ -76,8 +72,8 @@ void SetHostCloseHandler(void (*handler)());
 void HostRequestScreenshot();
 void SetHostScreenshotHandler(void (*handler)());
 
-// Signal handlers' side: only set a flag, which the next pass of the idle
-// wait picks up (at most kIdleWaitMs later). Async-signal-safe.
+// Signal handlers' side: only set a flag, which the idle wait picks up (the
+// signal's thread wakes it, see InstallSignalHandlers). Async-signal-safe.
 void HostNoteQuitSignal();
 void HostNoteScreenshotSignal();
 
@@ -99,9 +95,25 @@ void HostInstrumentKey();  // called by a backend when F12 is pressed
 // the text console and exits with the status.
 [[noreturn]] void HostFatal(int status, const char* message);
 
-// Milliseconds the idle wait blocks at most when nothing is pending. Input,
-// window events and MIDI bytes (HostWake) end the wait at once; the bound
-// only paces what nothing wakes for (signal requests). Waking every 2 ms cost
-// 1-1.4% of a core headless and about 3% in an X11 window; 20 ms costs
-// 0.2% and 0.5%.
-constexpr int kIdleWaitMs = 20;
+// The timeout of a backend's waitForInput that never ends by itself.
+constexpr int kWaitForever = -1;
+
+// Timers of the idle wait, for what must happen at a time while the program
+// waits with nothing else to do (a note-off due, the recorder's next look).
+// Each slot holds at most one deadline; the idle wait blocks until the
+// earliest one and then runs its handler on the program's thread (at that
+// wait, or at the first HostPumpEvents or KeyWaiting after it). A timer is
+// one-shot: the handler sets it again when it wants another. Callable from
+// any thread; setting one from another thread wakes the wait to take it in.
+using HostClock = std::chrono::steady_clock;
+// (The MIDI interface's time-out needs none: it blocks in the port's own
+// wait, which a received byte ends.)
+enum HostTimer : uint8_t {
+  kTimerAudition,   // the auditioned note's note-off
+  kTimerAudioIdle,  // the sound device's close after a while of silence
+  kTimerRecorder,   // the sound recorder
+  kHostTimerCount
+};
+void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)());
+void HostCancelTimer(HostTimer timer);
+bool HostTimerSet(HostTimer timer);

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "driver/session.h"
 #include "platform/headless/headless.h"
@@ -20,6 +25,12 @@ namespace {
 
 int gQuits = 0;
 int gScreenshots = 0;
+
+// An idle pass that something ends: the wait itself never times out.
+void WokenIdleWait() {
+  HostWake();
+  HostIdleWait();
+}
 
 class HostTest : public testing::Test {
  protected:
@@ -40,18 +51,18 @@ TEST_F(HostTest, SignalRequestsRunAtTheNextIdleWait) {
   HostNoteScreenshotSignal();
   HostNoteQuitSignal();
   EXPECT_EQ(gQuits + gScreenshots, 0) << "nothing runs inside the signal handler";
-  HostIdleWait();
+  WokenIdleWait();
   EXPECT_EQ(gQuits, 1);
   EXPECT_EQ(gScreenshots, 1);
-  HostIdleWait();
+  WokenIdleWait();
   EXPECT_EQ(gQuits, 1) << "a request runs once";
 }
 
 TEST_F(HostTest, AQuitBeforeTheHandlerWaitsForIt) {
   HostNoteQuitSignal();
-  HostIdleWait();
+  WokenIdleWait();
   SetHostQuitHandler([] { ++gQuits; });
-  HostIdleWait();
+  WokenIdleWait();
   EXPECT_EQ(gQuits, 1);
 }
 
@@ -62,7 +73,7 @@ TEST_F(HostTest, RealSignalsOnlyNoteTheRequest) {
   std::raise(SIGUSR1);
   std::raise(SIGTERM);
   EXPECT_EQ(gScreenshots + gQuits, 0);
-  HostIdleWait();
+  WokenIdleWait();
   EXPECT_EQ(gScreenshots, 1);
   EXPECT_EQ(gQuits, 1);
   for (int signal : {SIGINT, SIGTERM, SIGUSR1}) std::signal(signal, SIG_DFL);
@@ -72,16 +83,109 @@ TEST_F(HostTest, RealSignalsOnlyNoteTheRequest) {
 // waits leave it queued for the next line editor and must not spin on it.
 TEST_F(HostTest, KeysEndOnlyAWaitThatReadsTheKeyboard) {
   PushKeyCode('a');
-  HostIdleWait();  // a pass that read only the mouse
+  WokenIdleWait();  // a pass that read only the mouse
   EXPECT_FALSE(HostInputPending()) << "the key keeps a mouse wait awake";
   PushMouseState(0, 10, 10);
   EXPECT_TRUE(HostInputPending()) << "the mouse always does";
   ResetMouseDriver();
   ASSERT_TRUE(KeyWaiting());
-  HostIdleWait();
+  WokenIdleWait();
   EXPECT_TRUE(HostInputPending()) << "the pass tested the keyboard";
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_FALSE(KeyWaiting()) << "read once";
+}
+
+// The headless backend's wait, with the timeouts it was asked for.
+std::vector<int> gTimeouts;
+HostBackend gRecordingHost;
+
+void RecordTimeout(int timeoutMs) {
+  gTimeouts.push_back(timeoutMs);
+  kHeadlessHost.waitForInput(timeoutMs);
+}
+
+std::atomic<int> gTimerRuns{0};
+std::thread::id gTimerThread;
+void OnTimer() {
+  gTimerThread = std::this_thread::get_id();
+  ++gTimerRuns;
+}
+
+class IdleWaitTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    gRecordingHost = kHeadlessHost;
+    gRecordingHost.waitForInput = RecordTimeout;
+    SetHostBackend(&gRecordingHost);
+    ResetHeadlessHost();
+    gTimeouts.clear();
+    gTimerRuns = 0;
+  }
+};
+
+TEST_F(IdleWaitTest, WithNoTimerTheWaitHasNoTimeout) {
+  WokenIdleWait();
+  ASSERT_EQ(gTimeouts.size(), 1u);
+  EXPECT_EQ(gTimeouts[0], kWaitForever);
+}
+
+TEST_F(IdleWaitTest, TheWaitEndsAtTheEarliestTimerWhoseHandlerRunsOnce) {
+  const auto now = HostClock::now();
+  HostSetTimer(kTimerRecorder, now + std::chrono::seconds(30), OnTimer);
+  HostSetTimer(kTimerAudition, now + std::chrono::milliseconds(40), OnTimer);
+  HostIdleWait();  // nothing wakes it but the timer
+  ASSERT_EQ(gTimeouts.size(), 1u);
+  EXPECT_GE(gTimeouts[0], 1);
+  EXPECT_LE(gTimeouts[0], 40) << "rounded up to whole milliseconds, never past the timer";
+  EXPECT_GE(HostClock::now() - now, std::chrono::milliseconds(40));
+  EXPECT_EQ(gTimerRuns, 1);
+  EXPECT_EQ(gTimerThread, std::this_thread::get_id()) << "on the waiting thread";
+  EXPECT_FALSE(HostTimerSet(kTimerAudition)) << "one-shot";
+  EXPECT_TRUE(HostTimerSet(kTimerRecorder));
+  HostCancelTimer(kTimerRecorder);
+  WokenIdleWait();
+  EXPECT_EQ(gTimeouts.back(), kWaitForever) << "a cancelled timer no longer bounds the wait";
+  EXPECT_EQ(gTimerRuns, 1);
+}
+
+// A pass that never blocks (a key test, a dump streaming in) still runs a
+// timer that fell due.
+TEST_F(IdleWaitTest, ATimerDueRunsAtTheNextPumpOfEvents) {
+  HostSetTimer(kTimerAudition, HostClock::now(), OnTimer);
+  HostPumpEvents();
+  EXPECT_EQ(gTimerRuns, 1);
+  EXPECT_TRUE(gTimeouts.empty());
+  HostPumpEvents();
+  EXPECT_EQ(gTimerRuns, 1);
+}
+
+// A timer set by another thread while the program waits for good is taken in.
+TEST_F(IdleWaitTest, ATimerSetFromAnotherThreadEndsAWaitForGood) {
+  std::thread other([] {
+    while (!HeadlessWaitUntilIdle(10)) {
+    }
+    HostSetTimer(kTimerAudition, HostClock::now() + std::chrono::milliseconds(5), OnTimer);
+  });
+  while (gTimerRuns == 0) HostIdleWait();
+  other.join();
+  EXPECT_EQ(gTimeouts.front(), kWaitForever);
+  EXPECT_EQ(gTimerThread, std::this_thread::get_id());
+}
+
+// A signal that comes while the program waits for good is handled at once.
+TEST_F(IdleWaitTest, ASignalEndsAWaitForGood) {
+  SetHostScreenshotHandler([] { ++gScreenshots; });
+  InstallSignalHandlers();
+  std::thread other([] {
+    while (!HeadlessWaitUntilIdle(10)) {
+    }
+    kill(getpid(), SIGUSR1);
+  });
+  HostIdleWait();
+  other.join();
+  EXPECT_EQ(gScreenshots, 1);
+  std::signal(SIGUSR1, SIG_DFL);
 }
 
 // The program's end writes the screenshot of the screen it showed.

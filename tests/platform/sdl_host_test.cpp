@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -317,6 +318,40 @@ TEST_F(SdlWindowTest, CloseButtonGoesToTheCloseHandlerWhenThereIsOne) {
   SetHostCloseHandler(nullptr);
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(gQuits, 0);
+}
+
+// The window's wait has no timeout of its own: a wake from a MIDI thread, an
+// event or the timeout it was given ends it. (The margins are wide: what is
+// checked is which of them ended the wait.)
+TEST_F(SdlWindowTest, AWakeOrAnEventEndsTheWaitAndATimeoutIsKept) {
+  using std::chrono::milliseconds;
+  GetHostBackend()->present();
+  GetHostBackend()->pumpEvents();
+  const auto waitMs = [](int timeoutMs) {
+    GetHostBackend()->present();  // a change not yet shown ends a wait at the next refresh
+    const auto start = std::chrono::steady_clock::now();
+    GetHostBackend()->waitForInput(timeoutMs);
+    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  std::thread waker([] {
+    std::this_thread::sleep_for(milliseconds(50));
+    HostWake();
+  });
+  EXPECT_LT(waitMs(kWaitForever), 5000) << "the wake ended the wait";
+  waker.join();
+  ResetKeyboard();
+  std::thread typist([this] {
+    std::this_thread::sleep_for(milliseconds(50));
+    PushKey(SDLK_RETURN);
+  });
+  for (int i = 0; i < 20 && !KeyInputPending(); ++i) waitMs(5000);
+  typist.join();
+  EXPECT_TRUE(KeyInputPending()) << "an event from another thread ends the wait";
+  long took = 0;  // a window event still on its way may end a wait sooner
+  for (int i = 0; i < 5 && took < 29; ++i) took = waitMs(30);
+  EXPECT_GE(took, 29) << "nothing came: the timeout ended the wait";
+  EXPECT_LT(took, 5000);
 }
 
 TEST_F(SdlWindowTest, ClosedWindowOpensAgain) {

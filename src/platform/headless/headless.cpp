@@ -7,9 +7,22 @@
 
 namespace {
 
-std::recursive_mutex gMutex;  // MIDI bytes pushed inside HeadlessDeliver wake the host again
-std::condition_variable_any gInputArrived;
-std::condition_variable_any gIdleChanged;
+// A plain mutex and condition variables: a recursive mutex's condition
+// variable costs the woken wait about 5 us more, 10 to 15 at the 99th
+// percentile, on every MIDI byte of the thru.
+std::mutex gMutex;
+std::condition_variable gInputArrived;
+std::condition_variable gIdleChanged;
+// Set on the thread that holds gMutex: input pushed under it (inside
+// HeadlessDeliver, or by a task) wakes the host again, and the wake then
+// only notes it, for the holder tells the wait itself.
+thread_local bool tHoldingLock = false;
+
+struct HeldLock {
+  std::unique_lock<std::mutex> lock{gMutex};
+  HeldLock() { tHoldingLock = true; }
+  ~HeldLock() { tHoldingLock = false; }
+};
 bool gIdle = false;
 bool gWoken = false;
 bool gAbort = false;
@@ -17,7 +30,7 @@ int gAbortStatus = 0;
 void (*gExit)(int) = nullptr;
 void (*gTask)(void*) = nullptr;
 void* gTaskContext = nullptr;
-std::condition_variable_any gTaskDone;
+std::condition_variable gTaskDone;
 
 // Runs a pending test task; the lock is held, as tasks may push input.
 bool RunPendingTask() {
@@ -41,24 +54,37 @@ void Present() {}
 void PumpEvents() {}
 
 void WaitForInput(int timeoutMs) {
-  std::unique_lock lock(gMutex);
+  HeldLock held;
+  std::unique_lock<std::mutex>& lock = held.lock;
   if (gAbort) {
     gAbort = false;
     lock.unlock();
+    tHoldingLock = false;
     HostExit(gAbortStatus);
   }
   if (RunPendingTask() || !NothingPending()) return;
   gIdle = true;
   gIdleChanged.notify_all();
-  gInputArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                         [] { return gWoken || gAbort || gTask; });
+  const auto woken = [] { return gWoken || gAbort || gTask; };
+  if (timeoutMs == kWaitForever)
+    gInputArrived.wait(lock, woken);
+  else
+    gInputArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), woken);
   gWoken = false;
   RunPendingTask();
 }
 
+// The wait is told after the lock is let go: told under it, the woken
+// thread would find the lock still held and block again.
 void Wake() {
-  std::lock_guard lock(gMutex);
-  gWoken = true;
+  if (tHoldingLock) {
+    gWoken = true;
+    return;
+  }
+  {
+    std::lock_guard lock(gMutex);
+    gWoken = true;
+  }
   gInputArrived.notify_all();
 }
 
@@ -82,7 +108,7 @@ void SetHeadlessExit(void (*exitHandler)(int status)) {
 }
 
 void HeadlessDeliver(void (*push)(void* context), void* context) {
-  std::lock_guard lock(gMutex);
+  HeldLock held;
   push(context);
   gIdle = false;
   gWoken = true;

@@ -1,10 +1,14 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +20,7 @@
 #include "platform/palette.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_wait.h"
 #include "platform/surface.h"
 
 namespace {
@@ -46,6 +51,15 @@ std::thread::id gProgramThread;
 std::mutex gWakeMutex;
 bool gWakeReady = false;
 std::atomic<bool> gWakePending{false};  // at most one wake event queued
+std::condition_variable gWakeArrived;   // the wait without a window
+bool gWokenWithoutWindow = false;
+
+// On X11 the wait polls the display's connection and a pipe of our own that
+// Wake writes to: a wake pushed as an SDL event goes out to the X server and
+// comes back, a round trip of tens to hundreds of microseconds for every MIDI
+// byte of the thru. -1: not on X11 (SDL's own wait and wake then).
+int gX11Connection = -1;
+int gWakePipe[2] = {-1, -1};
 
 uint16_t gButtons = 0;  // driver-style bits: 1 left, 2 right, 4 middle
 int16_t gMouseX = kScreenWidth / 2, gMouseY = kScreenHeight / 2;
@@ -132,6 +146,16 @@ void MapPalette(const SDL_PixelFormat* format) {
         SDL_MapRGB(format, kVgaPalette[i].red, kVgaPalette[i].green, kVgaPalette[i].blue);
 }
 
+// The display connection the wait polls, and the wake pipe (made once).
+void WatchX11Connection(SDL_Window* window) {
+  const int connection = X11ConnectionOf(window);
+  std::lock_guard lock(gWakeMutex);
+  gX11Connection = -1;
+  if (connection < 0) return;
+  if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  gX11Connection = connection;
+}
+
 bool OpenWindow() {
   if (gWindow.window) return true;
   if (!HasDisplay() || !StartVideo()) return false;
@@ -146,6 +170,7 @@ bool OpenWindow() {
   gWindow.scale = scale;
   MapPalette(surface->format);
   WatchX11Window(gWindow.window);
+  WatchX11Connection(gWindow.window);
   gWindow.refreshInterval = RefreshInterval();
   gButtons = 0;
   SDL_StartTextInput();
@@ -154,6 +179,10 @@ bool OpenWindow() {
 
 void CloseWindow() {
   if (!gWindow.window) return;
+  {
+    std::lock_guard lock(gWakeMutex);
+    gX11Connection = -1;
+  }
   SDL_StopTextInput();
   DestroyWindow();
 }
@@ -226,13 +255,15 @@ void UpdateWindowRows(bool everything) {
   int count = 0;
   bool whole = everything;
   for (int y = 0; y < kScreenHeight;) {
-    if (!everything && std::memcmp(gWindow.shown[y], (SurfacePixels() + y * kScreenWidth), kScreenWidth) == 0) {
+    if (!everything &&
+        std::memcmp(gWindow.shown[y], (SurfacePixels() + y * kScreenWidth), kScreenWidth) == 0) {
       ++y;
       continue;
     }
     int end = y + 1;
     while (end < kScreenHeight &&
-           (everything || std::memcmp(gWindow.shown[end], (SurfacePixels() + end * kScreenWidth), kScreenWidth) != 0))
+           (everything || std::memcmp(gWindow.shown[end], (SurfacePixels() + end * kScreenWidth),
+                                      kScreenWidth) != 0))
       ++end;
     ConvertRows(surface, y, end);
     if (count < kMostRowRuns)
@@ -375,16 +406,52 @@ int PresentDueInMs() {
   return std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count()));
 }
 
+// Without a window (not yet open, or closed for a while) the wait is a
+// condition that Wake signals: SDL's own wait would poll every millisecond.
+void WaitWithoutWindow(int timeoutMs) {
+  std::unique_lock lock(gWakeMutex);
+  const auto woken = [] { return gWokenWithoutWindow; };
+  if (timeoutMs == kWaitForever)
+    gWakeArrived.wait(lock, woken);
+  else
+    gWakeArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), woken);
+  gWokenWithoutWindow = false;
+}
+
+// Events SDL already holds, or Xlib has read (a present's sync reads them),
+// end the wait at once; else the connection and the wake pipe are polled.
+void WaitOnX11Connection(int timeoutMs) {
+  SDL_Event event;
+  bool any = false;
+  while (SDL_PollEvent(&event)) {
+    HandleEvent(event);
+    any = true;
+  }
+  if (!any && !X11EventsHeld(gWindow.window)) {
+    pollfd fds[2] = {{gX11Connection, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+    poll(fds, 2, timeoutMs);
+  }
+  char bytes[64];
+  while (read(gWakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
 void WaitForInput(int timeoutMs) {
-  if (const int due = PresentDueInMs(); due >= 0) timeoutMs = std::min(timeoutMs, std::max(due, 1));
-  if (!gVideoReady) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+  if (const int due = PresentDueInMs(); due >= 0)
+    timeoutMs =
+        timeoutMs == kWaitForever ? std::max(due, 1) : std::min(timeoutMs, std::max(due, 1));
+  if (!gVideoReady || !gWindow.window) {
+    WaitWithoutWindow(timeoutMs);
+    if (gVideoReady) PumpEvents();
     return;
   }
   // Takes the events that ended the wait, so that an idle pass costs one
   // look at the display connection and no more.
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+  if (gX11Connection >= 0) {
+    WaitOnX11Connection(timeoutMs);
+  } else if (SDL_WaitEventTimeout(&event, timeoutMs)) {
     HandleEvent(event);
     while (SDL_PollEvent(&event)) HandleEvent(event);
   }
@@ -393,13 +460,17 @@ void WaitForInput(int timeoutMs) {
 }
 
 void Wake() {
-  if (gWakePending.exchange(true)) return;
   std::lock_guard lock(gWakeMutex);
+  gWokenWithoutWindow = true;  // for a wait with no window to take events from
+  gWakeArrived.notify_all();
   // The program's own thread is never blocked while it pushes input.
-  if (!gWakeReady || std::this_thread::get_id() == gProgramThread) {
-    gWakePending = false;
+  if (!gWakeReady || std::this_thread::get_id() == gProgramThread) return;
+  if (gX11Connection >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(gWakePipe[1], &byte, 1);  // full: a wake waits
     return;
   }
+  if (gWakePending.exchange(true)) return;
   SDL_Event event = {};
   event.type = gWakeEventType;
   if (SDL_PushEvent(&event) != 1) gWakePending = false;

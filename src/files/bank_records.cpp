@@ -1,0 +1,17 @@
+#include "files/bank_records.h"
+
+void ParseBankRecords(const uint8_t* bytes, size_t size, BankRecords& records) {
+  records.count = 0;
+  const size_t whole = size < kBankBytesRead ? size / kBankRecordBytes : kBankRecordsRead;
+  for (size_t r = 0; r < whole; ++r) {
+    const uint8_t* record = bytes + r * kBankRecordBytes;
+    VoiceSlot& slot = records.slots[records.count++];
+    slot = VoiceSlot{};
+    char name[kVoiceNameMax];
+    int length = 0;
+    for (int i = 0; i < kVoiceNameMax; ++i)
+      if (record[i] != 0x00) name[length++] = static_cast<char>(record[i]);
+    slot.name.Assign({name, static_cast<size_t>(length)});
+    for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(slot.data, k) = record[kVoiceNameMax + k - 1];
+  }
+}
