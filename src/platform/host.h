@@ -112,6 +112,7 @@ enum HostTimer : uint8_t {
   kTimerAudition,   // the auditioned note's note-off
   kTimerAudioIdle,  // the sound device's close after a while of silence
   kTimerRecorder,   // the sound recorder
+  kTimerMidiPorts,  // the next look at JACK ports that went away
   kHostTimerCount
 };
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)());

@@ -377,12 +377,20 @@ bool JackPortExists(const std::string& name) {
 
 // Runs on the program's thread, from the status read, at most every
 // kRecheckTime while something is lost or a port came or went.
+void LookAtJackPortsAgain() {}  // the wait it ends reads the status, which looks
+
 void CheckJackPorts() {
   if (!gLink.chosen || gLink.api != RtMidi::UNIX_JACK) return;
   if (!gLink.serverGone && !gLink.graphChanged && !gLink.portGone && !gLink.lost) return;
   const Clock::time_point now = Clock::now();
-  if (now < gLink.nextCheck) return;
+  // The idle wait sleeps for good: while something is to be looked at again,
+  // a timer ends it then.
+  if (now < gLink.nextCheck) {
+    HostSetTimer(kTimerMidiPorts, gLink.nextCheck, LookAtJackPortsAgain);
+    return;
+  }
   gLink.nextCheck = now + kRecheckTime;
+  HostSetTimer(kTimerMidiPorts, gLink.nextCheck, LookAtJackPortsAgain);
   if (gLink.serverGone || gLink.lost) {
     if (JackServerAnswers()) ReopenLink();
     return;
