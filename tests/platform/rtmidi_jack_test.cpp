@@ -119,6 +119,30 @@ TEST_F(RtMidiJack, OwnPortsCarryABulkDumpAndRealTimeBytesByteExact) {
   EXPECT_EQ(program.WaitExit(), 0);
 }
 
+// A system exclusive longer than the program's input queue (a flood it
+// cannot forward as fast): what does not fit is dropped, counted and told
+// once on standard error, and the program goes on.
+TEST_F(RtMidiJack, AFloodBeyondTheInputQueueIsToldOnceAndTheProgramGoesOn) {
+  ProgramProcess program;
+  ASSERT_TRUE(program.Start({TAVREL_BINARY, "--headless", "--midi-ports"}));
+  ConnectToOwnPorts();
+  constexpr int kLength = 100000, kPiece = 200;
+  for (int at = 0; at < kLength; at += kPiece) {
+    Bytes piece(kPiece, 0x10);
+    if (at == 0) piece.front() = 0xF0;
+    if (at + kPiece >= kLength) piece.back() = 0xF7;
+    peer_.Send(piece);
+    usleep(1000);
+  }
+  usleep(3000000);
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitExit(), 0);
+  const std::string errors = program.Errors();
+  const std::string told = "MIDI in came faster than the program could take it";
+  ASSERT_NE(errors.find(told), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(told), errors.rfind(told)) << "told once";
+}
+
 TEST_F(RtMidiJack, AnAuditionAndABulkDumpThroughTheRunningProgram) {
   ASSERT_TRUE(OpenMidiPorts({"", "", true}));
   ConnectToOwnPorts();

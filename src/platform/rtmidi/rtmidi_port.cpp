@@ -85,6 +85,8 @@ struct Link {
   std::mutex mutex;
   std::condition_variable arrived;
   std::deque<uint8_t> input;
+  long long dropped = 0;  // bytes a full queue could not take
+  bool droppedTold = false;
   MpuUart front = {};
   Clock::time_point wireFree;  // when the last byte written will have left
   HostWaker waker;
@@ -238,8 +240,12 @@ void Receive(double, std::vector<unsigned char>* message, void*) {
   {
     std::lock_guard lock(gLink.mutex);
     if (!gLink.front.uart) return;  // outside UART mode nothing reaches the program
-    for (unsigned char byte : *message)
-      if (gLink.input.size() < kInputMax) gLink.input.push_back(byte);
+    for (unsigned char byte : *message) {
+      if (gLink.input.size() < kInputMax)
+        gLink.input.push_back(byte);
+      else
+        ++gLink.dropped;
+    }
     gLink.arrived.notify_all();
   }
   gLink.waker.Request();
@@ -265,11 +271,28 @@ uint8_t ReadStatus() {
                                                  gLink.portGone || gLink.lost);
 }
 
+// Told once, on the program's thread, once the queue has emptied.
+void TellDroppedInput() {
+  if (gLink.droppedTold || gLink.dropped == 0 || !gLink.input.empty()) return;
+  gLink.droppedTold = true;
+  std::fprintf(stderr,
+               "tavrel: MIDI in came faster than the program could take it: %lld bytes "
+               "dropped (at most %zu bytes wait for the program)\n",
+               gLink.dropped, kInputMax);
+}
+
 uint8_t ReadData() {
   std::lock_guard lock(gLink.mutex);
-  if (gLink.input.empty()) return kMpuIdleData;
+  if (gLink.input.empty()) {
+    TellDroppedInput();
+    return kMpuIdleData;
+  }
   const uint8_t byte = gLink.input.front();
   gLink.input.pop_front();
+  if (gLink.input.empty()) {
+    gLink.input.shrink_to_fit();  // what a flood took goes back
+    TellDroppedInput();
+  }
   return byte;
 }
 
