@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/parameter_codes.h"
 #include "editor/parameter_map.h"
 #include "instrument/fm_engine.h"
 
@@ -226,31 +227,7 @@ TEST(ExampleBanks, TheListNamesEveryVoiceInOrderAndItsEnvelopeIsHeard) {
 
 // ---- Every parameter is heard ----------------------------------------------------------
 
-// The editor's ZoneCode of each parameter's first control: the modulator's,
-// or the carrier's (the code 16 on, or 12 on from the envelope).
-enum Code : int {
-  kFreq = 1,
-  kForm = 3,
-  kDetune = 5,
-  kCoarse = 7,
-  kAmpmod = 8,
-  kLo = 9,
-  kHi = 11,
-  kKeyRate = 13,
-  kLevel = 15,
-  kAr = 43,
-  kD1l = 45,
-  kD1r = 47,
-  kD2r = 49,
-  kRr = 51,
-  kSrr = 53,
-  kDelay = 33,
-  kGlobalLevel = 35,
-  kVibrato = 37,
-  kTremolo = 38,
-  kSustain = 40,
-  kFeedback = 41,
-};
+using Code = ParameterCode;
 constexpr int Carrier(int code) {
   return code <= 16 ? code + 16 : code + 12;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/voice_bank.h"
+#include "driver/parameter_codes.h"
 #include "driver/reset_state.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
@@ -28,31 +29,7 @@ namespace {
 constexpr int kSampleRate = kFmDefaultSampleRate;
 constexpr double kFullPeak = kFmOutputPeak;  // one note, full level, velocity 127
 
-// The editor's ZoneCode of each parameter's first control (the modulator's
-// for operator fields; OnOperator gives the carrier's).
-enum Code : int {
-  kFreq = 1,
-  kForm = 3,
-  kDetune = 5,
-  kCoarse = 7,
-  kAmpmod = 8,
-  kLo = 9,
-  kHi = 11,
-  kKeyRate = 13,
-  kLevel = 15,
-  kAr = 43,
-  kD1l = 45,
-  kD1r = 47,
-  kD2r = 49,
-  kRr = 51,
-  kSrr = 53,
-  kDelay = 33,
-  kGlobalLevel = 35,
-  kVibrato = 37,
-  kTremolo = 38,
-  kSustain = 40,
-  kFeedback = 41,
-};
+using Code = ParameterCode;
 
 int OnOperator(int op, int code) {
   if (op == kFmModulator) return code;

@@ -1,0 +1,27 @@
+#pragma once
+// The voice editor's ZoneCode of each parameter's first control: the
+// modulator's for operator fields (the carrier's is 16 on, or 12 on from the
+// envelope's codes). Tests set voices through the editor's own map with them.
+enum ParameterCode : int {
+  kFreq = 1,
+  kForm = 3,
+  kDetune = 5,
+  kCoarse = 7,
+  kAmpmod = 8,
+  kLo = 9,
+  kHi = 11,
+  kKeyRate = 13,
+  kLevel = 15,
+  kAr = 43,
+  kD1l = 45,
+  kD1r = 47,
+  kD2r = 49,
+  kRr = 51,
+  kSrr = 53,
+  kDelay = 33,
+  kGlobalLevel = 35,
+  kVibrato = 37,
+  kTremolo = 38,
+  kSustain = 40,
+  kFeedback = 41,
+};
