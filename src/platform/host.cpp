@@ -144,8 +144,11 @@ bool HostInputPending() {
 void HostIdleWait() {
   gWaitReadsKeys = gKeysReadThisPass.exchange(false);
   RunRequests();
-  if (HostInputPending()) return;
+  // Also while input is pending: MIDI that comes faster than the thru
+  // forwards it must not hold the screen back (the backend presents at most
+  // once a display refresh, and only what changed).
   gHost->present();
+  if (HostInputPending()) return;
   // Window events that came while the program worked end this wait at once.
   gWaiting = true;
   const int timeoutMs = WaitTimeoutMs();  // after gWaiting: a timer set now wakes the wait

@@ -17,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/mpu_port.h"
 #include "platform/screenshot.h"
 #include "platform/signals.h"
 #include "platform/surface.h"
@@ -123,6 +124,29 @@ class IdleWaitTest : public HostTest {
     gTimerRuns = 0;
   }
 };
+
+// MIDI that comes faster than the thru forwards it keeps input pending at
+// every pass: the screen is still presented (the backend paces presents to
+// the display's refresh), so a flood never stops the redraws.
+int gPresents = 0;
+void CountPresent() {
+  ++gPresents;
+}
+bool AlwaysPending() {
+  return true;
+}
+
+TEST_F(IdleWaitTest, PendingMidiDoesNotHoldBackThePresent) {
+  MpuPortBackend flooding = kSilentPort;
+  flooding.inputPending = AlwaysPending;
+  SetMpuPort(&flooding);
+  gRecordingHost.present = CountPresent;
+  gPresents = 0;
+  for (int pass = 0; pass < 3; ++pass) HostIdleWait();
+  SetMpuPort(&kSilentPort);
+  EXPECT_EQ(gPresents, 3);
+  EXPECT_TRUE(gTimeouts.empty()) << "pending input: no wait";
+}
 
 TEST_F(IdleWaitTest, WithNoTimerTheWaitHasNoTimeout) {
   WokenIdleWait();
