@@ -18,6 +18,7 @@
 #include "platform/audio.h"
 #include "platform/mpu_uart.h"
 #include "platform/sdl/sdl_audio.h"
+#include "program_thread.h"
 
 namespace {
 
@@ -63,13 +64,9 @@ int main(int argc, char** argv) {
   kVirtualInstrumentPort.writeCommand(kMpuEnterUart);
   SetAudioRenderer(Render, nullptr);
   SetAudioBackend(&kSdlAudio);
-  if (!AudioOpen()) {
-    std::fprintf(stderr, "%s; measuring SDL's dummy driver\n", AudioFailure());
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (!AudioOpen()) {
-      std::printf("16 notes at load: FAILED (%s)\n", AudioFailure());
-      return 1;
-    }
+  if (!OpenAudioOrDummy()) {
+    std::printf("16 notes at load: FAILED (%s)\n", AudioFailure());
+    return 1;
   }
   gBufferFrames = AudioBufferFrames();
   const char* driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "SDL";

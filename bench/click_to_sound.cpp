@@ -24,6 +24,7 @@
 #include "platform/host.h"
 #include "platform/mouse_driver.h"
 #include "platform/sdl/sdl_audio.h"
+#include "program_thread.h"
 
 namespace {
 
@@ -46,8 +47,6 @@ void Render(void*, float* out, int frames) {
   gLastAudible = now;
   if (gArmed.exchange(false)) gFirstAudible = now;
 }
-
-struct Ended {};
 
 void Push(uint16_t buttons, int x, int y) {
   struct State {
@@ -128,27 +127,18 @@ void Report(const char* what, const char* driver, const std::vector<double>& ms)
 int main(int argc, char** argv) {
   const int clicks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
   SetHostBackend(&kHeadlessHost);
-  SetHeadlessExit([](int) { throw Ended{}; });
+  EndProgramByException();
   ResetVirtualInstrument();
   InstallVirtualInstrument();
   SetAuditionNote(true);
   SetAudioRenderer(Render, nullptr);
   SetAudioBackend(&kSdlAudio);
-  if (!AudioOpen()) {
-    std::fprintf(stderr, "%s; measuring SDL's dummy driver\n", AudioFailure());
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (!AudioOpen()) {
-      std::printf("click to first audible sample: FAILED (%s)\n", AudioFailure());
-      return 1;
-    }
+  if (!OpenAudioOrDummy()) {
+    std::printf("click to first audible sample: FAILED (%s)\n", AudioFailure());
+    return 1;
   }
   const char* driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "SDL";
-  std::thread program([] {
-    try {
-      TavrelMain();
-    } catch (const Ended&) {
-    }
-  });
+  std::thread program = StartProgramThread();
   if (!HeadlessWaitUntilIdle(10000)) {
     std::fprintf(stderr, "click to sound: the program did not come to its main screen\n");
     return 1;

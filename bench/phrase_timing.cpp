@@ -18,6 +18,7 @@
 #include "instrument/virtual_instrument.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "program_thread.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ void OnReceived(uint8_t byte) {
   gArrivals.push_back(Clock::now());
 }
 
-struct Ended {};
-
 double Percentile(const std::vector<double>& sorted, double p) {
   return sorted[static_cast<size_t>(p * static_cast<double>(sorted.size() - 1))];
 }
@@ -44,15 +43,10 @@ double Percentile(const std::vector<double>& sorted, double p) {
 
 int main() {
   SetHostBackend(&kHeadlessHost);
-  SetHeadlessExit([](int) { throw Ended{}; });
+  EndProgramByException();
   ResetVirtualInstrument();
   InstallVirtualInstrument();
-  std::thread program([] {
-    try {
-      TavrelMain();
-    } catch (const Ended&) {
-    }
-  });
+  std::thread program = StartProgramThread();
   if (!HeadlessWaitUntilIdle(10000)) {
     std::fprintf(stderr, "phrase timing: the program did not come to its main screen\n");
     return 1;

@@ -34,6 +34,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/sdl/sdl_host.h"
+#include "program_thread.h"
 
 namespace {
 
@@ -199,8 +200,6 @@ void PrintLatency(const char* heading, const Histogram& h, bool targets) {
   }
 }
 
-struct Ended {};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,15 +209,10 @@ int main(int argc, char** argv) {
   const long steps = soak ? static_cast<long>(soakSeconds * 1e6 / kByteMicros) : kLatencyBytes;
 
   SetHostBackend(window ? &kSdlHost : &kHeadlessHost);
-  SetHeadlessExit([](int) { throw Ended{}; });
+  EndProgramByException();
   ResetVirtualInstrument();
   InstallVirtualInstrument();
-  std::thread program([] {
-    try {
-      TavrelMain();
-    } catch (const Ended&) {
-    }
-  });
+  std::thread program = StartProgramThread();
   if (window) {
     std::this_thread::sleep_for(std::chrono::seconds(2));  // the window up, the program idle
   } else if (!HeadlessWaitUntilIdle(10000)) {

@@ -25,6 +25,7 @@
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/rtmidi/rtmidi_port.h"
+#include "program_thread.h"
 
 extern char** environ;
 
@@ -103,8 +104,6 @@ pid_t StartServer() {
   return pid;
 }
 
-struct Ended {};
-
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
@@ -122,7 +121,7 @@ int main() {
     return 0;
   }
   SetHostBackend(&kHeadlessHost);
-  SetHeadlessExit([](int) { throw Ended{}; });
+  EndProgramByException();
   if (!OpenMidiPorts({"", "", true})) return 1;
 
   jack_status_t status;
@@ -136,12 +135,7 @@ int main() {
   jack_connect(gClient, "Tavrel out:Tavrel", jack_port_name(gIn));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-  std::thread program([] {
-    try {
-      TavrelMain();
-    } catch (const Ended&) {
-    }
-  });
+  std::thread program = StartProgramThread();
   HeadlessWaitUntilIdle(10000);
   gRunning = true;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
