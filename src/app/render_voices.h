@@ -1,12 +1,13 @@
 #pragma once
-// --render: every voice of a bank file or a SysEx file rendered by the
-// built-in instrument's engine into a WAV file of its own, with no window.
+// --render: every voice of a bank file (as many as Open loads into a bank) or
+// a SysEx file rendered by the built-in instrument's engine into a WAV file
+// of its own, with no window. Each file is written whole or not at all.
 #include <string>
 #include <string_view>
 
 struct RenderRequest {
   std::string file;    // a bank file ("*.480") or a file of single-voice messages
-  std::string outDir;  // must exist
+  std::string outDir;  // made, with its parents, when missing
   int note = 60;
   double seconds = 2;  // held, then the release; the whole file is cut at 10 s
 };
@@ -15,7 +16,7 @@ struct RenderRequest {
 constexpr int kRenderDone = 0;
 constexpr int kRenderNoVoice = 65;      // the file holds no voice
 constexpr int kRenderCannotRead = 66;   // the file cannot be read
-constexpr int kRenderCannotWrite = 73;  // a WAV file cannot be written in outDir
+constexpr int kRenderCannotWrite = 73;  // outDir or a WAV file in it cannot be made
 
 int RenderVoiceFiles(const RenderRequest& request);
 
