@@ -14,9 +14,11 @@ struct HostBackend {
   void (*present)();
   // Takes window events into the keyboard and mouse queues; never waits.
   void (*pumpEvents)();
-  // Blocks until input arrives, HostWake is called, or timeoutMs passes
+  // Blocks until input arrives, HostWake is called, or timeoutMicros passes
   // (kWaitForever: no limit), and takes the window events that ended the wait.
-  void (*waitForInput)(int timeoutMs);
+  // Microseconds: a timer's handler (the recorder's next event) runs on time
+  // to well within a millisecond.
+  void (*waitForInput)(int timeoutMicros);
   // Wakes a blocked waitForInput; callable from any thread.
   void (*wake)();
   // Ends the process with the given status; does not return.
