@@ -53,7 +53,6 @@ std::string SessionDirectory() {
 void TakeCurrentRecord(SessionRecord& record) {
   record = SessionRecord{};
   TakeSessionRecord(record);
-  for (int k = 1; k <= 2; ++k) record.keptNames[k - 1].Assign(KeptName(k));
   for (int b = 1; b <= kBankCount; ++b) record.changed[b - 1] = BankChanged(b);
 }
 
@@ -83,14 +82,9 @@ bool ReadSessionFile(const std::string& path, std::string& text, bool& tooLong) 
 }
 
 void PutBackRecord(const SessionRecord& record) {
-  for (int b = 1; b <= kBankCount; ++b) BankAt(b) = record.banks.banks[b - 1];
-  SetCurrentBank(record.currentBank);
-  if (record.selection.bank == 0)
-    ClearSelection();
-  else
-    SetSelection(record.selection.bank, record.selection.slot);
+  PutBackSessionRecord(record);
   MouseHide();
-  for (int k = 1; k <= 2; ++k) WriteKeptName(k, record.keptNames[k - 1].View());
+  for (int k = 1; k <= kKeepSlots; ++k) DrawKeptName(k);
   MouseShow();
 }
 

@@ -8,10 +8,7 @@
 #include "core/voice_bank.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
-#include "midi/audition_hook.h"
-#include "midi/audition_note.h"
-#include "midi/mpu.h"
-#include "midi/voice_dump.h"
+#include "midi/voice_audition.h"
 #include "platform/surface.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
@@ -129,7 +126,6 @@ static_assert(FirstCodeOf(std::size(kControls)) == kZoneDone + 1, "Done is the l
 
 // The working name is typed in this box (16 characters and the cursor).
 constexpr Rect kNameText = {390, 408, 526, 418};
-constexpr uint8_t kAuditionProgramChange[] = {0xC0, 0x64};  // program 100, channel 1
 
 void DrawArrowBoxOnce() {
   for (const Rect& r : kArrowSquares) DrawFrame(r);
@@ -160,14 +156,6 @@ void DrawAndRegisterControls() {
       AddZone(Inset(p, kZoneInset));
     }
   }
-}
-
-void Audition() {
-  EndAuditionNote();
-  SendVoiceDump(0);
-  for (uint8_t byte : kAuditionProgramChange) MpuWriteData(byte);
-  PlayAuditionNote();
-  RunAuditionHook();
 }
 
 }  // namespace
@@ -222,10 +210,10 @@ void RunVoiceEditor() {
       EditLine(kNameText.x1, kNameText.y1, kNameText.x2, kNameText.y2, workingName);
     ApplyParameterCode(code, false);
     RefreshGraphs(code, false);
-    Audition();  // after every click, whatever it hit
+    AuditionVoice(EditBuffer());  // after every click, whatever it hit
   } while (code != kZoneCancel && code != kZoneDone);
 
-  if (code == kZoneDone) StoreVoice(at.bank, at.slot, workingName);
+  if (code == kZoneDone) StoreVoice(at.bank, at.slot, EditBuffer(), workingName);
   ResetZones();
   MouseHide();
   ClearViewport();

@@ -1,12 +1,12 @@
 #include "driver/reset_state.h"
 
-#include "app/kept_voices.h"
 #include "app/keyboard_picture.h"
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/settings.h"
 #include "core/fatal.h"
+#include "core/kept_voices.h"
 #include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "files/file_selector.h"
