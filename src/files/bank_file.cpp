@@ -26,10 +26,9 @@ void ReadRecords(ByteFile* file, BankRecords& records) {
 
 void WriteRecords(ByteFile* file, const Bank& bank) {
   for (int s = 1; s <= bank.count; ++s) {
-    const VoiceSlot& slot = bank.slots[s - 1];
-    for (int i = 0; i < kVoiceNameMax; ++i)
-      WriteByteToFile(file, i < slot.name.length ? static_cast<uint8_t>(slot.name.chars[i]) : 0);
-    for (int k = 1; k <= kVoiceBytes; ++k) WriteByteToFile(file, VoiceByte(slot.data, k));
+    uint8_t record[kBankRecordBytes];
+    BuildBankRecord(bank.slots[s - 1], record);
+    for (const uint8_t byte : record) WriteByteToFile(file, byte);
   }
 }
 
