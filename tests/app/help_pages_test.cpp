@@ -113,6 +113,35 @@ TEST(HelpPages, TheFilesPageSaysWhereTheExampleBanksAre) {
   EXPECT_TRUE(told);
 }
 
+std::string ReadSourceFile(const std::string& name) {
+  std::ifstream in(std::string(TAVREL_SOURCE_DIR) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every key the program takes is told on the keys page, in the man page and
+// in the README, the File menu's F3, F2 and Del among them.
+TEST(HelpPages, EveryKeyIsListedInTheHelpTheManPageAndTheReadme) {
+  std::string keysPage;
+  for (int p = 0; p < kUsingHelpBook.count; ++p)
+    if (std::string(kUsingHelpBook.pages[p].title) == "Keys and mouse")
+      keysPage = kUsingHelpBook.pages[p].text;
+  const std::string man = ReadSourceFile("data/tavrel.1");
+  const size_t keys = man.find(".SH KEYS");
+  ASSERT_NE(keys, std::string::npos);
+  const std::string manPage = man.substr(keys, man.find(".SH", keys + 1) - keys);
+  const std::string readme = ReadSourceFile("README.md");
+  ASSERT_FALSE(manPage.empty());
+  ASSERT_FALSE(readme.empty());
+  for (const char* key : {"F3", "F2", "Del", "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Enter", "Esc",
+                          "Backspace", "F12"}) {
+    EXPECT_NE(keysPage.find(key), std::string::npos) << "help: " << key;
+    EXPECT_NE(manPage.find(key), std::string::npos) << "man page: " << key;
+    EXPECT_NE(readme.find(std::string("**") + key + "**"), std::string::npos) << "README: " << key;
+  }
+}
+
 // The editor's groups and the parameters in each, as its screen labels them.
 struct GroupCase {
   const char* title;  // the first page of the group

@@ -44,16 +44,16 @@ struct Voice {
   uint8_t bytes[kFmVoiceBytes] = {};
   // Writes the field of the editor's control code, as StepParameter stores it.
   Voice& Set(int code, int value) {
-    const ParameterRow& row = kParameterMap[code - 1];
-    const int mask = ((1 << row.width) - 1) << row.shift;
-    uint8_t& b = bytes[row.byte - 1];
-    b = static_cast<uint8_t>((b & ~mask) | ((value << row.shift) & mask));
+    const VoiceField& f = kVoiceFields[kParameterMap[code - 1].field];
+    const int mask = ((1 << f.width) - 1) << f.shift;
+    uint8_t& b = bytes[f.byte - 1];
+    b = static_cast<uint8_t>((b & ~mask) | ((value << f.shift) & mask));
     return *this;
   }
   Voice& SetOp(int op, int code, int value) { return Set(OnOperator(op, code), value); }
   int Get(int code) const {
-    const ParameterRow& row = kParameterMap[code - 1];
-    return (bytes[row.byte - 1] >> row.shift) & ((1 << row.width) - 1);
+    const VoiceField& f = kVoiceFields[kParameterMap[code - 1].field];
+    return (bytes[f.byte - 1] >> f.shift) & ((1 << f.width) - 1);
   }
 };
 
@@ -67,7 +67,7 @@ Voice SineVoice() {
     v.SetOp(op, kSrr, 15);
   }
   v.SetOp(kFmModulator, kLevel, 99).SetOp(kFmCarrier, kLevel, 0);
-  v.Set(kGlobalLevel, 7);
+  v.Set(kGlobalLevelCode, 7);
   return v;
 }
 
@@ -82,7 +82,11 @@ Voice RichVoice() {
   v.SetOp(1, kHi, 2).SetOp(1, kKeyRate, 2).SetOp(1, kAr, 55).SetOp(1, kAmpmod, 1);
   v.SetOp(1, kD1r, 35).SetOp(1, kD2r, 25).SetOp(1, kD1l, 4).SetOp(1, kRr, 9).SetOp(1, kSrr, 6);
   v.SetOp(1, kForm, 1);
-  v.Set(kFeedback, 3).Set(kGlobalLevel, 5).Set(kTremolo, 2).Set(kDelay, 5).Set(kVibrato, 1);
+  v.Set(kFeedbackCode, 3)
+      .Set(kGlobalLevelCode, 5)
+      .Set(kTremoloCode, 2)
+      .Set(kDelayCode, 5)
+      .Set(kVibratoCode, 1);
   return v;
 }
 
@@ -326,7 +330,7 @@ TEST_F(FmEngineTest, FeedbackAddsHarmonics) {
     SCOPED_TRACE("FEEDBACK " + std::to_string(feedback));
     FmStart(*engine);
     Voice v = SineVoice();
-    v.SetOp(kFmModulator, kLevel, 60).Set(kFeedback, feedback);
+    v.SetOp(kFmModulator, kLevel, 60).Set(kFeedbackCode, feedback);
     const std::vector<float> x = Play(v, 57, 1, 0.4);
     const double upper = UpperHarmonicsDb(x, Frames(0.2), 4800, 220);
     if (feedback == 0) {
@@ -431,8 +435,8 @@ TEST_F(FmEngineTest, EachRateShortensItsSegmentStepByStep) {
       {"RR", OnOperator(kFmCarrier, kRr), 15, [](Voice&) {}, kHold, 12, FmReleaseSeconds,
        12 / 96.0},
       {"SRR with SUSTAIN", OnOperator(kFmCarrier, kSrr), 15,
-       [](Voice& v) { v.Set(kSustain, 1).SetOp(kFmCarrier, kRr, 0); }, kHold, 12, FmReleaseSeconds,
-       12 / 96.0},
+       [](Voice& v) { v.Set(kSustainCode, 1).SetOp(kFmCarrier, kRr, 0); }, kHold, 12,
+       FmReleaseSeconds, 12 / 96.0},
   };
   for (const RateCase& c : cases) {
     const bool attack = c.code == OnOperator(kFmCarrier, kAr);
@@ -485,7 +489,7 @@ TEST_F(FmEngineTest, SustainSwitchChoosesWhichReleaseRateCounts) {
   const Case cases[] = {{0, OnOperator(kFmCarrier, kSrr)}, {1, OnOperator(kFmCarrier, kRr)}};
   for (const Case& c : cases) {
     Voice v = SineVoice();
-    v.Set(kSustain, c.sustain).SetOp(kFmCarrier, kRr, 9).SetOp(kFmCarrier, kSrr, 9);
+    v.Set(kSustainCode, c.sustain).SetOp(kFmCarrier, kRr, 9).SetOp(kFmCarrier, kSrr, 9);
     FmStart(*engine);
     const std::vector<float> before = Play(v, 60, 0.1, 0.6);
     v.Set(c.changedCode, 3);
@@ -518,7 +522,7 @@ TEST_F(FmEngineTest, LevelsFallStepByStepAndOnlyStored99IsSilent) {
   for (int global = 0; global <= 7; ++global) {
     FmStart(*engine);
     Voice v = SineVoice();
-    v.Set(kGlobalLevel, global);
+    v.Set(kGlobalLevelCode, global);
     const double peak = Peak(Play(v, 69, 1, 0.15), Frames(0.1), Frames(0.15));
     EXPECT_GT(peak, previous) << "global LEVEL " << global;
     EXPECT_GT(Db(peak / kFullPeak), -30) << "global LEVEL " << global << " is never silent";
@@ -807,7 +811,7 @@ TEST_F(FmEngineTest, NotesPostedFromAnotherThreadAllArriveWhileItRenders) {
 
 TEST_F(FmEngineTest, ManyLoudNotesStayWithinFullScale) {
   Voice v = RichVoice();
-  v.SetOp(kFmCarrier, kLevel, 0).Set(kGlobalLevel, 7);
+  v.SetOp(kFmCarrier, kLevel, 0).Set(kGlobalLevelCode, 7);
   std::vector<Timed> events = {{0, MakeFmStoreVoice(0, v.bytes)}};
   for (int i = 0; i < kFmPolyphony; ++i) events.push_back({0, MakeFmNoteOn(0, 60 + i, 127)});
   const std::vector<float> x = Render(events, Frames(0.3));
@@ -1060,8 +1064,10 @@ std::vector<float> PlayBothSides(FmEngine& engine, const Voice& v) {
 
 TEST_F(FmEngineTest, BitsNoParameterCoversChangeNothing) {
   uint8_t covered[kFmVoiceBytes] = {};
-  for (const ParameterRow& row : kParameterMap)
-    covered[row.byte - 1] |= static_cast<uint8_t>(((1 << row.width) - 1) << row.shift);
+  for (const ParameterRow& row : kParameterMap) {
+    const VoiceField& f = kVoiceFields[row.field];
+    covered[f.byte - 1] |= static_cast<uint8_t>(((1 << f.width) - 1) << f.shift);
+  }
   const Voice base = RichVoice();
   const std::vector<float> reference = PlayBothSides(*engine, base);
   int uncovered = 0;
@@ -1083,18 +1089,18 @@ TEST_F(FmEngineTest, EveryParameterIsHeard) {
   int heard = 0;
   for (int code = 1; code <= kParameterCodes; ++code) {
     const ParameterRow& row = kParameterMap[code - 1];
-    if (code > 1 && kParameterMap[code - 2].byte == row.byte &&
-        kParameterMap[code - 2].shift == row.shift)
+    if (code > 1 && kParameterMap[code - 2].field == row.field)
       continue;  // the second arrow of the same parameter
+    const VoiceField& f = kVoiceFields[row.field];
     SCOPED_TRACE("ZoneCode " + std::to_string(code));
     Voice v = base;
     Voice before = base;
-    const bool srr = row.byte == 20 || row.byte == 21;
+    const bool srr = f.byte == 20 || f.byte == 21;
     if (srr) {  // SRR counts only with SUSTAIN on
-      v.Set(kSustain, 1);
-      before.Set(kSustain, 1);
+      v.Set(kSustainCode, 1);
+      before.Set(kSustainCode, 1);
     }
-    const int mask = (1 << row.width) - 1;
+    const int mask = (1 << f.width) - 1;
     v.Set(code, (v.Get(code) + 1) & mask);
     const std::vector<float> changed = PlayBothSides(*engine, v);
     EXPECT_NE(changed, srr ? PlayBothSides(*engine, before) : reference);
@@ -1106,7 +1112,7 @@ TEST_F(FmEngineTest, EveryParameterIsHeard) {
 TEST_F(FmEngineTest, VibratoStartsAfterItsDelayAndTremoloDipsTheLevel) {
   // Vibrato: the pitch is steady until DELAY has passed, then swings.
   Voice v = SineVoice();
-  v.Set(kVibrato, 1).Set(kDelay, 25);  // half a second
+  v.Set(kVibratoCode, 1).Set(kDelayCode, 25);  // half a second
   const std::vector<float> x = Play(v, 69, 3, 2);
   auto centsAt = [&](int from, int to) {
     double low = 1e9, high = -1e9, previous = -1;
@@ -1129,7 +1135,7 @@ TEST_F(FmEngineTest, VibratoStartsAfterItsDelayAndTremoloDipsTheLevel) {
   for (const int ampmod : {0, 1}) {
     FmStart(*engine);
     Voice t = SineVoice();
-    t.Set(kTremolo, 3).SetOp(kFmCarrier, kAmpmod, ampmod);
+    t.Set(kTremoloCode, 3).SetOp(kFmCarrier, kAmpmod, ampmod);
     const std::vector<double> a = SineEnvelope(Play(t, 69, 2, 1), 440);
     const auto [low, high] = std::minmax_element(a.begin() + Frames(0.1), a.begin() + Frames(0.9));
     EXPECT_NEAR(Db(*high / *low), ampmod ? FmTremoloDb(3) : 0.0, 0.3) << "AMPMOD " << ampmod;
