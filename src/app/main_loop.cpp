@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "app/first_start.h"
 #include "app/keyboard_picture.h"
 #include "app/main_screen.h"
 #include "app/menus.h"
@@ -327,7 +328,9 @@ void TavrelMain() {
   gCloseAsked = false;
   ResetZones();
   DrawMainScreen();
+  const bool examplesOpened = OpenExampleBanksOnFirstStart();
   OfferSessionRestore();
+  if (examplesOpened) DrawBanks();
   MainLoop();
   QuitOnPurpose();
 }
