@@ -5,6 +5,7 @@
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "app/recorder.h"
+#include "app/session.h"
 #include "app/settings.h"
 #include "core/fatal.h"
 #include "core/library_history.h"
@@ -55,4 +56,5 @@ void ResetAllState() {
   ResetKeptVoices();
   ResetSoundingNotes();
   ResetRecorder();
+  ResetSession();  // the last run's lock goes as a killed program's does
 }
