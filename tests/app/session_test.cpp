@@ -208,6 +208,7 @@ TEST(SessionFile, ADamagedFileIsIgnoredWithOneLineOnStandardError) {
 
 TEST(SessionFile, AStateHomeThatCannotBeWrittenIsToldOnceAndTheWorkGoesOn) {
   SharedStateHome home;
+  std::filesystem::remove(home.path() + "/tavrel");
   WriteFileBytes(home.path() + "/tavrel", Bytes{'x'});  // a file where the directory goes
   testing::internal::CaptureStderr();
   {
