@@ -166,6 +166,9 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kZoneOptions:
       RunOptionsMenu();
       break;
+    case kZoneVoice:
+      RunVoiceMenu();
+      break;
     case kZoneHelp:
       RunHelpMenu();
       break;
