@@ -174,6 +174,9 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kZoneOptions:
       RunOptionsMenu();
       break;
+    case kZoneVoice:
+      RunVoiceMenu();
+      break;
     case kZoneHelp:
       RunHelpMenu();
       break;
@@ -301,7 +304,9 @@ void ShowFileOutcome(const FileOutcome& outcome) {
       MouseShow();
       break;
   }
-  if (!outcome.notice.empty()) MessageBox(outcome.notice);
+  if (outcome.notice.empty()) return;
+  SaveSessionIfChanged();  // what the screen shows while the notice waits
+  MessageBox(outcome.notice);
 }
 
 void QuitOnPurpose() {
