@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/render_voices.h"
+#include "app/write_variants.h"
 
 struct PlatformOptions {
   bool headless = false;
@@ -19,6 +20,9 @@ struct PlatformOptions {
   bool render = false;
   RenderRequest renderRequest;
   bool renderOnly = false;  // an option that belongs to --render was given
+  // --mutate, --evolve: no window, a bank of variants.
+  VariantRequest variantRequest;
+  bool variantOnly = false;  // --amount or --count was given
 };
 
 // --midi-out's name for the built-in instrument.
