@@ -37,6 +37,12 @@ bool ResendKeptVoices() {
   return any;
 }
 
+bool KeptVoiceData(int keepSlot, VoiceData& voice) {
+  const KeptVoice& k = gKept[keepSlot - 1];
+  if (k.kept) voice = k.voice;
+  return k.kept;
+}
+
 void ResetKeptVoices() {
   for (KeptVoice& k : gKept) k = {};
 }

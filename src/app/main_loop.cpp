@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "app/first_start.h"
 #include "app/keyboard_picture.h"
 #include "app/main_screen.h"
 #include "app/menus.h"
@@ -35,14 +36,19 @@ constexpr char kQuitQuestion[] = "Quit and lose changes ?";
 // commands that have one, and the window's close button.
 constexpr ZoneCode kCommandRedo = 250;
 constexpr ZoneCode kCommandClose = 251;
+constexpr ZoneCode kCommandOpen = 252;  // the File menu's items that show a key
+constexpr ZoneCode kCommandSave = 253;
+constexpr ZoneCode kCommandErase = 254;
 
 struct CommandKey {
+  bool extended;  // key is a scan code
   uint8_t key;
   ZoneCode code;
 };
 constexpr CommandKey kCommandKeys[] = {
-    {kKeyCtrlZ, kZoneUndo},
-    {kKeyCtrlY, kCommandRedo},
+    {false, kKeyCtrlZ, kZoneUndo},      {false, kKeyCtrlY, kCommandRedo},
+    {true, kScanF3, kCommandOpen},      {true, kScanF2, kCommandSave},
+    {true, kScanDelete, kCommandErase},
 };
 
 // Set by the close handler while banks are unsaved: the main screen asks.
@@ -83,12 +89,8 @@ void RedoLastStep() {
   if (RedoLibraryStep()) DrawBanks();
 }
 
-// True when Quit was chosen.
-bool RunFileMenu() {
-  ResetZones();
-  PullDown(kFileMenu);
-  const ZoneCode item = WaitZone(false);
-  ClosePopup();
+// True when Quit was chosen and confirmed.
+bool RunFileCommand(ZoneCode item) {
   FileOutcome outcome;
   switch (item) {
     case kItemOpen:
@@ -119,6 +121,14 @@ bool RunFileMenu() {
   ShowFileOutcome(outcome);
   ResetZones();
   return item == kItemQuit && ConfirmQuit();
+}
+
+bool RunFileMenu() {
+  ResetZones();
+  PullDown(kFileMenu);
+  const ZoneCode item = WaitZone(false);
+  ClosePopup();
+  return RunFileCommand(item);
 }
 
 // Every byte the thru takes from MIDI in: the recorder hears it, the
@@ -156,6 +166,9 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kZoneOptions:
       RunOptionsMenu();
       break;
+    case kZoneVoice:
+      RunVoiceMenu();
+      break;
     case kZoneHelp:
       RunHelpMenu();
       break;
@@ -192,6 +205,15 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kCommandClose:
       quitRequested = ConfirmQuit();
       break;
+    case kCommandOpen:
+      RunFileCommand(kItemOpen);
+      break;
+    case kCommandSave:
+      RunFileCommand(kItemSave);
+      break;
+    case kCommandErase:
+      RunFileCommand(kItemErase);
+      break;
     default:
       if (code >= kZoneFirstHeader && code <= kZoneLastHeader) {
         SelectBankHeader(code - (kZoneFirstHeader - 1));
@@ -207,7 +229,8 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
 // editor, and do not wake this wait.
 ZoneCode TakeCommandKey() {
   for (const CommandKey& command : kCommandKeys)
-    if (TakeQueuedKey(command.key)) return command.code;
+    if (command.extended ? TakeQueuedExtendedKey(command.key) : TakeQueuedKey(command.key))
+      return command.code;
   return kNoZone;
 }
 
@@ -305,7 +328,9 @@ void TavrelMain() {
   gCloseAsked = false;
   ResetZones();
   DrawMainScreen();
+  const bool examplesOpened = OpenExampleBanksOnFirstStart();
   OfferSessionRestore();
+  if (examplesOpened) DrawBanks();
   MainLoop();
   QuitOnPurpose();
 }

@@ -1,6 +1,7 @@
 #include "app/main_screen.h"
 
 #include "app/keyboard_picture.h"
+#include "app/parent_marks.h"
 #include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "platform/surface.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr char kMenuBarText[] =
-    "File         Midi         Options                                        Help";
+    "File         Midi         Options                   Voice                Help";
 constexpr Rect kMenuBar = {1, 1, 638, 21};
 constexpr int16_t kMenuBarTextX = 10, kMenuBarTextY = 8;
 
@@ -23,9 +24,8 @@ struct MenuTitle {
   Rect zone;
 };
 constexpr MenuTitle kMenuTitles[] = {
-    {kZoneFile, {3, 3, 52, 19}},
-    {kZoneMidi, {104, 3, 152, 19}},
-    {kZoneOptions, {210, 3, 282, 19}},
+    {kZoneFile, {3, 3, 52, 19}},       {kZoneMidi, {104, 3, 152, 19}},
+    {kZoneOptions, {210, 3, 282, 19}}, {kZoneVoice, {418, 3, 474, 19}},
     {kZoneHelp, {584, 3, 636, 19}},
 };
 
@@ -76,6 +76,8 @@ constexpr int16_t kColumnWidth = 152, kColumnTop = 30, kColumnBottom = 310;
 constexpr int16_t kHeaderLineY = 50;
 constexpr int16_t kNameBoxWidth = 136;
 constexpr char kChangedMark[] = "*";
+constexpr char kParentMark[] = "\x04";  // code page 437's diamond, left of the name
+constexpr int16_t kParentMarkX = 4;     // from the column's left side
 
 int16_t ColumnX(int bank) {
   return kColumnX[bank - 1];
@@ -192,6 +194,8 @@ void DrawRow(int bank, int slot) {
   if (slot > BankAt(bank).count) return;
   const Rect name = RowNameBox(bank, slot);
   OutTextXY(name.x1, name.y1, SlotAt(bank, slot).name.View());
+  if (RowMarked(bank, slot))
+    OutTextXY(static_cast<int16_t>(ColumnX(bank) + kParentMarkX), name.y1, kParentMark);
 }
 
 void DrawRowFrame(int bank, int slot) {

@@ -13,6 +13,7 @@
 #include "app/render_voices.h"
 #include "app/settings.h"
 #include "core/fatal.h"
+#include "explore/explore_random.h"
 #include "instrument/virtual_instrument.h"
 #include "midi/audition_note.h"
 #include "platform/audio.h"
@@ -87,10 +88,11 @@ int SetRender(const char* file) {
   gPlatformOptions.renderRequest.file = file;
   return kGoOn;
 }
+// --render's directory, or the bank file --mutate and --evolve write.
 int SetRenderOut(const char* dir) {
   if (*dir == '\0') return kOptionBadValue;
   gPlatformOptions.renderRequest.outDir = dir;
-  gPlatformOptions.renderOnly = true;
+  gPlatformOptions.variantRequest.out = dir;
   return kGoOn;
 }
 int SetRenderNote(const char* value) {
@@ -144,6 +146,43 @@ int SetRescan(const char*) {
 int SetLibraryFolders(const char*) {
   return SetLibraryCommand(LibraryCommand::Folders);
 }
+int SetVariants(VariantKind kind, const char* source) {
+  VariantRequest& r = gPlatformOptions.variantRequest;
+  if (r.kind != VariantKind::None || !ParseVariantSource(source, r)) return kOptionBadValue;
+  r.kind = kind;
+  return kGoOn;
+}
+int SetMutate(const char* source) {
+  return SetVariants(VariantKind::Mutate, source);
+}
+int SetEvolve(const char* source) {
+  return SetVariants(VariantKind::Evolve, source);
+}
+int SetAmount(const char* value) {
+  char* end;
+  const double percent = std::strtod(value, &end);
+  if (*value == '\0' || (*end != '\0' && std::strcmp(end, "%") != 0) ||
+      !(percent >= 0 && percent <= 100))
+    return kOptionBadValue;
+  gPlatformOptions.variantRequest.amount = percent / 100;
+  gPlatformOptions.variantOnly = true;
+  return kGoOn;
+}
+int SetCount(const char* value) {
+  char* end;
+  const long count = std::strtol(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || count < 1 || count > kSlotCount) return kOptionBadValue;
+  gPlatformOptions.variantRequest.count = static_cast<int>(count);
+  gPlatformOptions.variantOnly = true;
+  return kGoOn;
+}
+int SetSeed(const char* value) {
+  char* end;
+  const unsigned long long seed = std::strtoull(value, &end, 10);
+  if (*value == '\0' || *value == '-' || *end != '\0') return kOptionBadValue;
+  SeedExploreRandom(seed);
+  return kGoOn;
+}
 
 // One row per option; the usage text is made from this table.
 constexpr OptionRow kOptionTable[] = {
@@ -162,10 +201,23 @@ constexpr OptionRow kOptionTable[] = {
      SetRecordAudio},
     {"--render", "FILE", "no window: render each voice of FILE (bank or SysEx) as a WAV",
      SetRender},
-    {"--out", "DIR", "--render: the directory the WAV files go into (it must exist)", SetRenderOut},
+    {"--out", "DIR",
+     "--render: the directory the WAV files go into (it must exist); --mutate, --evolve: the "
+     "bank file written",
+     SetRenderOut},
     {"--note", "N", "--render: the note each voice holds (default 60)", SetRenderNote},
     {"--seconds", "S", "--render: how long it is held before its release (default 2)",
      SetRenderSeconds},
+    {"--mutate", "FILE[:SLOT]",
+     "no window: write --count mutations of voice SLOT (default 1) of FILE into the bank --out",
+     SetMutate},
+    {"--evolve", "FILE[:SLOTS]",
+     "no window: write --count children of voices SLOTS (as 1,4,9) of FILE into the bank --out",
+     SetEvolve},
+    {"--amount", "P", "--mutate, --evolve: how far each field may move, per cent (default 10)",
+     SetAmount},
+    {"--count", "N", "--mutate, --evolve: how many variants, 1 to 16 (default 16)", SetCount},
+    {"--seed", "N", "draw every random voice from seed N (default: from the clock)", SetSeed},
     {"--find", "TEXT", "list the library's voices whose names contain TEXT", SetFind},
     {"--duplicates", nullptr, "list the library's copies of one voice, whatever their names",
      SetDuplicates},
@@ -197,7 +249,9 @@ void PrintUsage(FILE* out) {
       "memories (the key belongs to the instrument and never reaches the program).\n"
       "--midi-in NAME --midi-out builtin lets a keyboard play it.\n"
       "--render exits 0 when done, 66 when FILE cannot be read, 65 when it holds\n"
-      "no voice, 73 when a WAV file cannot be written.\n"
+      "no voice, 73 when a WAV file cannot be written. --mutate and --evolve\n"
+      "take --out FILE.480, the bank they write, and exit as --render does (65:\n"
+      "the file holds no such voice).\n"
       "The library's options print tab-separated rows (path, slot, name,\n"
       "fingerprint, distance) and exit 0 when done, 65 when FILE holds no voice\n"
       "SLOT (from 1), 66 when FILE or the library cannot be read. The library\n"
@@ -341,8 +395,15 @@ int RunFromCommandLine(int argc, char** argv) {
     if (o.renderRequest.outDir.empty()) return UsageError("--render needs --out DIR");
     return RenderVoiceFiles(o.renderRequest);
   }
-  if (o.renderOnly) return UsageError("--out, --note and --seconds belong to --render");
+  if (o.renderOnly) return UsageError("--note and --seconds belong to --render");
+  if (o.variantRequest.kind != VariantKind::None) {
+    if (o.variantRequest.out.empty()) return UsageError("--mutate and --evolve need --out FILE");
+    return WriteVoiceVariants(o.variantRequest);
+  }
+  if (o.variantOnly) return UsageError("--amount and --count belong to --mutate and --evolve");
   if (o.library.command != LibraryCommand::None) return RunLibraryCommand(o.library);
+  if (!o.renderRequest.outDir.empty())
+    return UsageError("--out belongs to --render, --mutate and --evolve");
   if (!o.recordAudioPath.empty() && !BuiltinOutput())
     return UsageError("--record-audio records the built-in instrument (--midi-out builtin)");
   SetFatalHandler(HostFatal);

@@ -5,6 +5,7 @@
 
 #include "app/library_cli.h"
 #include "app/render_voices.h"
+#include "app/write_variants.h"
 
 struct PlatformOptions {
   bool headless = false;
@@ -22,6 +23,9 @@ struct PlatformOptions {
   bool renderOnly = false;  // an option that belongs to --render was given
   // --find, --scan, ...: no window, one question to the library.
   LibraryRequest library;
+  // --mutate, --evolve: no window, a bank of variants.
+  VariantRequest variantRequest;
+  bool variantOnly = false;  // --amount or --count was given
 };
 
 // --midi-out's name for the built-in instrument.

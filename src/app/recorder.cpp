@@ -109,16 +109,24 @@ void RecordMessage(const uint8_t* bytes, int count, void* context) {
   SetRecordedPhrase(std::move(phrase));
 }
 
+// True with the phrase's time now while a recording takes events; a phrase
+// lasts 60 s at most.
+bool RecordingAt(uint32_t& ms) {
+  Recorder& r = gRecorder;
+  if (r.state != RecorderState::Recording) return false;
+  ms = ElapsedMs();
+  if (ms > kPhraseMsMax || RecordedPhrase().size() >= kPhraseEventsMax) {
+    r.state = RecorderState::Idle;
+    return false;
+  }
+  return true;
+}
+
 // Takes a byte from MIDI in.
 void RecordByte(uint8_t byte) {
-  Recorder& r = gRecorder;
-  if (r.state != RecorderState::Recording || byte >= 0xF8) return;
-  uint32_t ms = ElapsedMs();
-  if (ms > kPhraseMsMax || RecordedPhrase().size() >= kPhraseEventsMax) {
-    r.state = RecorderState::Idle;  // a phrase lasts 60 s at most
-    return;
-  }
-  AssembleMidiByte(r.recorded, byte, RecordMessage, &ms);
+  uint32_t ms;
+  if (byte >= 0xF8 || !RecordingAt(ms)) return;
+  AssembleMidiByte(gRecorder.recorded, byte, RecordMessage, &ms);
 }
 
 void SendEvent(const PhraseEvent& e) {
@@ -249,8 +257,9 @@ RecorderState CurrentRecorderState() {
   return gRecorder.state;
 }
 
-void RecordPlayedBytes(const uint8_t* bytes, int count) {
-  for (int i = 0; i < count; ++i) RecordByte(bytes[i]);
+void RecordPlayedMessage(const uint8_t* bytes, int count) {
+  uint32_t ms;
+  if (RecordingAt(ms)) RecordMessage(bytes, count, &ms);
 }
 
 void RecordByteFromMidiIn(uint8_t byte) {

@@ -18,9 +18,9 @@ void PlayPhrase();      // from its start; a playback under way starts again
 void ClearPhrase();
 RecorderState CurrentRecorderState();
 
-// What the keyboard picture plays, to be recorded with MIDI in, and each
-// byte the thru takes from MIDI in.
-void RecordPlayedBytes(const uint8_t* bytes, int count);
+// A whole message the keyboard picture plays, recorded with MIDI in (apart
+// from MIDI in's running status), and each byte the thru takes from MIDI in.
+void RecordPlayedMessage(const uint8_t* bytes, int count);
 void RecordByteFromMidiIn(uint8_t byte);
 
 // The waits' pass: the thru, then the recorder's due events.

@@ -16,11 +16,6 @@ namespace {
 constexpr char kBankSuffix[] = ".480";
 constexpr char kMessageName[] = "Voice";  // single-voice messages carry no name
 
-struct NamedVoice {
-  std::string name;
-  VoiceData data;
-};
-
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   ByteFileHandle file = OpenByteFile(DiskPath{path});
   if (!file) return false;
@@ -92,18 +87,24 @@ std::string RenderFileName(int slot, std::string_view name) {
   return safe.empty() ? std::string(number) + ".wav" : std::string(number) + " " + safe + ".wav";
 }
 
-int RenderVoiceFiles(const RenderRequest& request) {
+int ReadVoicesOfFile(const std::string& path, std::vector<NamedVoice>& voices) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(request.file, bytes)) {
-    std::fprintf(stderr, "tavrel: cannot read %s\n", request.file.c_str());
+  if (!ReadWholeFile(path, bytes)) {
+    std::fprintf(stderr, "tavrel: cannot read %s\n", path.c_str());
     return kRenderCannotRead;
   }
-  const std::vector<NamedVoice> voices =
-      EndsWithBankSuffix(request.file) ? BankVoices(bytes) : MessageVoices(bytes);
+  voices = EndsWithBankSuffix(path) ? BankVoices(bytes) : MessageVoices(bytes);
   if (voices.empty()) {
-    std::fprintf(stderr, "tavrel: %s holds no voice\n", request.file.c_str());
+    std::fprintf(stderr, "tavrel: %s holds no voice\n", path.c_str());
     return kRenderNoVoice;
   }
+  return kRenderDone;
+}
+
+int RenderVoiceFiles(const RenderRequest& request) {
+  std::vector<NamedVoice> voices;
+  if (const int status = ReadVoicesOfFile(request.file, voices); status != kRenderDone)
+    return status;
   auto engine = std::make_unique<FmEngine>();
   std::vector<float> frames(static_cast<size_t>(FmRenderMaxFrames(kWavSampleRate)) * kWavChannels);
   std::string dir = request.outDir;

@@ -127,9 +127,12 @@ void ResetVoiceLibrary() {
 }
 
 bool SameBankContent(const Bank& a, const Bank& b) {
-  if (a.count != b.count || a.fileName.View() != b.fileName.View() ||
-      a.filePath.View() != b.filePath.View())
-    return false;
+  return a.fileName.View() == b.fileName.View() && a.filePath.View() == b.filePath.View() &&
+         SameBankVoices(a, b);
+}
+
+bool SameBankVoices(const Bank& a, const Bank& b) {
+  if (a.count != b.count) return false;
   for (int s = 0; s < a.count; ++s)
     if (a.slots[s].name.View() != b.slots[s].name.View() ||
         std::memcmp(a.slots[s].data.bytes, b.slots[s].data.bytes, kVoiceBytes) != 0)

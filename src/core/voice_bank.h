@@ -88,3 +88,5 @@ void ResetVoiceLibrary();
 // file name and whole file name. Hidden slots and bytes past a text's length
 // do not count.
 bool SameBankContent(const Bank& a, const Bank& b);
+// The same without the file: count, the shown voices' names and data.
+bool SameBankVoices(const Bank& a, const Bank& b);

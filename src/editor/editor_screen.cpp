@@ -1,7 +1,9 @@
 #include "editor/editor_screen.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/voice_bank.h"
 #include "editor/graphs.h"
@@ -109,6 +111,21 @@ constexpr Control kControls[] = {
     {{"Cancel", 505, 450}, ControlKind::Box, {498, 443, 556, 463}},          // 69
     {{"Done", 586, 450}, ControlKind::Box, {572, 443, 630, 463}},            // 70
 };
+
+// The code of the first zone control i registers: an arrow box takes two.
+constexpr int FirstCodeOf(size_t i) {
+  int code = 1;
+  for (size_t k = 0; k < i; ++k) code += kControls[k].kind == ControlKind::ArrowBox ? 2 : 1;
+  return code;
+}
+constexpr bool RegisteredAs(std::string_view label, ZoneCode code) {
+  for (size_t i = 0; i < std::size(kControls); ++i)
+    if (FirstCodeOf(i) == code) return label == kControls[i].label.text;
+  return false;
+}
+static_assert(RegisteredAs("Name:", kZoneNameField) && RegisteredAs("Play", kZonePlay) &&
+              RegisteredAs("Cancel", kZoneCancel) && RegisteredAs("Done", kZoneDone));
+static_assert(FirstCodeOf(std::size(kControls)) == kZoneDone + 1, "Done is the last zone");
 
 // The working name is typed in this box (16 characters and the cursor).
 constexpr Rect kNameText = {390, 408, 526, 418};

@@ -1,5 +1,7 @@
 #include "instrument/virtual_instrument.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -56,8 +58,33 @@ FmEngine& TheEngine() {
   return *engine;
 }
 
+// When the audio thread began its last buffer, and how long that buffer
+// was. An event posted meanwhile falls as far into the next buffer as it
+// came after that start, so notes keep the spacing they were played with,
+// one buffer later. Long after the last buffer (the device idle or
+// stalled) events fall at the start.
+struct BufferClock {
+  std::atomic<int64_t> startNs{0};
+  std::atomic<int> frames{0};
+};
+BufferClock gBufferClock;
+constexpr int kLateBuffers = 4;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+int FrameInNextBuffer() {
+  const int frames = gBufferClock.frames.load(std::memory_order_acquire);
+  const int64_t since = NowNs() - gBufferClock.startNs.load(std::memory_order_acquire);
+  const int64_t frame = since * kAudioSampleRate / 1000000000;
+  if (frames <= 0 || since < 0 || frame >= kLateBuffers * frames) return 0;
+  return static_cast<int>(std::min<int64_t>(frame, frames - 1));
+}
+
 void PostToEngine(const FmEvent& event) {
-  FmPost(TheEngine(), event);
+  FmPost(TheEngine(), FmAtFrame(event, FrameInNextBuffer()));
   AudioWake();
 }
 
@@ -337,6 +364,8 @@ void ClearVirtualInstrumentLog() {
 }
 
 void RenderVirtualInstrument(void*, float* stereoInterleaved, int frames) {
+  gBufferClock.startNs.store(NowNs(), std::memory_order_release);
+  gBufferClock.frames.store(frames, std::memory_order_release);
   FmRender(TheEngine(), stereoInterleaved, frames);
 }
 

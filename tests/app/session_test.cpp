@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "core/session_text.h"
@@ -194,6 +195,7 @@ TEST(SessionFile, ADamagedFileIsIgnoredWithOneLineOnStandardError) {
 
 TEST(SessionFile, AStateHomeThatCannotBeWrittenIsToldOnceAndTheWorkGoesOn) {
   SharedStateHome home;
+  std::filesystem::remove(home.path() + "/tavrel");
   WriteFileBytes(home.path() + "/tavrel", Bytes{'x'});  // a file where the directory goes
   testing::internal::CaptureStderr();
   {

@@ -33,6 +33,10 @@ class PrivateStateHome : public ::testing::Environment {
 std::string MakeStateHome() {
   std::string pattern = (fs::temp_directory_path() / "tavrel-state-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return "/nonexistent-tavrel-state";
+  // The program's own directory is there: a start after the first, which
+  // opens no example banks.
+  std::error_code ignored;
+  fs::create_directory(pattern + "/tavrel", ignored);
   return pattern;
 }
 

@@ -103,6 +103,9 @@ void Desktop::SetUp() {
   char statePattern[] = "/tmp/tavrel-e2e-state-XXXXXX";
   ASSERT_NE(mkdtemp(statePattern), nullptr);
   stateDir_ = statePattern;
+  // A start after the first: the program's own state directory is there, so
+  // the banks start empty unless a test wants the first start.
+  ASSERT_EQ(mkdir((stateDir_ + "/tavrel").c_str(), 0700), 0);
   StartXServer();
 }
 
@@ -254,6 +257,7 @@ void Desktop::Launch(const LaunchOptions& options) {
   if (uid >= 0) {
     chmod(dir_.c_str(), 0777);
     chmod(stateDir_.c_str(), 0777);
+    chmod((stateDir_ + "/tavrel").c_str(), 0777);
   }
   int master = -1;
   app_ = terminal ? forkpty(&master, nullptr, nullptr, nullptr) : fork();
