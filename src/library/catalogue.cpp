@@ -4,18 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <unordered_map>
 
 #include "instrument/fm_engine.h"
+#include "platform/state_files.h"
 
 namespace {
 
-constexpr char kDataHomeVariable[] = "XDG_DATA_HOME";
-constexpr char kHomeVariable[] = "HOME";
-constexpr char kDefaultDataHome[] = "/.local/share";
-constexpr char kCatalogueName[] = "/tavrel/library.sqlite";
+constexpr char kCatalogueName[] = "/library.sqlite";
 constexpr char kDamagedSuffix[] = ".damaged-";
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm"};
 constexpr int kBusyTimeoutMs = 5000;
@@ -224,11 +221,8 @@ std::vector<DiskPath> SalvageFolders(const DiskPath& path) {
 }  // namespace
 
 DiskPath CataloguePath() {
-  const char* data = std::getenv(kDataHomeVariable);
-  if (data && data[0] == '/') return {std::string(data) + kCatalogueName};
-  const char* home = std::getenv(kHomeVariable);
-  if (home && home[0] == '/') return {std::string(home) + kDefaultDataHome + kCatalogueName};
-  return {};
+  const std::string directory = StateDirectory(XdgBase::Data);
+  return {directory.empty() ? directory : directory + kCatalogueName};
 }
 
 namespace {
