@@ -289,7 +289,9 @@ void ShowFileOutcome(const FileOutcome& outcome) {
       MouseShow();
       break;
   }
-  if (!outcome.notice.empty()) MessageBox(outcome.notice);
+  if (outcome.notice.empty()) return;
+  SaveSessionIfChanged();  // what the screen shows while the notice waits
+  MessageBox(outcome.notice);
 }
 
 void QuitOnPurpose() {

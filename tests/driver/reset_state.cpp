@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/parent_marks.h"
 #include "app/recorder.h"
+#include "app/session.h"
 #include "app/settings.h"
 #include "core/fatal.h"
 #include "core/library_history.h"
@@ -61,4 +62,5 @@ void ResetAllState() {
   ResetExploreRandom();
   ResetSoundingNotes();
   ResetRecorder();
+  ResetSession();  // the last run's lock goes as a killed program's does
 }
