@@ -1,10 +1,12 @@
 #include "editor/editor_screen.h"
 
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
@@ -14,6 +16,7 @@
 #include "midi/voice_dump.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
+#include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -145,8 +148,11 @@ struct Compare {
   bool hearingA;
 };
 
-ZoneCode TakeCompareKey() {
-  return TakeQueuedKey(kKeyTab) ? static_cast<ZoneCode>(kZoneCompare) : kNoZone;
+// What ends the editor's wait besides a press: Tab, or the caller's close request.
+ZoneCode (*gCloseRequest)() = nullptr;
+ZoneCode TakeEditorCommand() {
+  if (TakeQueuedKey(kKeyTab)) return kZoneCompare;
+  return gCloseRequest ? gCloseRequest() : kNoZone;
 }
 
 void ShowCompareLabel(bool hearingA) {
@@ -191,18 +197,35 @@ void CopyArrowBoxes() {
   }
 }
 
-void DrawAndRegisterControls() {
+// Draws the controls (draw) and gives each its zones, in the table's order.
+void RegisterControls(bool draw) {
   for (const Control& c : kControls) {
-    OutTextXY(c.label.x, c.label.y, c.label.text);
+    if (draw) OutTextXY(c.label.x, c.label.y, c.label.text);
     const Rect& p = c.place;
     if (c.kind == ControlKind::ArrowBox) {
       for (const Rect& square : kArrowSquares)
         AddZone(Inset(Moved(square, p.x1 - kArrowBox.x1, p.y1 - kArrowBox.y1), kZoneInset));
     } else {
-      DrawFrame(p);
+      if (draw) DrawFrame(p);
       AddZone(Inset(p, kZoneInset));
     }
   }
+}
+
+bool EditChanged(const Selection& at, std::string_view workingName) {
+  const VoiceSlot& slot = SlotAt(at.bank, at.slot);
+  return workingName != slot.name.View() ||
+         std::memcmp(EditBuffer().bytes, slot.data.bytes, kVoiceBytes) != 0;
+}
+
+// The window's close button: true when the editor is to end for a quit. A
+// question put up and answered Cancel leaves the editor as it was.
+bool ConfirmEditorQuit(const Selection& at, std::string_view workingName) {
+  if (!EditChanged(at, workingName) && !AnyBankChanged()) return true;
+  if (ConfirmBox(kQuitQuestion)) return true;
+  ResetZones();
+  RegisterControls(false);
+  return false;
 }
 
 void Audition() {
@@ -232,7 +255,7 @@ void DrawEditorScreen() {
     }
   DrawArrowBoxOnce();
   CopyArrowBoxes();  // the image is given back on return
-  DrawAndRegisterControls();
+  RegisterControls(true);
   MouseShow();
 }
 
@@ -245,7 +268,7 @@ void DrawParametersAndGraphs() {
   MouseShow();
 }
 
-void RunVoiceEditor() {
+EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
   const Selection at = CurrentSelection();
   std::string workingName(SlotAt(at.bank, at.slot).name.View());
   CopyVoiceToEditBuffer(at.bank, at.slot);
@@ -259,9 +282,17 @@ void RunVoiceEditor() {
 
   Compare compare = {EditBuffer(), EditBuffer(), false};
   ZoneCode code;
+  bool quit = false;
   do {
-    code = WaitZoneOr(true, TakeCompareKey);
+    gCloseRequest = closeRequest;
+    code = WaitZoneOr(true, TakeEditorCommand);
     const bool ctrl = CtrlHeld();
+    if (code == kEditorCloseRequest) {
+      if (compare.hearingA) ToggleCompare(compare);  // the question is about the edit
+      quit = ConfirmEditorQuit(at, workingName);
+      if (quit) break;
+      continue;
+    }
     WaitRelease();
     if (code == kZoneCompare && ctrl && !compare.hearingA) {
       compare.snapshot = EditBuffer();
@@ -285,4 +316,5 @@ void RunVoiceEditor() {
   MouseHide();
   ClearViewport();
   MouseShow();
+  return quit ? EditorEnd::Quit : code == kZoneDone ? EditorEnd::Done : EditorEnd::Cancel;
 }
