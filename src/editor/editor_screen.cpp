@@ -1,18 +1,18 @@
 #include "editor/editor_screen.h"
 
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
-#include "midi/audition_hook.h"
-#include "midi/audition_note.h"
-#include "midi/mpu.h"
-#include "midi/voice_dump.h"
+#include "midi/voice_audition.h"
 #include "platform/surface.h"
+#include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
 #include "ui/rect.h"
@@ -129,7 +129,6 @@ static_assert(FirstCodeOf(std::size(kControls)) == kZoneDone + 1, "Done is the l
 
 // The working name is typed in this box (16 characters and the cursor).
 constexpr Rect kNameText = {390, 408, 526, 418};
-constexpr uint8_t kAuditionProgramChange[] = {0xC0, 0x64};  // program 100, channel 1
 
 void DrawArrowBoxOnce() {
   for (const Rect& r : kArrowSquares) DrawFrame(r);
@@ -148,26 +147,35 @@ void CopyArrowBoxes() {
   }
 }
 
-void DrawAndRegisterControls() {
+// Draws the controls (draw) and gives each its zones, in the table's order.
+void RegisterControls(bool draw) {
   for (const Control& c : kControls) {
-    OutTextXY(c.label.x, c.label.y, c.label.text);
+    if (draw) OutTextXY(c.label.x, c.label.y, c.label.text);
     const Rect& p = c.place;
     if (c.kind == ControlKind::ArrowBox) {
       for (const Rect& square : kArrowSquares)
         AddZone(Inset(Moved(square, p.x1 - kArrowBox.x1, p.y1 - kArrowBox.y1), kZoneInset));
     } else {
-      DrawFrame(p);
+      if (draw) DrawFrame(p);
       AddZone(Inset(p, kZoneInset));
     }
   }
 }
 
-void Audition() {
-  EndAuditionNote();
-  SendVoiceDump(0);
-  for (uint8_t byte : kAuditionProgramChange) MpuWriteData(byte);
-  PlayAuditionNote();
-  RunAuditionHook();
+bool EditChanged(const Selection& at, std::string_view workingName) {
+  const VoiceSlot& slot = SlotAt(at.bank, at.slot);
+  return workingName != slot.name.View() ||
+         std::memcmp(EditBuffer().bytes, slot.data.bytes, kVoiceBytes) != 0;
+}
+
+// The window's close button: true when the editor is to end for a quit. A
+// question put up and answered Cancel leaves the editor as it was.
+bool ConfirmEditorQuit(const Selection& at, std::string_view workingName) {
+  if (!EditChanged(at, workingName) && !AnyBankChanged()) return true;
+  if (ConfirmBox(kQuitQuestion)) return true;
+  ResetZones();
+  RegisterControls(false);
+  return false;
 }
 
 }  // namespace
@@ -189,7 +197,7 @@ void DrawEditorScreen() {
     }
   DrawArrowBoxOnce();
   CopyArrowBoxes();  // the image is given back on return
-  DrawAndRegisterControls();
+  RegisterControls(true);
   MouseShow();
 }
 
@@ -202,7 +210,7 @@ void DrawParametersAndGraphs() {
   MouseShow();
 }
 
-void RunVoiceEditor() {
+EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
   const Selection at = CurrentSelection();
   std::string workingName(SlotAt(at.bank, at.slot).name.View());
   CopyVoiceToEditBuffer(at.bank, at.slot);
@@ -215,19 +223,26 @@ void RunVoiceEditor() {
   WaitRelease();  // the press on EDIT is not the editor's first click
 
   ZoneCode code;
+  bool quit = false;
   do {
-    code = WaitZone(true);
+    code = WaitZoneOr(true, closeRequest);
+    if (code == kEditorCloseRequest) {
+      quit = ConfirmEditorQuit(at, workingName);
+      if (quit) break;
+      continue;
+    }
     WaitRelease();
     if (code == kZoneNameField)
       EditLine(kNameText.x1, kNameText.y1, kNameText.x2, kNameText.y2, workingName);
     ApplyParameterCode(code, false);
     RefreshGraphs(code, false);
-    Audition();  // after every click, whatever it hit
+    AuditionVoice(EditBuffer());  // after every click, whatever it hit
   } while (code != kZoneCancel && code != kZoneDone);
 
-  if (code == kZoneDone) StoreVoice(at.bank, at.slot, workingName);
+  if (code == kZoneDone) StoreVoice(at.bank, at.slot, EditBuffer(), workingName);
   ResetZones();
   MouseHide();
   ClearViewport();
   MouseShow();
+  return quit ? EditorEnd::Quit : code == kZoneDone ? EditorEnd::Done : EditorEnd::Cancel;
 }
