@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/recorder.h"
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
 #include "platform/host.h"
@@ -114,21 +115,28 @@ void TakeMidiInMessage(const uint8_t* bytes, int count, void*) {
   }
 }
 
-void StartNote(int note, bool left) {
-  if (left) {
-    for (uint8_t b : {kLeftNoteOn, static_cast<uint8_t>(note), kPictureVelocity}) MpuWriteData(b);
-  } else {
-    for (uint8_t b : {kRightNoteOn, static_cast<uint8_t>(note), kPictureVelocity}) SplitThruByte(b);
+// Sends one message as the button plays it, and records it as MIDI in's:
+// the recorder keeps what the picture plays, as the user hears it.
+void PlayMessage(const uint8_t (&message)[3], bool left) {
+  for (uint8_t b : message) {
+    if (left)
+      MpuWriteData(b);
+    else
+      SplitThruByte(b);
   }
+  RecordPlayedMessage(message, 3);
+}
+
+void StartNote(int note, bool left) {
+  const uint8_t message[3] = {left ? kLeftNoteOn : kRightNoteOn, static_cast<uint8_t>(note),
+                              kPictureVelocity};
+  PlayMessage(message, left);
   MarkNote(note, left ? 0 : 1, true);
 }
 
 void StopNote(int note, bool left) {
-  if (left) {
-    for (uint8_t b : {kLeftNoteOff, static_cast<uint8_t>(note), uint8_t{0}}) MpuWriteData(b);
-  } else {
-    for (uint8_t b : {kRightNoteOn, static_cast<uint8_t>(note), uint8_t{0}}) SplitThruByte(b);
-  }
+  const uint8_t message[3] = {left ? kLeftNoteOff : kRightNoteOn, static_cast<uint8_t>(note), 0};
+  PlayMessage(message, left);
   MarkNote(note, left ? 0 : 1, false);
 }
 

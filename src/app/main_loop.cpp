@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "app/first_start.h"
 #include "app/keyboard_picture.h"
 #include "app/main_screen.h"
 #include "app/menus.h"
@@ -17,6 +18,7 @@
 #include "midi/audition_note.h"
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
+#include "midi/voice_audition.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -29,24 +31,30 @@
 namespace {
 
 constexpr char kNothingToUndo[] = "Nothing to undo !";
-constexpr char kQuitQuestion[] = "Quit and lose changes ?";
 
 // What the main screen's wait returns besides the zones: the keys of the
 // commands that have one, and the window's close button.
 constexpr ZoneCode kCommandRedo = 250;
 constexpr ZoneCode kCommandClose = 251;
+constexpr ZoneCode kCommandOpen = 252;  // the File menu's items that show a key
+constexpr ZoneCode kCommandSave = 253;
+constexpr ZoneCode kCommandErase = 254;
 
 struct CommandKey {
+  bool extended;  // key is a scan code
   uint8_t key;
   ZoneCode code;
 };
 constexpr CommandKey kCommandKeys[] = {
-    {kKeyCtrlZ, kZoneUndo},
-    {kKeyCtrlY, kCommandRedo},
+    {false, kKeyCtrlZ, kZoneUndo},      {false, kKeyCtrlY, kCommandRedo},
+    {true, kScanF3, kCommandOpen},      {true, kScanF2, kCommandSave},
+    {true, kScanDelete, kCommandErase},
 };
 
-// Set by the close handler while banks are unsaved: the main screen asks.
+// Set by the close handler while banks are unsaved, or while the editor
+// runs: the main screen, or the editor, asks.
 bool gCloseAsked = false;
+bool gInEditor = false;
 
 // Opens 640x480 graphics, or ends with FatalError 1 when there is no display.
 void StartGraphics() {
@@ -83,12 +91,8 @@ void RedoLastStep() {
   if (RedoLibraryStep()) DrawBanks();
 }
 
-// True when Quit was chosen.
-bool RunFileMenu() {
-  ResetZones();
-  PullDown(kFileMenu);
-  const ZoneCode item = WaitZone(false);
-  ClosePopup();
+// True when Quit was chosen and confirmed.
+bool RunFileCommand(ZoneCode item) {
   FileOutcome outcome;
   switch (item) {
     case kItemOpen:
@@ -121,6 +125,14 @@ bool RunFileMenu() {
   return item == kItemQuit && ConfirmQuit();
 }
 
+bool RunFileMenu() {
+  ResetZones();
+  PullDown(kFileMenu);
+  const ZoneCode item = WaitZone(false);
+  ClosePopup();
+  return RunFileCommand(item);
+}
+
 // Every byte the thru takes from MIDI in: the recorder hears it, the
 // keyboard picture shows its keys.
 void TapMidiIn(uint8_t byte) {
@@ -128,10 +140,10 @@ void TapMidiIn(uint8_t byte) {
   NoteMidiInByte(byte);
 }
 
-// Every wait's pass: the thru and the recorder's phrase, and the audition
-// note's timer.
+// Every wait's pass: the thru forwards what came in, and the audition note
+// ends if it is due. (The recorder's events come by their host timer.)
 void RunWaitPass() {
-  RecorderWaitPass();
+  SplitThruPoll();
   PollAuditionNote();
 }
 
@@ -139,6 +151,13 @@ void RunWaitPass() {
 void RunMainScreenPass() {
   RunWaitPass();
   ShowSoundingKeys();
+}
+
+// The editor's wait ends on a close, which the editor asks about.
+ZoneCode TakeEditorCloseRequest() {
+  if (!gCloseAsked) return kNoZone;
+  gCloseAsked = false;
+  return kEditorCloseRequest;
 }
 
 void Dispatch(ZoneCode code, bool& quitRequested) {
@@ -156,6 +175,9 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kZoneOptions:
       RunOptionsMenu();
       break;
+    case kZoneVoice:
+      RunVoiceMenu();
+      break;
     case kZoneHelp:
       RunHelpMenu();
       break;
@@ -167,7 +189,13 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
       break;
     case kZoneEdit:
       if (RequireSelection()) {
-        RunVoiceEditor();
+        gInEditor = true;
+        const EditorEnd end = RunVoiceEditor(TakeEditorCloseRequest);
+        gInEditor = false;
+        if (end == EditorEnd::Quit) {
+          quitRequested = true;
+          break;
+        }
         DrawMainScreen();
       }
       break;
@@ -192,6 +220,15 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kCommandClose:
       quitRequested = ConfirmQuit();
       break;
+    case kCommandOpen:
+      RunFileCommand(kItemOpen);
+      break;
+    case kCommandSave:
+      RunFileCommand(kItemSave);
+      break;
+    case kCommandErase:
+      RunFileCommand(kItemErase);
+      break;
     default:
       if (code >= kZoneFirstHeader && code <= kZoneLastHeader) {
         SelectBankHeader(code - (kZoneFirstHeader - 1));
@@ -207,7 +244,8 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
 // editor, and do not wake this wait.
 ZoneCode TakeCommandKey() {
   for (const CommandKey& command : kCommandKeys)
-    if (TakeQueuedKey(command.key)) return command.code;
+    if (command.extended ? TakeQueuedExtendedKey(command.key) : TakeQueuedKey(command.key))
+      return command.code;
   return kNoZone;
 }
 
@@ -222,8 +260,9 @@ ZoneCode TakeMainScreenCommand() {
 
 // The close button: quits at once when nothing is unsaved; else the main
 // screen asks first, once it is back (a dialog open now keeps the question).
+// The editor asks itself, also about the edit in progress.
 void OnWindowClose() {
-  if (!AnyBankChanged()) QuitOnPurpose();
+  if (!AnyBankChanged() && !gInEditor) QuitOnPurpose();
   gCloseAsked = true;
 }
 
@@ -266,7 +305,9 @@ void ShowFileOutcome(const FileOutcome& outcome) {
       MouseShow();
       break;
   }
-  if (!outcome.notice.empty()) MessageBox(outcome.notice);
+  if (outcome.notice.empty()) return;
+  SaveSessionIfChanged();  // what the screen shows while the notice waits
+  MessageBox(outcome.notice);
 }
 
 void QuitOnPurpose() {
@@ -296,7 +337,7 @@ void TavrelMain() {
   ResetLibraryHistory();
   MpuFlushInput();
   MpuWriteCommand(kMpuEnterUart);
-  for (uint8_t byte : {0xC1, 0x65, 0xC2, 0x66}) MpuWriteData(byte);
+  SendSplitProgramChanges();
   StartGraphics();
   MouseReset();
   MouseShow();
@@ -305,7 +346,9 @@ void TavrelMain() {
   gCloseAsked = false;
   ResetZones();
   DrawMainScreen();
+  const bool examplesOpened = OpenExampleBanksOnFirstStart();
   OfferSessionRestore();
+  if (examplesOpened) DrawBanks();
   MainLoop();
   QuitOnPurpose();
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/audition.h"
 #include "app/main_loop.h"
@@ -12,6 +13,7 @@
 #include "app/render_voices.h"
 #include "app/settings.h"
 #include "core/fatal.h"
+#include "explore/explore_random.h"
 #include "instrument/virtual_instrument.h"
 #include "midi/audition_note.h"
 #include "platform/audio.h"
@@ -86,10 +88,11 @@ int SetRender(const char* file) {
   gPlatformOptions.renderRequest.file = file;
   return kGoOn;
 }
+// --render's directory, or the bank file --mutate and --evolve write.
 int SetRenderOut(const char* dir) {
   if (*dir == '\0') return kOptionBadValue;
   gPlatformOptions.renderRequest.outDir = dir;
-  gPlatformOptions.renderOnly = true;
+  gPlatformOptions.variantRequest.out = dir;
   return kGoOn;
 }
 int SetRenderNote(const char* value) {
@@ -106,6 +109,78 @@ int SetRenderSeconds(const char* value) {
   if (*value == '\0' || *end != '\0' || !(seconds >= 0 && seconds <= 10)) return kOptionBadValue;
   gPlatformOptions.renderRequest.seconds = seconds;
   gPlatformOptions.renderOnly = true;
+  return kGoOn;
+}
+
+// The library's commands: one a run.
+int SetLibraryCommand(LibraryCommand command, const char* text = nullptr) {
+  LibraryRequest& r = gPlatformOptions.library;
+  if (r.command != LibraryCommand::None && r.command != command) return kOptionBadValue;
+  r.command = command;
+  if (text) r.text = text;
+  return kGoOn;
+}
+int SetFind(const char* text) {
+  return SetLibraryCommand(LibraryCommand::Find, text);
+}
+int SetDuplicates(const char*) {
+  return SetLibraryCommand(LibraryCommand::Duplicates);
+}
+int SetSameNames(const char*) {
+  return SetLibraryCommand(LibraryCommand::SameNames);
+}
+int SetNear(const char* reference) {
+  return *reference ? SetLibraryCommand(LibraryCommand::Near, reference) : kOptionBadValue;
+}
+int SetLike(const char* reference) {
+  return *reference ? SetLibraryCommand(LibraryCommand::Like, reference) : kOptionBadValue;
+}
+int AddScanFolder(const char* folder) {
+  if (*folder == '\0') return kOptionBadValue;
+  gPlatformOptions.library.folders.push_back(folder);
+  return SetLibraryCommand(LibraryCommand::Scan);
+}
+int SetRescan(const char*) {
+  return SetLibraryCommand(LibraryCommand::Rescan);
+}
+int SetLibraryFolders(const char*) {
+  return SetLibraryCommand(LibraryCommand::Folders);
+}
+int SetVariants(VariantKind kind, const char* source) {
+  VariantRequest& r = gPlatformOptions.variantRequest;
+  if (r.kind != VariantKind::None || !ParseVariantSource(source, r)) return kOptionBadValue;
+  r.kind = kind;
+  return kGoOn;
+}
+int SetMutate(const char* source) {
+  return SetVariants(VariantKind::Mutate, source);
+}
+int SetEvolve(const char* source) {
+  return SetVariants(VariantKind::Evolve, source);
+}
+int SetAmount(const char* value) {
+  char* end;
+  const double percent = std::strtod(value, &end);
+  if (*value == '\0' || (*end != '\0' && std::strcmp(end, "%") != 0) ||
+      !(percent >= 0 && percent <= 100))
+    return kOptionBadValue;
+  gPlatformOptions.variantRequest.amount = percent / 100;
+  gPlatformOptions.variantOnly = true;
+  return kGoOn;
+}
+int SetCount(const char* value) {
+  char* end;
+  const long count = std::strtol(value, &end, 10);
+  if (*value == '\0' || *end != '\0' || count < 1 || count > kSlotCount) return kOptionBadValue;
+  gPlatformOptions.variantRequest.count = static_cast<int>(count);
+  gPlatformOptions.variantOnly = true;
+  return kGoOn;
+}
+int SetSeed(const char* value) {
+  char* end;
+  const unsigned long long seed = std::strtoull(value, &end, 10);
+  if (*value == '\0' || *value == '-' || *end != '\0') return kOptionBadValue;
+  SeedExploreRandom(seed);
   return kGoOn;
 }
 
@@ -126,11 +201,33 @@ constexpr OptionRow kOptionTable[] = {
      SetRecordAudio},
     {"--render", "FILE", "no window: render each voice of FILE (bank or SysEx) as a WAV",
      SetRender},
-    {"--out", "DIR", "--render: the directory the WAV files go into (made when missing)",
+    {"--out", "DIR",
+     "--render: the directory the WAV files go into (made when missing); --mutate, --evolve: "
+     "the bank file written",
      SetRenderOut},
     {"--note", "N", "--render: the note each voice holds (default 60)", SetRenderNote},
     {"--seconds", "S", "--render: how long it is held before its release (default 2)",
      SetRenderSeconds},
+    {"--mutate", "FILE[:SLOT]",
+     "no window: write --count mutations of voice SLOT (default 1) of FILE into the bank --out",
+     SetMutate},
+    {"--evolve", "FILE[:SLOTS]",
+     "no window: write --count children of voices SLOTS (as 1,4,9) of FILE into the bank --out",
+     SetEvolve},
+    {"--amount", "P", "--mutate, --evolve: how far each field may move, per cent (default 10)",
+     SetAmount},
+    {"--count", "N", "--mutate, --evolve: how many variants, 1 to 16 (default 16)", SetCount},
+    {"--seed", "N", "draw every random voice from seed N (default: from the clock)", SetSeed},
+    {"--find", "TEXT", "list the library's voices whose names contain TEXT", SetFind},
+    {"--duplicates", nullptr, "list the library's copies of one voice, whatever their names",
+     SetDuplicates},
+    {"--same-names", nullptr, "list the library's voices of one name that differ", SetSameNames},
+    {"--near", "FILE[:SLOT]", "list the library's voices nearest to a voice by its parameters",
+     SetNear},
+    {"--like", "FILE[:SLOT]", "list the library's voices that sound most like a voice", SetLike},
+    {"--scan", "DIR...", "add folders to the library and scan them", AddScanFolder},
+    {"--rescan", nullptr, "scan every folder of the library again", SetRescan},
+    {"--library-folders", nullptr, "list the library's folders", SetLibraryFolders},
     {"--help", nullptr, "show this help and exit", ShowHelp},
     {"--version", nullptr, "show the version and exit", ShowVersion},
 };
@@ -155,7 +252,13 @@ void PrintUsage(FILE* out) {
       "exits 0 when done, 66 when FILE cannot be read, 65 when it holds no voice,\n"
       "73 when DIR or a WAV file cannot be made. --record-audio writes only a\n"
       "regular file; when the disk is full, the recording ends there and the exit\n"
-      "status is 73.\n",
+      "status is 73. --mutate and --evolve\n"
+      "take --out FILE.480, the bank they write, and exit as --render does (65:\n"
+      "the file holds no such voice).\n"
+      "The library's options print tab-separated rows (path, slot, name,\n"
+      "fingerprint, distance) and exit 0 when done, 65 when FILE holds no voice\n"
+      "SLOT (from 1), 66 when FILE or the library cannot be read. The library\n"
+      "is $XDG_DATA_HOME/tavrel/library.sqlite (~/.local/share/tavrel/...).\n",
       out);
 }
 
@@ -275,7 +378,11 @@ int ParsePlatformOptions(int argc, char** argv) {
       if (i + 1 >= argc) return UsageError(std::string("option ") + arg + " needs a value");
       value = argv[++i];
     }
-    const int status = row->apply(value);
+    int status = row->apply(value);
+    // A value name ending in "..." takes the arguments up to the next option too.
+    const bool more = row->valueName && std::string_view(row->valueName).ends_with("...");
+    while (more && status == kGoOn && i + 1 < argc && argv[i + 1][0] != '-')
+      status = row->apply(value = argv[++i]);
     if (status == kOptionBadValue)
       return UsageError(std::string("invalid value '") + (value ? value : "") + "' for " + arg);
     if (status != kGoOn) return status;
@@ -299,7 +406,15 @@ int RunFromCommandLine(int argc, char** argv) {
     if (o.renderRequest.outDir.empty()) return UsageError("--render needs --out DIR");
     return RenderVoiceFiles(o.renderRequest);
   }
-  if (o.renderOnly) return UsageError("--out, --note and --seconds belong to --render");
+  if (o.renderOnly) return UsageError("--note and --seconds belong to --render");
+  if (o.variantRequest.kind != VariantKind::None) {
+    if (o.variantRequest.out.empty()) return UsageError("--mutate and --evolve need --out FILE");
+    return WriteVoiceVariants(o.variantRequest);
+  }
+  if (o.variantOnly) return UsageError("--amount and --count belong to --mutate and --evolve");
+  if (o.library.command != LibraryCommand::None) return RunLibraryCommand(o.library);
+  if (!o.renderRequest.outDir.empty())
+    return UsageError("--out belongs to --render, --mutate and --evolve");
   if (!o.recordAudioPath.empty() && !BuiltinOutput())
     return UsageError("--record-audio records the built-in instrument (--midi-out builtin)");
   SetFatalHandler(HostFatal);

@@ -16,11 +16,6 @@ namespace {
 constexpr char kBankSuffix[] = ".480";
 constexpr char kMessageName[] = "Voice";  // single-voice messages carry no name
 
-struct NamedVoice {
-  std::string name;
-  VoiceData data;
-};
-
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   ByteFileHandle file = OpenByteFile(DiskPath{path});
   if (!file) return false;
@@ -54,29 +49,10 @@ std::vector<NamedVoice> BankVoices(const std::vector<uint8_t>& bytes, size_t& le
   return voices;
 }
 
-struct ByteCursor {
-  const std::vector<uint8_t>* bytes;
-  size_t at;
-};
-
-bool NextByte(void* context, uint8_t& byte) {
-  auto& c = *static_cast<ByteCursor*>(context);
-  if (c.at == c.bytes->size()) return false;
-  byte = (*c.bytes)[c.at++];
-  return true;
-}
-
 std::vector<NamedVoice> MessageVoices(const std::vector<uint8_t>& bytes) {
   std::vector<NamedVoice> voices;
-  ByteCursor cursor = {&bytes, 0};
-  VoiceDumpSource source = {NextByte, &cursor};
-  for (;;) {
-    NamedVoice v{kMessageName, {}};
-    if (ReadVoiceDump(source, kAnyVoiceNumber, v.data))
-      voices.push_back(v);
-    else if (cursor.at == bytes.size() && !source.holding)
-      break;
-  }
+  for (const VoiceData& voice : FindVoiceDumps(bytes.data(), bytes.size()))
+    voices.push_back({kMessageName, voice});
   return voices;
 }
 
@@ -113,19 +89,27 @@ std::string RenderFileName(int slot, std::string_view name) {
   return safe.empty() ? std::string(number) + ".wav" : std::string(number) + " " + safe + ".wav";
 }
 
-int RenderVoiceFiles(const RenderRequest& request) {
+int ReadVoicesOfFile(const std::string& path, std::vector<NamedVoice>& voices, size_t* leftOut) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(request.file, bytes)) {
-    std::fprintf(stderr, "tavrel: cannot read %s\n", request.file.c_str());
+  if (!ReadWholeFile(path, bytes)) {
+    std::fprintf(stderr, "tavrel: cannot read %s\n", path.c_str());
     return kRenderCannotRead;
   }
-  size_t leftOut = 0;
-  const std::vector<NamedVoice> voices =
-      EndsWithBankSuffix(request.file) ? BankVoices(bytes, leftOut) : MessageVoices(bytes);
+  size_t left = 0;
+  voices = EndsWithBankSuffix(path) ? BankVoices(bytes, left) : MessageVoices(bytes);
+  if (leftOut) *leftOut = left;
   if (voices.empty()) {
-    std::fprintf(stderr, "tavrel: %s holds no voice\n", request.file.c_str());
+    std::fprintf(stderr, "tavrel: %s holds no voice\n", path.c_str());
     return kRenderNoVoice;
   }
+  return kRenderDone;
+}
+
+int RenderVoiceFiles(const RenderRequest& request) {
+  std::vector<NamedVoice> voices;
+  size_t leftOut = 0;
+  if (const int status = ReadVoicesOfFile(request.file, voices, &leftOut); status != kRenderDone)
+    return status;
   std::string reason;
   if (!MakeDirectoriesWithUmask(DiskPath{request.outDir}, &reason)) {
     std::fprintf(stderr, "tavrel: cannot create the directory %s\n", reason.c_str());
@@ -134,7 +118,7 @@ int RenderVoiceFiles(const RenderRequest& request) {
   auto engine = std::make_unique<FmEngine>();
   std::vector<float> frames(static_cast<size_t>(FmRenderMaxFrames(kWavSampleRate)) * kWavChannels);
   std::string dir = request.outDir;
-  if (dir.back() != '/') dir += '/';
+  if (!dir.empty() && dir.back() != '/') dir += '/';
   for (size_t i = 0; i < voices.size(); ++i) {
     const std::string path = dir + RenderFileName(static_cast<int>(i + 1), voices[i].name);
     if (!WriteVoice(*engine, voices[i].data, request, frames, path, &reason)) {

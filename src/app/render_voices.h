@@ -4,6 +4,9 @@
 // of its own, with no window. Each file is written whole or not at all.
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/voice_bank.h"
 
 struct RenderRequest {
   std::string file;    // a bank file ("*.480") or a file of single-voice messages
@@ -23,3 +26,14 @@ int RenderVoiceFiles(const RenderRequest& request);
 // "01 Electric Piano.wav": the slot, two digits at least, and the name with
 // every character a file name should not hold made "_".
 std::string RenderFileName(int slot, std::string_view name);
+
+// The voices of a bank file ("*.480", the 16 Open loads; leftOut: how many
+// more whole records it holds) or a file of single-voice messages (named
+// "Voice"), as --render reads them. kRenderDone, or kRenderCannotRead or
+// kRenderNoVoice after a line on standard error.
+struct NamedVoice {
+  std::string name;
+  VoiceData data;
+};
+int ReadVoicesOfFile(const std::string& path, std::vector<NamedVoice>& voices,
+                     size_t* leftOut = nullptr);

@@ -6,10 +6,14 @@ namespace {
 
 // A state of the library, with the selection and current bank it had when
 // the step that made it ended (arrival) and when the next step began
-// (departure).
+// (departure). Which file a bank belongs to is no step of its own: the
+// present entry follows the files as Save and Name change them, and only a
+// step that changed a bank's voices and its file (an Open) takes the file
+// along when it is undone or redone.
 struct HistoryEntry {
   BankSet banks;
   LibraryView arrival, departure;
+  bool fileChanged[kBankCount];  // by the step that made this entry
 };
 
 constexpr int kRingSize = kUndoSteps + 1;
@@ -30,8 +34,26 @@ HistoryEntry& EntryAt(uint32_t n) {
   return gHistory.ring[n % kRingSize];
 }
 
-void PutBack(const HistoryEntry& entry, const LibraryView& view) {
-  for (int b = 1; b <= kBankCount; ++b) BankAt(b) = entry.banks.banks[b - 1];
+bool SameFile(const Bank& a, const Bank& b) {
+  return a.fileName.View() == b.fileName.View() && a.filePath.View() == b.filePath.View();
+}
+
+// The voices of every bank, and the file of those whose file the step
+// between here and there changed; the others keep the file they have now.
+void PutBack(const HistoryEntry& entry, const HistoryEntry& step, const LibraryView& view) {
+  for (int b = 1; b <= kBankCount; ++b) {
+    Bank& bank = BankAt(b);
+    const Bank& kept = entry.banks.banks[b - 1];
+    if (step.fileChanged[b - 1]) {
+      bank = kept;
+      continue;
+    }
+    const BankFileName fileName = bank.fileName;
+    const CountedText<kBankPathMax> filePath = bank.filePath;
+    bank = kept;
+    bank.fileName = fileName;
+    bank.filePath = filePath;
+  }
   if (view.selection.bank == 0)
     ClearSelection();
   else
@@ -39,9 +61,9 @@ void PutBack(const HistoryEntry& entry, const LibraryView& view) {
   SetCurrentBank(view.currentBank);
 }
 
-bool SameBanks(const BankSet& a, const BankSet& b) {
+bool SameVoices(const BankSet& a, const BankSet& b) {
   for (int i = 0; i < kBankCount; ++i)
-    if (!SameBankContent(a.banks[i], b.banks[i])) return false;
+    if (!SameBankVoices(a.banks[i], b.banks[i])) return false;
   return true;
 }
 
@@ -56,31 +78,44 @@ void ResetLibraryHistory() {
   HistoryEntry& start = EntryAt(0);
   start.banks = AllBanks();
   start.arrival = start.departure = CurrentLibraryView();
+  for (bool& changed : start.fileChanged) changed = false;
   for (int b = 1; b <= kBankCount; ++b) MarkBankClean(b);
 }
 
 bool RecordLibraryStep(const LibraryView& before) {
-  if (SameBanks(AllBanks(), EntryAt(gHistory.present).banks)) return false;
-  EntryAt(gHistory.present).departure = before;
+  HistoryEntry& present = EntryAt(gHistory.present);
+  if (SameVoices(AllBanks(), present.banks)) {
+    // A save or a new name: the present state now belongs to that file.
+    for (int b = 1; b <= kBankCount; ++b) {
+      present.banks.banks[b - 1].fileName = BankAt(b).fileName;
+      present.banks.banks[b - 1].filePath = BankAt(b).filePath;
+    }
+    return false;
+  }
+  present.departure = before;
+  bool fileChanged[kBankCount];
+  for (int b = 1; b <= kBankCount; ++b)
+    fileChanged[b - 1] = !SameFile(present.banks.banks[b - 1], BankAt(b));
   gHistory.newest = ++gHistory.present;
   if (gHistory.newest - gHistory.oldest >= kRingSize) ++gHistory.oldest;
   HistoryEntry& made = EntryAt(gHistory.present);
   made.banks = AllBanks();
   made.arrival = made.departure = CurrentLibraryView();
+  for (int b = 0; b < kBankCount; ++b) made.fileChanged[b] = fileChanged[b];
   return true;
 }
 
 bool UndoLibraryStep() {
   if (gHistory.present == gHistory.oldest) return false;
-  --gHistory.present;
-  PutBack(EntryAt(gHistory.present), EntryAt(gHistory.present).departure);
+  const HistoryEntry& step = EntryAt(gHistory.present--);
+  PutBack(EntryAt(gHistory.present), step, EntryAt(gHistory.present).departure);
   return true;
 }
 
 bool RedoLibraryStep() {
   if (gHistory.present == gHistory.newest) return false;
-  ++gHistory.present;
-  PutBack(EntryAt(gHistory.present), EntryAt(gHistory.present).arrival);
+  const HistoryEntry& step = EntryAt(++gHistory.present);
+  PutBack(step, step, step.arrival);
   return true;
 }
 

@@ -4,9 +4,12 @@
 // saved or started with (the "*" in its header).
 //
 // The main loop notes the selection and current bank before each command and
-// calls RecordLibraryStep after it: a command that changed the banks becomes
-// one step, whatever it was. Each step keeps the banks, selection and current
-// bank from before it and after it; the states live in a fixed ring, so a
+// calls RecordLibraryStep after it: a command that changed the banks' voices
+// becomes one step, whatever it was. The file a bank belongs to (its header's
+// name and path) is no step: Save and Name change it and an undo keeps it,
+// except that undoing a step that changed a bank's file too (an Open) brings
+// back the file it had before, and redoing it the file it opened. Each step keeps the banks,
+// selection and current bank from before it and after it; the states live in a fixed ring, so a
 // step costs a copy and no allocation, and the oldest steps fall out once
 // kUndoSteps are kept.
 #include "core/voice_bank.h"
@@ -24,9 +27,10 @@ void ResetLibraryHistory();
 // The library's selection and current bank now.
 LibraryView CurrentLibraryView();
 
-// If the banks differ from the last state kept, keeps them as a new step
-// from before (the selection and current bank when the command began) and
-// ends the redo chain. True when a step was kept.
+// If the banks' voices differ from the last state kept, keeps them as a new
+// step from before (the selection and current bank when the command began)
+// and ends the redo chain. True when a step was kept. Else the last state
+// takes the banks' files as they are now.
 bool RecordLibraryStep(const LibraryView& before);
 
 // Puts back the banks, selection and current bank from before the last step

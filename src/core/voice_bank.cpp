@@ -74,8 +74,8 @@ void CopyVoiceToEditBuffer(int bank, int slot) {
   gEditBuffer = SlotAt(bank, slot).data;
 }
 
-void StoreVoice(int bank, int slot, std::string_view name) {
-  SlotAt(bank, slot).data = gEditBuffer;
+void StoreVoice(int bank, int slot, const VoiceData& voice, std::string_view name) {
+  SlotAt(bank, slot).data = voice;
   SlotAt(bank, slot).name.Assign(name);
 }
 
@@ -90,11 +90,11 @@ void RemoveVoice(int bank, int slot) {
   --b.count;
 }
 
-bool AppendVoice(int bank, std::string_view name) {
+bool AppendVoice(int bank, const VoiceData& voice, std::string_view name) {
   Bank& b = BankAt(bank);
   if (b.count >= kSlotCount) return false;
   ++b.count;
-  b.slots[b.count - 1].data = gEditBuffer;
+  b.slots[b.count - 1].data = voice;
   b.slots[b.count - 1].name.Assign(name);
   return true;
 }
@@ -127,9 +127,12 @@ void ResetVoiceLibrary() {
 }
 
 bool SameBankContent(const Bank& a, const Bank& b) {
-  if (a.count != b.count || a.fileName.View() != b.fileName.View() ||
-      a.filePath.View() != b.filePath.View())
-    return false;
+  return a.fileName.View() == b.fileName.View() && a.filePath.View() == b.filePath.View() &&
+         SameBankVoices(a, b);
+}
+
+bool SameBankVoices(const Bank& a, const Bank& b) {
+  if (a.count != b.count) return false;
   for (int s = 0; s < a.count; ++s)
     if (a.slots[s].name.View() != b.slots[s].name.View() ||
         std::memcmp(a.slots[s].data.bytes, b.slots[s].data.bytes, kVoiceBytes) != 0)

@@ -85,6 +85,10 @@ void WriteVoiceField(VoiceData& voice, VoiceFieldId id, int value) {
                                 ((static_cast<unsigned>(value) & mask) << field.shift));
 }
 
+int VoiceFieldMask(VoiceFieldId id) {
+  return FieldMask(kVoiceFields[id]);
+}
+
 int ClampVoiceField(VoiceFieldId id, int value) {
   const VoiceField& field = kVoiceFields[id];
   return value < field.min ? field.min : value > field.max ? field.max : value;

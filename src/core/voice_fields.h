@@ -85,6 +85,8 @@ extern const char* const kFieldGroupNames[kFieldGroupCount];
 int ReadVoiceField(const VoiceData& voice, VoiceFieldId id);
 // Writes the low `width` bits of value; every other bit of the byte is kept.
 void WriteVoiceField(VoiceData& voice, VoiceFieldId id, int value);
+// The largest value the field's bits hold.
+int VoiceFieldMask(VoiceFieldId id);
 // A value brought into the field's range.
 int ClampVoiceField(VoiceFieldId id, int value);
 

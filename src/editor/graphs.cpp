@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/voice_bank.h"
+#include "core/voice_fields.h"
 #include "editor/parameter_map.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
@@ -13,9 +14,9 @@ namespace {
 
 constexpr double kWaveTurn = 6.28;  // the curve's "full turn"; deliberately not 2 pi
 
-// Key scaling: right-end row for each HI value.
-constexpr int kKeyScalingRight[16] = {135, 129, 132, 135, 138, 141, 144, 147,
-                                      150, 153, 156, 144, 147, 150, 153, 156};
+// Key scaling: the row of the curve's middle (middle C); its ends stand
+// above it by the field's rise.
+constexpr int kKeyScalingMiddleY = 135;
 
 // Which graph a stepped code redraws; in the first draw, the first code of
 // each group draws its graph once.
@@ -33,11 +34,10 @@ constexpr GraphTrigger kGraphTriggers[] = {
     {kCarrierEnvelopeCodes, DrawEnvelopeGraph, kCarrier},
 };
 
-// A field of the operator's byte: the modulator's byte number, the carrier
-// reading the byte one higher.
-int OperatorField(int op, int modulatorByte, int shift, int mask) {
-  const int byteIndex = modulatorByte + (op == kModulator ? 0 : 1);
-  return (VoiceByte(EditBuffer(), byteIndex) >> shift) & mask;
+// The operator's field of the edit buffer, named by the modulator's.
+int OperatorField(int op, VoiceFieldId modulatorField) {
+  return ReadVoiceField(EditBuffer(),
+                        op == kModulator ? modulatorField : OtherOperatorField(modulatorField));
 }
 
 }  // namespace
@@ -45,9 +45,9 @@ int OperatorField(int op, int modulatorByte, int shift, int mask) {
 void DrawWaveGraph(int op) {
   const int yo = OperatorDrop(op);
   ClearArea(Inset(OperatorBox(kWaveBox, op), 1));
-  const int freq = OperatorField(op, 1, 0, 0x0F);
+  const int freq = OperatorField(op, kModFreq);
   const int period = (16 - freq) * 4;
-  const int form = OperatorField(op, 11, 6, 0x03);
+  const int form = OperatorField(op, kModForm);
   MoveTo(50, yo + 51);
   for (int x = 50; x <= 136; ++x) {
     double s = std::sin((x - 50) * kWaveTurn / period);
@@ -63,12 +63,13 @@ void DrawWaveGraph(int op) {
 void DrawKeyScalingGraph(int op) {
   const int yo = OperatorDrop(op);
   ClearArea(Inset(OperatorBox(kKeyScalingBox, op), 1));
-  const int lo = OperatorField(op, 5, 0, 0x0F);
-  const int hi = OperatorField(op, 5, 4, 0x0F);
-  const int yLeft = 111 + 3 * lo;
+  const int lo = OperatorField(op, kModLo);
+  const int hi = OperatorField(op, kModHi);
+  const int yLeft = kKeyScalingMiddleY - KeyScaleLeftRise(lo);
+  const int yRight = kKeyScalingMiddleY - KeyScaleRightRise(hi);
   MouseHide();
-  DrawLine(50, yo + yLeft, 93, yo + 135);
-  DrawLine(93, yo + 135, 136, yo + kKeyScalingRight[hi]);
+  DrawLine(50, yo + yLeft, 93, yo + kKeyScalingMiddleY);
+  DrawLine(93, yo + kKeyScalingMiddleY, 136, yo + yRight);
   MouseShow();
 }
 
@@ -77,12 +78,12 @@ void DrawEnvelopeGraph(int op) {
   Rect area = Inset(OperatorBox(kEnvelopeBox, op), 1);
   --area.y2;  // the row above the frame's bottom, never drawn on, is left
   ClearArea(area);
-  const int ar = OperatorField(op, 7, 0, 0x3F);
-  const int d1r = OperatorField(op, 9, 0, 0x3F);
-  const int d2r = OperatorField(op, 11, 0, 0x3F);
-  const int d1l = OperatorField(op, 13, 4, 0x0F);
-  const int rr = OperatorField(op, 13, 0, 0x0F);
-  const int srr = OperatorField(op, 20, 0, 0x0F);
+  const int ar = OperatorField(op, kModAr);
+  const int d1r = OperatorField(op, kModD1r);
+  const int d2r = OperatorField(op, kModD2r);
+  const int d1l = OperatorField(op, kModD1l);
+  const int rr = OperatorField(op, kModRr);
+  const int srr = OperatorField(op, kModSrr);
   const int x1 = 353 + (64 - ar);
   const int x2 = x1 + (64 - d1r);
   const int y1 = 34 + 2 * d1l;

@@ -26,18 +26,40 @@ void ReadRecords(ByteFile* file, BankRecords& records) {
 
 void WriteRecords(ByteFile* file, const Bank& bank) {
   for (int s = 1; s <= bank.count; ++s) {
-    const VoiceSlot& slot = bank.slots[s - 1];
-    for (int i = 0; i < kVoiceNameMax; ++i)
-      WriteByteToFile(file, i < slot.name.length ? static_cast<uint8_t>(slot.name.chars[i]) : 0);
-    for (int k = 1; k <= kVoiceBytes; ++k) WriteByteToFile(file, VoiceByte(slot.data, k));
+    uint8_t record[kBankRecordBytes];
+    BuildBankRecord(bank.slots[s - 1], record);
+    for (const uint8_t byte : record) WriteByteToFile(file, byte);
   }
 }
 
 // The bank's file from now on: the header keeps the first 12 characters of
 // its name, and Save proposes that very file.
+void NameBankFile(int b, const DiskPath& path) {
+  SetBankFileName(b, ConvertNameToText(BaseOfDiskPath(path)));
+  BankAt(b).filePath.Assign(path.bytes);
+}
+
 void NameCurrentBankFile(const DiskPath& path) {
-  SetBankFileName(CurrentBank(), ConvertNameToText(BaseOfDiskPath(path)));
-  BankAt(CurrentBank()).filePath.Assign(path.bytes);
+  NameBankFile(CurrentBank(), path);
+}
+
+enum class BankRead : uint8_t { Done, CannotOpen, ReadFailed };
+
+BankRead ReadBankFile(const DiskPath& path, BankRecords& records) {
+  ByteFileHandle file = OpenByteFile(path);
+  if (!file) return BankRead::CannotOpen;
+  ReadRecords(file.get(), records);
+  return ByteFileReadFailed(file.get()) ? BankRead::ReadFailed : BankRead::Done;
+}
+
+// The bank holds the first 16 records and belongs to the file.
+void PutRecordsInBank(int b, const BankRecords& records, const DiskPath& path) {
+  EmptyBank(b);
+  Bank& bank = BankAt(b);
+  const int loaded = records.count < kSlotCount ? records.count : kSlotCount;
+  for (int s = 1; s <= loaded; ++s) bank.slots[s - 1] = records.slots[s - 1];
+  bank.count = static_cast<uint8_t>(loaded);
+  NameBankFile(b, path);
 }
 
 DiskPath BankFilePath(const Bank& bank) {
@@ -54,27 +76,27 @@ FileOutcome OpenBankFile() {
     MessageBox("Cannot open " + name + " !");
     return {};
   }
-  ByteFileHandle file = OpenByteFile(chosen.path);
-  if (!file) {  // gone since it was tested
-    MessageBox("Cannot open " + name + " !");
-    return {};
-  }
   BankRecords records;
-  ReadRecords(file.get(), records);
-  const bool failed = ByteFileReadFailed(file.get());
-  file.reset();
-  if (failed) {
-    // The bank keeps what it held rather than a part of the file.
-    MessageBox("Error reading " + name + " !");
-    return {};
+  switch (ReadBankFile(chosen.path, records)) {
+    case BankRead::CannotOpen:  // gone since it was tested
+      MessageBox("Cannot open " + name + " !");
+      return {};
+    case BankRead::ReadFailed:
+      // The bank keeps what it held rather than a part of the file.
+      MessageBox("Error reading " + name + " !");
+      return {};
+    case BankRead::Done:
+      break;
   }
-  EmptyBank(CurrentBank());
-  Bank& bank = BankAt(CurrentBank());
-  const int loaded = records.count < kSlotCount ? records.count : kSlotCount;
-  for (int s = 1; s <= loaded; ++s) bank.slots[s - 1] = records.slots[s - 1];
-  bank.count = static_cast<uint8_t>(loaded);
-  NameCurrentBankFile(chosen.path);
+  PutRecordsInBank(CurrentBank(), records, chosen.path);
   return {Redraw::Banks, records.count > kSlotCount ? kOnlySixteenLoaded : "", true};
+}
+
+bool LoadBankFile(int bank, const DiskPath& path) {
+  BankRecords records;
+  if (ReadBankFile(path, records) != BankRead::Done) return false;
+  PutRecordsInBank(bank, records, path);
+  return true;
 }
 
 FileOutcome SaveBankFile() {

@@ -15,3 +15,9 @@ void ParseBankRecords(const uint8_t* bytes, size_t size, BankRecords& records) {
     for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(slot.data, k) = record[kVoiceNameMax + k - 1];
   }
 }
+
+void BuildBankRecord(const VoiceSlot& slot, uint8_t record[kBankRecordBytes]) {
+  for (int i = 0; i < kVoiceNameMax; ++i)
+    record[i] = i < slot.name.length ? static_cast<uint8_t>(slot.name.chars[i]) : 0;
+  for (int k = 1; k <= kVoiceBytes; ++k) record[kVoiceNameMax + k - 1] = VoiceByte(slot.data, k);
+}

@@ -20,3 +20,6 @@ struct BankRecords {
 // by the end is not counted, and bytes 0x00 are left out of a name wherever
 // they stand. Bytes past kBankBytesRead are not looked at.
 void ParseBankRecords(const uint8_t* bytes, size_t size, BankRecords& records);
+
+// One voice's record as a bank file holds it.
+void BuildBankRecord(const VoiceSlot& slot, uint8_t record[kBankRecordBytes]);

@@ -7,6 +7,7 @@
 #include "platform/surface.h"
 #include "ui/dialogs.h"
 #include "ui/line_editor.h"
+#include "ui/list_box.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/rect.h"
@@ -58,99 +59,26 @@ constexpr Label kLabels[] = {
     {441, 255, "Cancel"},
 };
 
-constexpr int kArrowPoints = 8;
-constexpr PolyPoint kArrows[][kArrowPoints] = {
-    {{273, 217},
-     {275, 217},
-     {275, 177},
-     {279, 177},
-     {274, 167},
-     {269, 177},
-     {273, 177},
-     {273, 217}},
-    {{273, 233},
-     {275, 233},
-     {275, 273},
-     {279, 273},
-     {274, 283},
-     {269, 273},
-     {273, 273},
-     {273, 233}},
-    {{413, 217},
-     {413, 177},
-     {409, 177},
-     {414, 167},
-     {419, 177},
-     {415, 177},
-     {415, 217},
-     {413, 217}},
-    {{413, 233},
-     {415, 233},
-     {415, 273},
-     {419, 273},
-     {414, 283},
-     {409, 273},
-     {413, 273},
-     {413, 233}},
-};
-
+// The zones the selector registers first, in this order, with the arrows of
+// the file list and then of the directory list between the name field and
+// the buttons; the lists' rows follow.
 enum SelectorZone : ZoneCode {
   kZoneNameField = 1,
-  kZoneFilesUp = 2,
-  kZoneFilesDown = 3,
-  kZoneDirsUp = 4,
-  kZoneDirsDown = 5,
   kZoneAccept = 6,
   kZoneCancel = 7,
 };
+constexpr int kListCount = 2, kArrowsPerList = 2;
+static_assert(kZoneAccept == kZoneNameField + 1 + kListCount * kArrowsPerList);
+static_assert(kZoneCancel == kZoneAccept + 1);
 
 constexpr Rect kNameField = {140, 120, 422, 140};
-constexpr Rect kFileList = {140, 160, 260, 290};
-constexpr Rect kDirList = {288, 160, 400, 290};
 constexpr Rect kAcceptButton = {428, 160, 500, 180};
-
-// The outlines, drawn in this order; those with a code hold its zone,
-// kZoneInset inside, registered in this order too.
-struct Outline {
-  Rect frame;
-  ZoneCode zone;  // kNoZone: none
-};
-constexpr Outline kOutlines[] = {
-    {kNameField, kZoneNameField},
-    {kFileList, kNoZone},
-    {{266, 160, 282, 222}, kZoneFilesUp},
-    {{266, 228, 282, 290}, kZoneFilesDown},
-    {kDirList, kNoZone},
-    {{406, 160, 422, 222}, kZoneDirsUp},
-    {{406, 228, 422, 290}, kZoneDirsDown},
-    {kAcceptButton, kZoneAccept},
-    {{428, 248, 500, 268}, kZoneCancel},
-};
-
-constexpr bool ZonesFollowTheOutlines() {
-  int next = 1;
-  for (const Outline& outline : kOutlines)
-    if (outline.zone != kNoZone && outline.zone != next++) return false;
-  return next == kZoneCancel + 1;
-}
-static_assert(ZonesFollowTheOutlines());
+constexpr Rect kCancelButton = {428, 248, 500, 268};
 
 constexpr Rect kNameArea = Inset(kNameField, 1);
 constexpr Rect kNameEditBox = {148, 126, 414, 134};  // the name is written from its corner
 constexpr int kNameFits = 34;                        // characters from there to the outline
 constexpr int16_t kTitleY = 167;
-
-constexpr int kVisibleRows = 8;
-constexpr int kRowPitch = 16;
-
-// A list: its outline, where its rows' texts start and how much of them
-// fits, and what a row shows of an entry.
-struct ListLayout {
-  Rect outline;
-  int16_t textX;
-  int fits;
-  std::string (*entryText)(int entry);
-};
 
 constexpr int kFileRowFits = 13;
 constexpr int kDirNameFits = 12;  // inside the brackets, of which the last may be cut
@@ -165,8 +93,24 @@ std::string DirText(int entry) {
   return "[" + ShortenForRow(e.text.View(), kDirNameFits, e.differsAt) + "]";
 }
 
-constexpr ListLayout kFileRows = {kFileList, 150, kFileRowFits, FileText};
-constexpr ListLayout kDirRows = {kDirList, 290, kDirNameFits + 1, DirText};
+constexpr int16_t kFirstRowTextY = 166;
+constexpr int kRows = 8;
+constexpr ListLayout kFileRows = {{140, 160, 260, 290},
+                                  {266, 160, 282, 222},
+                                  {266, 228, 282, 290},
+                                  150,
+                                  kFirstRowTextY,
+                                  kFileRowFits,
+                                  kRows,
+                                  {FileText}};
+constexpr ListLayout kDirRows = {{288, 160, 400, 290},
+                                 {406, 160, 422, 222},
+                                 {406, 228, 422, 290},
+                                 290,
+                                 kFirstRowTextY,
+                                 kDirNameFits + 1,
+                                 kRows,
+                                 {DirText}};
 
 constexpr char kCutMark = '~';
 constexpr int kKeptStart = 4;  // of a name shown from where it differs
@@ -177,18 +121,6 @@ constexpr char kCutStart[] = "Only ";
 constexpr char kFilesCutEnd[] = " files are listed !";
 constexpr char kDirsCutEnd[] = " dirs are listed !";
 
-// A list as one listing pass shows it: entry top in row 1, and the codes of
-// its visible rows from firstCode on.
-struct ListView {
-  const ListLayout& layout;
-  int top = 1, total = 0, visible = 0;
-  ZoneCode firstCode = 0;
-};
-
-int16_t RowTextY(int row) {
-  return static_cast<int16_t>(150 + kRowPitch * row);
-}
-
 std::string_view Fit(std::string_view text, int fits) {
   return text.substr(0, static_cast<size_t>(fits));
 }
@@ -197,78 +129,36 @@ void WriteName(std::string_view name) {
   OutTextXY(kNameEditBox.x1, kNameEditBox.y1, Fit(name, kNameFits));
 }
 
-void WriteRow(const ListView& list, int row, int entry) {
-  const std::string text = list.layout.entryText(entry);
-  MouseHide();
-  OutTextXY(list.layout.textX, RowTextY(row), Fit(text, list.layout.fits));
-  MouseShow();
-}
-
-// The rows' zones: kVisibleRows of them, then as many taken back as there
-// are rows without an entry.
-void RegisterRowZones(ListView& list) {
-  const Rect zones = Inset(list.layout.outline, kZoneInset);
-  list.firstCode = NextZoneCode();
-  for (int r = 0; r < kVisibleRows; ++r)
-    AddZone(zones.x1, static_cast<int16_t>(zones.y1 + kRowPitch * r), zones.x2,
-            static_cast<int16_t>(zones.y1 + kRowPitch * (r + 1) - kZoneInset));
-  if (list.total < kVisibleRows) DropZones(static_cast<uint8_t>(kVisibleRows - list.total));
-}
-
-void ShowList(ListView& list, int total) {
-  list.total = total;
-  list.visible = total < kVisibleRows ? total : kVisibleRows;
-  RegisterRowZones(list);
-  for (int r = 1; r <= list.visible; ++r) WriteRow(list, r, r);
-}
-
-// One press on an arrow: up shows the entry above the first row, down the
-// one below the last, as far as there is one.
-void ScrollList(ListView& list, bool up) {
-  const Rect interior = Inset(list.layout.outline, 1);
-  if (up && list.top > 1) {
-    ScrollRowsDown(interior.x1, interior.y1, interior.x2, interior.y2);
-    --list.top;
-    WriteRow(list, 1, list.top);
-  } else if (!up && list.top + kVisibleRows <= list.total) {
-    ScrollRowsUp(interior.x1, interior.y1, interior.x2, interior.y2);
-    ++list.top;
-    WriteRow(list, kVisibleRows, list.top + kVisibleRows - 1);
-  }
-}
-
-// The entry a code picks in the list; 0 when the code is none of its rows.
-int PickedEntry(const ListView& list, ZoneCode code) {
-  if (code < list.firstCode || code >= list.firstCode + list.visible) return 0;
-  return list.top + (code - list.firstCode);
-}
-
-void DrawSelector(std::string_view title) {
-  MouseHide();
-  for (const Label& label : kLabels) OutTextXY(label.x, label.y, label.text);
-  for (const Outline& outline : kOutlines) DrawFrame(outline.frame);
-  for (const auto& arrow : kArrows) FillPolygon(arrow, kArrowPoints);
-  WriteCentred(kAcceptButton, kTitleY, title);
-  for (const Outline& outline : kOutlines)
-    if (outline.zone != kNoZone) AddZone(Inset(outline.frame, kZoneInset));
-  MouseShow();
-}
-
 struct SelectorState {
   std::string_view title;
   std::string mask;
   DiskPath reportedCut;  // the directory whose cut lists were reported
-  ListView files{kFileRows}, dirs{kDirRows};
+  ListView files{&kFileRows}, dirs{&kDirRows};
   // The last file picked: while the name field shows its text, the name
   // stands for it, also where another entry reads the same.
   std::string pickedText;
   DiskPath pickedDisk;
 };
 
-void OpenSelector(std::string_view title, std::string_view name) {
+void DrawSelector(SelectorState& s) {
+  MouseHide();
+  for (const Label& label : kLabels) OutTextXY(label.x, label.y, label.text);
+  for (const Rect& frame : {kNameField, kAcceptButton, kCancelButton}) DrawFrame(frame);
+  DrawListBox(kFileRows);
+  DrawListBox(kDirRows);
+  WriteCentred(kAcceptButton, kTitleY, s.title);
+  AddZone(Inset(kNameField, kZoneInset));
+  AddListArrowZones(s.files);
+  AddListArrowZones(s.dirs);
+  AddZone(Inset(kAcceptButton, kZoneInset));
+  AddZone(Inset(kCancelButton, kZoneInset));
+  MouseShow();
+}
+
+void OpenSelector(SelectorState& s, std::string_view name) {
   ResetZones();
   OpenPopup(kPopup.x1, kPopup.y1, kPopup.x2, kPopup.y2);
-  DrawSelector(title);
+  DrawSelector(s);
   MouseHide();
   WriteName(name);
   MouseShow();
@@ -276,11 +166,11 @@ void OpenSelector(std::string_view title, std::string_view name) {
 
 // A message needs the one popup: the selector closes for it and opens again
 // as it was; the lists are read again after.
-void ShowSelectorMessage(const SelectorState& s, std::string_view name, std::string_view message) {
+void ShowSelectorMessage(SelectorState& s, std::string_view name, std::string_view message) {
   ClosePopup();
   MessageBox(message);
   WaitRelease();  // the press on OK picks nothing in the selector
-  OpenSelector(s.title, name);
+  OpenSelector(s, name);
 }
 
 // Once per directory: that a list holds only the first entries.
@@ -299,15 +189,9 @@ void RunListingPass(SelectorState& s, std::string_view name) {
   s.mask = MaskForName(name, s.mask);
   if (s.mask.empty()) s.mask = "*.*";  // a first name without "." lists every file
   KeepZones(kZoneCancel);
-  MouseHide();
-  ClearArea(Inset(kFileRows.outline, 1));
-  ClearArea(Inset(kDirRows.outline, 1));
-  MouseShow();
   const int dirTotal = FillSelectorLists(s.mask);
-  ShowList(s.dirs, dirTotal);
-  ShowList(s.files, FileListCount());
-  s.files.top = 1;
-  s.dirs.top = 1;
+  ShowListRows(s.dirs, dirTotal);
+  ShowListRows(s.files, FileListCount());
 }
 
 // The directory an entry leads to: "..", lexically, the one the selector
@@ -335,21 +219,13 @@ bool PickDirectoryEntry(int entry) {
   return true;
 }
 
-constexpr std::string_view kShellDirectoryVariable = "PWD=";
-
 // The process's working directory; where that has gone, the one the program
 // was started in as its shell said (the program never changes directory).
 DiskPath StartingDirectory() {
   const DiskPath here = CurrentDiskDirectory();
   if (!here.bytes.empty()) return here;
-  for (int i = 1; i <= EnvironmentCount(); ++i) {
-    const std::string entry = EnvironmentString(i);
-    if (entry.compare(0, kShellDirectoryVariable.size(), kShellDirectoryVariable) == 0) {
-      const DiskPath said = {entry.substr(kShellDirectoryVariable.size())};
-      if (IsAbsoluteDiskPath(said)) return said;
-    }
-  }
-  return {"/"};
+  const DiskPath said = {EnvironmentValue("PWD").value_or("")};
+  return IsAbsoluteDiskPath(said) ? said : DiskPath{"/"};
 }
 
 // The directory to list from now on: the one given or, before the first
@@ -365,14 +241,6 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
     case kZoneNameField:
       EditLine(kNameEditBox.x1, kNameEditBox.y1, kNameEditBox.x2, kNameEditBox.y2, name);
       return true;
-    case kZoneFilesUp:
-    case kZoneFilesDown:
-      ScrollList(s.files, code == kZoneFilesUp);
-      return false;
-    case kZoneDirsUp:
-    case kZoneDirsDown:
-      ScrollList(s.dirs, code == kZoneDirsUp);
-      return false;
     case kZoneAccept:
       done = true;
       return false;
@@ -385,7 +253,9 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
     default:
       break;
   }
-  if (const int file = PickedEntry(s.files, code)) {
+  const ListAction onFiles = ActOnListZone(s.files, code);
+  if (onFiles.scrolled) return false;
+  if (const int file = onFiles.picked) {
     name = FileListEntry(file).text.View();
     s.pickedText = name;
     s.pickedDisk = {std::string(FileListEntry(file).diskName.View())};
@@ -395,7 +265,8 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
     MouseShow();
     return false;
   }
-  if (const int dir = PickedEntry(s.dirs, code)) {
+  const ListAction onDirs = ActOnListZone(s.dirs, code);
+  if (const int dir = onDirs.picked) {
     if (!PickDirectoryEntry(dir))
       ShowSelectorMessage(s, name,
                           kCannotEnter + std::string(DirListEntry(dir).text.View()) + kMessageEnd);
@@ -419,9 +290,9 @@ ChosenName RunSelector(std::string_view title, std::string_view proposal,
                        const DiskPath& proposedDisk) {
   const DiskPath before = gDirectory;
   std::string name(proposal);
-  OpenSelector(title, name);
   SelectorState state;
   state.title = title;
+  OpenSelector(state, name);
   if (!proposedDisk.bytes.empty()) {
     state.pickedText = name;
     state.pickedDisk = proposedDisk;

@@ -11,17 +11,24 @@
 #include <cstdint>
 
 #include "instrument/fm_event_queue.h"
+#include "instrument/fm_output.h"
 #include "instrument/fm_voice_params.h"
 
+// Raised whenever a voice renders differently, so that what was measured
+// from renderings of an older engine is measured again.
+constexpr int kFmEngineVersion = 1;
 constexpr int kFmDefaultSampleRate = 48000;
 constexpr int kFmPolyphony = 20;    // a further note steals the oldest released, else the oldest
 constexpr int kFmBlockFrames = 32;  // envelopes and LFOs step once per block, gains ramp between
 constexpr int kFmSineBits = 12;
 constexpr int kFmSineSize = 1 << kFmSineBits;
-constexpr double kFmStealFadeSeconds = 0.00125;  // plus at most a block: within 2 ms
-constexpr double kFmOutputPeak = 0.25;           // one note at full level and velocity 127
-constexpr double kFmRenderMaxSeconds = 10;       // FmRenderNote cuts here
+constexpr double kFmStealFadeSeconds = 0.006;  // a raised cosine, plus at most a block
+constexpr double kFmShortestNoteSeconds =
+    0.010;                                  // a note off waits for the attack, this long at most
+constexpr double kFmOutputPeak = 0.25;      // one note at full level and velocity 127
+constexpr double kFmRenderMaxSeconds = 10;  // FmRenderNote cuts here
 constexpr int kFmRenderVelocity = 100;
+constexpr int kFmOversamplingSteps = 3;  // a note renders at 1, 2 or 4 times the rate
 
 // The engine's own records; callers only allocate an FmEngine.
 enum class FmStage : uint8_t { kAttack, kDecay1, kDecay2, kRelease, kDone };
@@ -37,8 +44,8 @@ struct FmEnvelope {
 
 struct FmOperator {
   FmEnvelope envelope;
-  double baseIncrement;  // phase per sample before vibrato; 2^32 is a cycle
-  uint32_t phase, increment;
+  double baseIncrement;       // phase per output sample before vibrato; 2^32 is a cycle
+  uint32_t phase, increment;  // increment: per sample of the note's own rate
   float fixedGain;  // LEVEL and key scaling; the carrier's also velocity, global LEVEL, output
   float gain;       // envelope and tremolo now; ramps to the block's target
   bool ampmod;
@@ -46,25 +53,29 @@ struct FmOperator {
 };
 
 struct FmNoteRequest {
-  uint8_t channel, note, velocity;
-  bool held;
+  uint8_t channel, note, velocity, memory;
+  uint8_t count;  // note ons of its key not yet let go; 0: released
   FmVoiceFields voice;
 };
 
 struct FmSlot {
-  bool active, held, fading, hasNext;
-  uint8_t channel, note;
+  bool active, held, fading, hasNext, releasePending;
+  uint8_t channel, note, velocity, memory;
+  uint8_t count;  // note ons of the key not yet let go
+  uint8_t shift;  // renders at 2^shift times the output rate
   uint64_t startOrder, releaseOrder;
-  int64_t age;  // samples since the note started
+  int64_t age;  // output samples since the note started
   FmOperator op[kFmOperators];
   // The modulator's wave times its envelope feeds back into its phase at
   // any LEVEL; its LEVEL scales only what reaches the carrier.
   float modulationScale, feedbackScale;  // to phase
+  float modulationNow, feedbackNow;      // where the last block ended; they glide to the above
   float last1, last2;                    // the modulator's last two outputs
   bool vibrato;
   int64_t vibratoDelay, vibratoFade;  // samples
   uint8_t tremolo;
   float fade;          // 1 until stolen, then down to 0
+  float level;         // the carrier's fixed gain and fade where the last block ended
   FmNoteRequest next;  // starts here when the fade ends
 };
 
@@ -88,7 +99,11 @@ struct FmEngine {
   double vibratoPhase, tremoloPhase;                        // in cycles
   float gains[kFmPolyphony][kFmOperators][kFmBlockFrames];  // this block's, sample by sample
   float mix[kFmBlockFrames];
-  std::atomic<int> sounding;
+  float mix2[2 * kFmBlockFrames], mix4[4 * kFmBlockFrames];  // the oversampled notes
+  FmDecimator down4, down2;
+  FmOutputStage output;
+  std::atomic<int> sounding;  // notes
+  std::atomic<bool> tail;     // no note, but the output stage's tail still dies away
 };
 
 // Power-on: memories empty (a note on an empty memory plays nothing), every
@@ -96,10 +111,12 @@ struct FmEngine {
 void FmStart(FmEngine& engine, int sampleRate = kFmDefaultSampleRate);
 // Producer thread; never waits. False when the queue is full (the event is dropped).
 bool FmPost(FmEngine& engine, const FmEvent& event);
-// Audio thread: takes the waiting events, then renders frames of interleaved
-// stereo (both sides alike), each sample within -1..1. Allocates nothing.
+// Audio thread: renders frames of interleaved stereo (both sides alike),
+// each sample within -1..1, taking each event posted before the call at its
+// frame. Allocates nothing.
 void FmRender(FmEngine& engine, float* stereo, int frames);
-// A note sounds, or an event is waiting: the caller keeps the device open.
+// A note or its tail sounds, or an event is waiting: the caller keeps the
+// device open.
 bool FmSounding(const FmEngine& engine);
 
 // Offline: the voice alone holding note for holdSeconds at kFmRenderVelocity

@@ -22,8 +22,17 @@ struct FmEvent {
   uint8_t velocity;  // note on; 0 is a note off
   uint8_t program;   // program change
   uint8_t memory;    // store voice
+  uint16_t frame;    // when, in frames after the start of the next buffer rendered
   uint8_t voice[kFmVoiceBytes];
 };
+
+// The event at a frame of the next buffer (0 by default: its start). Later
+// frames than the buffer holds fall on its last frame; an event never takes
+// effect before one posted earlier.
+inline FmEvent FmAtFrame(FmEvent e, int frame) {
+  e.frame = static_cast<uint16_t>(frame < 0 ? 0 : frame > 0xFFFF ? 0xFFFF : frame);
+  return e;
+}
 
 inline FmEvent MakeFmNoteOn(int channel, int note, int velocity) {
   FmEvent e{};
@@ -80,13 +89,17 @@ inline bool PushFmEvent(FmEventQueue& q, const FmEvent& event) {
   return true;
 }
 
-// Consumer side. False when the queue is empty.
-inline bool PopFmEvent(FmEventQueue& q, FmEvent& event) {
+// Consumer side: only events posted before `end` (a tail read earlier).
+inline bool PopFmEventBefore(FmEventQueue& q, uint32_t end, FmEvent& event) {
   const uint32_t head = q.head.load(std::memory_order_relaxed);
-  if (head == q.tail.load(std::memory_order_acquire)) return false;
+  if (head == end) return false;
   event = q.slots[head & (kFmQueueSlots - 1)];
   q.head.store(head + 1, std::memory_order_release);
   return true;
+}
+
+inline uint32_t FmEventsPostedEnd(const FmEventQueue& q) {
+  return q.tail.load(std::memory_order_acquire);
 }
 
 // Either side, as a hint.

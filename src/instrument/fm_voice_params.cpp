@@ -1,36 +1,39 @@
 #include "instrument/fm_voice_params.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
+#include "core/voice_fields.h"
+
 namespace {
 
-// Where each field sits: (byte, shift, width), the modulator's byte; the
-// carrier reads the byte one higher, as in the voice editor.
-struct FieldRow {
-  uint8_t FmOperatorFields::*field;
-  uint8_t byte, shift, width;
+// Which field of the voice each member holds: the modulator's field, the
+// carrier reading its own.
+struct OperatorRow {
+  uint8_t FmOperatorFields::*member;
+  VoiceFieldId field;
 };
-constexpr FieldRow kOperatorFieldMap[] = {
-    {&FmOperatorFields::freq, 1, 0, 4},   {&FmOperatorFields::detune, 1, 4, 4},
-    {&FmOperatorFields::level, 3, 0, 7},  {&FmOperatorFields::lo, 5, 0, 4},
-    {&FmOperatorFields::hi, 5, 4, 4},     {&FmOperatorFields::rate, 7, 6, 2},
-    {&FmOperatorFields::ar, 7, 0, 6},     {&FmOperatorFields::ampmod, 9, 7, 1},
-    {&FmOperatorFields::coarse, 9, 6, 1}, {&FmOperatorFields::d1r, 9, 0, 6},
-    {&FmOperatorFields::form, 11, 6, 2},  {&FmOperatorFields::d2r, 11, 0, 6},
-    {&FmOperatorFields::d1l, 13, 4, 4},   {&FmOperatorFields::rr, 13, 0, 4},
-    {&FmOperatorFields::srr, 20, 0, 4},
+constexpr OperatorRow kOperatorRows[] = {
+    {&FmOperatorFields::freq, kModFreq},     {&FmOperatorFields::detune, kModDetune},
+    {&FmOperatorFields::level, kModLevel},   {&FmOperatorFields::lo, kModLo},
+    {&FmOperatorFields::hi, kModHi},         {&FmOperatorFields::rate, kModRate},
+    {&FmOperatorFields::ar, kModAr},         {&FmOperatorFields::ampmod, kModAmpmod},
+    {&FmOperatorFields::coarse, kModCoarse}, {&FmOperatorFields::d1r, kModD1r},
+    {&FmOperatorFields::form, kModForm},     {&FmOperatorFields::d2r, kModD2r},
+    {&FmOperatorFields::d1l, kModD1l},       {&FmOperatorFields::rr, kModRr},
+    {&FmOperatorFields::srr, kModSrr},
 };
 
 struct GlobalRow {
-  uint8_t FmVoiceFields::*field;
-  uint8_t byte, shift, width;
+  uint8_t FmVoiceFields::*member;
+  VoiceFieldId field;
 };
-constexpr GlobalRow kGlobalFieldMap[] = {
-    {&FmVoiceFields::feedback, 15, 3, 3}, {&FmVoiceFields::level, 16, 4, 3},
-    {&FmVoiceFields::tremolo, 16, 0, 2},  {&FmVoiceFields::delay, 22, 0, 7},
-    {&FmVoiceFields::vibrato, 24, 7, 1},  {&FmVoiceFields::sustain, 24, 6, 1},
+constexpr GlobalRow kGlobalRows[] = {
+    {&FmVoiceFields::feedback, kFeedback}, {&FmVoiceFields::level, kGlobalLevel},
+    {&FmVoiceFields::tremolo, kTremolo},   {&FmVoiceFields::delay, kDelay},
+    {&FmVoiceFields::vibrato, kVibrato},   {&FmVoiceFields::sustain, kSustain},
 };
 
 // The mapping; docs/sound.md gives the same numbers as tables.
@@ -55,25 +58,34 @@ constexpr int kRateSpanNotes = 24;  // RATE r: r doublings of speed over two oct
 // middle C, and each pixel an end stands above the middle row is half a dB.
 constexpr double kKeyScaleDbPerPixel = 0.5;
 constexpr int kKeyScaleSpanNotes = 24;
-constexpr int kKeyScaleLeftRise[16] = {24, 21, 18, 15, 12,  9,   6,   3,
-                                       0,  -3, -6, -9, -12, -15, -18, -21};
-constexpr int kKeyScaleRightRise[16] = {0,   6,   3,   0,  -3,  -6,  -9,  -12,
-                                        -15, -18, -21, -9, -12, -15, -18, -21};
-
-uint8_t ReadField(const uint8_t bytes[kFmVoiceBytes], int byte, int shift, int width) {
-  return static_cast<uint8_t>((bytes[byte - 1] >> shift) & ((1 << width) - 1));
-}
 
 }  // namespace
 
+static_assert(kFmVoiceBytes == kVoiceBytes);
+
 FmVoiceFields DecodeFmVoice(const uint8_t bytes[kFmVoiceBytes]) {
+  VoiceData data;
+  std::memcpy(data.bytes, bytes, kFmVoiceBytes);
+  auto read = [&data](VoiceFieldId field) {
+    return static_cast<uint8_t>(ReadVoiceField(data, field));
+  };
   FmVoiceFields voice{};
-  for (int op = 0; op < kFmOperators; ++op)
-    for (const FieldRow& row : kOperatorFieldMap)
-      voice.op[op].*row.field = ReadField(bytes, row.byte + op, row.shift, row.width);
-  for (const GlobalRow& row : kGlobalFieldMap)
-    voice.*row.field = ReadField(bytes, row.byte, row.shift, row.width);
+  for (const OperatorRow& row : kOperatorRows) {
+    voice.op[kFmModulator].*row.member = read(row.field);
+    voice.op[kFmCarrier].*row.member = read(OtherOperatorField(row.field));
+  }
+  for (const GlobalRow& row : kGlobalRows) voice.*row.member = read(row.field);
   return voice;
+}
+
+VoiceData EncodeFmVoice(const FmVoiceFields& fields) {
+  VoiceData data{};
+  for (const OperatorRow& row : kOperatorRows) {
+    WriteVoiceField(data, row.field, fields.op[kFmModulator].*row.member);
+    WriteVoiceField(data, OtherOperatorField(row.field), fields.op[kFmCarrier].*row.member);
+  }
+  for (const GlobalRow& row : kGlobalRows) WriteVoiceField(data, row.field, fields.*row.member);
+  return data;
 }
 
 double FmRatio(const FmOperatorFields& op) {
@@ -97,7 +109,7 @@ double FmLevelDb(const FmOperatorFields& op) {
 
 double FmKeyScaleDb(const FmOperatorFields& op, int note) {
   const int distance = note - kFmMiddleC;
-  const int rise = distance < 0 ? kKeyScaleLeftRise[op.lo] : kKeyScaleRightRise[op.hi];
+  const int rise = distance < 0 ? KeyScaleLeftRise(op.lo) : KeyScaleRightRise(op.hi);
   return kKeyScaleDbPerPixel * rise * std::abs(distance) / kKeyScaleSpanNotes;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "core/voice_bank.h"
+
 constexpr int kFmVoiceBytes = 32;  // byte k of a voice is bytes[k - 1]
 constexpr int kFmOperators = 2;
 constexpr int kFmModulator = 0;
@@ -20,6 +22,8 @@ struct FmVoiceFields {
 };
 
 FmVoiceFields DecodeFmVoice(const uint8_t bytes[kFmVoiceBytes]);
+// The voice holding these fields, every other bit zero.
+VoiceData EncodeFmVoice(const FmVoiceFields& fields);
 
 // Fixed points of the sound.
 constexpr double kFmEnvelopeRangeDb = 96;  // a decay or release ends this far down

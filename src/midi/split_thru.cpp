@@ -9,9 +9,36 @@ bool gThruEnabled = true;
 void (*gThruTap)(uint8_t byte) = nullptr;
 
 constexpr uint8_t kActiveSensing = 0xFE;
-constexpr uint8_t kNoteOnLow = 0x91;   // channel 2: notes below the split
-constexpr uint8_t kNoteOnHigh = 0x92;  // channel 3: the split note and above
 constexpr uint8_t kSplitNote = 60;
+
+// The statuses a moved note gets, by its note number: channel 2 below the
+// split, channel 3 from it. A note off is moved exactly as its note on was,
+// so that every moved note ends.
+struct MovedKind {
+  uint8_t firstStatus, lastStatus;  // channels 2 to 10 of the kind
+  uint8_t low, high;                // the status below the split, and from it
+  ThruState noteDue, velocityDue;
+};
+constexpr MovedKind kMovedKinds[] = {
+    {0x91, 0x99, 0x91, 0x92, kThruNoteDue, kThruVelocityDue},
+    {0x81, 0x89, 0x81, 0x82, kThruOffNoteDue, kThruOffVelocityDue},
+};
+
+const MovedKind* MovedKindOfStatus(uint8_t status) {
+  for (const MovedKind& kind : kMovedKinds)
+    if (status >= kind.firstStatus && status <= kind.lastStatus) return &kind;
+  return nullptr;
+}
+
+const MovedKind* MovedKindOfState(ThruState state, bool& noteDue) {
+  for (const MovedKind& kind : kMovedKinds) {
+    if (state == kind.noteDue || state == kind.velocityDue) {
+      noteDue = state == kind.noteDue;
+      return &kind;
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -26,26 +53,31 @@ void SplitThruByte(uint8_t b) {
   if (!gThruEnabled) return;
   if (b == 0xFD || b == 0xFE) {
     MpuWriteData(b);
-  } else if (b >= 0x9A) {
+    return;
+  }
+  if (b >= 0x80) {
+    // The status of a note on or off for channels 2 to 10 is never
+    // forwarded: each note number gets a fresh status of its own below.
+    if (const MovedKind* kind = MovedKindOfStatus(b)) {
+      MpuWriteData(kActiveSensing);
+      gThruState = kind->noteDue;
+      return;
+    }
     MpuWriteData(b);
     gThruState = kThruPass;
-  } else if (b >= 0x91) {
-    // A note on for channels 2 to 10 is never forwarded: each note number
-    // gets a fresh status of its own below.
-    MpuWriteData(kActiveSensing);
-    gThruState = kThruNoteDue;
-  } else if (b >= 0x80) {
+    return;
+  }
+  bool noteDue = false;
+  const MovedKind* kind = MovedKindOfState(gThruState, noteDue);
+  if (!kind) {
     MpuWriteData(b);
-    gThruState = kThruPass;
-  } else if (gThruState == kThruNoteDue) {
-    MpuWriteData(b < kSplitNote ? kNoteOnLow : kNoteOnHigh);
+  } else if (noteDue) {
+    MpuWriteData(b < kSplitNote ? kind->low : kind->high);
     MpuWriteData(b);
-    gThruState = kThruVelocityDue;
-  } else if (gThruState == kThruVelocityDue) {
-    MpuWriteData(b);
-    gThruState = kThruNoteDue;
+    gThruState = kind->velocityDue;
   } else {
     MpuWriteData(b);
+    gThruState = kind->noteDue;
   }
 }
 

@@ -1,9 +1,16 @@
 #pragma once
-// The MIDI thru: forwards MIDI in to MIDI out one byte per poll, moving notes
-// of channels 2 to 10 onto channel 2 (below 60) or 3 (60 and up).
+// The MIDI thru: forwards MIDI in to MIDI out one byte per poll, moving note
+// ons and note offs of channels 2 to 10 onto channel 2 (below 60) or 3 (60
+// and up).
 #include <cstdint>
 
-enum ThruState : uint8_t { kThruPass = 0, kThruNoteDue = 1, kThruVelocityDue = 2 };
+enum ThruState : uint8_t {
+  kThruPass = 0,
+  kThruNoteDue = 1,      // the note number of a moved note on
+  kThruVelocityDue = 2,  // its velocity
+  kThruOffNoteDue = 3,   // the note number of a moved note off
+  kThruOffVelocityDue = 4,
+};
 
 void SplitThruPoll();
 // Called with every byte the thru takes from MIDI in, forwarded or not

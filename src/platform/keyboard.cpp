@@ -42,19 +42,37 @@ void ResetKeyboard() {
   gCtrlHeld = false;
 }
 
-bool TakeQueuedKey(uint8_t code) {
+namespace {
+
+// Takes the first key of the queue that is the character code, or the
+// extended key of the scan code; an extended key is two codes.
+bool TakeQueued(bool extended, uint8_t code) {
   std::lock_guard lock(gKeyMutex);
   for (size_t i = 0; i < gKeyQueue.size(); ++i) {
-    if (gKeyQueue[i] == 0) {
-      ++i;  // an extended key: its scan code is no character
-      continue;
-    }
-    if (gKeyQueue[i] == code) {
-      gKeyQueue.erase(gKeyQueue.begin() + static_cast<long>(i));
+    const long at = static_cast<long>(i);
+    if (gKeyQueue[i] != 0) {
+      if (extended || gKeyQueue[i] != code) continue;
+      gKeyQueue.erase(gKeyQueue.begin() + at);
       return true;
     }
+    if (i + 1 >= gKeyQueue.size()) break;
+    if (extended && gKeyQueue[i + 1] == code) {
+      gKeyQueue.erase(gKeyQueue.begin() + at, gKeyQueue.begin() + at + 2);
+      return true;
+    }
+    ++i;  // the scan code is no character
   }
   return false;
+}
+
+}  // namespace
+
+bool TakeQueuedKey(uint8_t code) {
+  return TakeQueued(false, code);
+}
+
+bool TakeQueuedExtendedKey(uint8_t scanCode) {
+  return TakeQueued(true, scanCode);
 }
 
 void SetCtrlHeld(bool held) {

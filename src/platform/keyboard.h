@@ -15,6 +15,8 @@ void ResetKeyboard();
 // leaving the keys before it queued; false when there is none. For the keys
 // a screen takes as commands while typed text waits for a later line editor.
 bool TakeQueuedKey(uint8_t code);
+// The same for an extended key (0 and its scan code).
+bool TakeQueuedExtendedKey(uint8_t scanCode);
 
 // Whether a Ctrl key is held, as the last key or mouse event said.
 void SetCtrlHeld(bool held);

@@ -17,7 +17,6 @@ struct PopupSave {
 PopupSave gPopupSave;
 
 constexpr char kItemEnd = '$';
-constexpr int16_t kRowHeight = 16;  // menu rows and list rows alike
 
 struct MenuSize {
   int rows;     // one per "$"
@@ -52,6 +51,14 @@ void ClearRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   SetViewport(saved.x1, saved.y1, saved.x2, saved.y2, true);
 }
 
+void InvertRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  auto buffer = TakeImageBuffer(x1, y1, x2, y2);
+  MouseHide();
+  SaveImage(x1, y1, x2, y2, buffer.get());
+  RestoreImage(x1, y1, buffer.get(), PutMode::Invert);
+  MouseShow();
+}
+
 void OpenPopup(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   gPopupSave.x1 = x1;
   gPopupSave.y1 = y1;
@@ -78,7 +85,7 @@ void ClosePopup() {
 void PullDownMenu(int16_t x, int16_t y, std::string_view items) {
   const MenuSize size = MeasureMenu(items);
   const auto x2 = static_cast<int16_t>(x + 8 * (size.longest + 2) + 6);
-  const auto y2 = static_cast<int16_t>(y + kRowHeight * size.rows + 3);
+  const auto y2 = static_cast<int16_t>(y + kPopupRowHeight * size.rows + 3);
   MouseHide();
   OpenPopup(x, y, x2, y2);
   int row = 0;  // rows written so far
@@ -86,13 +93,13 @@ void PullDownMenu(int16_t x, int16_t y, std::string_view items) {
   for (std::string_view::size_type i = 0; i < items.size(); ++i) {
     if (items[i] != kItemEnd) continue;
     const std::string_view item = items.substr(start, i - start);
-    const auto top = static_cast<int16_t>(y + kRowHeight * row);
+    const auto top = static_cast<int16_t>(y + kPopupRowHeight * row);
     if (!item.empty()) {
       MoveTo(static_cast<int16_t>(x + 3), static_cast<int16_t>(top + 6));
       OutText(" ");
       OutText(item);
       AddZone(static_cast<int16_t>(x + 3), static_cast<int16_t>(top + 3),
-              static_cast<int16_t>(x2 - 3), static_cast<int16_t>(top + kRowHeight));
+              static_cast<int16_t>(x2 - 3), static_cast<int16_t>(top + kPopupRowHeight));
     }
     ++row;
     start = i + 1;
@@ -101,22 +108,22 @@ void PullDownMenu(int16_t x, int16_t y, std::string_view items) {
 }
 
 void ScrollRowsDown(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  const auto bottom = static_cast<int16_t>(y2 - kRowHeight);
+  const auto bottom = static_cast<int16_t>(y2 - kPopupRowHeight);
   auto image = TakeImageBuffer(x1, y1, x2, bottom);
   MouseHide();
   SaveImage(x1, y1, x2, bottom, image.get());
-  RestoreImage(x1, static_cast<int16_t>(y1 + kRowHeight), image.get(), PutMode::Copy);
-  ClearRect(x1, y1, x2, static_cast<int16_t>(y1 + kRowHeight));
+  RestoreImage(x1, static_cast<int16_t>(y1 + kPopupRowHeight), image.get(), PutMode::Copy);
+  ClearRect(x1, y1, x2, static_cast<int16_t>(y1 + kPopupRowHeight));
   MouseShow();
 }
 
 void ScrollRowsUp(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  const auto top = static_cast<int16_t>(y1 + kRowHeight);
+  const auto top = static_cast<int16_t>(y1 + kPopupRowHeight);
   auto image = TakeImageBuffer(x1, top, x2, y2);
   MouseHide();
   SaveImage(x1, top, x2, y2, image.get());
   RestoreImage(x1, y1, image.get(), PutMode::Copy);
-  ClearRect(x1, static_cast<int16_t>(y2 - kRowHeight), x2, y2);
+  ClearRect(x1, static_cast<int16_t>(y2 - kPopupRowHeight), x2, y2);
   MouseShow();
 }
 

@@ -8,7 +8,13 @@ struct PopupBox {
   int16_t x1, y1, x2, y2;
 };
 
+// Rows of a pull-down menu and of a scrolling list lie this far apart, and
+// the list scrolls by as much.
+constexpr int16_t kPopupRowHeight = 16;
+
 void ClearRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Turns every pixel of the rectangle into its colour's complement.
+void InvertRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void OpenPopup(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void ClosePopup();
 void PullDownMenu(int16_t x, int16_t y, std::string_view items);

@@ -12,6 +12,10 @@ void ClearArea(const Rect& r) {
   ClearRect(r.x1, r.y1, r.x2, r.y2);
 }
 
+void InvertArea(const Rect& r) {
+  InvertRect(r.x1, r.y1, r.x2, r.y2);
+}
+
 void AddZone(const Rect& r) {
   AddZone(r.x1, r.y1, r.x2, r.y2);
 }

@@ -26,6 +26,7 @@ constexpr int kZoneInset = 2;
 
 void DrawFrame(const Rect& r);
 void ClearArea(const Rect& r);
+void InvertArea(const Rect& r);  // every pixel's colour to its complement
 void AddZone(const Rect& r);
 void OpenPopup(const Rect& r);
 // A copy of what the screen shows in r, for RestoreImage.

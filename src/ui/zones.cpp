@@ -1,12 +1,12 @@
 #include "ui/zones.h"
 
 #include <cstring>
-#include <memory>
 
 #include "core/fatal.h"
 #include "platform/host.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
+#include "ui/popup.h"
 
 namespace {
 
@@ -62,14 +62,14 @@ ZoneCode HitTest(int16_t x, int16_t y) {
   return result;
 }
 
+void SetZonePlain(ZoneCode code, bool plain) {
+  gZoneTable.plain[code] = plain;
+}
+
 void InvertZone(ZoneCode code) {
   if (gZoneTable.plain[code]) return;
   const HotZone z = gZoneTable.entries[code];
-  auto buffer = std::make_unique<uint8_t[]>(ImageSize(z.x1, z.y1, z.x2, z.y2));
-  MouseHide();
-  SaveImage(z.x1, z.y1, z.x2, z.y2, buffer.get());
-  RestoreImage(z.x1, z.y1, buffer.get(), PutMode::Invert);
-  MouseShow();
+  InvertRect(z.x1, z.y1, z.x2, z.y2);
 }
 
 ZoneCode WaitZone(bool onPress) {

@@ -18,6 +18,8 @@ void AddZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // A zone that is never shown inverted (InvertZone leaves it): one that finds
 // its own parts from the position, such as the keyboard picture's keys.
 void AddPlainZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Makes a registered zone plain, or one that shows inverted again.
+void SetZonePlain(ZoneCode code, bool plain);
 ZoneCode HitTest(int16_t x, int16_t y);
 void InvertZone(ZoneCode code);
 ZoneCode WaitZone(bool onPress);

@@ -337,6 +337,13 @@ Bytes TwoVoiceFile() {
   return file;
 }
 
+// The header's text, 13 characters: a 12-character name and its mark.
+std::string HeaderText(int bank) {
+  std::string text = ReadTextAt(162 * (bank - 1) + 27, 37, 13);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 // A change: what is done first (which is no step) and the command that is.
 struct StepCase {
   const char* what;
@@ -389,12 +396,6 @@ const StepCase kSteps[] = {
        ClickHeader(s, 2);
      },
      [](Session& s) { RunWithName(s, FileItem::Open, "some.480"); }},
-    {"Name (bank)", [](Session& s) { ClickHeader(s, 3); },
-     [](Session& s) {
-       ChooseFileItem(s, FileItem::Name);
-       s.Type("NEW.480");
-       s.Enter();
-     }},
     {"Import from a file",
      [](Session& s) {
        WriteFileBytes("two.syx", TwoVoiceFile());
@@ -441,6 +442,49 @@ TEST(Librarian, EveryKindOfChangeIsOneStepToUndoAndRedo) {
     s.Click(kUndoX, kButtonY);
     EXPECT_TRUE(ShowsMessage("Nothing to undo !")) << "one step, not more";
     s.Click(kDialogOkX, kDialogButtonY);
+  }
+}
+
+// What names the current bank's file after a COPY into it: no step of its own.
+struct FileNamingCase {
+  const char* what;
+  void (*name)(Session& s);
+};
+
+const FileNamingCase kFileNamings[] = {
+    {"Save as NEW.480", [](Session& s) { RunWithName(s, FileItem::Save, "NEW.480"); }},
+    {"Name NEW.480",
+     [](Session& s) {
+       ChooseFileItem(s, FileItem::Name);
+       s.Type("NEW.480");
+       s.Enter();
+     }},
+};
+
+TEST(Librarian, SaveAndNameAreNoStepsAndAnUndoKeepsTheBanksFile) {
+  for (const FileNamingCase& c : kFileNamings) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Session s;
+    ShowBanks(s, {{"a", "b"}});
+    Select(s, 1, 2);
+    ClickHeader(s, 2);
+    s.Click(kCopyX, kButtonY);
+    c.name(s);
+    s.Park();
+    ASSERT_EQ(BankAt(2).fileName.View(), "NEW.480");
+    s.Click(kUndoX, kButtonY);
+    s.Park();
+    EXPECT_EQ(BankAt(2).count, 0) << "the COPY is undone";
+    EXPECT_EQ(BankAt(2).fileName.View(), "NEW.480") << "the bank keeps its file";
+    EXPECT_EQ(BankAt(2).filePath.View(), dir.path() + "/NEW.480");
+    EXPECT_EQ(HeaderText(2), "NEW.480*") << "it differs from its file now";
+    s.Click(kUndoX, kButtonY);
+    EXPECT_TRUE(ShowsMessage("Nothing to undo !")) << "the naming was no step";
+    s.Click(kDialogOkX, kDialogButtonY);
+    PressRedoKeys(s);
+    EXPECT_EQ(Names(2), (Strings{"b"}));
+    EXPECT_EQ(BankAt(2).fileName.View(), "NEW.480");
   }
 }
 
@@ -527,13 +571,6 @@ TEST(Librarian, KeysTypedBeforeAnUndoStillWaitForTheLineEditor) {
 }
 
 // ---- The unsaved marks ------------------------------------------------------
-
-// The header's text, 13 characters: a 12-character name and its mark.
-std::string HeaderText(int bank) {
-  std::string text = ReadTextAt(162 * (bank - 1) + 27, 37, 13);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 TEST(Librarian, AChangedBankShowsAStarAfterItsNameUntilSavedOrUndone) {
   TempDir dir;
@@ -638,6 +675,50 @@ TEST(Librarian, QuitAndCloseWithNothingUnsavedDoNotAsk) {
     PressUndoKeys(s);  // back to how it started
     q.quit(s);
     EXPECT_EQ(s.WaitExit(), 0);
+  }
+}
+
+// The close button while the editor is open: with an edit in progress or a
+// bank unsaved it asks there; Cancel goes on editing, OK quits.
+struct EditorCloseCase {
+  const char* what;
+  bool edit, bankUnsaved;
+  bool asks;
+};
+
+TEST(Librarian, TheCloseButtonInTheEditorAsksWhileThereIsSomethingToLose) {
+  const EditorCloseCase cases[] = {
+      {"an edit in progress", true, false, true},
+      {"a bank unsaved", false, true, true},
+      {"nothing to lose", false, false, false},
+  };
+  constexpr int kEditX = 584, kFreqUpX = 20, kFreqUpY = 31;
+  for (const EditorCloseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    ShowBanks(s, {{"a", "b"}});
+    Select(s, 1, 1);
+    if (c.bankUnsaved) s.Click(kCopyX, kButtonY);
+    s.Click(kEditX, kButtonY);
+    if (c.edit) s.Click(kFreqUpX, kFreqUpY);
+    const VoiceData edited = EditBuffer();
+    RequestClose(s);
+    if (!c.asks) {
+      EXPECT_EQ(s.WaitExit(), 0);
+      continue;
+    }
+    ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
+    ConfirmCancel(s);
+    ASSERT_FALSE(s.Ended());
+    EXPECT_TRUE(ShowsText(586, 450, "Done")) << "still in the editor";
+    EXPECT_EQ(DataOf(EditBuffer()), DataOf(edited)) << "the edit kept";
+    s.Click(kFreqUpX, kFreqUpY);  // the editor's controls answer again
+    EXPECT_NE(DataOf(EditBuffer()), DataOf(edited));
+    RequestClose(s);
+    ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
+    s.Click(kConfirmOkX, kDialogButtonY);
+    EXPECT_EQ(s.WaitExit(), 0);
+    EXPECT_FALSE(PathExists(s.SessionFile())) << "a quit on purpose";
   }
 }
 

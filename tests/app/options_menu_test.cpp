@@ -13,6 +13,7 @@
 #include "app/main_loop.h"
 #include "app/menu_driver.h"
 #include "app/midi_ports.h"
+#include "app/recorder.h"
 #include "app/settings.h"
 #include "core/voice_bank.h"
 #include "driver/banks.h"
@@ -160,7 +161,7 @@ TEST_F(OptionsMenu, SavedOptionsComeBackAtTheNextStart) {
   const std::string text = ReadText(OptionsPath());
   EXPECT_NE(text.find("keep-backup = on\n"), std::string::npos) << text;
   EXPECT_NE(text.find("midi-thru = off\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("startup-dir = " + banks + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("startup-dir = \"" + banks + "\"\n"), std::string::npos) << text;
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   Session s([] {
     LoadOptionsFile();

@@ -126,6 +126,37 @@ TEST(Recorder, RecordsMidiInWithItsTimingAndPlaysItBackOnChannelOneWithinAMillis
   CloseRecorder(s);
 }
 
+TEST(Recorder, RecordsWhatTheKeyboardPicturePlaysWithEitherButton) {
+  Session s;
+  s.WaitIdle();
+  OpenRecorder(s);
+  s.Click(kRecordX, kButtonY);
+  CloseRecorder(s);
+  // The lower part of two white keys: E above middle C, and B below it.
+  struct Key {
+    int x;
+    uint16_t button;
+  };
+  constexpr int kKeyY = 435;
+  for (const Key& key : {Key{300, 1}, Key{246, 2}}) {
+    s.MoveTo(key.x, kKeyY);
+    s.Press(key.x, kKeyY, key.button);
+    s.WaitIdle();
+    s.Release(key.x, kKeyY);
+    s.WaitIdle();
+  }
+  OpenRecorder(s);
+  s.Click(kStopX, kButtonY);
+  s.Park();
+  const std::vector<PhraseEvent> phrase = RecordedPhrase();
+  const Bytes want = {0x90, 64, 100, 0x80, 64, 0, 0x91, 59, 100, 0x91, 59, 0};
+  Bytes got;
+  for (const PhraseEvent& e : phrase) got.insert(got.end(), e.bytes, e.bytes + e.count);
+  EXPECT_EQ(Hex(got), Hex(want));
+  EXPECT_TRUE(ShowsText(319 - 4 * 15, 156, "4 events, 0.")) << "not \"No phrase recorded\"";
+  CloseRecorder(s);
+}
+
 TEST(Recorder, WithThePhraseChosenEveryAuditionIsFollowedByIt) {
   Session s;
   s.WaitIdle();

@@ -21,6 +21,7 @@
 
 #include "app/options.h"
 #include "driver/midi_bytes.h"
+#include "driver/run_tavrel.h"
 #include "driver/sine_voice.h"
 #include "driver/sound_checks.h"
 #include "driver/temp_dir.h"
@@ -32,22 +33,6 @@ Bytes BankRecord(const std::string& name, const VoiceData& v) {
   Bytes r(kVoiceNameMax, 0);
   for (size_t i = 0; i < name.size() && i < r.size(); ++i) r[i] = static_cast<uint8_t>(name[i]);
   return r + Bytes(v.bytes, v.bytes + kVoiceBytes);
-}
-
-struct Outcome {
-  int status;
-  std::string err;
-};
-
-Outcome RunTavrel(std::vector<std::string> args) {
-  ResetPlatformOptions();
-  std::vector<char*> argv{const_cast<char*>("tavrel")};
-  for (std::string& a : args) argv.push_back(a.data());
-  testing::internal::CaptureStderr();
-  const int status = RunFromCommandLine(static_cast<int>(argv.size()), argv.data());
-  Outcome o{status, testing::internal::GetCapturedStderr()};
-  ResetPlatformOptions();
-  return o;
 }
 
 int Lines(const std::string& text) {

@@ -16,7 +16,7 @@ class LibraryHistoryTest : public ::testing::Test {
   // selected and bank 2 current.
   void Append(const char* text) {
     const LibraryView before = CurrentLibraryView();
-    AppendVoice(1, text);
+    AppendVoice(1, VoiceData{}, text);
     SetSelection(1, BankAt(1).count);
     SetCurrentBank(2);
     ASSERT_TRUE(RecordLibraryStep(before));
@@ -83,6 +83,55 @@ TEST_F(LibraryHistoryTest, ABankIsChangedUntilItHoldsWhatItsFileHolds) {
   EXPECT_TRUE(BankChanged(1)) << "restored unsaved work stays unsaved";
   MarkBankClean(1);
   EXPECT_FALSE(BankChanged(1));
+}
+
+// A save names the bank after a change; the undo takes back the change and
+// the bank keeps the file it was saved to.
+TEST_F(LibraryHistoryTest, ANewFileNameIsNoStepAndAnUndoKeepsIt) {
+  Append("a");
+  const LibraryView before = CurrentLibraryView();
+  SetBankFileName(1, "NEW.480");
+  BankAt(1).filePath.Assign("/banks/NEW.480");
+  EXPECT_FALSE(RecordLibraryStep(before)) << "naming the file changes no voice";
+  MarkBankClean(1);
+  ASSERT_TRUE(UndoLibraryStep());
+  EXPECT_EQ(BankAt(1).count, 0) << "the change to the voices is undone";
+  EXPECT_EQ(BankAt(1).fileName.View(), "NEW.480");
+  EXPECT_EQ(BankAt(1).filePath.View(), "/banks/NEW.480");
+  EXPECT_TRUE(BankChanged(1)) << "it now differs from its file";
+  ASSERT_TRUE(RedoLibraryStep());
+  EXPECT_EQ(BankAt(1).fileName.View(), "NEW.480");
+  EXPECT_FALSE(BankChanged(1));
+  EXPECT_FALSE(UndoLibraryStep() && UndoLibraryStep()) << "one step only";
+}
+
+// An open replaces a bank's voices and its file at once: undone, the bank is
+// back whole as it was; redone, it holds the opened file again, under the
+// name it was last saved as.
+TEST_F(LibraryHistoryTest, UndoingAnOpenBringsBackTheFileItReplaced) {
+  SetBankFileName(2, "OLD.480");
+  BankAt(2).filePath.Assign("/banks/OLD.480");
+  AppendVoice(2, VoiceData{}, "old");
+  ResetLibraryHistory();
+  LibraryView before = CurrentLibraryView();
+  EmptyBank(2);
+  AppendVoice(2, VoiceData{}, "opened");
+  SetBankFileName(2, "OPENED.480");
+  BankAt(2).filePath.Assign("/banks/OPENED.480");
+  ASSERT_TRUE(RecordLibraryStep(before));
+  before = CurrentLibraryView();
+  SetBankFileName(2, "SAVED.480");
+  BankAt(2).filePath.Assign("/banks/SAVED.480");
+  EXPECT_FALSE(RecordLibraryStep(before));
+  ASSERT_TRUE(UndoLibraryStep());
+  EXPECT_EQ(SlotAt(2, 1).name.View(), "old");
+  EXPECT_EQ(BankAt(2).fileName.View(), "OLD.480");
+  EXPECT_EQ(BankAt(2).filePath.View(), "/banks/OLD.480");
+  EXPECT_FALSE(BankChanged(2)) << "back to what it started with";
+  ASSERT_TRUE(RedoLibraryStep());
+  EXPECT_EQ(SlotAt(2, 1).name.View(), "opened");
+  EXPECT_EQ(BankAt(2).fileName.View(), "SAVED.480");
+  EXPECT_EQ(BankAt(2).filePath.View(), "/banks/SAVED.480");
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include "app/main_loop.h"
 #include "app/options.h"
+#include "app/session.h"
 #include "core/voice_bank.h"
 #include "driver/state_home.h"
 #include "files/file_selector.h"
@@ -74,6 +76,7 @@ Session::~Session() {
     thread_.join();
   }
   SetHeadlessExit(nullptr);
+  ResetSession();  // its session file is given up, as a program's that was killed
   setenv("XDG_STATE_HOME", oldStateHome_.c_str(), 1);
   if (!stateHome_.empty()) RemoveStateHome(stateHome_);
 }
@@ -87,9 +90,17 @@ void Session::Ctrl(bool held) {
   HeadlessDeliver([](void* context) { SetCtrlHeld(*static_cast<bool*>(context)); }, &held);
 }
 
+// A dump the instrument paces is still arriving while the program sleeps
+// between its bytes: idle means after its last byte.
 void Session::WaitIdle(int timeoutMs) {
-  const bool idle = HeadlessWaitUntilIdle(timeoutMs);
-  ASSERT_TRUE(idle) << "the program did not come to wait for input";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const bool idle = HeadlessWaitUntilIdle(timeoutMs);
+    ASSERT_TRUE(idle) << "the program did not come to wait for input";
+    if (!VirtualInstrumentSending() || Ended()) return;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the instrument's dump never ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 void Session::Push(uint16_t buttons, int x, int y) {

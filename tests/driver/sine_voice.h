@@ -10,10 +10,7 @@
 // The editor's control codes of the fields set (the modulator's; the
 // carrier's are the next row of controls).
 inline void SetVoiceField(VoiceData& v, int code, int value) {
-  const ParameterRow& row = kParameterMap[code - 1];
-  const int mask = ((1 << row.width) - 1) << row.shift;
-  uint8_t& b = v.bytes[row.byte - 1];
-  b = static_cast<uint8_t>((b & ~mask) | ((value << row.shift) & mask));
+  WriteVoiceField(v, kParameterMap[code - 1].field, value);
 }
 
 inline VoiceData SineVoice(int freq = 1) {

@@ -14,7 +14,11 @@ std::string gShared;
 // The whole test process: a private state home from the start to the end.
 class PrivateStateHome : public ::testing::Environment {
  public:
-  PrivateStateHome() : path_(MakeStateHome()) { setenv("XDG_STATE_HOME", path_.c_str(), 1); }
+  // The voice library too: no test reads or writes the user's own.
+  PrivateStateHome() : path_(MakeStateHome()) {
+    setenv("XDG_STATE_HOME", path_.c_str(), 1);
+    setenv("XDG_DATA_HOME", (path_ + "/data").c_str(), 1);
+  }
   ~PrivateStateHome() override { RemoveStateHome(path_); }
 
  private:
@@ -29,6 +33,10 @@ class PrivateStateHome : public ::testing::Environment {
 std::string MakeStateHome() {
   std::string pattern = (fs::temp_directory_path() / "tavrel-state-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return "/nonexistent-tavrel-state";
+  // The program's own directory is there: a start after the first, which
+  // opens no example banks.
+  std::error_code ignored;
+  fs::create_directory(pattern + "/tavrel", ignored);
   return pattern;
 }
 

@@ -19,7 +19,8 @@ class SharedStateHome {
   std::string path_;
 };
 
-// A new empty directory to be a state home; RemoveStateHome takes it away.
+// A new directory to be a state home, holding the program's own directory
+// (empty) as a start after the first finds it; RemoveStateHome takes it away.
 std::string MakeStateHome();
 void RemoveStateHome(const std::string& path);
 

@@ -103,6 +103,9 @@ void Desktop::SetUp() {
   char statePattern[] = "/tmp/tavrel-e2e-state-XXXXXX";
   ASSERT_NE(mkdtemp(statePattern), nullptr);
   stateDir_ = statePattern;
+  // A start after the first: the program's own state directory is there, so
+  // the banks start empty unless a test wants the first start.
+  ASSERT_EQ(mkdir((stateDir_ + "/tavrel").c_str(), 0700), 0);
   StartXServer();
 }
 
@@ -230,6 +233,10 @@ void Desktop::Launch(const LaunchOptions& options) {
   for (const std::string& entry : options.env)
     keepConfig &= entry.rfind("XDG_CONFIG_HOME=", 0) != 0;
   if (keepConfig) set.push_back("XDG_CONFIG_HOME=" + dir_ + "/.config");
+  // So does the voice library.
+  bool keepData = true;
+  for (const std::string& entry : options.env) keepData &= entry.rfind("XDG_DATA_HOME=", 0) != 0;
+  if (keepData) set.push_back("XDG_DATA_HOME=" + dir_ + "/.local/share");
   // No test plays on the desktop's sound device: SDL's dummy driver pulls
   // the sound at real time and plays nothing, unless a test chooses.
   bool audioChosen = false;
@@ -250,6 +257,7 @@ void Desktop::Launch(const LaunchOptions& options) {
   if (uid >= 0) {
     chmod(dir_.c_str(), 0777);
     chmod(stateDir_.c_str(), 0777);
+    chmod((stateDir_ + "/tavrel").c_str(), 0777);
   }
   int master = -1;
   app_ = terminal ? forkpty(&master, nullptr, nullptr, nullptr) : fork();

@@ -50,6 +50,19 @@ TEST_F(Examples, TheExampleEntryOpensTheBanksOfTheSourceTree) {
   EXPECT_TRUE(s.TextAt(HeaderX(1), 37, "keys.480"));
 }
 
+// The very first start (no state directory, no options file) arrives with
+// the example banks in the four banks.
+TEST_F(Examples, TheFirstStartOpensTheFourExampleBanks) {
+  fs::remove(StateDir() + "/tavrel");
+  Launch();
+  const ScreenImage s = WaitForText(HeaderX(4), 37, "basslead.480");
+  EXPECT_TRUE(s.TextAt(HeaderX(1), 37, "keys.480 "));
+  EXPECT_TRUE(s.TextAt(HeaderX(2), 37, "organs.480 "));
+  EXPECT_TRUE(s.TextAt(HeaderX(3), 37, "ensemble.480 "));
+  EXPECT_TRUE(s.TextAt(RowX(1), RowY(1), "Grand Piano"));
+  EXPECT_TRUE(fs::is_directory(StateDir() + "/tavrel"));
+}
+
 TEST_F(Examples, AnInstalledCopyFindsShareTavrelBanks) {
   LaunchOptions options;
   options.binary = CopyProgram(PathOf("prefix"), true);

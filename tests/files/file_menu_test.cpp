@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "files/file_commands.h"
 #include "files/file_driver.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/zones.h"
 
@@ -62,6 +64,48 @@ TEST_F(FileMenuTest, QuitEndsTheProgram) {
   ChooseFileItem(s_, FileItem::Quit);
   EXPECT_EQ(s_.WaitExit(), 0);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Ciao !!!"), std::string::npos);
+}
+
+// The keys the File menu shows beside its items do what the items do.
+struct MenuKeyCase {
+  const char* what;
+  uint8_t scanCode;
+  const char* selectorTitle;
+  const char* name;
+  void (*finish)(Session& s);
+};
+
+TEST_F(FileMenuTest, TheKeysTheMenuShowsWorkOnTheMainScreen) {
+  const MenuKeyCase cases[] = {
+      {"F3 opens", kScanF3, "Open", "one.480",
+       [](Session&) {
+         EXPECT_EQ(BankAt(1).count, 1);
+         EXPECT_EQ(BankAt(1).fileName.View(), "one.480");
+       }},
+      {"F2 saves", kScanF2, "Save", "two.480",
+       [](Session&) { EXPECT_EQ(ReadFileBytes("two.480").size(), 48u * 2); }},
+      {"Del erases", kScanDelete, "Erase", "three.480",
+       [](Session& s) {
+         ASSERT_TRUE(ShowsMessage("Delete three.480 ?"));
+         ConfirmOk(s);
+         EXPECT_FALSE(PathExists("three.480"));
+       }},
+  };
+  WriteFileBytes("one.480", Bytes(48, 0x41));
+  WriteFileBytes("three.480", {1});
+  for (const MenuKeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowBanks(s_, {{"One", "Two"}});
+    s_.Type("ab");  // typed text waits for the next name; the key is taken behind it
+    s_.ExtendedKey(c.scanCode);
+    s_.WaitIdle();
+    ASSERT_TRUE(SelectorOpen());
+    EXPECT_TRUE(
+        ShowsText(464 - 4 * static_cast<int>(std::strlen(c.selectorTitle)), 167, c.selectorTitle));
+    TypeName(s_, c.name);
+    AcceptSelector(s_);
+    c.finish(s_);
+  }
 }
 
 TEST_F(FileMenuTest, EraseAsksAndDeletesOnlyOnOk) {

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
+#include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 
@@ -125,6 +129,7 @@ TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
   for (const ImportCase& c : cases) {
     std::vector<std::string> names(static_cast<size_t>(c.voicesBefore), "Mine");
     ShowBanks(s_, {names});
+    s_.Run([] { EditBuffer() = Counting(7); });
     ChooseFileItem(s_, FileItem::Import);
     EXPECT_TRUE(ShowsMessage("Import from ?"));
     ChooseImportFrom(s_, true);
@@ -139,13 +144,34 @@ TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
     }
     EXPECT_EQ(RowsShown(1).size(), static_cast<size_t>(c.voicesAfter))
         << "the bank is drawn before the message";
-    EXPECT_EQ(DataOf(EditBuffer()), DataOf(Counting(30))) << "the last message read";
+    EXPECT_EQ(DataOf(EditBuffer()), DataOf(Counting(7))) << "the working voice stays";
     if (*c.message != '\0') {
       EXPECT_TRUE(ShowsMessage(c.message)) << "from " << c.voicesBefore;
       PressOk(s_);
     }
     EXPECT_FALSE(ShowsMessage("Only 3 voices were imported !"));
   }
+}
+
+// An import adds voices to the bank and leaves the working voice alone: Export
+// still writes the voice last played, and the editor's Cancel leaves it so.
+TEST_F(VoiceFileTest, AnImportLeavesTheWorkingVoiceThatExportAndTheEditorSee) {
+  WriteFileBytes("two.syx", Join({Message(Counting(10), 1), Message(Counting(20), 2)}));
+  ShowBanks(s_, {{"Mine"}});
+  s_.Click(76, 60);  // plays "Mine"
+  ChooseFileItem(s_, FileItem::Import);
+  ChooseImportFrom(s_, true);
+  TypeName(s_, "two.syx");
+  AcceptSelector(s_);
+  ASSERT_EQ(BankAt(1).count, 3);
+  RunWithName(s_, FileItem::Export, "after.syx");
+  EXPECT_EQ(ReadFileBytes("after.syx"), Message(TestVoice(1), 1));
+  s_.Click(584, 336);  // EDIT on "Mine"
+  s_.Click(527, 453);  // Cancel
+  RunWithName(s_, FileItem::Export, "cancel.syx");
+  EXPECT_EQ(ReadFileBytes("cancel.syx"), Message(TestVoice(1), 1));
+  EXPECT_EQ(DataOf(SlotAt(1, 1).data), DataOf(TestVoice(1)));
+  EXPECT_EQ(DataOf(SlotAt(1, 3).data), DataOf(Counting(20)));
 }
 
 TEST_F(VoiceFileTest, AnImportThatFindsNoVoiceSaysSo) {
@@ -370,6 +396,45 @@ TEST_F(BulkDumpTest, AKeyWhileNothingArrivesEndsTheWaitAndNotTheProgram) {
   EXPECT_EQ(RowsShown(1), (std::vector<std::string>{"Mine"}));
   s_.Click(317, 400);  // the main loop answers again
   EXPECT_FALSE(s_.Ended());
+}
+
+// The headless host with every pass of the idle wait counted (each pass
+// presents the screen once).
+std::atomic<long> gWaitPasses{0};
+const HostBackend& CountingHost() {
+  static const HostBackend host = [] {
+    HostBackend h = kHeadlessHost;
+    h.name = "counting";
+    h.present = [] {
+      ++gWaitPasses;
+      kHeadlessHost.present();
+    };
+    return h;
+  }();
+  return host;
+}
+
+// The instrument paces its dump at MIDI's rate (360 bytes in about 115 ms):
+// between its bytes the wait sleeps until the next one is due instead of
+// passing again and again.
+TEST(BulkDumpWait, SleepsBetweenThePacedBytesOfTheInstrumentsDump) {
+  TempDir dir;
+  Session s(nullptr, &CountingHost());
+  s.WaitIdle();
+  ChooseFileItem(s, FileItem::Import);
+  ChooseImportFrom(s, false);
+  ASSERT_TRUE(ShowsText(205, 230, "Ready for Memory Bulk Dump !"));
+  gWaitPasses = 0;
+  s.StartBulkDump();
+  for (int waited = 0; waited < 5000 && ShowsText(225, 260, "Press any key to cancel");
+       waited += 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  ASSERT_EQ(BankAt(1).count, 5);
+  const long bytes = 5 * 72;
+  EXPECT_LE(gWaitPasses.load(), bytes + 40) << "passes of the wait while the dump came";
+  EXPECT_GT(gWaitPasses.load(), 0);
 }
 
 TEST_F(VoiceFileTest, CancelInTheQuestionChangesNothing) {

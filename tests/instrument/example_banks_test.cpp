@@ -233,12 +233,14 @@ constexpr int Carrier(int code) {
 }
 
 int FieldOf(const uint8_t bytes[kFmVoiceBytes], const ParameterRow& row) {
-  return bytes[row.byte - 1] >> row.shift & ((1 << row.width) - 1);
+  const VoiceField& f = kVoiceFields[row.field];
+  return bytes[f.byte - 1] >> f.shift & ((1 << f.width) - 1);
 }
 
 void SetField(uint8_t bytes[kFmVoiceBytes], const ParameterRow& row, int value) {
-  const int mask = ((1 << row.width) - 1) << row.shift;
-  bytes[row.byte - 1] = static_cast<uint8_t>((bytes[row.byte - 1] & ~mask) | (value << row.shift));
+  const VoiceField& f = kVoiceFields[row.field];
+  const int mask = ((1 << f.width) - 1) << f.shift;
+  bytes[f.byte - 1] = static_cast<uint8_t>((bytes[f.byte - 1] & ~mask) | (value << f.shift));
 }
 
 // The energy of the difference against the original's, in dB.
@@ -291,14 +293,14 @@ const HeardCase kHeardCases[] = {
     {"modulator RR", kRr, -1, 15, 60},
     {"carrier RR", Carrier(kRr), -1, 15, 60},
     {"carrier SRR", Carrier(kSrr), -1, 15, 60},
-    {"SUSTAIN", kSustain, 1, 0, 60},
+    {"SUSTAIN", kSustainCode, 1, 0, 60},
     {"modulator AMPMOD", kAmpmod, 1, 0, 60},
     {"carrier AMPMOD", Carrier(kAmpmod), 1, 0, 60},
-    {"TREMOLO LEVEL", kTremolo, -1, 0, 60},
-    {"VIBRATO", kVibrato, 1, 0, 60},
-    {"DELAY", kDelay, -1, 0, 60},
-    {"FEEDBACK", kFeedback, -1, 0, 60},
-    {"global LEVEL", kGlobalLevel, -1, 7, 60},
+    {"TREMOLO LEVEL", kTremoloCode, -1, 0, 60},
+    {"VIBRATO", kVibratoCode, 1, 0, 60},
+    {"DELAY", kDelayCode, -1, 0, 60},
+    {"FEEDBACK", kFeedbackCode, -1, 0, 60},
+    {"global LEVEL", kGlobalLevelCode, -1, 7, 60},
 };
 
 constexpr double kHeardDb = -20;  // the difference's energy against the voice's

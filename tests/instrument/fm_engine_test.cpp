@@ -44,16 +44,16 @@ struct Voice {
   uint8_t bytes[kFmVoiceBytes] = {};
   // Writes the field of the editor's control code, as StepParameter stores it.
   Voice& Set(int code, int value) {
-    const ParameterRow& row = kParameterMap[code - 1];
-    const int mask = ((1 << row.width) - 1) << row.shift;
-    uint8_t& b = bytes[row.byte - 1];
-    b = static_cast<uint8_t>((b & ~mask) | ((value << row.shift) & mask));
+    const VoiceField& f = kVoiceFields[kParameterMap[code - 1].field];
+    const int mask = ((1 << f.width) - 1) << f.shift;
+    uint8_t& b = bytes[f.byte - 1];
+    b = static_cast<uint8_t>((b & ~mask) | ((value << f.shift) & mask));
     return *this;
   }
   Voice& SetOp(int op, int code, int value) { return Set(OnOperator(op, code), value); }
   int Get(int code) const {
-    const ParameterRow& row = kParameterMap[code - 1];
-    return (bytes[row.byte - 1] >> row.shift) & ((1 << row.width) - 1);
+    const VoiceField& f = kVoiceFields[kParameterMap[code - 1].field];
+    return (bytes[f.byte - 1] >> f.shift) & ((1 << f.width) - 1);
   }
 };
 
@@ -67,7 +67,7 @@ Voice SineVoice() {
     v.SetOp(op, kSrr, 15);
   }
   v.SetOp(kFmModulator, kLevel, 99).SetOp(kFmCarrier, kLevel, 0);
-  v.Set(kGlobalLevel, 7);
+  v.Set(kGlobalLevelCode, 7);
   return v;
 }
 
@@ -82,7 +82,11 @@ Voice RichVoice() {
   v.SetOp(1, kHi, 2).SetOp(1, kKeyRate, 2).SetOp(1, kAr, 55).SetOp(1, kAmpmod, 1);
   v.SetOp(1, kD1r, 35).SetOp(1, kD2r, 25).SetOp(1, kD1l, 4).SetOp(1, kRr, 9).SetOp(1, kSrr, 6);
   v.SetOp(1, kForm, 1);
-  v.Set(kFeedback, 3).Set(kGlobalLevel, 5).Set(kTremolo, 2).Set(kDelay, 5).Set(kVibrato, 1);
+  v.Set(kFeedbackCode, 3)
+      .Set(kGlobalLevelCode, 5)
+      .Set(kTremoloCode, 2)
+      .Set(kDelayCode, 5)
+      .Set(kVibratoCode, 1);
   return v;
 }
 
@@ -201,6 +205,32 @@ double Peak(const std::vector<float>& x, int from, int to) {
   return peak;
 }
 
+// The output stage's DC blocker: what it passes of a sine at hz, and the
+// mix before it (its inverse), for the tests of a wave's shape.
+double BlockerGain(double hz) {
+  return hz / std::hypot(hz, kFmDcBlockerHz);
+}
+
+std::vector<float> BeforeBlocker(const std::vector<float>& y) {
+  const double pole = std::exp(-2 * std::numbers::pi * kFmDcBlockerHz / kSampleRate);
+  std::vector<float> x(y.size());
+  double in = 0, out = 0;
+  for (size_t n = 0; n < y.size(); ++n) {
+    in += y[n] - pole * out;
+    out = y[n];
+    x[n] = static_cast<float>(in);
+  }
+  return x;
+}
+
+// The last sample above -100 dB of full scale.
+int LastAudible(const std::vector<float>& x) {
+  int last = 0;
+  for (int n = 0; n < static_cast<int>(x.size()); ++n)
+    if (std::abs(x[n]) > 1e-5f) last = n;
+  return last;
+}
+
 // ---- Pitch and spectrum --------------------------------------------------------
 
 struct PureCase {
@@ -300,7 +330,7 @@ TEST_F(FmEngineTest, FeedbackAddsHarmonics) {
     SCOPED_TRACE("FEEDBACK " + std::to_string(feedback));
     FmStart(*engine);
     Voice v = SineVoice();
-    v.SetOp(kFmModulator, kLevel, 60).Set(kFeedback, feedback);
+    v.SetOp(kFmModulator, kLevel, 60).Set(kFeedbackCode, feedback);
     const std::vector<float> x = Play(v, 57, 1, 0.4);
     const double upper = UpperHarmonicsDb(x, Frames(0.2), 4800, 220);
     if (feedback == 0) {
@@ -320,7 +350,7 @@ TEST_F(FmEngineTest, FeedbackAddsHarmonics) {
 TEST_F(FmEngineTest, EachFormHasTheShapeOfTheWaveformGraph) {
   const int note = 57;
   const double hz = NoteHz(note);
-  const std::vector<float> sine = Play(SineVoice(), note, 1, 0.3);
+  const std::vector<float> sine = BeforeBlocker(Play(SineVoice(), note, 1, 0.3));
   const std::vector<double> amplitude = SineEnvelope(sine, hz);
   struct FormCase {
     int form;
@@ -336,14 +366,14 @@ TEST_F(FmEngineTest, EachFormHasTheShapeOfTheWaveformGraph) {
     FmStart(*engine);
     Voice v = SineVoice();
     v.SetOp(kFmCarrier, kForm, c.form);
-    const std::vector<float> x = Play(v, note, 1, 0.3);
+    const std::vector<float> x = BeforeBlocker(Play(v, note, 1, 0.3));
     int zeros = 0;
     for (int n = Frames(0.2); n < Frames(0.25); ++n) {
       const double a = amplitude[n];
       ASSERT_NEAR(a, kFullPeak, 0.01 * kFullPeak);
       ASSERT_NEAR(x[n], a * c.shape(sine[n] / a), 1e-3 * a) << "frame " << n;
       if (c.form >= 2 && sine[n] < 0) {
-        ASSERT_EQ(x[n], 0.0f) << "frame " << n;  // the negative half is flat
+        ASSERT_NEAR(x[n], 0.0f, 1e-5) << "frame " << n;  // the negative half is flat
         ++zeros;
       }
     }
@@ -405,8 +435,8 @@ TEST_F(FmEngineTest, EachRateShortensItsSegmentStepByStep) {
       {"RR", OnOperator(kFmCarrier, kRr), 15, [](Voice&) {}, kHold, 12, FmReleaseSeconds,
        12 / 96.0},
       {"SRR with SUSTAIN", OnOperator(kFmCarrier, kSrr), 15,
-       [](Voice& v) { v.Set(kSustain, 1).SetOp(kFmCarrier, kRr, 0); }, kHold, 12, FmReleaseSeconds,
-       12 / 96.0},
+       [](Voice& v) { v.Set(kSustainCode, 1).SetOp(kFmCarrier, kRr, 0); }, kHold, 12,
+       FmReleaseSeconds, 12 / 96.0},
   };
   for (const RateCase& c : cases) {
     const bool attack = c.code == OnOperator(kFmCarrier, kAr);
@@ -441,10 +471,9 @@ TEST_F(FmEngineTest, ReleaseEndsTheNote) {
     Voice v = SineVoice();
     v.SetOp(kFmCarrier, kRr, rr);
     const int off = Frames(0.1), limit = off + Frames(FmReleaseSeconds(rr) + 0.01);
-    std::vector<float> x = Play(v, 60, 0.1, 0.1 + FmReleaseSeconds(rr) + 0.05);
-    int last = 0;
-    for (int n = 0; n < static_cast<int>(x.size()); ++n)
-      if (x[n] != 0.0f) last = n;
+    // The blocker's tail settles within a tenth of a second more.
+    std::vector<float> x = Play(v, 60, 0.1, 0.1 + FmReleaseSeconds(rr) + 0.15);
+    const int last = LastAudible(BeforeBlocker(x));
     EXPECT_GT(last, off);
     EXPECT_LT(last, limit);
     EXPECT_FALSE(FmSounding(*engine));
@@ -460,7 +489,7 @@ TEST_F(FmEngineTest, SustainSwitchChoosesWhichReleaseRateCounts) {
   const Case cases[] = {{0, OnOperator(kFmCarrier, kSrr)}, {1, OnOperator(kFmCarrier, kRr)}};
   for (const Case& c : cases) {
     Voice v = SineVoice();
-    v.Set(kSustain, c.sustain).SetOp(kFmCarrier, kRr, 9).SetOp(kFmCarrier, kSrr, 9);
+    v.Set(kSustainCode, c.sustain).SetOp(kFmCarrier, kRr, 9).SetOp(kFmCarrier, kSrr, 9);
     FmStart(*engine);
     const std::vector<float> before = Play(v, 60, 0.1, 0.6);
     v.Set(c.changedCode, 3);
@@ -493,7 +522,7 @@ TEST_F(FmEngineTest, LevelsFallStepByStepAndOnlyStored99IsSilent) {
   for (int global = 0; global <= 7; ++global) {
     FmStart(*engine);
     Voice v = SineVoice();
-    v.Set(kGlobalLevel, global);
+    v.Set(kGlobalLevelCode, global);
     const double peak = Peak(Play(v, 69, 1, 0.15), Frames(0.1), Frames(0.15));
     EXPECT_GT(peak, previous) << "global LEVEL " << global;
     EXPECT_GT(Db(peak / kFullPeak), -30) << "global LEVEL " << global << " is never silent";
@@ -571,12 +600,11 @@ TEST_F(FmEngineTest, SixteenNotesAtOnceAndMoreStealTheOldestSmoothly) {
   const std::vector<float> x = Render(events, Frames(2.2));
   const int n = Frames(1);  // 1 Hz bins
   for (int i = 0; i < kFmPolyphony; ++i) {
-    EXPECT_NEAR(AmplitudeAt(x, Frames(0.05), n, NoteHz(ChordNote(i))), ChordAmplitude(i),
-                0.03 * ChordAmplitude(i))
+    const double expected = ChordAmplitude(i) * BlockerGain(NoteHz(ChordNote(i)));
+    EXPECT_NEAR(AmplitudeAt(x, Frames(0.05), n, NoteHz(ChordNote(i))), expected, 0.03 * expected)
         << "note " << ChordNote(i) << " before the steal";
     if (i > 0) {
-      EXPECT_NEAR(AmplitudeAt(x, Frames(1.15), n, NoteHz(ChordNote(i))), ChordAmplitude(i),
-                  0.06 * ChordAmplitude(i))
+      EXPECT_NEAR(AmplitudeAt(x, Frames(1.15), n, NoteHz(ChordNote(i))), expected, 0.06 * expected)
           << "note " << ChordNote(i) << " after the steal";
     }
   }
@@ -603,7 +631,7 @@ TEST_F(FmEngineTest, OldestReleasedNoteYieldsBeforeTheOldestHeld) {
   EXPECT_LT(MaxJump(x, 1, static_cast<int>(x.size())), SmoothBound());
 }
 
-TEST_F(FmEngineTest, StolenNoteFadesOutWithin2Ms) {
+TEST_F(FmEngineTest, StolenNoteFadesOutWithinItsFadeTime) {
   // The same chord with and without its oldest note; the spare note plays a
   // silent voice, so the difference is the stolen note alone.
   Voice silent = SineVoice();
@@ -617,14 +645,16 @@ TEST_F(FmEngineTest, StolenNoteFadesOutWithin2Ms) {
     events.push_back({steal, MakeFmNoteOn(1, kSpareNote, 127)});
     return events;
   };
-  const std::vector<float> all = Render(chord(true), Frames(0.3), 100);
+  const std::vector<float> all = BeforeBlocker(Render(chord(true), Frames(0.3), 100));
   FmStart(*engine);
-  const std::vector<float> others = Render(chord(false), Frames(0.3), 100);
+  const std::vector<float> others = BeforeBlocker(Render(chord(false), Frames(0.3), 100));
   std::vector<float> stolen(all.size());
   for (size_t i = 0; i < all.size(); ++i) stolen[i] = all[i] - others[i];
   EXPECT_GT(Peak(stolen, steal - Frames(0.05), steal), 0.9 * ChordAmplitude(0));
   // Gone, but for the rounding of sums taken in another order.
-  EXPECT_LT(Peak(stolen, steal + Frames(0.002), static_cast<int>(stolen.size())), 1e-6);
+  const int gone = steal + Frames(kFmStealFadeSeconds) + kFmBlockFrames;
+  EXPECT_GT(Peak(stolen, gone - Frames(0.003), gone - Frames(0.002)), 1e-3) << "a fade, not a cut";
+  EXPECT_LT(Peak(stolen, gone, static_cast<int>(stolen.size())), 1e-5);
   EXPECT_LT(
       MaxJump(stolen, steal - 100, steal + 200),
       ChordAmplitude(0) * (2 * std::numbers::pi * NoteHz(kLoudNote) / kSampleRate + 1.0 / 40));
@@ -668,19 +698,54 @@ TEST_F(FmEngineTest, ChannelsPlayTheMemoryTheirProgramChose) {
   }
 }
 
-TEST_F(FmEngineTest, NotesKeepTheVoiceTheirMemoryHeldWhenTheyStarted) {
-  Voice first = SineVoice(), second = SineVoice();
-  second.SetOp(kFmCarrier, kFreq, 3);
-  const std::vector<float> x = Render({{0, MakeFmStoreVoice(0, first.bytes)},
-                                       {0, MakeFmNoteOn(0, 45, 127)},
-                                       {Frames(0.1), MakeFmStoreVoice(0, second.bytes)},
-                                       {Frames(0.3), MakeFmNoteOn(1, 45, 127)}},
-                                      Frames(0.6));
+TEST_F(FmEngineTest, AVoiceStoredToTheMemoryOfAHeldNoteReachesItWithoutAClick) {
+  // Note 45 held on memory 0 and, for the first case, a note on memory 1
+  // beside it; the edit comes mid-buffer at `edit`.
+  struct EditCase {
+    const char* what;
+    void (*change)(Voice& v);
+    double hz;       // in multiples of the note's pitch: where the change is heard
+    double atLeast;  // its amplitude after the edit
+  };
+  const EditCase cases[] = {
+      {"carrier FREQ 1 to 3", [](Voice& v) { v.SetOp(kFmCarrier, kFreq, 3); }, 3, 0.95 * kFullPeak},
+      {"carrier LEVEL stored 0 to 12", [](Voice& v) { v.SetOp(kFmCarrier, kLevel, 12); }, 1,
+       0.95 * kFullPeak * std::pow(10.0, -9.0 / 20)},
+      {"modulator LEVEL stored 99 to 40", [](Voice& v) { v.SetOp(kFmModulator, kLevel, 40); }, 2,
+       0.1 * kFullPeak},
+      {"FEEDBACK 0 to 4 under a modulator at 40",
+       [](Voice& v) { v.SetOp(kFmModulator, kLevel, 40).Set(kFeedback, 4); }, 3, 0.01 * kFullPeak},
+  };
+  const int edit = Frames(0.2) + 13;
   const double base = NoteHz(45);
-  EXPECT_NEAR(AmplitudeAt(x, Frames(0.1), 9600, base), kFullPeak, 0.02 * kFullPeak);
-  EXPECT_LT(AmplitudeAt(x, Frames(0.1), 9600, 3 * base), 0.01 * kFullPeak);
-  EXPECT_NEAR(AmplitudeAt(x, Frames(0.4), 9600, base), kFullPeak, 0.02 * kFullPeak);
-  EXPECT_NEAR(AmplitudeAt(x, Frames(0.4), 9600, 3 * base), kFullPeak, 0.02 * kFullPeak);
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    FmStart(*engine);
+    Voice before = SineVoice(), after = SineVoice();
+    c.change(after);
+    const bool other = &c == &cases[0];
+    std::vector<Timed> events = {{0, MakeFmStoreVoice(0, before.bytes)},
+                                 {0, MakeFmNoteOn(0, 45, 127)},
+                                 {edit, MakeFmStoreVoice(0, after.bytes)}};
+    if (other) {
+      events.push_back({0, MakeFmStoreVoice(1, before.bytes)});
+      events.push_back({0, MakeFmProgramChange(1, kFmFirstProgram + 1)});
+      events.push_back({0, MakeFmNoteOn(1, 57, 127)});
+    }
+    const std::vector<float> x = Render(events, Frames(0.5));
+    EXPECT_GE(AmplitudeAt(x, Frames(0.3), 4800, c.hz * base), c.atLeast) << "the edit is heard";
+    if (c.hz != 1) {
+      EXPECT_LT(AmplitudeAt(x, Frames(0.05), 4800, c.hz * base), 0.01 * c.atLeast)
+          << "not before it";
+    }
+    if (other) {
+      EXPECT_NEAR(AmplitudeAt(x, Frames(0.3), 4800, 2 * base), kFullPeak, 0.02 * kFullPeak)
+          << "the note on another memory keeps its voice";
+    }
+    const double steady =
+        std::max(MaxJump(x, Frames(0.1), Frames(0.19)), MaxJump(x, Frames(0.3), Frames(0.45)));
+    EXPECT_LE(MaxJump(x, edit - 64, edit + 256), 2 * steady) << "a jump at the edit";
+  }
 }
 
 TEST_F(FmEngineTest, EmptyMemoryAndNoteOffsStopWhatTheyShould) {
@@ -699,7 +764,7 @@ TEST_F(FmEngineTest, EmptyMemoryAndNoteOffsStopWhatTheyShould) {
   EXPECT_NEAR(AmplitudeAt(x, Frames(0.1), 4800, NoteHz(60)), kFullPeak, 0.02 * kFullPeak);
   EXPECT_LT(AmplitudeAt(x, Frames(0.25), 2400, NoteHz(60)), 0.01 * kFullPeak);
   EXPECT_NEAR(AmplitudeAt(x, Frames(0.25), 2400, NoteHz(64)), kFullPeak, 0.02 * kFullPeak);
-  EXPECT_EQ(Peak(x, Frames(0.35), Frames(0.5)), 0.0);
+  EXPECT_LT(Peak(BeforeBlocker(x), Frames(0.35), Frames(0.5)), 1e-5);
   EXPECT_FALSE(FmSounding(*engine));
 }
 
@@ -746,12 +811,240 @@ TEST_F(FmEngineTest, NotesPostedFromAnotherThreadAllArriveWhileItRenders) {
 
 TEST_F(FmEngineTest, ManyLoudNotesStayWithinFullScale) {
   Voice v = RichVoice();
-  v.SetOp(kFmCarrier, kLevel, 0).Set(kGlobalLevel, 7);
+  v.SetOp(kFmCarrier, kLevel, 0).Set(kGlobalLevelCode, 7);
   std::vector<Timed> events = {{0, MakeFmStoreVoice(0, v.bytes)}};
   for (int i = 0; i < kFmPolyphony; ++i) events.push_back({0, MakeFmNoteOn(0, 60 + i, 127)});
   const std::vector<float> x = Render(events, Frames(0.3));
   EXPECT_LE(Peak(x, 0, static_cast<int>(x.size())), 1.0);
   EXPECT_GT(Peak(x, 0, static_cast<int>(x.size())), 0.5);
+}
+
+// ---- Event timing and keys ---------------------------------------------------------
+
+// Each event at its frame of one buffer.
+std::vector<float> RenderOneBuffer(FmEngine& engine, const std::vector<FmEvent>& events,
+                                   int frames) {
+  for (const FmEvent& e : events) EXPECT_TRUE(FmPost(engine, e));
+  std::vector<float> stereo(2 * static_cast<size_t>(frames));
+  FmRender(engine, stereo.data(), frames);
+  std::vector<float> left(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i) left[i] = stereo[2 * i];
+  return left;
+}
+
+int FirstSounding(const std::vector<float>& x) {
+  for (int n = 0; n < static_cast<int>(x.size()); ++n)
+    if (x[n] != 0.0f) return n;
+  return -1;
+}
+
+TEST_F(FmEngineTest, EachEventTakesEffectAtItsFrameOfTheBuffer) {
+  struct Case {
+    int noteOnFrame, firstSample;
+  };
+  // A frame past the buffer falls on its last.
+  const Case cases[] = {{0, 0}, {1, 1}, {100, 100}, {255, 255}, {300, 255}};
+  const Voice v = SineVoice();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("note on at frame " + std::to_string(c.noteOnFrame));
+    FmStart(*engine);
+    // The note's first sample is its phase 0: the sine starts one sample later.
+    const std::vector<float> x = RenderOneBuffer(
+        *engine, {MakeFmStoreVoice(0, v.bytes), FmAtFrame(MakeFmNoteOn(0, 69, 127), c.noteOnFrame)},
+        256);
+    EXPECT_EQ(FirstSounding(x), std::min(c.firstSample + 1, 256) == 256 ? -1 : c.firstSample + 1);
+  }
+  // An event never overtakes one posted before it.
+  FmStart(*engine);
+  const std::vector<float> x =
+      RenderOneBuffer(*engine,
+                      {MakeFmStoreVoice(0, v.bytes), FmAtFrame(MakeFmNoteOn(0, 69, 127), 100),
+                       FmAtFrame(MakeFmNoteOn(0, 76, 127), 40)},
+                      256);
+  EXPECT_EQ(FirstSounding(x), 101);
+}
+
+TEST_F(FmEngineTest, ANoteEndedBeforeItsFirstSampleIsStillHeard) {
+  // Note on and note off inside one 256-frame buffer, against the same note
+  // held for 10 ms.
+  struct Case {
+    const char* what;
+    int ar, d1r, d1l;  // the carrier's
+    int on, off;       // frames of the first buffer
+  };
+  const Case cases[] = {
+      {"held sine, off a frame after on", 63, 63, 0, 10, 11},
+      {"held sine, off at the same frame", 63, 63, 0, 100, 100},
+      {"drum, off 10 frames after on", 63, 46, 8, 10, 20},
+      {"attack of 3 ms", 58, 63, 0, 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Voice v = SineVoice();
+    v.SetOp(kFmCarrier, kAr, c.ar).SetOp(kFmCarrier, kD1r, c.d1r).SetOp(kFmCarrier, kD1l, c.d1l);
+    v.SetOp(kFmCarrier, kD2r, c.d1l > 0 ? 44 : 0);
+    FmStart(*engine);
+    std::vector<float> x =
+        RenderOneBuffer(*engine,
+                        {MakeFmStoreVoice(0, v.bytes), FmAtFrame(MakeFmNoteOn(0, 69, 127), c.on),
+                         FmAtFrame(MakeFmNoteOff(0, 69), c.off)},
+                        256);
+    const std::vector<float> rest = Render({}, Frames(0.1));
+    x.insert(x.end(), rest.begin(), rest.end());
+    FmStart(*engine);
+    const std::vector<float> held = Play(v, 69, 0.01, 0.1);
+    const double ratio =
+        Peak(x, 0, static_cast<int>(x.size())) / Peak(held, 0, static_cast<int>(held.size()));
+    EXPECT_GT(Db(ratio), -6);
+    EXPECT_LT(Db(ratio), 1);
+  }
+}
+
+TEST_F(FmEngineTest, AKeyStruckAgainRestrikesItsNoteAndSoundsUntilItsLastNoteOff) {
+  // Times in seconds; -1 ends a list. The sine's amplitude is read over 50 ms
+  // from each time: a key sounds once (never twice as loud, never cancelled).
+  struct At {
+    double seconds, amplitude;  // in full notes
+  };
+  struct Case {
+    const char* what;
+    std::vector<Timed> events;
+    std::vector<At> expect;
+    int together = 1;  // notes sounding at once at most
+  };
+  const int on = 0;
+  const Case cases[] = {
+      {"overlapping repeats as a sequencer sends them",
+       {{on, MakeFmNoteOn(0, 69, 127)},
+        {Frames(0.5) + 77, MakeFmNoteOn(0, 69, 127)},
+        {Frames(0.6), MakeFmNoteOff(0, 69)},
+        {Frames(1.5), MakeFmNoteOff(0, 69)}},
+       {{0.2, 1}, {0.7, 1}, {1.3, 1}, {1.7, 0}}},
+      {"struck again without a note off, at another phase",
+       {{on, MakeFmNoteOn(0, 69, 127)}, {Frames(0.3) + 5, MakeFmNoteOn(0, 69, 127)}},
+       {{0.2, 1}, {0.5, 1}, {1.0, 1}}},
+      {"struck again softer",
+       {{on, MakeFmNoteOn(0, 69, 127)}, {Frames(0.3) + 5, MakeFmNoteOn(0, 69, 90)}},
+       {{0.2, 1}, {0.5, (90 / 127.0) * (90 / 127.0)}}},
+      {"all notes off ends a key struck three times",
+       {{on, MakeFmNoteOn(0, 69, 127)},
+        {Frames(0.1), MakeFmNoteOn(0, 69, 127)},
+        {Frames(0.2), MakeFmNoteOn(0, 69, 127)},
+        {Frames(0.4), MakeFmAllNotesOff(0)}},
+       {{0.3, 1}, {0.6, 0}}},
+      {"the same key on another channel is another note",
+       {{on, MakeFmNoteOn(0, 69, 127)},
+        {Frames(0.2), MakeFmNoteOn(1, 69, 127)},
+        {Frames(0.4), MakeFmNoteOff(0, 69)}},
+       {{0.5, 1}},
+       2},
+  };
+  Voice v = SineVoice();
+  v.SetOp(kFmCarrier, kRr, 12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FmStart(*engine);
+    std::vector<Timed> events = c.events;
+    events.insert(events.begin(), {0, MakeFmStoreVoice(0, v.bytes)});
+    const std::vector<float> x = Render(events, Frames(2));
+    for (const At& at : c.expect) {
+      EXPECT_NEAR(AmplitudeAt(x, Frames(at.seconds), 2400, 440) / kFullPeak, at.amplitude, 0.03)
+          << "at " << at.seconds << " s";
+    }
+    EXPECT_LT(MaxJump(x, 1, static_cast<int>(x.size())),
+              1.1 * c.together * kFullPeak * 2 * std::numbers::pi * 440 / kSampleRate)
+        << "no click";
+  }
+}
+
+// ---- The output stage --------------------------------------------------------------
+
+double Mean(const std::vector<float>& x, int from, int to) {
+  double sum = 0;
+  for (int n = from; n < to; ++n) sum += x[n];
+  return sum / (to - from);
+}
+
+TEST_F(FmEngineTest, HalfWaveFormsCarryNoOffsetPastTheBlocker) {
+  struct Case {
+    int form, notes;
+  };
+  const Case cases[] = {{2, 1}, {3, 1}, {2, 8}, {3, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("FORM " + std::to_string(c.form) + ", " + std::to_string(c.notes) + " notes");
+    FmStart(*engine);
+    Voice v = SineVoice();
+    v.SetOp(kFmCarrier, kForm, c.form);
+    std::vector<Timed> events = {{0, MakeFmStoreVoice(0, v.bytes)}};
+    for (int i = 0; i < c.notes; ++i) events.push_back({0, MakeFmNoteOn(0, 48 + 3 * i, 100)});
+    const std::vector<float> x = Render(events, Frames(1.2));
+    EXPECT_LT(std::abs(Mean(x, Frames(0.1), Frames(0.2))), 0.001);
+    EXPECT_LT(std::abs(Mean(x, Frames(0.2), Frames(1.2))), 0.001);
+    EXPECT_GT(Peak(x, 0, static_cast<int>(x.size())), 0.1) << "and they sound";
+  }
+}
+
+TEST_F(FmEngineTest, TheLimiterKeepsLoudChordsUnderFullScaleAndLeavesOneNoteAlone) {
+  struct Case {
+    int notes;       // at velocity 127, starting together
+    int spacing;     // semitones between them; 0: the same pitch on other channels
+    bool untouched;  // below the limiter's knee: the plain sum
+  };
+  const Case cases[] = {{1, 0, true}, {2, 7, true}, {6, 4, false}, {16, 2, false}, {20, 0, false}};
+  const Voice v = SineVoice();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.notes) + " notes");
+    FmStart(*engine);
+    std::vector<Timed> events;
+    for (int ch = 0; ch < kFmChannels; ++ch)
+      events.push_back({0, MakeFmProgramChange(ch, kFmFirstProgram)});
+    events.push_back({0, MakeFmStoreVoice(0, v.bytes)});
+    for (int i = 0; i < c.notes; ++i)
+      events.push_back(
+          {0, MakeFmNoteOn(c.spacing == 0 ? i % kFmChannels : 0,
+                           48 + c.spacing * i + (c.spacing == 0 ? 12 * (i / 16) : 0), 127)});
+    const std::vector<float> x = Render(events, Frames(0.5));
+    const double peak = Peak(x, 0, static_cast<int>(x.size()));
+    EXPECT_LE(peak, kFmLimiterCeiling);
+    if (c.untouched) {
+      EXPECT_NEAR(peak, c.notes * kFullPeak, 0.05 * kFullPeak * c.notes);
+    } else {
+      EXPECT_GT(peak, kFmLimiterKnee);
+    }
+  }
+}
+
+// The strongest component below 16 kHz off the harmonics of hz, against the
+// strongest on them, in dB.
+double WorstAliasDb(const std::vector<float>& x, int from, double hz) {
+  constexpr int kSize = 9600;  // 5 Hz bins
+  double harmonic = 0, alias = 0;
+  for (double f = 20; f < 16000; f += 5) {
+    const double nearest = std::round(f / hz) * hz;
+    const double a = AmplitudeAt(x, from, kSize, f);
+    if (std::abs(f - nearest) <= 30)
+      harmonic = std::max(harmonic, a);
+    else
+      alias = std::max(alias, a);
+  }
+  return Db(alias / harmonic);
+}
+
+TEST_F(FmEngineTest, ABrightVoiceHighUpFoldsNothingBackBelow16KHz) {
+  struct Case {
+    int note, feedback, modulatorFreq;
+    double worstDb;
+  };
+  const Case cases[] = {{96, 0, 1, -60}, {96, 3, 1, -60}, {84, 0, 3, -60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("note " + std::to_string(c.note) + " FEEDBACK " + std::to_string(c.feedback));
+    FmStart(*engine);
+    Voice v = SineVoice();
+    v.SetOp(kFmModulator, kLevel, 0).SetOp(kFmModulator, kFreq, c.modulatorFreq);
+    v.Set(kFeedback, c.feedback);
+    const std::vector<float> x = Play(v, c.note, 1, 0.5);
+    EXPECT_LT(WorstAliasDb(x, Frames(0.2), NoteHz(c.note)), c.worstDb);
+  }
 }
 
 // ---- Which bits are heard ----------------------------------------------------------
@@ -771,8 +1064,10 @@ std::vector<float> PlayBothSides(FmEngine& engine, const Voice& v) {
 
 TEST_F(FmEngineTest, BitsNoParameterCoversChangeNothing) {
   uint8_t covered[kFmVoiceBytes] = {};
-  for (const ParameterRow& row : kParameterMap)
-    covered[row.byte - 1] |= static_cast<uint8_t>(((1 << row.width) - 1) << row.shift);
+  for (const ParameterRow& row : kParameterMap) {
+    const VoiceField& f = kVoiceFields[row.field];
+    covered[f.byte - 1] |= static_cast<uint8_t>(((1 << f.width) - 1) << f.shift);
+  }
   const Voice base = RichVoice();
   const std::vector<float> reference = PlayBothSides(*engine, base);
   int uncovered = 0;
@@ -794,18 +1089,18 @@ TEST_F(FmEngineTest, EveryParameterIsHeard) {
   int heard = 0;
   for (int code = 1; code <= kParameterCodes; ++code) {
     const ParameterRow& row = kParameterMap[code - 1];
-    if (code > 1 && kParameterMap[code - 2].byte == row.byte &&
-        kParameterMap[code - 2].shift == row.shift)
+    if (code > 1 && kParameterMap[code - 2].field == row.field)
       continue;  // the second arrow of the same parameter
+    const VoiceField& f = kVoiceFields[row.field];
     SCOPED_TRACE("ZoneCode " + std::to_string(code));
     Voice v = base;
     Voice before = base;
-    const bool srr = row.byte == 20 || row.byte == 21;
+    const bool srr = f.byte == 20 || f.byte == 21;
     if (srr) {  // SRR counts only with SUSTAIN on
-      v.Set(kSustain, 1);
-      before.Set(kSustain, 1);
+      v.Set(kSustainCode, 1);
+      before.Set(kSustainCode, 1);
     }
-    const int mask = (1 << row.width) - 1;
+    const int mask = (1 << f.width) - 1;
     v.Set(code, (v.Get(code) + 1) & mask);
     const std::vector<float> changed = PlayBothSides(*engine, v);
     EXPECT_NE(changed, srr ? PlayBothSides(*engine, before) : reference);
@@ -817,7 +1112,7 @@ TEST_F(FmEngineTest, EveryParameterIsHeard) {
 TEST_F(FmEngineTest, VibratoStartsAfterItsDelayAndTremoloDipsTheLevel) {
   // Vibrato: the pitch is steady until DELAY has passed, then swings.
   Voice v = SineVoice();
-  v.Set(kVibrato, 1).Set(kDelay, 25);  // half a second
+  v.Set(kVibratoCode, 1).Set(kDelayCode, 25);  // half a second
   const std::vector<float> x = Play(v, 69, 3, 2);
   auto centsAt = [&](int from, int to) {
     double low = 1e9, high = -1e9, previous = -1;
@@ -840,7 +1135,7 @@ TEST_F(FmEngineTest, VibratoStartsAfterItsDelayAndTremoloDipsTheLevel) {
   for (const int ampmod : {0, 1}) {
     FmStart(*engine);
     Voice t = SineVoice();
-    t.Set(kTremolo, 3).SetOp(kFmCarrier, kAmpmod, ampmod);
+    t.Set(kTremoloCode, 3).SetOp(kFmCarrier, kAmpmod, ampmod);
     const std::vector<double> a = SineEnvelope(Play(t, 69, 2, 1), 440);
     const auto [low, high] = std::minmax_element(a.begin() + Frames(0.1), a.begin() + Frames(0.9));
     EXPECT_NEAR(Db(*high / *low), ampmod ? FmTremoloDb(3) : 0.0, 0.3) << "AMPMOD " << ampmod;
@@ -854,8 +1149,8 @@ TEST_F(FmEngineTest, RenderNoteHoldsReleasesAndStopsAtSilence) {
   const int n =
       FmRenderNote(*engine, kSampleRate, SineVoice().bytes, 69, 0.5, stereo.data(), maxFrames);
   EXPECT_GT(n, Frames(0.5));
-  EXPECT_LT(n, Frames(0.5 + FmReleaseSeconds(15) + 0.02));
-  EXPECT_EQ(stereo[2 * (n - 1)], 0.0f);
+  EXPECT_LT(n, Frames(0.5 + FmReleaseSeconds(15) + 0.15));  // with the blocker's tail
+  EXPECT_LT(std::abs(stereo[2 * (n - 1)]), 1e-5f);
   Voice endless = SineVoice();
   endless.SetOp(kFmCarrier, kRr, 0);
   EXPECT_EQ(FmRenderNote(*engine, kSampleRate, endless.bytes, 69, 9.5, stereo.data(), maxFrames),

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <set>
+#include <thread>
 
 #include "driver/sine_voice.h"
 #include "driver/sound_checks.h"
@@ -120,13 +122,25 @@ TEST_F(VirtualInstrument, TheBulkDumpIsFiveMessagesInOrderPacedAtMidiRate) {
   const auto start = std::chrono::steady_clock::now();
   VirtualInstrumentStartBulkDump();
   Bytes got;
+  int pacedAhead = 0;  // looks that found the next byte not yet due
   while (got.size() < 5u * kVoiceDumpBytes) {
-    EXPECT_TRUE(kVirtualInstrumentPort.inputPending());  // bytes still due
-    if (kVirtualInstrumentPort.readStatus() & kMpuStatusInputEmpty)
+    // Pending means a byte is there to read: one still paced is not, or the
+    // program's idle wait would spin until it came.
+    const bool pending = kVirtualInstrumentPort.inputPending();
+    const uint8_t status = kVirtualInstrumentPort.readStatus();
+    if (pending) {
+      EXPECT_EQ(status & kMpuStatusInputEmpty, 0);
+    } else {
+      ++pacedAhead;
+    }
+    EXPECT_TRUE(VirtualInstrumentSending());
+    if (status & kMpuStatusInputEmpty)
       kVirtualInstrumentPort.await(kMpuStatusInputEmpty, 10000);
     else
       got.push_back(kVirtualInstrumentPort.readData());
   }
+  EXPECT_GT(pacedAhead, 0);
+  EXPECT_FALSE(VirtualInstrumentSending());
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(kVirtualInstrumentPort.inputPending());
   Bytes want;
@@ -223,4 +237,37 @@ TEST_F(InstrumentSound, AChannelOnAProgramWithNoMemoryIsSilent) {
   EXPECT_EQ(PeakOf(Render(0.2), 2, 0), 0);
   Write({0x90, 60, 100});  // channel 1 still plays memory 0
   EXPECT_GT(PeakOf(Render(0.2), 2, 0), 0.05);
+}
+
+TEST_F(InstrumentSound, ANotePlayedBetweenBuffersFallsAsFarIntoTheNextOne) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kFrames = 256;
+  constexpr double kBufferMs = 1000.0 * kFrames / kSampleRate;
+  auto framesOf = [](Clock::duration d) {
+    return std::chrono::duration<double>(d).count() * kSampleRate;
+  };
+  Write(Message(SineVoice(), 0));
+  std::vector<float> buffer(2 * kFrames);
+  for (const double waitMs : {0.0, 1.5, 3.0, 4.5}) {
+    SCOPED_TRACE("played " + std::to_string(waitMs) + " ms after a buffer began");
+    Render(0.3);  // the last note and the output's tail gone: silence is exact zeros
+    const Clock::time_point before = Clock::now();
+    RenderVirtualInstrument(nullptr, buffer.data(), kFrames);  // silent: begins the timing
+    const Clock::time_point after = Clock::now();
+    std::this_thread::sleep_until(before + std::chrono::microseconds(int(waitMs * 1000)));
+    const Clock::time_point played = Clock::now();
+    Write({0x90, 69, 127});
+    const Clock::time_point written = Clock::now();
+    RenderVirtualInstrument(nullptr, buffer.data(), kFrames);
+    Write({0x80, 69, 0});
+    Render(0.1);
+    if (framesOf(written - before) >= kFrames) continue;  // a loaded machine overslept
+    int first = -1;
+    for (int i = 0; i < kFrames && first < 0; ++i)
+      if (buffer[2 * i] != 0.0f) first = i;
+    // The note's first sample is phase 0: the sound begins one sample later.
+    EXPECT_GE(first, std::floor(framesOf(played - after)) + 1);
+    EXPECT_LE(first, std::ceil(framesOf(written - before)) + 1);
+    EXPECT_LT(waitMs, kBufferMs);
+  }
 }

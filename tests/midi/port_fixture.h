@@ -28,10 +28,10 @@ class PortTest : public testing::Test {
   // With the screen up, a time-out no longer ends the program.
   void OpenScreen() { HostOpenWindow(); }
 
-  // Brings the thru into a state as MIDI in does (a note on for channel 5,
-  // then its note number), and forgets the port accesses that took.
+  // Brings the thru into a state as MIDI in does (a note on or off for
+  // channel 5, then its note number), and forgets the port accesses that took.
   void BringThruTo(ThruState state) {
-    static const std::vector<uint8_t> kLeads[] = {{}, {0x94}, {0x94, 0x3C}};
+    static const std::vector<uint8_t> kLeads[] = {{}, {0x94}, {0x94, 0x3C}, {0x84}, {0x84, 0x3C}};
     ResetSplitThru();
     ScriptInput(kLeads[state]);
     for (size_t i = 0; i < kLeads[state].size(); ++i) SplitThruPoll();

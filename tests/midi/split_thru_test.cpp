@@ -18,6 +18,7 @@ struct ThruRow {
 };
 
 constexpr ThruState P = kThruPass, N = kThruNoteDue, V = kThruVelocityDue;
+constexpr ThruState OffN = kThruOffNoteDue, OffV = kThruOffVelocityDue;
 
 TEST_F(SplitThru, EveryRowOfTheTable) {
   const ThruRow rows[] = {
@@ -36,10 +37,17 @@ TEST_F(SplitThru, EveryRowOfTheTable) {
       {P, 0x91, {0xFE}, N},
       {V, 0x94, {0xFE}, N},
       {N, 0x99, {0xFE}, N},
-      // note offs, and note on on channel 1, pass
+      // note off, channels 2 to 10: moved as their note ons are
+      {P, 0x81, {0xFE}, OffN},
+      {V, 0x84, {0xFE}, OffN},
+      {N, 0x89, {0xFE}, OffN},
+      {OffN, 0x94, {0xFE}, N},
+      // note offs of channels 1 and 11 to 16, and note on on channel 1, pass
       {N, 0x80, {0x80}, P},
+      {OffV, 0x8A, {0x8A}, P},
       {V, 0x8F, {0x8F}, P},
       {N, 0x90, {0x90}, P},
+      {OffN, 0xB4, {0xB4}, P},
       // data in the pass state
       {P, 0x00, {0x00}, P},
       {P, 0x7F, {0x7F}, P},
@@ -51,6 +59,13 @@ TEST_F(SplitThru, EveryRowOfTheTable) {
       // its velocity follows unchanged
       {V, 0x00, {0x00}, N},
       {V, 0x7F, {0x7F}, N},
+      // a moved note off's number gets its own note off status, same split
+      {OffN, 0x00, {0x81, 0x00}, OffV},
+      {OffN, 0x3B, {0x81, 0x3B}, OffV},
+      {OffN, 0x3C, {0x82, 0x3C}, OffV},
+      {OffN, 0x7F, {0x82, 0x7F}, OffV},
+      {OffV, 0x40, {0x40}, OffN},
+      {OffV, 0xFE, {0xFE}, OffV},
   };
   for (const ThruRow& r : rows) {
     BringThruTo(r.stateBefore);
@@ -63,7 +78,7 @@ TEST_F(SplitThru, EveryRowOfTheTable) {
 }
 
 TEST_F(SplitThru, NothingWaitingSendsNothingAndKeepsTheState) {
-  for (ThruState state : {P, N, V}) {
+  for (ThruState state : {P, N, V, OffN, OffV}) {
     BringThruTo(state);
     SplitThruPoll();
     EXPECT_TRUE(ScriptedWrites().empty());
@@ -90,9 +105,22 @@ TEST_F(SplitThru, Streams) {
   const StreamCase cases[] = {
       {"program change", {0xC4, 0x05}, {0xC4, 0x05}},
       {"control change", {0xB4, 0x40, 0x7F}, {0xB4, 0x40, 0x7F}},
-      {"note off status on its own channel",
+      // A note off goes where its note on went, or the moved note never ends.
+      {"note off with a status of its own, below the split",
+       {0x94, 0x30, 0x6E, 0x84, 0x30, 0x40},
+       {0xFE, 0x91, 0x30, 0x6E, 0xFE, 0x81, 0x30, 0x40}},
+      {"note off with a status of its own, from the split",
        {0x94, 0x3C, 0x64, 0x84, 0x3C, 0x40},
-       {0xFE, 0x92, 0x3C, 0x64, 0x84, 0x3C, 0x40}},
+       {0xFE, 0x92, 0x3C, 0x64, 0xFE, 0x82, 0x3C, 0x40}},
+      {"note offs in running status, across the split",
+       {0x89, 0x3B, 0x00, 0x3C, 0x7F, 0x20, 0x10},
+       {0xFE, 0x81, 0x3B, 0x00, 0x82, 0x3C, 0x7F, 0x81, 0x20, 0x10}},
+      {"note off of channel 1 and of channel 11 pass",
+       {0x80, 0x3C, 0x40, 0x8A, 0x30, 0x40},
+       {0x80, 0x3C, 0x40, 0x8A, 0x30, 0x40}},
+      {"clock between a moved note off and its velocity",
+       {0x84, 0x3C, 0xF8, 0x40},
+       {0xFE, 0x82, 0x3C, 0xF8, 0x40}},
       {"clock between a moved note and its velocity",
        {0x94, 0x3C, 0xF8, 0x64, 0x34},
        {0xFE, 0x92, 0x3C, 0xF8, 0x64, 0x34}},

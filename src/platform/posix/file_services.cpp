@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -28,20 +30,22 @@ bool FailWithErrno(std::string* reason) {
   return Fail(reason, std::strerror(errno));
 }
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// Names are compared as their text shows them: code page 437, where case is
+// ignored for every letter that has both cases there.
+char LowerLetter(char c) {
+  return static_cast<char>(LowerCp437(static_cast<uint8_t>(c)));
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (LowerLetter(a[i]) != LowerLetter(b[i])) return false;
   return true;
 }
 
 std::string FoldCase(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) c = LowerAscii(c);
+  for (char& c : folded) c = LowerLetter(c);
   return folded;
 }
 
@@ -95,7 +99,7 @@ bool MatchPart(std::string_view name, std::string_view mask) {
       } else if (p == '?') {
         match = (i < n && next[i + 1]) || (i == n && onlyMarksFollow);
       } else {
-        match = i < n && LowerAscii(name[i]) == LowerAscii(p) && next[i + 1];
+        match = i < n && LowerLetter(name[i]) == LowerLetter(p) && next[i + 1];
       }
       row[i] = match;
     }
@@ -418,7 +422,8 @@ bool ByteFileReadFailed(ByteFile* file) {
 
 namespace {
 
-ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string* reason) {
+ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string* reason,
+                                bool followLink = true) {
   IgnoreFileSizeSignal();
   if (!IsUsablePath(path)) {
     Fail(reason, "not a usable name");
@@ -426,6 +431,8 @@ ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string
   }
   std::string target = path;
   struct stat old;
+  // A link not to be followed is replaced as if nothing were there.
+  if (found && !followLink && lstat(path.c_str(), &old) == 0 && S_ISLNK(old.st_mode)) found = false;
   if (found) {
     if (stat(path.c_str(), &old) != 0) {
       FailWithErrno(reason);
@@ -491,6 +498,12 @@ ByteFileHandle CreateByteFile(const DiskPath& diskPath, std::string* reason) {
   bool found;
   const std::string path = ResolveDiskPath(diskPath, found);
   return CreateByteFileAt(path, found, reason);
+}
+
+ByteFileHandle CreateOwnByteFile(const DiskPath& diskPath) {
+  bool found;
+  const std::string path = ResolveDiskPath(diskPath, found);
+  return CreateByteFileAt(path, found, nullptr, false);
 }
 
 namespace {
@@ -728,6 +741,25 @@ std::string CurrentDirectory() {
   return ConvertNameToText(CurrentDiskDirectory());
 }
 
+// ---- Stamps -----------------------------------------------------------------
+
+bool ReadFileStamp(const DiskPath& path, FileStamp& stamp) {
+  struct stat st;
+  if (!IsUsablePath(path.bytes) || stat(path.bytes.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+  stamp.size = st.st_size;
+  stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.directory = S_ISDIR(st.st_mode);
+  return true;
+}
+
+bool RenameFile(const DiskPath& from, const DiskPath& to) {
+  return IsUsablePath(from.bytes) && IsUsablePath(to.bytes) &&
+         rename(from.bytes.c_str(), to.bytes.c_str()) == 0;
+}
+
 // ---- Drives -----------------------------------------------------------------
 
 uint8_t GetCurrentDrive() {
@@ -748,4 +780,33 @@ int EnvironmentCount() {
 std::string EnvironmentString(int i) {
   if (i < 1 || i > EnvironmentCount()) return {};
   return environ[i - 1];
+}
+
+std::optional<std::string> EnvironmentValue(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (!value) return std::nullopt;
+  return value;
+}
+
+// ---- Locks ------------------------------------------------------------------
+
+LockResult TakeFileLock(const DiskPath& path, FileLock& lock) {
+  ReleaseFileLock(lock);
+  if (!IsUsablePath(path.bytes)) return LockResult::Unavailable;
+  const int fd =
+      open(path.bytes.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+  if (fd < 0) return LockResult::Unavailable;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    close(fd);
+    return held ? LockResult::HeldElsewhere : LockResult::Unavailable;
+  }
+  lock.handle = fd;
+  return LockResult::Taken;
+}
+
+void ReleaseFileLock(FileLock& lock) {
+  if (lock.handle < 0) return;
+  close(lock.handle);  // and with it the lock
+  lock.handle = -1;
 }
