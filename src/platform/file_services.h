@@ -3,7 +3,8 @@
 //
 // Names are relative to the current directory unless they say otherwise. A
 // name that does not exist as typed stands for the one entry of its directory
-// that equals it when case is ignored, if there is exactly one. Names with
+// that equals it when case is ignored, if there is exactly one (case of
+// every letter code page 437 has in both cases, LowerCp437). Names with
 // "*" name no file. Only regular files are ever opened, so a directory, a
 // pipe or a device can neither hang nor confuse a reader.
 #include <cstddef>
@@ -161,6 +162,25 @@ bool ChangeDirectory(std::string_view name);
 bool ChangeDirectory(const DiskPath& path);
 std::string CurrentDirectory();  // as text
 DiskPath CurrentDiskDirectory();
+
+// ---- Stamps --------------------------------------------------------------
+
+// What tells that a file changed since it was last read (its size and
+// modification time), and what tells one directory from another reached
+// twice through links.
+struct FileStamp {
+  int64_t size = 0;
+  int64_t modifiedNs = 0;  // nanoseconds since the epoch
+  uint64_t device = 0, inode = 0;
+  bool directory = false;  // else a regular file
+};
+
+// False when the path names neither a regular file nor a directory (links
+// are followed).
+bool ReadFileStamp(const DiskPath& path, FileStamp& stamp);
+
+// Renames a file within its file system, replacing any file named to.
+bool RenameFile(const DiskPath& from, const DiskPath& to);
 
 // ---- Drives --------------------------------------------------------------
 
