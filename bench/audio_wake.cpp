@@ -51,7 +51,7 @@ int TimedFrames() {
 void ShutdownTimed() {
   if (gMeasured->shutdown) gMeasured->shutdown();
 }
-const AudioBackend kTimed = {"timed", OpenTimed, CloseTimed, TimedFrames, ShutdownTimed};
+const AudioBackend kTimed = {"timed", OpenTimed, CloseTimed, TimedFrames, ShutdownTimed, nullptr};
 
 template <typename Condition>
 bool WaitUntil(Condition condition) {

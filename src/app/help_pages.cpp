@@ -1,5 +1,6 @@
 #include "app/help_pages.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/menus.h"
@@ -33,12 +34,17 @@ constexpr Button kHelpButtons[] = {
     {{368, 400, 440, 420}, "Close", 384, 407},
 };
 
+static_assert(kTextX + 8 * kHelpLineChars <= kHelpBox.x2 - 8, "a help line fits its box");
+
 constexpr int16_t kAboutFirstY = 166;
-constexpr int kAboutLineChars = 46;  // what fits inside the About box's frame
+// A field's label and the column its value starts in.
+constexpr int kAboutValueColumn = 10;
+constexpr int kAboutValueLines = 2;
 
 constexpr char kLicence[] = "Licence: see the README";
 constexpr char kAboutCloses[] = "A click or Esc closes this box.";
-constexpr int16_t kAboutClosesY = 306;
+constexpr int16_t kAboutClosesY = kAboutFirstY + kLineSpacing * kAboutLinesMax + 8;
+static_assert(kAboutClosesY + 8 + 8 <= kAboutBox.y2, "the last line fits the About box");
 
 bool Inside(const Rect& r, int16_t x, int16_t y) {
   return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
@@ -70,18 +76,50 @@ bool PressedOutside(const Rect& box) {
   return !Inside(box, x, y);
 }
 
-std::string Fitted(std::string text) {
-  if (text.size() > kAboutLineChars) text.resize(kAboutLineChars);
-  return text;
+// One field of the About box: the label, then the value from the value
+// column, broken at a space onto one more line where it is too long, and
+// cut with "~" where even two lines do not hold it.
+std::string FieldLines(std::string_view label, std::string_view value) {
+  constexpr size_t kRoom = kAboutLineChars - kAboutValueColumn;
+  std::string text(label);
+  text.resize(kAboutValueColumn, ' ');
+  for (int line = 1; line <= kAboutValueLines; ++line) {
+    if (line > 1) text += "\n" + std::string(kAboutValueColumn, ' ');
+    if (value.size() <= kRoom) {
+      text += value;
+      return text + "\n";
+    }
+    if (line == kAboutValueLines) break;
+    size_t cut = value.rfind(' ', kRoom);
+    if (cut == std::string_view::npos || cut == 0) cut = kRoom;
+    text += value.substr(0, cut);
+    value = value.substr(cut);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  }
+  text += value.substr(0, kRoom - 1);
+  return text + "~\n";
 }
 
+// What failed, without the details the start-up's line on standard error
+// gave: "no sound device (alsa): ALSA: ..." is "no sound device".
+std::string ShortFailure(std::string_view why) {
+  const size_t end = std::min(why.find(" ("), why.find(':'));
+  return std::string(why.substr(0, end));
+}
+
+// The backend and its driver, and whether the device plays now or was
+// closed after silence until the next note.
 std::string AudioInUse() {
   if (!AudioIsOpen()) {
-    const std::string why = AudioFailure();
+    const std::string why = ShortFailure(AudioFailure());
     return why.empty() ? "none" : "none (" + why + ")";
   }
-  return std::string(GetAudioBackend()->name) + ", " + std::to_string(kAudioSampleRate) + " Hz, " +
-         std::to_string(AudioBufferFrames()) + " frames";
+  std::string text = GetAudioBackend()->name;
+  const std::string_view driver = AudioDriver();
+  if (!driver.empty()) text += " (" + std::string(driver) + ")";
+  text += ", " + std::to_string(kAudioSampleRate) + " Hz, ";
+  if (AudioIsIdle()) return text + "closed while silent";
+  return text + std::to_string(AudioBufferFrames()) + " frames";
 }
 
 }  // namespace
@@ -119,9 +157,9 @@ std::string AboutText() {
   text += "two-operator FM synthesizer.\n\n";
   text += std::string(kLicence) + "\n\n";
   const std::string& in = MidiInInUse();
-  text += Fitted("MIDI in:  " + (in.empty() ? std::string("none") : in)) + "\n";
-  text += Fitted("MIDI out: " + MidiOutInUse()) + "\n";
-  text += Fitted("Audio:    " + AudioInUse()) + "\n";
+  text += FieldLines("MIDI in:", in.empty() ? std::string("none") : in);
+  text += FieldLines("MIDI out:", MidiOutInUse());
+  text += FieldLines("Audio:", AudioInUse());
   return text;
 }
 
@@ -140,7 +178,7 @@ void ShowAboutBox() {
     if (row < 3)
       WriteCentred(kAboutBox, y, line);
     else
-      OutTextXY(static_cast<int16_t>(kAboutBox.x1 + 16), y, line);
+      OutTextXY(kAboutTextX, y, line);
     y = static_cast<int16_t>(y + kLineSpacing);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   }

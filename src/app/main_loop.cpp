@@ -18,6 +18,7 @@
 #include "midi/audition_note.h"
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
+#include "midi/voice_audition.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -30,7 +31,6 @@
 namespace {
 
 constexpr char kNothingToUndo[] = "Nothing to undo !";
-constexpr char kQuitQuestion[] = "Quit and lose changes ?";
 
 // What the main screen's wait returns besides the zones: the keys of the
 // commands that have one, and the window's close button.
@@ -51,8 +51,10 @@ constexpr CommandKey kCommandKeys[] = {
     {true, kScanDelete, kCommandErase},
 };
 
-// Set by the close handler while banks are unsaved: the main screen asks.
+// Set by the close handler while banks are unsaved, or while the editor
+// runs: the main screen, or the editor, asks.
 bool gCloseAsked = false;
+bool gInEditor = false;
 
 // Opens 640x480 graphics, or ends with FatalError 1 when there is no display.
 void StartGraphics() {
@@ -151,6 +153,13 @@ void RunMainScreenPass() {
   ShowSoundingKeys();
 }
 
+// The editor's wait ends on a close, which the editor asks about.
+ZoneCode TakeEditorCloseRequest() {
+  if (!gCloseAsked) return kNoZone;
+  gCloseAsked = false;
+  return kEditorCloseRequest;
+}
+
 void Dispatch(ZoneCode code, bool& quitRequested) {
   if (code == KeyboardPictureZone()) {
     PlayKeyboardPicture();
@@ -166,6 +175,9 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
     case kZoneOptions:
       RunOptionsMenu();
       break;
+    case kZoneVoice:
+      RunVoiceMenu();
+      break;
     case kZoneHelp:
       RunHelpMenu();
       break;
@@ -177,7 +189,13 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
       break;
     case kZoneEdit:
       if (RequireSelection()) {
-        RunVoiceEditor();
+        gInEditor = true;
+        const EditorEnd end = RunVoiceEditor(TakeEditorCloseRequest);
+        gInEditor = false;
+        if (end == EditorEnd::Quit) {
+          quitRequested = true;
+          break;
+        }
         DrawMainScreen();
       }
       break;
@@ -242,8 +260,9 @@ ZoneCode TakeMainScreenCommand() {
 
 // The close button: quits at once when nothing is unsaved; else the main
 // screen asks first, once it is back (a dialog open now keeps the question).
+// The editor asks itself, also about the edit in progress.
 void OnWindowClose() {
-  if (!AnyBankChanged()) QuitOnPurpose();
+  if (!AnyBankChanged() && !gInEditor) QuitOnPurpose();
   gCloseAsked = true;
 }
 
@@ -286,7 +305,9 @@ void ShowFileOutcome(const FileOutcome& outcome) {
       MouseShow();
       break;
   }
-  if (!outcome.notice.empty()) MessageBox(outcome.notice);
+  if (outcome.notice.empty()) return;
+  SaveSessionIfChanged();  // what the screen shows while the notice waits
+  MessageBox(outcome.notice);
 }
 
 void QuitOnPurpose() {
@@ -316,7 +337,7 @@ void TavrelMain() {
   ResetLibraryHistory();
   MpuFlushInput();
   MpuWriteCommand(kMpuEnterUart);
-  for (uint8_t byte : {0xC1, 0x65, 0xC2, 0x66}) MpuWriteData(byte);
+  SendSplitProgramChanges();
   StartGraphics();
   MouseReset();
   MouseShow();

@@ -1,6 +1,8 @@
 #include "app/main_screen.h"
 
 #include "app/keyboard_picture.h"
+#include "app/parent_marks.h"
+#include "core/kept_voices.h"
 #include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "platform/surface.h"
@@ -13,7 +15,7 @@
 namespace {
 
 constexpr char kMenuBarText[] =
-    "File         Midi         Options                                        Help";
+    "File         Midi         Options                   Voice                Help";
 constexpr Rect kMenuBar = {1, 1, 638, 21};
 constexpr int16_t kMenuBarTextX = 10, kMenuBarTextY = 8;
 
@@ -23,9 +25,8 @@ struct MenuTitle {
   Rect zone;
 };
 constexpr MenuTitle kMenuTitles[] = {
-    {kZoneFile, {3, 3, 52, 19}},
-    {kZoneMidi, {104, 3, 152, 19}},
-    {kZoneOptions, {210, 3, 282, 19}},
+    {kZoneFile, {3, 3, 52, 19}},       {kZoneMidi, {104, 3, 152, 19}},
+    {kZoneOptions, {210, 3, 282, 19}}, {kZoneVoice, {418, 3, 474, 19}},
     {kZoneHelp, {584, 3, 636, 19}},
 };
 
@@ -76,6 +77,8 @@ constexpr int16_t kColumnWidth = 152, kColumnTop = 30, kColumnBottom = 310;
 constexpr int16_t kHeaderLineY = 50;
 constexpr int16_t kNameBoxWidth = 136;
 constexpr char kChangedMark[] = "*";
+constexpr char kParentMark[] = "\x04";  // code page 437's diamond, left of the name
+constexpr int16_t kParentMarkX = 4;     // from the column's left side
 
 int16_t ColumnX(int bank) {
   return kColumnX[bank - 1];
@@ -101,9 +104,6 @@ void WriteHeaderName(int bank) {
     OutTextXY(static_cast<int16_t>(box.x1 + 8 * name.size()), box.y1, kChangedMark);
 }
 
-// What the KEEP boxes show; the whole screen drawn anew shows them empty.
-VoiceName gKeptNames[2];
-
 // Where a dragged voice will land: a bar across the line above that row.
 Rect LandingBar(int bank, int slot) {
   const Rect row = RowArea(bank, slot);
@@ -128,7 +128,7 @@ void DrawMainScreen() {
     DrawButton(keep.keep.button);
   }
   DrawKeyboardPicture();
-  for (VoiceName& name : gKeptNames) name.Assign("");
+  for (int k = 1; k <= kKeepSlots; ++k) DrawKeptName(k);
   DrawBanks();
   SelectBankHeader(1);
   MouseShow();
@@ -192,6 +192,8 @@ void DrawRow(int bank, int slot) {
   if (slot > BankAt(bank).count) return;
   const Rect name = RowNameBox(bank, slot);
   OutTextXY(name.x1, name.y1, SlotAt(bank, slot).name.View());
+  if (RowMarked(bank, slot))
+    OutTextXY(static_cast<int16_t>(ColumnX(bank) + kParentMarkX), name.y1, kParentMark);
 }
 
 void DrawRowFrame(int bank, int slot) {
@@ -219,13 +221,9 @@ void InvertLandingBar(int bank, int slot) {
   MouseShow();
 }
 
-std::string_view KeptName(int keepSlot) {
-  return gKeptNames[keepSlot - 1].View();
-}
-
-void WriteKeptName(int keepSlot, std::string_view name) {
-  gKeptNames[keepSlot - 1].Assign(name);
-  const KeepBox& keep = kKeepBoxes[keepSlot - 1];
-  ClearArea(Inset(keep.box, 1));
-  WriteCentred(keep.box, keep.nameY, name);
+void DrawKeptName(int keepSlot) {
+  const KeepBox& box = kKeepBoxes[keepSlot - 1];
+  const KeptVoice& kept = KeptVoiceAt(keepSlot);
+  ClearArea(Inset(box.box, 1));
+  if (kept.kept) WriteCentred(box.box, box.nameY, kept.name.View());
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The main screen: menu bar, four bank columns, buttons, keyboard picture
 // and the two KEEP boxes, with its zones and their codes.
-#include <string_view>
 
 #include "ui/rect.h"
 #include "ui/zones.h"
@@ -12,18 +11,19 @@ enum MainZone : ZoneCode {
   kZoneFile = 1,  // the menu bar's titles
   kZoneMidi = 2,
   kZoneOptions = 3,
-  kZoneHelp = 4,
-  kZoneCopy = 5,  // the command buttons
-  kZoneMove = 6,
-  kZoneDelete = 7,
-  kZoneName = 8,
-  kZoneUndo = 9,
-  kZoneEdit = 10,
-  kZoneKeep1 = 11,  // the KEEP buttons
-  kZoneKeep2 = 12,
-  kZoneFirstHeader = 13,  // the bank headers, bank 1 first
-  kZoneLastHeader = 16,
-  kZoneFirstVoice = 17,  // the voices shown, bank by bank: the voice ordinals
+  kZoneVoice = 4,
+  kZoneHelp = 5,
+  kZoneCopy = 6,  // the command buttons
+  kZoneMove = 7,
+  kZoneDelete = 8,
+  kZoneName = 9,
+  kZoneUndo = 10,
+  kZoneEdit = 11,
+  kZoneKeep1 = 12,  // the KEEP buttons
+  kZoneKeep2 = 13,
+  kZoneFirstHeader = 14,  // the bank headers, bank 1 first
+  kZoneLastHeader = 17,
+  kZoneFirstVoice = 18,  // the voices shown, bank by bank: the voice ordinals
 };
 
 void DrawMainScreen();
@@ -38,15 +38,15 @@ void SelectBankHeader(int bank);
 Rect HeaderNameBox(int bank);
 
 // A voice row: the name's box, the row as DrawBanks draws it without its
-// frame, and the frame that marks the selection. The caller hides the pointer.
+// frame (with the mark of a parent marked for Evolve left of the name), and
+// the frame that marks the selection. The caller hides the pointer.
 Rect RowNameBox(int bank, int slot);
 void DrawRow(int bank, int slot);
 void DrawRowFrame(int bank, int slot);
 
-// The KEEP box of voice memory 1 or 2, emptied and showing name. The caller
-// hides the pointer.
-void WriteKeptName(int keepSlot, std::string_view name);
-std::string_view KeptName(int keepSlot);  // what the box shows
+// The KEEP box of voice memory 1 or 2 as the kept voices say: the kept
+// voice's name, or empty. The caller hides the pointer.
+void DrawKeptName(int keepSlot);
 
 // The row of any bank, shown or empty, under the point; false outside every
 // bank's rows.

@@ -37,19 +37,75 @@ bool ParseAudition(std::string_view value, AuditionChoice& out) {
   return false;
 }
 
-// Texts are written as they are; only a printable line can be kept.
-bool ParseText(std::string_view value, std::string& out) {
-  for (unsigned char c : value)
-    if (c < 0x20 || c == 0x7F) return false;
-  out = value;
-  return true;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// Texts (a directory, a port's name) are written in double quotes, so that
+// every byte comes back as it was, spaces at either end too: inside, \"
+// stands for a quote, \\ for a backslash and \xHH for a control byte.
+constexpr char kQuote = '"', kEscape = '\\';
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool IsControl(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
+
+std::string QuoteText(std::string_view text) {
+  std::string quoted(1, kQuote);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == kQuote || c == kEscape) {
+      quoted += kEscape;
+      quoted += c;
+    } else if (IsControl(byte)) {
+      quoted += {kEscape, 'x', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + kQuote;
+}
+
+bool ParseQuotedText(std::string_view value, std::string& out) {
+  std::string text;
+  for (size_t i = 1; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == kQuote) {
+      if (i + 1 != value.size()) return false;  // something after the closing quote
+      out = std::move(text);
+      return true;
+    }
+    if (IsControl(static_cast<unsigned char>(c))) return false;
+    if (c != kEscape) {
+      text += c;
+      continue;
+    }
+    if (++i == value.size()) return false;
+    if (value[i] == kQuote || value[i] == kEscape) {
+      text += value[i];
+    } else if (value[i] == 'x' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 &&
+               HexDigit(value[i + 2]) >= 0) {
+      text += static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2]));
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return false;  // no closing quote
+}
+
+// A text without quotes, as older files have it, is taken as it stands (its
+// ends trimmed with the line's); only a printable line can be kept so.
+bool ParseText(std::string_view value, std::string& out) {
+  if (!value.empty() && value[0] == kQuote) return ParseQuotedText(value, out);
+  for (const unsigned char c : value)
+    if (IsControl(c)) return false;
+  out = value;
+  return true;
 }
 
 // The bytes a message with this status byte takes; 0 for the ones a phrase
@@ -169,9 +225,9 @@ std::string FormatOptionsText(const SavedOptions& o) {
   };
   put("keep-backup", o.keepBackup ? kOn : kOff);
   put("midi-thru", o.midiThru ? kOn : kOff);
-  if (!o.startupDir.empty()) put("startup-dir", o.startupDir);
-  if (!o.midiIn.empty()) put("midi-in", o.midiIn);
-  if (!o.midiOut.empty()) put("midi-out", o.midiOut);
+  if (!o.startupDir.empty()) put("startup-dir", QuoteText(o.startupDir));
+  if (!o.midiIn.empty()) put("midi-in", QuoteText(o.midiIn));
+  if (!o.midiOut.empty()) put("midi-out", QuoteText(o.midiOut));
   for (const AuditionName& row : kAuditionNames)
     if (row.choice == o.audition) put("audition", row.name);
   std::string phrase;

@@ -1,7 +1,6 @@
 #include "app/settings.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/audition.h"
 #include "app/midi_ports.h"
@@ -9,43 +8,27 @@
 #include "files/file_selector.h"
 #include "midi/split_thru.h"
 #include "platform/file_services.h"
+#include "platform/state_files.h"
 
 namespace {
 
-constexpr char kConfigDir[] = "/tavrel";
-constexpr char kOptionsName[] = "/options";
+constexpr char kOptionsName[] = "options";
 constexpr size_t kOptionsFileMax = 1 << 20;  // what a sane options file stays below
 
 std::string gStartupDir;
 
-std::string ConfigDir() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg == '/') return std::string(xdg) + kConfigDir;
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.config" + kConfigDir;
-  return {};
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  ByteFileHandle file = OpenByteFile(DiskPath{path});
-  if (!file) return false;
-  while (!ByteFileAtEnd(file.get()) && text.size() < kOptionsFileMax)
-    text += static_cast<char>(ReadByteFromFile(file.get()));
-  return !ByteFileReadFailed(file.get());
-}
-
 }  // namespace
 
 std::string OptionsFilePath() {
-  const std::string dir = ConfigDir();
-  return dir.empty() ? dir : dir + kOptionsName;
+  const std::string dir = StateDirectory(XdgBase::Config);
+  return dir.empty() ? dir : dir + "/" + kOptionsName;
 }
 
 SavedOptions LoadOptionsFile() {
   SavedOptions options;
   const std::string path = OptionsFilePath();
   std::string text;
-  if (path.empty() || !ReadWholeFile(path, text)) return options;
+  if (ReadStateFile(path, kOptionsFileMax, text) == StateRead::Missing) return options;
   std::vector<OptionsComplaint> complaints;
   ParseOptionsText(text, options, complaints);
   for (const OptionsComplaint& c : complaints)
@@ -76,12 +59,7 @@ bool SaveOptionsFile() {
   }
   options.audition = ChosenAudition();
   options.phrase = RecordedPhrase();
-  const std::string dir = ConfigDir();
-  if (dir.empty() || !MakeDirectories(DiskPath{dir})) return false;
-  ByteFileHandle file = CreateByteFile(DiskPath{dir + kOptionsName});
-  if (!file) return false;
-  for (char c : FormatOptionsText(options)) WriteByteToFile(file.get(), static_cast<uint8_t>(c));
-  return FinishByteFile(std::move(file));
+  return WriteStateFile(StateDirectory(XdgBase::Config), kOptionsName, FormatOptionsText(options));
 }
 
 // The directory the file selector would list next (the process's own never

@@ -5,8 +5,8 @@
 
 #include "app/options_file.h"
 
-// $XDG_CONFIG_HOME/tavrel/options, else ~/.config/tavrel/options; empty when
-// neither variable is set.
+// "options" in the configuration directory (platform/state_files.h: XDG_CONFIG_HOME,
+// else ~/.config); empty when neither gives an absolute path.
 std::string OptionsFilePath();
 
 // Reads the options file, if there is one, and applies what it holds (keep
@@ -15,8 +15,8 @@ std::string OptionsFilePath();
 // start-up to open the MIDI ports it names.
 SavedOptions LoadOptionsFile();
 
-// Writes the options in use, replacing the file atomically. False when it
-// could not be written.
+// Writes the options in use, replacing the file atomically (a link there is
+// replaced, not written through). False when it could not be written.
 bool SaveOptionsFile();
 
 // The current directory becomes the start-up directory, and is kept in the

@@ -1,20 +1,22 @@
 #include "editor/editor_screen.h"
 
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
-#include "midi/audition_hook.h"
-#include "midi/audition_note.h"
-#include "midi/mpu.h"
-#include "midi/voice_dump.h"
+#include "midi/voice_audition.h"
+#include "platform/keyboard.h"
 #include "platform/surface.h"
+#include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
+#include "ui/popup.h"
 #include "ui/rect.h"
 #include "ui/zones.h"
 
@@ -25,6 +27,7 @@ enum EditorZone : ZoneCode {
   kZonePlay = 68,
   kZoneCancel = 69,
   kZoneDone = 70,
+  kZoneCompare = 71,
 };
 
 struct Caption {
@@ -110,6 +113,7 @@ constexpr Control kControls[] = {
     {{"Play", 390, 450}, ControlKind::Box, {377, 443, 435, 463}},            // 68
     {{"Cancel", 505, 450}, ControlKind::Box, {498, 443, 556, 463}},          // 69
     {{"Done", 586, 450}, ControlKind::Box, {572, 443, 630, 463}},            // 70
+    {{"A/B", 455, 450}, ControlKind::Box, {441, 443, 491, 463}},             // 71
 };
 
 // The code of the first zone control i registers: an arrow box takes two.
@@ -124,12 +128,53 @@ constexpr bool RegisteredAs(std::string_view label, ZoneCode code) {
   return false;
 }
 static_assert(RegisteredAs("Name:", kZoneNameField) && RegisteredAs("Play", kZonePlay) &&
-              RegisteredAs("Cancel", kZoneCancel) && RegisteredAs("Done", kZoneDone));
-static_assert(FirstCodeOf(std::size(kControls)) == kZoneDone + 1, "Done is the last zone");
+              RegisteredAs("Cancel", kZoneCancel) && RegisteredAs("Done", kZoneDone) &&
+              RegisteredAs("A/B", kZoneCompare));
+static_assert(FirstCodeOf(std::size(kControls)) == kZoneCompare + 1, "A/B is the last zone");
+
+// A/B: the voice as the editor opened it (A) against the edited one. The
+// button's label says which is heard; Tab toggles as the button does, and a
+// click with Ctrl held takes the edited voice as the new A.
+constexpr char kCompareLabels[2][4] = {"A/B", "[A]"};
+constexpr const Caption& kCompareCaption = kControls[std::size(kControls) - 1].label;
+constexpr uint8_t kKeyTab = 9;
+
+struct Compare {
+  VoiceData snapshot;  // A
+  VoiceData edited;    // kept here while A is in the edit buffer
+  bool hearingA;
+};
+
+// What ends the editor's wait besides a press: Tab, or the caller's close request.
+ZoneCode (*gCloseRequest)() = nullptr;
+ZoneCode TakeEditorCommand() {
+  if (TakeQueuedKey(kKeyTab)) return kZoneCompare;
+  return gCloseRequest ? gCloseRequest() : kNoZone;
+}
+
+void ShowCompareLabel(bool hearingA) {
+  MouseHide();
+  const auto x = kCompareCaption.x, y = kCompareCaption.y;
+  ClearRect(x, y, static_cast<int16_t>(x + 23), static_cast<int16_t>(y + 7));
+  OutTextXY(x, y, kCompareLabels[hearingA ? 1 : 0]);
+  MouseShow();
+}
+
+// Puts the other voice into the edit buffer and shows it.
+void ToggleCompare(Compare& c) {
+  if (c.hearingA) {
+    EditBuffer() = c.edited;
+  } else {
+    c.edited = EditBuffer();
+    EditBuffer() = c.snapshot;
+  }
+  c.hearingA = !c.hearingA;
+  DrawParametersAndGraphs();
+  ShowCompareLabel(c.hearingA);
+}
 
 // The working name is typed in this box (16 characters and the cursor).
 constexpr Rect kNameText = {390, 408, 526, 418};
-constexpr uint8_t kAuditionProgramChange[] = {0xC0, 0x64};  // program 100, channel 1
 
 void DrawArrowBoxOnce() {
   for (const Rect& r : kArrowSquares) DrawFrame(r);
@@ -148,26 +193,35 @@ void CopyArrowBoxes() {
   }
 }
 
-void DrawAndRegisterControls() {
+// Draws the controls (draw) and gives each its zones, in the table's order.
+void RegisterControls(bool draw) {
   for (const Control& c : kControls) {
-    OutTextXY(c.label.x, c.label.y, c.label.text);
+    if (draw) OutTextXY(c.label.x, c.label.y, c.label.text);
     const Rect& p = c.place;
     if (c.kind == ControlKind::ArrowBox) {
       for (const Rect& square : kArrowSquares)
         AddZone(Inset(Moved(square, p.x1 - kArrowBox.x1, p.y1 - kArrowBox.y1), kZoneInset));
     } else {
-      DrawFrame(p);
+      if (draw) DrawFrame(p);
       AddZone(Inset(p, kZoneInset));
     }
   }
 }
 
-void Audition() {
-  EndAuditionNote();
-  SendVoiceDump(0);
-  for (uint8_t byte : kAuditionProgramChange) MpuWriteData(byte);
-  PlayAuditionNote();
-  RunAuditionHook();
+bool EditChanged(const Selection& at, std::string_view workingName) {
+  const VoiceSlot& slot = SlotAt(at.bank, at.slot);
+  return workingName != slot.name.View() ||
+         std::memcmp(EditBuffer().bytes, slot.data.bytes, kVoiceBytes) != 0;
+}
+
+// The window's close button: true when the editor is to end for a quit. A
+// question put up and answered Cancel leaves the editor as it was.
+bool ConfirmEditorQuit(const Selection& at, std::string_view workingName) {
+  if (!EditChanged(at, workingName) && !AnyBankChanged()) return true;
+  if (ConfirmBox(kQuitQuestion)) return true;
+  ResetZones();
+  RegisterControls(false);
+  return false;
 }
 
 }  // namespace
@@ -189,7 +243,7 @@ void DrawEditorScreen() {
     }
   DrawArrowBoxOnce();
   CopyArrowBoxes();  // the image is given back on return
-  DrawAndRegisterControls();
+  RegisterControls(true);
   MouseShow();
 }
 
@@ -202,7 +256,7 @@ void DrawParametersAndGraphs() {
   MouseShow();
 }
 
-void RunVoiceEditor() {
+EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
   const Selection at = CurrentSelection();
   std::string workingName(SlotAt(at.bank, at.slot).name.View());
   CopyVoiceToEditBuffer(at.bank, at.slot);
@@ -214,20 +268,41 @@ void RunVoiceEditor() {
   DrawParametersAndGraphs();
   WaitRelease();  // the press on EDIT is not the editor's first click
 
+  Compare compare = {EditBuffer(), EditBuffer(), false};
   ZoneCode code;
+  bool quit = false;
   do {
-    code = WaitZone(true);
+    gCloseRequest = closeRequest;
+    code = WaitZoneOr(true, TakeEditorCommand);
+    const bool ctrl = CtrlHeld();
+    if (code == kEditorCloseRequest) {
+      if (compare.hearingA) ToggleCompare(compare);  // the question is about the edit
+      quit = ConfirmEditorQuit(at, workingName);
+      if (quit) break;
+      continue;
+    }
     WaitRelease();
+    if (code == kZoneCompare && ctrl && !compare.hearingA) {
+      compare.snapshot = EditBuffer();
+    } else if (code == kZoneCompare) {
+      ToggleCompare(compare);
+    } else if (compare.hearingA && code <= kParameterCodes) {
+      ToggleCompare(compare);  // A is only heard: a click on a control goes back to the edit
+      code = kNoZone;
+    } else if (compare.hearingA && code == kZoneDone) {
+      EditBuffer() = compare.edited;  // leaving keeps the edited voice
+    }
     if (code == kZoneNameField)
       EditLine(kNameText.x1, kNameText.y1, kNameText.x2, kNameText.y2, workingName);
     ApplyParameterCode(code, false);
     RefreshGraphs(code, false);
-    Audition();  // after every click, whatever it hit
+    AuditionVoice(EditBuffer());  // after every click, whatever it hit
   } while (code != kZoneCancel && code != kZoneDone);
 
-  if (code == kZoneDone) StoreVoice(at.bank, at.slot, workingName);
+  if (code == kZoneDone) StoreVoice(at.bank, at.slot, EditBuffer(), workingName);
   ResetZones();
   MouseHide();
   ClearViewport();
   MouseShow();
+  return quit ? EditorEnd::Quit : code == kZoneDone ? EditorEnd::Done : EditorEnd::Cancel;
 }

@@ -12,21 +12,15 @@
 namespace {
 
 // Where the shell comes from, in this order; the last resort is kFallbackShell.
-constexpr const char* kShellVariables[] = {"COMSPEC=", "SHELL="};
+constexpr const char* kShellVariables[] = {"COMSPEC", "SHELL"};
 constexpr char kFallbackShell[] = "/bin/sh";
 constexpr char kNoTerminal[] = "No terminal to run a shell in !";
 
 bool gKeepBackup = false;
 
 std::string ShellPath() {
-  const int count = EnvironmentCount();
-  for (const char* prefix : kShellVariables) {
-    const std::string_view wanted = prefix;
-    for (int i = 1; i <= count; ++i) {
-      const std::string entry = EnvironmentString(i);
-      if (entry.compare(0, wanted.size(), wanted) == 0) return entry.substr(wanted.size());
-    }
-  }
+  for (const char* variable : kShellVariables)
+    if (const auto shell = EnvironmentValue(variable)) return *shell;
   return kFallbackShell;
 }
 

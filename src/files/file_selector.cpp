@@ -217,21 +217,13 @@ bool PickDirectoryEntry(int entry) {
   return true;
 }
 
-constexpr std::string_view kShellDirectoryVariable = "PWD=";
-
 // The process's working directory; where that has gone, the one the program
 // was started in as its shell said (the program never changes directory).
 DiskPath StartingDirectory() {
   const DiskPath here = CurrentDiskDirectory();
   if (!here.bytes.empty()) return here;
-  for (int i = 1; i <= EnvironmentCount(); ++i) {
-    const std::string entry = EnvironmentString(i);
-    if (entry.compare(0, kShellDirectoryVariable.size(), kShellDirectoryVariable) == 0) {
-      const DiskPath said = {entry.substr(kShellDirectoryVariable.size())};
-      if (IsAbsoluteDiskPath(said)) return said;
-    }
-  }
-  return {"/"};
+  const DiskPath said = {EnvironmentValue("PWD").value_or("")};
+  return IsAbsoluteDiskPath(said) ? said : DiskPath{"/"};
 }
 
 // The directory to list from now on: the one given or, before the first

@@ -39,8 +39,9 @@ void ReceiveBulkDump() {
   for (const WaitBoxText& t : kWaitBoxTexts) OutTextXY(t.x, t.y, t.text);
   MouseShow();
   for (uint8_t v = 0; v < kBulkDumpVoices; ++v) {
-    ReceiveVoiceDump(v, EditBuffer());
-    if (!KeyWaiting()) AppendVoice(CurrentBank(), kReceivedName);
+    VoiceData voice;
+    if (ReceiveVoiceDump(v, voice) && !KeyWaiting())
+      AppendVoice(CurrentBank(), voice, kReceivedName);
   }
   ClosePopup();
   while (KeyWaiting()) ReadKey();
@@ -69,9 +70,10 @@ int ImportVoicesFrom(TextFileHandle file) {
   if (!file) return -1;
   int found = 0;
   do {
-    if (ParseVoiceDump(file.get(), EditBuffer())) {
+    VoiceData voice;
+    if (ParseVoiceDump(file.get(), voice)) {
       ++found;
-      AppendVoice(CurrentBank(), kImportedName);  // a full bank takes nothing
+      AppendVoice(CurrentBank(), voice, kImportedName);  // a full bank takes nothing
     }
   } while (!TextFileAtEnd(file.get()));
   return found;

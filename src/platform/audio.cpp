@@ -129,7 +129,7 @@ int NoFrames() {
 
 }  // namespace
 
-const AudioBackend kNoAudio = {"none", OpenNothing, CloseNothing, NoFrames, nullptr};
+const AudioBackend kNoAudio = {"none", OpenNothing, CloseNothing, NoFrames, nullptr, nullptr};
 
 void SetAudioBackend(const AudioBackend* backend) {
   gAudio.backend = backend ? backend : &kNoAudio;
@@ -190,6 +190,11 @@ int AudioBufferFrames() {
 
 const char* AudioFailure() {
   return gAudio.failure;
+}
+
+const char* AudioDriver() {
+  const char* driver = gAudio.backend->driver ? gAudio.backend->driver() : nullptr;
+  return driver ? driver : "";
 }
 
 void SetAudioIdleClose(int milliseconds) {

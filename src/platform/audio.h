@@ -30,6 +30,9 @@ struct AudioBackend {
   int (*bufferFrames)();
   // Ends what the first open set up (called by AudioClose); may be null.
   void (*shutdown)();
+  // The system's driver the device plays through (SDL's audio driver), while
+  // the backend is set up; may be null, and may return null.
+  const char* (*driver)();
 };
 
 void SetAudioBackend(const AudioBackend* backend);  // nullptr: kNoAudio
@@ -52,6 +55,8 @@ bool AudioIsIdle();
 int AudioBufferFrames();
 // Why the last open failed ("" after a success).
 const char* AudioFailure();
+// The driver of the backend in use, "" when it names none.
+const char* AudioDriver();
 
 // Closes the device after `milliseconds` of silence; 0 (the default) keeps it
 // open. Suspended while a recording runs, which must keep real time.

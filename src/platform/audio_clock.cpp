@@ -59,4 +59,4 @@ int ClockFrames() {
 
 }  // namespace
 
-const AudioBackend kClockAudio = {"clock", OpenClock, CloseClock, ClockFrames, nullptr};
+const AudioBackend kClockAudio = {"clock", OpenClock, CloseClock, ClockFrames, nullptr, nullptr};

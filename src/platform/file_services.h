@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,9 @@ bool ByteFileReadFailed(ByteFile* file);
 // A name with "?" that stands for no entry is not created.
 ByteFileHandle CreateByteFile(std::string_view name);
 ByteFileHandle CreateByteFile(const DiskPath& path);
+// The same for a file the program keeps for itself: a link of that name is
+// replaced by the new file, never followed, so what it points to is left alone.
+ByteFileHandle CreateOwnByteFile(const DiskPath& path);
 void WriteByteToFile(ByteFile* file, uint8_t byte);
 // Writes out, closes and puts the new file in place. False when anything
 // failed: the new file is then removed and the old one is as it was. With
@@ -158,6 +162,25 @@ bool ChangeDirectory(const DiskPath& path);
 std::string CurrentDirectory();  // as text
 DiskPath CurrentDiskDirectory();
 
+// ---- Stamps --------------------------------------------------------------
+
+// What tells that a file changed since it was last read (its size and
+// modification time), and what tells one directory from another reached
+// twice through links.
+struct FileStamp {
+  int64_t size = 0;
+  int64_t modifiedNs = 0;  // nanoseconds since the epoch
+  uint64_t device = 0, inode = 0;
+  bool directory = false;  // else a regular file
+};
+
+// False when the path names neither a regular file nor a directory (links
+// are followed).
+bool ReadFileStamp(const DiskPath& path, FileStamp& stamp);
+
+// Renames a file within its file system, replacing any file named to.
+bool RenameFile(const DiskPath& from, const DiskPath& to);
+
 // ---- Drives --------------------------------------------------------------
 
 // One drive, A (0), whose root is the file system's root; its current
@@ -165,8 +188,22 @@ DiskPath CurrentDiskDirectory();
 uint8_t GetCurrentDrive();
 void SetCurrentDrive(uint8_t drive);  // a drive that does not exist changes nothing
 
+// ---- Locks ---------------------------------------------------------------
+
+// An exclusive advisory lock on a file (created, empty, when missing). It
+// lasts until it is released or the process ends, however it ends, so a
+// program that was killed holds none.
+struct FileLock {
+  int handle = -1;
+};
+enum class LockResult : uint8_t { Taken, HeldElsewhere, Unavailable };
+LockResult TakeFileLock(const DiskPath& path, FileLock& lock);
+void ReleaseFileLock(FileLock& lock);  // nothing when none is held
+
 // ---- Environment ---------------------------------------------------------
 
 // The process's environment strings, NAME=value, in the process's order.
 int EnvironmentCount();
 std::string EnvironmentString(int i);  // from 1; beyond the count: ""
+// The value of one variable; none when it is unset.
+std::optional<std::string> EnvironmentValue(std::string_view name);

@@ -19,6 +19,9 @@ struct Button {
 
 void DrawButton(const Button& button);
 
+// What a quit on purpose asks while work would be lost.
+inline constexpr char kQuitQuestion[] = "Quit and lose changes ?";
+
 void MessageBox(std::string_view message);
 bool ConfirmBox(std::string_view message);
 uint8_t FileSynthBox(std::string_view message);  // 1 File, 2 Synth, 0 Cancel

@@ -5,15 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/menu_driver.h"
+#include "app/midi_ports.h"
 #include "driver/session.h"
+#include "editor/screen_probe.h"
 #include "files/file_driver.h"
+#include "platform/audio.h"
 #include "platform/surface.h"
 
 namespace {
@@ -99,6 +104,33 @@ TEST(HelpPages, EveryPageFitsItsBox) {
       }
       EXPECT_LE(lines, kHelpPageLines) << page.title;
     }
+}
+
+// Each page as drawn: every line read back whole from the screen, and the
+// frame beside it untouched.
+TEST(HelpPages, EveryPageIsDrawnWholeInsideItsFrame) {
+  const struct {
+    const HelpBook* book;
+    int row;
+  } books[] = {{&kUsingHelpBook, kUsingHelp}, {&kParametersBook, kParameters}};
+  Session s;
+  s.WaitIdle();
+  for (const auto& b : books) {
+    ChooseMenuRow(s, MenuTitle::Help, b.row);
+    for (int p = 0; p < b.book->count; ++p) {
+      const HelpPage& page = b.book->pages[p];
+      SCOPED_TRACE(page.title);
+      std::istringstream text(page.text);
+      int y = 72;
+      for (std::string line; std::getline(text, line); y += 12) {
+        EXPECT_EQ(ReadTextAt(44, y, static_cast<int>(line.size())), line);
+        EXPECT_EQ(s.Pixel(kHelpBox.x2 - 1, y + 4), 15) << "the frame beside: " << line;
+      }
+      s.Click(320, 410);  // Next
+    }
+    s.Key(27);
+    s.WaitIdle();
+  }
 }
 
 // A newcomer learns from the help where voices to try are.
@@ -228,6 +260,105 @@ TEST(HelpPages, AboutShowsVersionLicencePortsAndAudioAndAClickCloses) {
   s.Click(300, 250);
   s.Park();
   EXPECT_TRUE(Screen() == before);
+}
+
+// Audio backends as the About box finds them: one that found no device, and
+// the clock through a named driver.
+bool OpenNoDevice(char* reason, int reasonSize) {
+  std::snprintf(reason, reasonSize, "%s",
+                "no sound device (alsa): ALSA: Couldn't open audio device: No such file or "
+                "directory");
+  return false;
+}
+void CloseNothing() {}
+int NoFrames() {
+  return 0;
+}
+const char* DummyDriver() {
+  return "dummy";
+}
+const AudioBackend kNoDevice = {"sdl", OpenNoDevice, CloseNothing, NoFrames, nullptr, nullptr};
+AudioBackend ClockThroughDummy() {
+  AudioBackend backend = kClockAudio;
+  backend.driver = DummyDriver;
+  return backend;
+}
+const AudioBackend kClockThroughDummy = ClockThroughDummy();
+
+struct AboutCase {
+  const char* what;
+  const char* in;
+  const char* out;
+  const AudioBackend* audio;
+  bool idle;  // wait until the device was closed for silence
+  std::vector<std::string> audioLines;
+};
+
+// Every line the About box shows stands whole inside its frame: long names
+// go on onto a second line, the audio line tells the driver and whether the
+// device is closed for silence, and a failure is told short.
+TEST(HelpPages, AboutFitsEveryLineInsideItsBox) {
+  const std::string longIn = "USB MIDI Interface:USB MIDI Interface MIDI 1 20:0";
+  const std::string endless(120, 'x');
+  const AboutCase cases[] = {
+      {"no sound device",
+       "",
+       kBuiltInOutput,
+       &kNoDevice,
+       false,
+       {"Audio:    none (no sound device)"}},
+      {"a long port name",
+       longIn.c_str(),
+       kBuiltInOutput,
+       &kClockThroughDummy,
+       false,
+       {"Audio:    clock (dummy), 48000 Hz, 256 frames"}},
+      {"closed after silence",
+       "",
+       endless.c_str(),
+       &kClockThroughDummy,
+       true,
+       {"Audio:    clock (dummy), 48000 Hz, closed", "          while silent"}},
+  };
+  for (const AboutCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.WaitIdle();
+    s.Run([&c] {
+      NoteMidiPortsInUse(c.in, c.out);
+      SetAudioBackend(c.audio);
+      SetAudioIdleClose(c.idle ? 1 : 0);
+      AudioOpen();
+    });
+    for (int i = 0; c.idle && !AudioIsIdle() && i < 1000; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(AudioIsIdle(), c.idle);
+    ChooseMenuRow(s, MenuTitle::Help, kAbout);
+    std::vector<std::string> lines;
+    std::istringstream text(AboutText());
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    EXPECT_LE(lines.size(), static_cast<size_t>(kAboutLinesMax));
+    for (size_t row = 3; row < lines.size(); ++row) {
+      const int y = 166 + 12 * static_cast<int>(row);
+      EXPECT_LE(lines[row].size(), static_cast<size_t>(kAboutLineChars)) << lines[row];
+      EXPECT_EQ(ReadTextAt(kAboutTextX, y, static_cast<int>(lines[row].size())), lines[row]);
+      EXPECT_EQ(s.Pixel(kAboutBox.x2 - 1, y + 4), 15) << "the frame beside row " << row;
+    }
+    std::vector<std::string> audio;
+    for (const std::string& line : lines)
+      if (line.rfind("Audio:", 0) == 0 || (!audio.empty() && line.rfind("    ", 0) == 0))
+        audio.push_back(line);
+    EXPECT_EQ(audio, c.audioLines);
+    if (c.in == longIn.c_str()) {
+      EXPECT_EQ(lines[6], "MIDI in:  USB MIDI Interface:USB MIDI");
+      EXPECT_EQ(lines[7], "          Interface MIDI 1 20:0");
+    }
+    if (c.out == endless.c_str()) {
+      EXPECT_EQ(lines[7], "MIDI out: " + endless.substr(0, 36));
+      EXPECT_EQ(lines[8], "          " + endless.substr(0, 35) + "~");
+    }
+    s.Click(300, 250);
+  }
 }
 
 }  // namespace

@@ -678,6 +678,50 @@ TEST(Librarian, QuitAndCloseWithNothingUnsavedDoNotAsk) {
   }
 }
 
+// The close button while the editor is open: with an edit in progress or a
+// bank unsaved it asks there; Cancel goes on editing, OK quits.
+struct EditorCloseCase {
+  const char* what;
+  bool edit, bankUnsaved;
+  bool asks;
+};
+
+TEST(Librarian, TheCloseButtonInTheEditorAsksWhileThereIsSomethingToLose) {
+  const EditorCloseCase cases[] = {
+      {"an edit in progress", true, false, true},
+      {"a bank unsaved", false, true, true},
+      {"nothing to lose", false, false, false},
+  };
+  constexpr int kEditX = 584, kFreqUpX = 20, kFreqUpY = 31;
+  for (const EditorCloseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    ShowBanks(s, {{"a", "b"}});
+    Select(s, 1, 1);
+    if (c.bankUnsaved) s.Click(kCopyX, kButtonY);
+    s.Click(kEditX, kButtonY);
+    if (c.edit) s.Click(kFreqUpX, kFreqUpY);
+    const VoiceData edited = EditBuffer();
+    RequestClose(s);
+    if (!c.asks) {
+      EXPECT_EQ(s.WaitExit(), 0);
+      continue;
+    }
+    ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
+    ConfirmCancel(s);
+    ASSERT_FALSE(s.Ended());
+    EXPECT_TRUE(ShowsText(586, 450, "Done")) << "still in the editor";
+    EXPECT_EQ(DataOf(EditBuffer()), DataOf(edited)) << "the edit kept";
+    s.Click(kFreqUpX, kFreqUpY);  // the editor's controls answer again
+    EXPECT_NE(DataOf(EditBuffer()), DataOf(edited));
+    RequestClose(s);
+    ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
+    s.Click(kConfirmOkX, kDialogButtonY);
+    EXPECT_EQ(s.WaitExit(), 0);
+    EXPECT_FALSE(PathExists(s.SessionFile())) << "a quit on purpose";
+  }
+}
+
 TEST(Librarian, ASignalQuitsWithoutAskingAndKeepsTheSession) {
   Session s;
   ShowBanks(s, {{"a"}});

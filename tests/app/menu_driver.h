@@ -6,7 +6,7 @@
 #include "driver/session.h"
 #include "platform/font.h"
 
-enum class MenuTitle { Midi, Options, Help };
+enum class MenuTitle { Midi, Options, Voice, Help };
 
 inline int TitleX(MenuTitle title) {
   switch (title) {
@@ -14,6 +14,8 @@ inline int TitleX(MenuTitle title) {
       return 120;
     case MenuTitle::Options:
       return 230;
+    case MenuTitle::Voice:
+      return 440;
     case MenuTitle::Help:
       return 600;
   }

@@ -86,3 +86,60 @@ TEST(OptionsFile, WhatIsWrittenReadsBackTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionsFile, EveryTextComesBackByteForByte) {
+  const char* const texts[] = {
+      "/home/u/dir ",        // a space at the end
+      " /home/u/lead",       // and at the start
+      "/a \"quoted\" name",  // quotes
+      "/back\\slash\\",      //
+      "/tab\there",          // control bytes
+      "/new\nline\r",        //
+      "/x = y # not a comment",
+      "/b\xC3\xA4nke\x7F",
+      "\"",
+  };
+  for (const char* text : texts) {
+    SavedOptions written;
+    written.startupDir = text;
+    written.midiIn = text;
+    written.midiOut = text;
+    SavedOptions read;
+    std::vector<OptionsComplaint> complaints;
+    ParseOptionsText(FormatOptionsText(written), read, complaints);
+    EXPECT_TRUE(complaints.empty()) << text;
+    EXPECT_EQ(read.startupDir, text);
+    EXPECT_EQ(read.midiIn, text);
+    EXPECT_EQ(read.midiOut, text);
+  }
+  SavedOptions options;
+  options.startupDir = "/dir \"x\"\t";
+  const std::string text = FormatOptionsText(options);
+  EXPECT_NE(text.find("\nstartup-dir = \"/dir \\\"x\\\"\\x09\"\n"), std::string::npos) << text;
+}
+
+TEST(OptionsFile, UnquotedTextsOfOlderFilesAreReadAsBeforeAndBadQuotesAreSkipped) {
+  const struct {
+    const char* line;
+    const char* dir;  // nullptr: the line is skipped
+  } cases[] = {
+      {"startup-dir = /old/dir", "/old/dir"},     {"startup-dir = /old/dir   ", "/old/dir"},
+      {"startup-dir = /a \"b\"", "/a \"b\""},     {"startup-dir = \"/new/dir \"  ", "/new/dir "},
+      {"startup-dir = \"\\x41\\x0a\"", "A\n"},    {"startup-dir = \"/unterminated", nullptr},
+      {"startup-dir = \"/a\" b\"", nullptr},      {"startup-dir = \"/bad \\q\"", nullptr},
+      {"startup-dir = \"/short \\x4\"", nullptr}, {"startup-dir = \"/ends in \\\"", nullptr},
+      {"startup-dir = \"/raw\ttab\"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SavedOptions options;
+    options.startupDir = "before";
+    std::vector<OptionsComplaint> complaints;
+    ParseOptionsText(std::string(c.line) + "\n", options, complaints);
+    EXPECT_EQ(complaints.size(), c.dir ? 0u : 1u) << c.line;
+    EXPECT_EQ(options.startupDir, c.dir ? c.dir : "before") << c.line;
+  }
+}
+
+}  // namespace

@@ -160,7 +160,7 @@ TEST_F(OptionsMenu, SavedOptionsComeBackAtTheNextStart) {
   const std::string text = ReadText(OptionsPath());
   EXPECT_NE(text.find("keep-backup = on\n"), std::string::npos) << text;
   EXPECT_NE(text.find("midi-thru = off\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("startup-dir = " + banks + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("startup-dir = \"" + banks + "\"\n"), std::string::npos) << text;
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   Session s([] {
     LoadOptionsFile();

@@ -1,14 +1,18 @@
 #include "driver/reset_state.h"
 
-#include "app/kept_voices.h"
+#include "app/explore_popups.h"
 #include "app/keyboard_picture.h"
 #include "app/main_loop.h"
 #include "app/options.h"
+#include "app/parent_marks.h"
 #include "app/recorder.h"
+#include "app/session.h"
 #include "app/settings.h"
 #include "core/fatal.h"
+#include "core/kept_voices.h"
 #include "core/library_history.h"
 #include "core/voice_bank.h"
+#include "explore/explore_random.h"
 #include "files/file_selector.h"
 #include "instrument/virtual_instrument.h"
 #include "midi/audition_note.h"
@@ -53,6 +57,10 @@ void ResetAllState() {
   ResetPopup();
   ResetSettings();
   ResetKeptVoices();
+  ResetParentMarks();
+  ResetExploreChoices();
+  ResetExploreRandom();
   ResetSoundingNotes();
   ResetRecorder();
+  ResetSession();  // the last run's lock goes as a killed program's does
 }

@@ -9,6 +9,7 @@
 
 #include "app/main_loop.h"
 #include "app/options.h"
+#include "app/session.h"
 #include "core/voice_bank.h"
 #include "driver/state_home.h"
 #include "files/file_selector.h"
@@ -74,6 +75,7 @@ Session::~Session() {
     thread_.join();
   }
   SetHeadlessExit(nullptr);
+  ResetSession();  // its session file is given up, as a program's that was killed
   setenv("XDG_STATE_HOME", oldStateHome_.c_str(), 1);
   if (!stateHome_.empty()) RemoveStateHome(stateHome_);
 }

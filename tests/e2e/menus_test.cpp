@@ -77,8 +77,8 @@ TEST_F(MenusTest, StartupDirAndSaveOptionsSurviveARestart) {
   Park();
   WaitUntil([&] { return ReadOptions().find("keep-backup = on") != std::string::npos; },
             "the options file");
-  EXPECT_NE(ReadOptions().find("startup-dir = " + std::filesystem::canonical(WorkDir()).string() +
-                               "/banks\n"),
+  EXPECT_NE(ReadOptions().find("startup-dir = \"" + std::filesystem::canonical(WorkDir()).string() +
+                               "/banks\"\n"),
             std::string::npos)
       << ReadOptions();
   ChooseFromFileMenu(FileItem::kQuit);

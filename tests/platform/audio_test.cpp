@@ -187,7 +187,8 @@ void CloseCounted() {
 int CountedFrames() {
   return kClockAudio.bufferFrames();
 }
-const AudioBackend kCountedClock = {"counted", OpenCounted, CloseCounted, CountedFrames, nullptr};
+const AudioBackend kCountedClock = {"counted",     OpenCounted, CloseCounted,
+                                    CountedFrames, nullptr,     nullptr};
 
 class AudioIdle : public Audio {
  protected:

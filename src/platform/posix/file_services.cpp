@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -384,11 +386,13 @@ bool ByteFileReadFailed(ByteFile* file) {
 
 namespace {
 
-ByteFileHandle CreateByteFileAt(const std::string& path, bool found) {
+ByteFileHandle CreateByteFileAt(const std::string& path, bool found, bool followLink = true) {
   IgnoreFileSizeSignal();
   if (!IsUsablePath(path)) return nullptr;
   std::string target = path;
   struct stat old;
+  // A link not to be followed is replaced as if nothing were there.
+  if (found && !followLink && lstat(path.c_str(), &old) == 0 && S_ISLNK(old.st_mode)) found = false;
   if (found) {
     if (stat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || !MayWrite(path)) return nullptr;
     // A link is followed: the file it names is the one replaced.
@@ -436,6 +440,12 @@ ByteFileHandle CreateByteFile(const DiskPath& diskPath) {
   bool found;
   const std::string path = ResolveDiskPath(diskPath, found);
   return CreateByteFileAt(path, found);
+}
+
+ByteFileHandle CreateOwnByteFile(const DiskPath& diskPath) {
+  bool found;
+  const std::string path = ResolveDiskPath(diskPath, found);
+  return CreateByteFileAt(path, found, false);
 }
 
 namespace {
@@ -649,6 +659,25 @@ std::string CurrentDirectory() {
   return ConvertNameToText(CurrentDiskDirectory());
 }
 
+// ---- Stamps -----------------------------------------------------------------
+
+bool ReadFileStamp(const DiskPath& path, FileStamp& stamp) {
+  struct stat st;
+  if (!IsUsablePath(path.bytes) || stat(path.bytes.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+  stamp.size = st.st_size;
+  stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.directory = S_ISDIR(st.st_mode);
+  return true;
+}
+
+bool RenameFile(const DiskPath& from, const DiskPath& to) {
+  return IsUsablePath(from.bytes) && IsUsablePath(to.bytes) &&
+         rename(from.bytes.c_str(), to.bytes.c_str()) == 0;
+}
+
 // ---- Drives -----------------------------------------------------------------
 
 uint8_t GetCurrentDrive() {
@@ -669,4 +698,33 @@ int EnvironmentCount() {
 std::string EnvironmentString(int i) {
   if (i < 1 || i > EnvironmentCount()) return {};
   return environ[i - 1];
+}
+
+std::optional<std::string> EnvironmentValue(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (!value) return std::nullopt;
+  return value;
+}
+
+// ---- Locks ------------------------------------------------------------------
+
+LockResult TakeFileLock(const DiskPath& path, FileLock& lock) {
+  ReleaseFileLock(lock);
+  if (!IsUsablePath(path.bytes)) return LockResult::Unavailable;
+  const int fd =
+      open(path.bytes.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+  if (fd < 0) return LockResult::Unavailable;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    close(fd);
+    return held ? LockResult::HeldElsewhere : LockResult::Unavailable;
+  }
+  lock.handle = fd;
+  return LockResult::Taken;
+}
+
+void ReleaseFileLock(FileLock& lock) {
+  if (lock.handle < 0) return;
+  close(lock.handle);  // and with it the lock
+  lock.handle = -1;
 }

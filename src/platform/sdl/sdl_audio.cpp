@@ -90,6 +90,11 @@ void Shutdown() {
   gSdlAudio.systemReady = false;
 }
 
+// Known from the audio subsystem's start to its end.
+const char* Driver() {
+  return gSdlAudio.systemReady ? SDL_GetCurrentAudioDriver() : nullptr;
+}
+
 }  // namespace
 
-const AudioBackend kSdlAudio = {"sdl", Open, Close, BufferFrames, Shutdown};
+const AudioBackend kSdlAudio = {"sdl", Open, Close, BufferFrames, Shutdown, Driver};
