@@ -109,10 +109,11 @@ using HostClock = std::chrono::steady_clock;
 // (The MIDI interface's time-out needs none: it blocks in the port's own
 // wait, which a received byte ends.)
 enum HostTimer : uint8_t {
-  kTimerAudition,   // the auditioned note's note-off
-  kTimerAudioIdle,  // the sound device's close after a while of silence
-  kTimerRecorder,   // the sound recorder
-  kTimerMidiPorts,  // the next look at JACK ports that went away
+  kTimerAudition,     // the auditioned note's note-off
+  kTimerAudioIdle,    // the sound device's close after a while of silence
+  kTimerRecorder,     // the sound recorder
+  kTimerMidiPorts,    // the next look at JACK ports that went away
+  kTimerLibraryScan,  // the Library screen's next look at its scan
   kHostTimerCount
 };
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)());
