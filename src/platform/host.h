@@ -92,6 +92,9 @@ void SetHostInstrumentKeyHandler(void (*handler)());
 void HostInstrumentKey();  // called by a backend when F12 is pressed
 
 [[noreturn]] void HostExit(int status);
+// A failure the program went on after (a recording that could not be
+// written): an exit with status 0 exits with this status instead. Any thread.
+void HostNoteFailureStatus(int status);
 
 // A fatal end: closes the window, writes the message and an empty line on
 // the text console and exits with the status.
