@@ -22,6 +22,7 @@ void (*gCloseHandler)() = nullptr;
 void (*gScreenshotHandler)() = nullptr;
 void (*gInstrumentKeyHandler)() = nullptr;
 void (*gExitHook)() = nullptr;
+std::atomic<int> gFailureStatus{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers set these flags");
 
 // Keys wake a wait only when it reads the keyboard: the mouse waits leave
@@ -61,8 +62,9 @@ void RunDueTimers() {
 }
 
 // What the backend's wait may block for: until the earliest timer, rounded
-// up to whole milliseconds, or for good.
-int WaitTimeoutMs() {
+// up to whole microseconds, or for good. (A timer beyond about 18 minutes
+// ends one wait early, which then waits again.)
+int WaitTimeoutMicros() {
   std::lock_guard lock(gTimerMutex);
   bool any = false;
   HostClock::time_point earliest{};
@@ -72,8 +74,8 @@ int WaitTimeoutMs() {
     any = true;
   }
   if (!any) return kWaitForever;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(earliest - HostClock::now());
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1 << 30));
+  const auto left = std::chrono::ceil<std::chrono::microseconds>(earliest - HostClock::now());
+  return static_cast<int>(std::clamp<std::chrono::microseconds::rep>(left.count(), 0, 1 << 30));
 }
 
 // A request stays pending until someone is there to handle it (a quit that
@@ -151,8 +153,8 @@ void HostIdleWait() {
   if (HostInputPending()) return;
   // Window events that came while the program worked end this wait at once.
   gWaiting = true;
-  const int timeoutMs = WaitTimeoutMs();  // after gWaiting: a timer set now wakes the wait
-  if (timeoutMs != 0) gHost->waitForInput(timeoutMs);
+  const int timeout = WaitTimeoutMicros();  // after gWaiting: a timer set now wakes the wait
+  if (timeout != 0) gHost->waitForInput(timeout);
   gWaiting = false;
   RunRequests();
 }
@@ -227,6 +229,7 @@ void ResetHost() {
   gInstrumentKeyHandler = nullptr;
   gCloseHandler = nullptr;
   gExitHook = nullptr;
+  gFailureStatus = 0;
   gKeysReadThisPass = false;
   gWaitReadsKeys = false;
   std::lock_guard lock(gTimerMutex);
@@ -246,8 +249,13 @@ void HostExit(int status) {
     gExitHook = nullptr;  // runs once, even if the hook itself ends badly
     hook();
   }
+  if (status == 0) status = gFailureStatus.load();
   gHost->exitProcess(status);
   std::abort();  // a backend's exitProcess does not come back
+}
+
+void HostNoteFailureStatus(int status) {
+  gFailureStatus.store(status);
 }
 
 void HostFatal(int status, const char* message) {
