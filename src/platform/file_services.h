@@ -77,8 +77,9 @@ ByteFileHandle CreateOwnByteFile(const DiskPath& path);
 void WriteByteToFile(ByteFile* file, uint8_t byte);
 // Writes out, closes and puts the new file in place. False when anything
 // failed: the new file is then removed and the old one is as it was. With
-// keepBackup the file replaced is kept first, bytes unchanged, as the same
-// name with the extension ".BAK" (an older one is replaced).
+// keepBackup the file replaced is kept first, bytes unchanged, as its whole
+// name with ".bak" added (an older one is replaced; a file named *.bak
+// replaced keeps none).
 bool FinishByteFile(ByteFileHandle file, bool keepBackup = false);
 
 // Closes a file. A created file that was not finished is removed.
