@@ -4,8 +4,7 @@
 // a user would give up). The voices added must be those of the messages for
 // voice numbers 0 to 4, in order, that arrived whole before the key, as a
 // model of the receive written here from the message format says; the edit
-// buffer must hold the voice of the last valid message (or what it held
-// before); and the program must end the wait.
+// buffer must be left as it was; and the program must end the wait.
 #include <cstdlib>
 #include <cstring>
 
@@ -68,6 +67,7 @@ struct ModelDump {
   size_t cut, pos = 0;
   bool key = false;
   uint8_t buffer[32];
+  uint8_t added[5][32];  // the voices of the messages taken
   // The next byte that is not real time; false once the key came.
   bool Next(uint8_t& b) {
     for (;;) {
@@ -105,16 +105,16 @@ struct ModelDump {
     return true;
   }
   int Run() {
-    int added = 0;
+    int count = 0;
     for (uint8_t v = 0; v < 5; ++v) {
       bool ok = false;
       for (;;) {
         if ((ok = Attempt(v))) break;
         if (key) break;
       }
-      if (ok && !key) ++added;
+      if (ok && !key) std::memcpy(added[count++], buffer, 32);
     }
-    return added;
+    return count;
   }
 };
 
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HostOpenWindow();
   // Byte 0: voices already in the bank; bytes 1 and 2: where the key comes.
   const int before = data[0] % (kSlotCount + 1);
-  for (int i = 0; i < before; ++i) AppendVoice(1, "Already here");
+  for (int i = 0; i < before; ++i) AppendVoice(1, VoiceData{}, "Already here");
   const uint8_t* stream = data + 3;
   const size_t length = size - 3;
   const size_t keyAt = static_cast<size_t>(data[1] | data[2] << 8);
@@ -157,15 +157,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ShowFileOutcome(ImportVoices());
   ResetMouseDriver();
 
-  ModelDump model{stream, gStream.cut, 0, false, {}};
-  std::memcpy(model.buffer, start, 32);
+  ModelDump model{stream, gStream.cut, 0, false, {}, {}};
   const int added = model.Run();
   const int want = before + added < kSlotCount ? before + added : kSlotCount;
   const Bank& bank = BankAt(1);
   if (bank.count != want) std::abort();
   for (int s = before + 1; s <= bank.count; ++s)
-    if (SlotAt(1, s).name.View() != "Recieved Sound !") std::abort();
-  if (std::memcmp(&VoiceByte(EditBuffer(), 1), model.buffer, 32) != 0) std::abort();
+    if (SlotAt(1, s).name.View() != "Recieved Sound !" ||
+        std::memcmp(SlotAt(1, s).data.bytes, model.added[s - before - 1], 32) != 0)
+      std::abort();
+  if (std::memcmp(&VoiceByte(EditBuffer(), 1), start, 32) != 0) std::abort();
   if (KeyWaiting()) std::abort();  // the wait reads the key it was ended by
   return 0;
 }

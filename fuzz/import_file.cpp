@@ -1,7 +1,7 @@
-// Importing voices from a file of any bytes: the voices appended, and the
-// edit buffer afterwards, must be what the parse of the file format gives
-// (a model of it is written here from the format alone), and the bank never
-// holds more than 16.
+// Importing voices from a file of any bytes: the voices appended must be
+// what the parse of the file format gives (a model of it is written here
+// from the format alone), the bank never holds more than 16, and the edit
+// buffer is left as it was.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,19 +48,20 @@ bool ModelAttempt(ModelFile& f, uint8_t buffer[32]) {
   unsigned sum = 0;
   for (int i = 4; i < 70; ++i) sum += static_cast<unsigned>(m[i]);
   if (m[70] != static_cast<int>((256 - sum % 256) & 0x7F) || m[71] != 0xF7) return false;
-  // Only a valid message reaches the edit buffer.
+  // Only a valid message gives a voice.
   for (int k = 0; k < 32; ++k) buffer[k] = static_cast<uint8_t>(m[6 + 2 * k] * 16 + m[7 + 2 * k]);
   return true;
 }
 
-// The number of messages found, and the buffer after the last valid one.
-int ModelImport(const uint8_t* data, size_t size, uint8_t buffer[32]) {
+// The number of messages found, and the voices of the first 16.
+int ModelImport(const uint8_t* data, size_t size, uint8_t voices[16][32]) {
   ModelFile f{data, size, 0};
   int found = 0;
   do {
     bool atEnd = false;
+    uint8_t scratch[32];
     for (;;) {
-      if (ModelAttempt(f, buffer)) break;
+      if (ModelAttempt(f, found < 16 ? voices[found] : scratch)) break;
       if (f.AtEnd()) {
         atEnd = true;
         break;
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FeedFuzzPort(nullptr, 0);
   // The first byte: how many voices the bank holds already.
   const int before = data[0] % (kSlotCount + 1);
-  for (int i = 0; i < before; ++i) AppendVoice(1, "Already here");
+  for (int i = 0; i < before; ++i) AppendVoice(1, VoiceData{}, "Already here");
   const uint8_t* file = data + 1;
   const size_t fileSize = size - 1;
   FILE* out = std::fopen(gPath.c_str(), "wb");
@@ -101,14 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(start, &VoiceByte(EditBuffer(), 1), 32);
   const int found = ImportVoicesFromFile(gPath);
 
-  uint8_t model[32];
-  std::memcpy(model, start, 32);
+  uint8_t model[16][32];
   const int expected = ModelImport(file, fileSize, model);
   const Bank& bank = BankAt(1);
   const int wantCount = before + expected < kSlotCount ? before + expected : kSlotCount;
   if (found != expected || bank.count != wantCount) std::abort();
   for (int s = before + 1; s <= bank.count; ++s)
-    if (SlotAt(1, s).name.View() != "Inported Sound !") std::abort();
-  if (std::memcmp(&VoiceByte(EditBuffer(), 1), model, 32) != 0) std::abort();
+    if (SlotAt(1, s).name.View() != "Inported Sound !" ||
+        std::memcmp(SlotAt(1, s).data.bytes, model[s - before - 1], 32) != 0)
+      std::abort();
+  if (std::memcmp(&VoiceByte(EditBuffer(), 1), start, 32) != 0) std::abort();
   return 0;
 }

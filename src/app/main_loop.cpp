@@ -18,6 +18,7 @@
 #include "midi/audition_note.h"
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
+#include "midi/voice_audition.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -336,7 +337,7 @@ void TavrelMain() {
   ResetLibraryHistory();
   MpuFlushInput();
   MpuWriteCommand(kMpuEnterUart);
-  for (uint8_t byte : {0xC1, 0x65, 0xC2, 0x66}) MpuWriteData(byte);
+  SendSplitProgramChanges();
   StartGraphics();
   MouseReset();
   MouseShow();

@@ -2,6 +2,7 @@
 
 #include "app/keyboard_picture.h"
 #include "app/parent_marks.h"
+#include "core/kept_voices.h"
 #include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "platform/surface.h"
@@ -103,9 +104,6 @@ void WriteHeaderName(int bank) {
     OutTextXY(static_cast<int16_t>(box.x1 + 8 * name.size()), box.y1, kChangedMark);
 }
 
-// What the KEEP boxes show; the whole screen drawn anew shows them empty.
-VoiceName gKeptNames[2];
-
 // Where a dragged voice will land: a bar across the line above that row.
 Rect LandingBar(int bank, int slot) {
   const Rect row = RowArea(bank, slot);
@@ -130,7 +128,7 @@ void DrawMainScreen() {
     DrawButton(keep.keep.button);
   }
   DrawKeyboardPicture();
-  for (VoiceName& name : gKeptNames) name.Assign("");
+  for (int k = 1; k <= kKeepSlots; ++k) DrawKeptName(k);
   DrawBanks();
   SelectBankHeader(1);
   MouseShow();
@@ -223,13 +221,9 @@ void InvertLandingBar(int bank, int slot) {
   MouseShow();
 }
 
-std::string_view KeptName(int keepSlot) {
-  return gKeptNames[keepSlot - 1].View();
-}
-
-void WriteKeptName(int keepSlot, std::string_view name) {
-  gKeptNames[keepSlot - 1].Assign(name);
-  const KeepBox& keep = kKeepBoxes[keepSlot - 1];
-  ClearArea(Inset(keep.box, 1));
-  WriteCentred(keep.box, keep.nameY, name);
+void DrawKeptName(int keepSlot) {
+  const KeepBox& box = kKeepBoxes[keepSlot - 1];
+  const KeptVoice& kept = KeptVoiceAt(keepSlot);
+  ClearArea(Inset(box.box, 1));
+  if (kept.kept) WriteCentred(box.box, box.nameY, kept.name.View());
 }

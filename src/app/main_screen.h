@@ -1,7 +1,6 @@
 #pragma once
 // The main screen: menu bar, four bank columns, buttons, keyboard picture
 // and the two KEEP boxes, with its zones and their codes.
-#include <string_view>
 
 #include "ui/rect.h"
 #include "ui/zones.h"
@@ -45,10 +44,9 @@ Rect RowNameBox(int bank, int slot);
 void DrawRow(int bank, int slot);
 void DrawRowFrame(int bank, int slot);
 
-// The KEEP box of voice memory 1 or 2, emptied and showing name. The caller
-// hides the pointer.
-void WriteKeptName(int keepSlot, std::string_view name);
-std::string_view KeptName(int keepSlot);  // what the box shows
+// The KEEP box of voice memory 1 or 2 as the kept voices say: the kept
+// voice's name, or empty. The caller hides the pointer.
+void DrawKeptName(int keepSlot);
 
 // The row of any bank, shown or empty, under the point; false outside every
 // bank's rows.

@@ -1,6 +1,6 @@
-#include "app/kept_voices.h"
 #include "app/menus.h"
 #include "app/port_popup.h"
+#include "app/voice_commands.h"
 #include "midi/sounding_notes.h"
 #include "ui/dialogs.h"
 #include "ui/popup.h"

@@ -6,6 +6,7 @@
 #include "app/audition.h"
 #include "app/midi_ports.h"
 #include "midi/mpu.h"
+#include "midi/voice_audition.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
 #include "ui/key_wait.h"
@@ -114,7 +115,7 @@ void RestartMidiInterface() {
   MpuWriteCommand(kMpuReset);
   MpuFlushInput();
   MpuWriteCommand(kMpuEnterUart);
-  for (uint8_t byte : {0xC1, 0x65, 0xC2, 0x66}) MpuWriteData(byte);
+  SendSplitProgramChanges();
   UpdateAuditionNote();
 }
 

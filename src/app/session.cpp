@@ -55,7 +55,6 @@ void ReleaseLocks(int except) {
 void TakeCurrentRecord(SessionRecord& record) {
   record = SessionRecord{};
   TakeSessionRecord(record);
-  for (int k = 1; k <= 2; ++k) record.keptNames[k - 1].Assign(KeptName(k));
   for (int b = 1; b <= kBankCount; ++b) record.changed[b - 1] = BankChanged(b);
 }
 
@@ -65,14 +64,9 @@ bool WriteSession(const SessionRecord& record) {
 }
 
 void PutBackRecord(const SessionRecord& record) {
-  for (int b = 1; b <= kBankCount; ++b) BankAt(b) = record.banks.banks[b - 1];
-  SetCurrentBank(record.currentBank);
-  if (record.selection.bank == 0)
-    ClearSelection();
-  else
-    SetSelection(record.selection.bank, record.selection.slot);
+  PutBackSessionRecord(record);
   MouseHide();
-  for (int k = 1; k <= 2; ++k) WriteKeptName(k, record.keptNames[k - 1].View());
+  for (int k = 1; k <= kKeepSlots; ++k) DrawKeptName(k);
   MouseShow();
 }
 

@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "app/kept_voices.h"
 #include "app/main_screen.h"
+#include "core/kept_voices.h"
 #include "core/voice_bank.h"
-#include "midi/audition_hook.h"
-#include "midi/audition_note.h"
 #include "midi/mpu.h"
+#include "midi/voice_audition.h"
 #include "midi/voice_dump.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -20,14 +19,6 @@ namespace {
 
 constexpr char kNoSoundSelected[] = "No sound selected !";
 constexpr char kBankIsFull[] = "Bank is full !";
-
-// Voice memory n of the instrument plays as program 100 + n on channel n + 1.
-constexpr uint8_t kProgramChanges[][2] = {{0xC0, 0x64}, {0xC1, 0x65}, {0xC2, 0x66}};
-
-void SendProgramChange(int memory) {
-  MpuWriteData(kProgramChanges[memory][0]);
-  MpuWriteData(kProgramChanges[memory][1]);
-}
 
 const VoiceName& SelectedName() {
   const Selection at = CurrentSelection();
@@ -127,11 +118,7 @@ void SelectAndAudition(int ordinal) {
   DrawRowFrame(where.bank, where.slot);
   MouseShow();
   CopyVoiceToEditBuffer(where.bank, where.slot);
-  EndAuditionNote();
-  SendVoiceDump(0);
-  SendProgramChange(0);
-  PlayAuditionNote();
-  RunAuditionHook();
+  AuditionVoice(EditBuffer());
 }
 
 void DeleteSelectedVoice() {
@@ -155,16 +142,30 @@ void NameSelectedVoice() {
   MouseShow();
 }
 
+// The selected voice as its slot holds it, whatever the editor left in the
+// edit buffer.
 void KeepSelectedVoice(int keepSlot) {
   if (!RequireSelection()) return;
+  const Selection at = CurrentSelection();
+  const VoiceSlot& slot = SlotAt(at.bank, at.slot);
   MpuFlushInput();
-  for (int memory = 0; memory < 3; ++memory) SendProgramChange(memory);
-  SendVoiceDump(static_cast<uint8_t>(keepSlot));
-  NoteKeptVoice(keepSlot, EditBuffer());
+  for (int memory = 0; memory < kVoiceMemories; ++memory) SendProgramChange(memory);
+  SendVoiceDump(slot.data, static_cast<uint8_t>(keepSlot));
+  KeepVoice(keepSlot, slot.data, slot.name.View());
   MpuFlushInput();
   MouseHide();
-  WriteKeptName(keepSlot, SelectedName().View());
+  DrawKeptName(keepSlot);
   MouseShow();
+}
+
+bool ResendKeptVoices() {
+  if (!AnyVoiceKept()) return false;
+  for (int slot = 1; slot <= kKeepSlots; ++slot) {
+    const KeptVoice& k = KeptVoiceAt(slot);
+    if (k.kept) SendVoiceToMemory(k.voice, slot);
+  }
+  MpuFlushInput();
+  return true;
 }
 
 void CopySelectedVoice() {

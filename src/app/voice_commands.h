@@ -8,6 +8,9 @@ void SelectAndAudition(int ordinal);
 void DeleteSelectedVoice();
 void NameSelectedVoice();
 void KeepSelectedVoice(int keepSlot);
+// Sends each kept voice to its memory again, each followed by the program
+// change that plays it on its channel. False when none was kept.
+bool ResendKeptVoices();
 
 // COPY and MOVE: the selected voice appended to the current bank; a move
 // closes the gap it left and the selection follows it.

@@ -1,19 +1,16 @@
 #include <string>
 
 #include "app/explore_popups.h"
-#include "app/kept_voices.h"
 #include "app/main_screen.h"
 #include "app/menus.h"
 #include "app/parent_marks.h"
 #include "app/voice_commands.h"
+#include "core/kept_voices.h"
 #include "core/voice_bank.h"
 #include "explore/evolve.h"
 #include "explore/explore_random.h"
 #include "explore/voice_ops.h"
-#include "midi/audition_hook.h"
-#include "midi/audition_note.h"
-#include "midi/mpu.h"
-#include "midi/voice_dump.h"
+#include "midi/voice_audition.h"
 #include "ui/dialogs.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -36,17 +33,12 @@ enum VoiceItem : ZoneCode {
 constexpr char kRandomName[] = "Random";
 constexpr char kNoTwoKeeps[] = "Keep two voices first !";
 constexpr char kAllKept[] = "Every group is kept unchanged !";
-constexpr uint8_t kAuditionProgramChange[] = {0xC0, 0x64};  // program 100, channel 1
 
 // The selected voice as it now is, sent and played.
 void AuditionSelected() {
   const Selection at = CurrentSelection();
   CopyVoiceToEditBuffer(at.bank, at.slot);
-  EndAuditionNote();
-  SendVoiceDump(0);
-  for (const uint8_t byte : kAuditionProgramChange) MpuWriteData(byte);
-  PlayAuditionNote();
-  RunAuditionHook();
+  AuditionVoice(EditBuffer());
 }
 
 void RedrawSelectedRow() {
@@ -147,10 +139,13 @@ void HearMorph(int percent) {
 
 void RunMorphKeeps() {
   if (!RequireSelection()) return;
-  if (!KeptVoiceData(1, gMorph.from) || !KeptVoiceData(2, gMorph.to)) {
+  const KeptVoice &from = KeptVoiceAt(1), &to = KeptVoiceAt(2);
+  if (!from.kept || !to.kept) {
     MessageBox(kNoTwoKeeps);
     return;
   }
+  gMorph.from = from.voice;
+  gMorph.to = to.voice;
   const Selection at = CurrentSelection();
   const VoiceSlot before = SlotAt(at.bank, at.slot);
   int percent = 50;
@@ -158,7 +153,7 @@ void RunMorphKeeps() {
     SlotAt(at.bank, at.slot) = before;
     return;
   }
-  const VoiceName name = MorphName(KeptName(1), KeptName(2), percent);
+  const VoiceName name = MorphName(from.name.View(), to.name.View(), percent);
   ReplaceSelected(MorphVoices(gMorph.from, gMorph.to, percent / 100.0), &name);
 }
 

@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr char kHeader[] = "tavrel-session 1";
+constexpr char kHeader[] = "tavrel-session 2";
+constexpr char kFirstHeader[] = "tavrel-session 1";  // no working voice, kept names only
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr int kMaxFields = 6;
 
@@ -62,6 +63,11 @@ bool DecodeNumber(std::string_view field, int max, int& value) {
   return value <= max;
 }
 
+bool DecodeVoice(std::string_view field, VoiceData& voice) {
+  size_t count;
+  return DecodeHex(field, voice.bytes, kVoiceBytes, count) && count == kVoiceBytes;
+}
+
 struct Line {
   std::string_view fields[kMaxFields];
   int count = 0;
@@ -110,14 +116,47 @@ bool ParseBank(LineReader& reader, int b, SessionRecord& record) {
   if (!DecodeText(line.fields[4], bank.fileName) || !DecodeText(line.fields[5], bank.filePath))
     return false;
   for (int s = 0; s < count; ++s) {
-    size_t bytes;
     if (!reader.Next(line) || !Is(line, "voice", 3) ||
         !DecodeText(line.fields[1], bank.slots[s].name) ||
-        !DecodeHex(line.fields[2], bank.slots[s].data.bytes, kVoiceBytes, bytes) ||
-        bytes != kVoiceBytes)
+        !DecodeVoice(line.fields[2], bank.slots[s].data))
       return false;
   }
   return true;
+}
+
+// "keep K NAME DATA", or "keep K - -" for nothing kept; a first version's
+// "keep K NAME" holds no voice, so nothing counts as kept.
+bool ParseKeep(LineReader& reader, int k, bool firstVersion, KeptVoice& kept) {
+  Line line;
+  int number;
+  kept = {};
+  if (!reader.Next(line) || !Is(line, "keep", firstVersion ? 3 : 4) ||
+      !DecodeNumber(line.fields[1], kKeepSlots, number) || number != k ||
+      !DecodeText(line.fields[2], kept.name))
+    return false;
+  if (firstVersion) {
+    kept.name.Assign("");
+    return true;
+  }
+  if (line.fields[3] == "-") return line.fields[2] == "-";
+  kept.kept = true;
+  return DecodeVoice(line.fields[3], kept.voice);
+}
+
+bool SameVoice(const VoiceData& a, const VoiceData& b) {
+  return std::memcmp(a.bytes, b.bytes, kVoiceBytes) == 0;
+}
+
+bool SameKept(const KeptVoice& a, const KeptVoice& b) {
+  return a.kept == b.kept && a.name.View() == b.name.View() && SameVoice(a.voice, b.voice);
+}
+
+// What a first-version file's edit buffer most likely held: the selected
+// voice, as a click on it copies it there.
+VoiceData FirstVersionWorkingVoice(const SessionRecord& record) {
+  const Selection at = record.selection;
+  if (at.bank == 0 || at.slot > record.banks.banks[at.bank - 1].count) return VoiceData{};
+  return record.banks.banks[at.bank - 1].slots[at.slot - 1].data;
 }
 
 }  // namespace
@@ -126,14 +165,28 @@ void TakeSessionRecord(SessionRecord& record) {
   record.banks = AllBanks();
   record.currentBank = static_cast<uint8_t>(CurrentBank());
   record.selection = CurrentSelection();
+  record.working = EditBuffer();
+  for (int k = 1; k <= kKeepSlots; ++k) record.kept[k - 1] = KeptVoiceAt(k);
+}
+
+void PutBackSessionRecord(const SessionRecord& record) {
+  for (int b = 1; b <= kBankCount; ++b) BankAt(b) = record.banks.banks[b - 1];
+  SetCurrentBank(record.currentBank);
+  if (record.selection.bank == 0)
+    ClearSelection();
+  else
+    SetSelection(record.selection.bank, record.selection.slot);
+  EditBuffer() = record.working;
+  for (int k = 1; k <= kKeepSlots; ++k) PutKeptVoice(k, record.kept[k - 1]);
 }
 
 bool SameSessionRecord(const SessionRecord& a, const SessionRecord& b) {
   if (a.currentBank != b.currentBank || a.selection.bank != b.selection.bank ||
       a.selection.slot != b.selection.slot)
     return false;
-  for (int k = 0; k < 2; ++k)
-    if (a.keptNames[k].View() != b.keptNames[k].View()) return false;
+  if (!SameVoice(a.working, b.working)) return false;
+  for (int k = 0; k < kKeepSlots; ++k)
+    if (!SameKept(a.kept[k], b.kept[k])) return false;
   for (int i = 0; i < kBankCount; ++i)
     if (a.changed[i] != b.changed[i] || !SameBankContent(a.banks.banks[i], b.banks.banks[i]))
       return false;
@@ -145,9 +198,18 @@ std::string FormatSessionText(const SessionRecord& record) {
   out += "\ncurrent " + std::to_string(record.currentBank);
   out += "\nselection " + std::to_string(record.selection.bank) + " " +
          std::to_string(record.selection.slot);
-  for (int k = 0; k < 2; ++k) {
+  out += "\nworking ";
+  AppendHex(out, record.working.bytes, kVoiceBytes);
+  for (int k = 0; k < kKeepSlots; ++k) {
+    const KeptVoice& kept = record.kept[k];
     out += "\nkeep " + std::to_string(k + 1) + " ";
-    AppendText(out, record.keptNames[k].View());
+    if (!kept.kept) {
+      out += "- -";
+      continue;
+    }
+    AppendText(out, kept.name.View());
+    out += ' ';
+    AppendHex(out, kept.voice.bytes, kVoiceBytes);
   }
   for (int b = 1; b <= kBankCount; ++b) {
     const Bank& bank = record.banks.banks[b - 1];
@@ -169,7 +231,10 @@ std::string FormatSessionText(const SessionRecord& record) {
 
 bool ParseSessionText(std::string_view text, SessionRecord& record) {
   const std::string_view header = kHeader;
-  if (text.substr(0, header.size() + 1) != std::string(kHeader) + "\n") return false;
+  static_assert(sizeof kHeader == sizeof kFirstHeader);
+  const std::string_view top = text.substr(0, header.size() + 1);
+  const bool firstVersion = top == std::string(kFirstHeader) + "\n";
+  if (!firstVersion && top != std::string(kHeader) + "\n") return false;
   LineReader reader{text.substr(header.size() + 1)};
   Line line;
   int current, bank, slot;
@@ -182,13 +247,14 @@ bool ParseSessionText(std::string_view text, SessionRecord& record) {
       !DecodeNumber(line.fields[2], kSlotCount, slot) || (bank == 0) != (slot == 0))
     return false;
   record.selection = {static_cast<uint8_t>(bank), static_cast<uint8_t>(slot)};
-  for (int k = 1; k <= 2; ++k) {
-    int number;
-    if (!reader.Next(line) || !Is(line, "keep", 3) || !DecodeNumber(line.fields[1], 2, number) ||
-        number != k || !DecodeText(line.fields[2], record.keptNames[k - 1]))
-      return false;
-  }
+  if (!firstVersion && (!reader.Next(line) || !Is(line, "working", 2) ||
+                        !DecodeVoice(line.fields[1], record.working)))
+    return false;
+  for (int k = 1; k <= kKeepSlots; ++k)
+    if (!ParseKeep(reader, k, firstVersion, record.kept[k - 1])) return false;
   for (int b = 1; b <= kBankCount; ++b)
     if (!ParseBank(reader, b, record)) return false;
-  return reader.Next(line) && Is(line, "end", 1) && reader.text.empty();
+  if (!reader.Next(line) || !Is(line, "end", 1) || !reader.text.empty()) return false;
+  if (firstVersion) record.working = FirstVersionWorkingVoice(record);
+  return true;
 }

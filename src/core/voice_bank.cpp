@@ -74,8 +74,8 @@ void CopyVoiceToEditBuffer(int bank, int slot) {
   gEditBuffer = SlotAt(bank, slot).data;
 }
 
-void StoreVoice(int bank, int slot, std::string_view name) {
-  SlotAt(bank, slot).data = gEditBuffer;
+void StoreVoice(int bank, int slot, const VoiceData& voice, std::string_view name) {
+  SlotAt(bank, slot).data = voice;
   SlotAt(bank, slot).name.Assign(name);
 }
 
@@ -90,11 +90,11 @@ void RemoveVoice(int bank, int slot) {
   --b.count;
 }
 
-bool AppendVoice(int bank, std::string_view name) {
+bool AppendVoice(int bank, const VoiceData& voice, std::string_view name) {
   Bank& b = BankAt(bank);
   if (b.count >= kSlotCount) return false;
   ++b.count;
-  b.slots[b.count - 1].data = gEditBuffer;
+  b.slots[b.count - 1].data = voice;
   b.slots[b.count - 1].name.Assign(name);
   return true;
 }

@@ -64,10 +64,11 @@ bool HasSelection();
 void SetSelection(int bank, int slot);
 void ClearSelection();
 void CopyVoiceToEditBuffer(int bank, int slot);
-void StoreVoice(int bank, int slot, std::string_view name);
+void StoreVoice(int bank, int slot, const VoiceData& voice, std::string_view name);
 void RenameVoice(int bank, int slot, std::string_view text);
 void RemoveVoice(int bank, int slot);
-bool AppendVoice(int bank, std::string_view name);
+// False, with nothing changed, when the bank holds 16 already.
+bool AppendVoice(int bank, const VoiceData& voice, std::string_view name);
 // Puts voice before slot (count + 1: at the end), the voices from there on one
 // slot down; false, with nothing changed, when the bank holds 16 already.
 bool InsertVoice(int bank, int slot, VoiceSlot voice);

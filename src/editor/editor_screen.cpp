@@ -10,10 +10,7 @@
 #include "core/voice_bank.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
-#include "midi/audition_hook.h"
-#include "midi/audition_note.h"
-#include "midi/mpu.h"
-#include "midi/voice_dump.h"
+#include "midi/voice_audition.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
 #include "ui/line_editor.h"
@@ -132,7 +129,6 @@ static_assert(FirstCodeOf(std::size(kControls)) == kZoneDone + 1, "Done is the l
 
 // The working name is typed in this box (16 characters and the cursor).
 constexpr Rect kNameText = {390, 408, 526, 418};
-constexpr uint8_t kAuditionProgramChange[] = {0xC0, 0x64};  // program 100, channel 1
 
 void DrawArrowBoxOnce() {
   for (const Rect& r : kArrowSquares) DrawFrame(r);
@@ -180,14 +176,6 @@ bool ConfirmEditorQuit(const Selection& at, std::string_view workingName) {
   ResetZones();
   RegisterControls(false);
   return false;
-}
-
-void Audition() {
-  EndAuditionNote();
-  SendVoiceDump(0);
-  for (uint8_t byte : kAuditionProgramChange) MpuWriteData(byte);
-  PlayAuditionNote();
-  RunAuditionHook();
 }
 
 }  // namespace
@@ -248,10 +236,10 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
       EditLine(kNameText.x1, kNameText.y1, kNameText.x2, kNameText.y2, workingName);
     ApplyParameterCode(code, false);
     RefreshGraphs(code, false);
-    Audition();  // after every click, whatever it hit
+    AuditionVoice(EditBuffer());  // after every click, whatever it hit
   } while (code != kZoneCancel && code != kZoneDone);
 
-  if (code == kZoneDone) StoreVoice(at.bank, at.slot, workingName);
+  if (code == kZoneDone) StoreVoice(at.bank, at.slot, EditBuffer(), workingName);
   ResetZones();
   MouseHide();
   ClearViewport();

@@ -46,9 +46,10 @@ std::string ReceiveBulkDump() {
   MouseShow();
   int received = 0, added = 0;
   for (uint8_t v = 0; v < kBulkDumpVoices; ++v) {
-    if (!ReceiveVoiceDump(v, EditBuffer()) || KeyWaiting()) break;  // a key ends the dump
+    VoiceData voice;
+    if (!ReceiveVoiceDump(v, voice) || KeyWaiting()) break;  // a key ends the dump
     ++received;
-    if (AppendVoice(CurrentBank(), kReceivedName)) ++added;  // a full bank takes nothing
+    if (AppendVoice(CurrentBank(), voice, kReceivedName)) ++added;  // a full bank takes nothing
   }
   ClosePopup();
   while (KeyWaiting()) ReadKey();
@@ -78,9 +79,10 @@ int ImportVoicesFrom(TextFileHandle file) {
   if (!file) return -1;
   int found = 0;
   do {
-    if (ParseVoiceDump(file.get(), EditBuffer())) {
+    VoiceData voice;
+    if (ParseVoiceDump(file.get(), voice)) {
       ++found;
-      AppendVoice(CurrentBank(), kImportedName);  // a full bank takes nothing
+      AppendVoice(CurrentBank(), voice, kImportedName);  // a full bank takes nothing
     }
   } while (!TextFileAtEnd(file.get()));
   return found;

@@ -41,10 +41,10 @@ bool NextFromFile(void* context, uint8_t& byte) {
 
 }  // namespace
 
-void SendVoiceDump(uint8_t voiceNumber) {
+void SendVoiceDump(const VoiceData& voice, uint8_t voiceNumber) {
   MpuFlushInput();
   uint8_t message[kVoiceDumpBytes];
-  BuildVoiceDump(EditBuffer(), voiceNumber, message);
+  BuildVoiceDump(voice, voiceNumber, message);
   for (uint8_t b : message) MpuWriteData(b);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// The single-voice message over MIDI and in files: sent from the edit
-// buffer, awaited at MIDI in, and sought in a file, all through the one
-// codec.
+// The single-voice message over MIDI and in files: sent, awaited at MIDI
+// in, and sought in a file, all through the one codec.
 #include <cstdint>
 
 #include "core/voice_bank.h"
@@ -9,7 +8,7 @@
 
 struct TextFile;
 
-void SendVoiceDump(uint8_t voiceNumber);  // the EditBuffer's voice
+void SendVoiceDump(const VoiceData& voice, uint8_t voiceNumber);
 // Waits at MIDI in for a valid message for voiceNumber and puts its voice
 // into voice; gives up as soon as a key is waiting (the key stays unread),
 // also while no byte arrives. True when the message came; else voice is

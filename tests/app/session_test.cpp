@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "app/menu_driver.h"
 #include "core/session_text.h"
 #include "core/voice_bank.h"
 #include "driver/banks.h"
@@ -115,6 +116,32 @@ TEST(SessionFile, AfterAKillTheNextStartOffersEverythingBack) {
   s.Click(kUndoX, kButtonY);
   EXPECT_TRUE(ShowsMessage("Nothing to undo !")) << "the restored session is the start";
   s.Click(kDialogOkX, kDialogButtonY);
+}
+
+// The first run played "Bass" last and kept "Organ" in memory 1: after the
+// restore, Export writes "Bass", Resend keeps sends "Organ" and KEEP the
+// selected voice.
+TEST(SessionFile, ARestoreBringsBackTheWorkingVoiceAndTheKeptVoices) {
+  SharedStateHome home;
+  TempDir dir;
+  RunAndKill();
+  const VoiceData organ = TestVoice(2), bass = TestVoice(3);
+  Session s;
+  s.WaitIdle();
+  ASSERT_TRUE(ShowsMessage(kRestoreQuestion));
+  ConfirmOk(s);
+  s.Park();
+  RunWithName(s, FileItem::Export, "working.syx");
+  EXPECT_EQ(ReadFileBytes("working.syx"), Message(bass, 1));
+  s.ClearMidiOut();
+  ChooseMenuRow(s, MenuTitle::Midi, 2);  // Resend keeps
+  EXPECT_EQ(Hex(s.MidiOut()), Hex(Message(organ, 1) + Bytes{0xC1, 0x65}));
+  s.ClearMidiOut();
+  s.Click(464, 464);  // KEEP 2, with "Bass" selected
+  EXPECT_EQ(Hex(s.MidiOut()), Hex(Bytes{0xC0, 0x64, 0xC1, 0x65, 0xC2, 0x66} + Message(bass, 2)));
+  s.Park();
+  EXPECT_TRUE(ShowsText(88 - 4 * 5, 461, "Organ"));
+  EXPECT_TRUE(ShowsText(344 - 4 * 4, 461, "Bass"));
 }
 
 TEST(SessionFile, CancelStartsEmptyAndThrowsTheSessionAway) {

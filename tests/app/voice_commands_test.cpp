@@ -187,7 +187,7 @@ TEST(VoiceCommands, KeepShowsTheNameCentredInItsBox) {
   EXPECT_TRUE(MousePointerVisible()) << "every hide has its show";
 }
 
-TEST(VoiceCommands, KeepSendsProgramsThenTheEditBufferToItsMemory) {
+TEST(VoiceCommands, KeepSendsProgramsThenTheSelectedVoiceToItsMemory) {
   for (int keep = 1; keep <= 2; ++keep) {
     SCOPED_TRACE(keep);
     Session s;

@@ -16,7 +16,7 @@ class LibraryHistoryTest : public ::testing::Test {
   // selected and bank 2 current.
   void Append(const char* text) {
     const LibraryView before = CurrentLibraryView();
-    AppendVoice(1, text);
+    AppendVoice(1, VoiceData{}, text);
     SetSelection(1, BankAt(1).count);
     SetCurrentBank(2);
     ASSERT_TRUE(RecordLibraryStep(before));
@@ -111,11 +111,11 @@ TEST_F(LibraryHistoryTest, ANewFileNameIsNoStepAndAnUndoKeepsIt) {
 TEST_F(LibraryHistoryTest, UndoingAnOpenBringsBackTheFileItReplaced) {
   SetBankFileName(2, "OLD.480");
   BankAt(2).filePath.Assign("/banks/OLD.480");
-  AppendVoice(2, "old");
+  AppendVoice(2, VoiceData{}, "old");
   ResetLibraryHistory();
   LibraryView before = CurrentLibraryView();
   EmptyBank(2);
-  AppendVoice(2, "opened");
+  AppendVoice(2, VoiceData{}, "opened");
   SetBankFileName(2, "OPENED.480");
   BankAt(2).filePath.Assign("/banks/OPENED.480");
   ASSERT_TRUE(RecordLibraryStep(before));

@@ -69,11 +69,10 @@ TEST_F(VoiceBankTest, RemovingFromAFullBankKeepsSlot16HiddenUntilAppendOverwrite
   RemoveVoice(1, 16);
   EXPECT_EQ(BankAt(1).count, 15);
   EXPECT_EQ(SlotAt(1, 16).name.View(), "V16");
-  EditBuffer() = VoiceOf(0xAA);
-  EXPECT_TRUE(AppendVoice(1, "New"));
+  EXPECT_TRUE(AppendVoice(1, VoiceOf(0xAA), "New"));
   EXPECT_EQ(SlotAt(1, 16).name.View(), "New");
   EXPECT_EQ(VoiceByte(SlotAt(1, 16).data, 32), 0xAA);
-  EXPECT_FALSE(AppendVoice(1, "Another"));
+  EXPECT_FALSE(AppendVoice(1, VoiceOf(0xBB), "Another"));
   EXPECT_EQ(BankAt(1).count, 16);
 }
 
@@ -90,9 +89,9 @@ TEST_F(VoiceBankTest, NamesAreCutTo16AndFileNamesTo12) {
   const std::string twenty = "ABCDEFGHIJKLMNOPQRST";
   RenameVoice(1, 1, twenty);
   EXPECT_EQ(SlotAt(1, 1).name.View(), "ABCDEFGHIJKLMNOP");
-  StoreVoice(1, 1, twenty);
+  StoreVoice(1, 1, VoiceOf(1), twenty);
   EXPECT_EQ(SlotAt(1, 1).name.View(), "ABCDEFGHIJKLMNOP");
-  AppendVoice(1, twenty);
+  AppendVoice(1, VoiceOf(2), twenty);
   EXPECT_EQ(SlotAt(1, 2).name.View(), "ABCDEFGHIJKLMNOP");
   SetBankFileName(3, "ABCDEFGH.4801");
   EXPECT_EQ(BankAt(3).fileName.View(), "ABCDEFGH.480");

@@ -1,7 +1,6 @@
 #include "driver/reset_state.h"
 
 #include "app/explore_popups.h"
-#include "app/kept_voices.h"
 #include "app/keyboard_picture.h"
 #include "app/main_loop.h"
 #include "app/options.h"
@@ -10,6 +9,7 @@
 #include "app/session.h"
 #include "app/settings.h"
 #include "core/fatal.h"
+#include "core/kept_voices.h"
 #include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "explore/explore_random.h"

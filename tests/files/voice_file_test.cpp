@@ -126,6 +126,7 @@ TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
   for (const ImportCase& c : cases) {
     std::vector<std::string> names(static_cast<size_t>(c.voicesBefore), "Mine");
     ShowBanks(s_, {names});
+    s_.Run([] { EditBuffer() = Counting(7); });
     ChooseFileItem(s_, FileItem::Import);
     EXPECT_TRUE(ShowsMessage("Import from ?"));
     ChooseImportFrom(s_, true);
@@ -140,13 +141,34 @@ TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
     }
     EXPECT_EQ(RowsShown(1).size(), static_cast<size_t>(c.voicesAfter))
         << "the bank is drawn before the message";
-    EXPECT_EQ(DataOf(EditBuffer()), DataOf(Counting(30))) << "the last message read";
+    EXPECT_EQ(DataOf(EditBuffer()), DataOf(Counting(7))) << "the working voice stays";
     if (*c.message != '\0') {
       EXPECT_TRUE(ShowsMessage(c.message)) << "from " << c.voicesBefore;
       PressOk(s_);
     }
     EXPECT_FALSE(ShowsMessage("Only 3 voices were imported !"));
   }
+}
+
+// An import adds voices to the bank and leaves the working voice alone: Export
+// still writes the voice last played, and the editor's Cancel leaves it so.
+TEST_F(VoiceFileTest, AnImportLeavesTheWorkingVoiceThatExportAndTheEditorSee) {
+  WriteFileBytes("two.syx", Join({Message(Counting(10), 1), Message(Counting(20), 2)}));
+  ShowBanks(s_, {{"Mine"}});
+  s_.Click(76, 60);  // plays "Mine"
+  ChooseFileItem(s_, FileItem::Import);
+  ChooseImportFrom(s_, true);
+  TypeName(s_, "two.syx");
+  AcceptSelector(s_);
+  ASSERT_EQ(BankAt(1).count, 3);
+  RunWithName(s_, FileItem::Export, "after.syx");
+  EXPECT_EQ(ReadFileBytes("after.syx"), Message(TestVoice(1), 1));
+  s_.Click(584, 336);  // EDIT on "Mine"
+  s_.Click(527, 453);  // Cancel
+  RunWithName(s_, FileItem::Export, "cancel.syx");
+  EXPECT_EQ(ReadFileBytes("cancel.syx"), Message(TestVoice(1), 1));
+  EXPECT_EQ(DataOf(SlotAt(1, 1).data), DataOf(TestVoice(1)));
+  EXPECT_EQ(DataOf(SlotAt(1, 3).data), DataOf(Counting(20)));
 }
 
 TEST_F(VoiceFileTest, AnImportThatFindsNoVoiceSaysSo) {

@@ -78,8 +78,7 @@ TEST_F(VoiceDump, SendingAnAllZeroVoice) {
   };
   for (const Case c : {Case{0, 0x00}, Case{1, 0x7F}}) {
     ResetScriptedPort();
-    EditBuffer() = Filled(0);
-    SendVoiceDump(c.number);
+    SendVoiceDump(Filled(0), c.number);
     Bytes want = {0xF0, 0x43, 0x76, 0x00, 0x00, c.number};
     want.resize(70, 0x00);
     want.push_back(c.checksum);
@@ -91,8 +90,7 @@ TEST_F(VoiceDump, SendingAnAllZeroVoice) {
 TEST_F(VoiceDump, SendingFlushesWaitingInputAndTheThruFirst) {
   BringThruTo(kThruVelocityDue);
   ScriptInput({0x94, 0x3C});
-  EditBuffer() = Counting();
-  SendVoiceDump(2);
+  SendVoiceDump(Counting(), 2);
   const ScriptedPortState s = ScriptedPortSnapshot();
   EXPECT_TRUE(s.input.empty());
   EXPECT_EQ(SplitThruState(), kThruPass);

@@ -1,0 +1,34 @@
+#include "midi/voice_audition.h"
+
+#include "midi/audition_hook.h"
+#include "midi/audition_note.h"
+#include "midi/mpu.h"
+#include "midi/voice_dump.h"
+
+namespace {
+
+constexpr uint8_t kProgramChange = 0xC0;  // on channel 1; + n for channel n + 1
+constexpr uint8_t kFirstMemoryProgram = 100;
+
+}  // namespace
+
+void SendProgramChange(int memory) {
+  MpuWriteData(static_cast<uint8_t>(kProgramChange + memory));
+  MpuWriteData(static_cast<uint8_t>(kFirstMemoryProgram + memory));
+}
+
+void SendSplitProgramChanges() {
+  for (int memory = 1; memory < kVoiceMemories; ++memory) SendProgramChange(memory);
+}
+
+void SendVoiceToMemory(const VoiceData& voice, int memory) {
+  SendVoiceDump(voice, static_cast<uint8_t>(memory));
+  SendProgramChange(memory);
+}
+
+void AuditionVoice(const VoiceData& voice) {
+  EndAuditionNote();
+  SendVoiceToMemory(voice, 0);
+  PlayAuditionNote();
+  RunAuditionHook();
+}
