@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/audition.h"
 #include "app/main_loop.h"
@@ -111,6 +112,40 @@ int SetRenderSeconds(const char* value) {
   return kGoOn;
 }
 
+// The library's commands: one a run.
+int SetLibraryCommand(LibraryCommand command, const char* text = nullptr) {
+  LibraryRequest& r = gPlatformOptions.library;
+  if (r.command != LibraryCommand::None && r.command != command) return kOptionBadValue;
+  r.command = command;
+  if (text) r.text = text;
+  return kGoOn;
+}
+int SetFind(const char* text) {
+  return SetLibraryCommand(LibraryCommand::Find, text);
+}
+int SetDuplicates(const char*) {
+  return SetLibraryCommand(LibraryCommand::Duplicates);
+}
+int SetSameNames(const char*) {
+  return SetLibraryCommand(LibraryCommand::SameNames);
+}
+int SetNear(const char* reference) {
+  return *reference ? SetLibraryCommand(LibraryCommand::Near, reference) : kOptionBadValue;
+}
+int SetLike(const char* reference) {
+  return *reference ? SetLibraryCommand(LibraryCommand::Like, reference) : kOptionBadValue;
+}
+int AddScanFolder(const char* folder) {
+  if (*folder == '\0') return kOptionBadValue;
+  gPlatformOptions.library.folders.push_back(folder);
+  return SetLibraryCommand(LibraryCommand::Scan);
+}
+int SetRescan(const char*) {
+  return SetLibraryCommand(LibraryCommand::Rescan);
+}
+int SetLibraryFolders(const char*) {
+  return SetLibraryCommand(LibraryCommand::Folders);
+}
 int SetVariants(VariantKind kind, const char* source) {
   VariantRequest& r = gPlatformOptions.variantRequest;
   if (r.kind != VariantKind::None || !ParseVariantSource(source, r)) return kOptionBadValue;
@@ -183,6 +218,16 @@ constexpr OptionRow kOptionTable[] = {
      SetAmount},
     {"--count", "N", "--mutate, --evolve: how many variants, 1 to 16 (default 16)", SetCount},
     {"--seed", "N", "draw every random voice from seed N (default: from the clock)", SetSeed},
+    {"--find", "TEXT", "list the library's voices whose names contain TEXT", SetFind},
+    {"--duplicates", nullptr, "list the library's copies of one voice, whatever their names",
+     SetDuplicates},
+    {"--same-names", nullptr, "list the library's voices of one name that differ", SetSameNames},
+    {"--near", "FILE[:SLOT]", "list the library's voices nearest to a voice by its parameters",
+     SetNear},
+    {"--like", "FILE[:SLOT]", "list the library's voices that sound most like a voice", SetLike},
+    {"--scan", "DIR...", "add folders to the library and scan them", AddScanFolder},
+    {"--rescan", nullptr, "scan every folder of the library again", SetRescan},
+    {"--library-folders", nullptr, "list the library's folders", SetLibraryFolders},
     {"--help", nullptr, "show this help and exit", ShowHelp},
     {"--version", nullptr, "show the version and exit", ShowVersion},
 };
@@ -206,7 +251,11 @@ void PrintUsage(FILE* out) {
       "--render exits 0 when done, 66 when FILE cannot be read, 65 when it holds\n"
       "no voice, 73 when a WAV file cannot be written. --mutate and --evolve\n"
       "take --out FILE.480, the bank they write, and exit as --render does (65:\n"
-      "the file holds no such voice).\n",
+      "the file holds no such voice).\n"
+      "The library's options print tab-separated rows (path, slot, name,\n"
+      "fingerprint, distance) and exit 0 when done, 65 when FILE holds no voice\n"
+      "SLOT (from 1), 66 when FILE or the library cannot be read. The library\n"
+      "is $XDG_DATA_HOME/tavrel/library.sqlite (~/.local/share/tavrel/...).\n",
       out);
 }
 
@@ -318,7 +367,11 @@ int ParsePlatformOptions(int argc, char** argv) {
       if (i + 1 >= argc) return UsageError(std::string("option ") + arg + " needs a value");
       value = argv[++i];
     }
-    const int status = row->apply(value);
+    int status = row->apply(value);
+    // A value name ending in "..." takes the arguments up to the next option too.
+    const bool more = row->valueName && std::string_view(row->valueName).ends_with("...");
+    while (more && status == kGoOn && i + 1 < argc && argv[i + 1][0] != '-')
+      status = row->apply(value = argv[++i]);
     if (status == kOptionBadValue)
       return UsageError(std::string("invalid value '") + (value ? value : "") + "' for " + arg);
     if (status != kGoOn) return status;
@@ -348,6 +401,7 @@ int RunFromCommandLine(int argc, char** argv) {
     return WriteVoiceVariants(o.variantRequest);
   }
   if (o.variantOnly) return UsageError("--amount and --count belong to --mutate and --evolve");
+  if (o.library.command != LibraryCommand::None) return RunLibraryCommand(o.library);
   if (!o.renderRequest.outDir.empty())
     return UsageError("--out belongs to --render, --mutate and --evolve");
   if (!o.recordAudioPath.empty() && !BuiltinOutput())

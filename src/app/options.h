@@ -3,6 +3,7 @@
 // use, screenshots, scale. The program's own logic takes no arguments.
 #include <string>
 
+#include "app/library_cli.h"
 #include "app/render_voices.h"
 #include "app/write_variants.h"
 
@@ -20,6 +21,8 @@ struct PlatformOptions {
   bool render = false;
   RenderRequest renderRequest;
   bool renderOnly = false;  // an option that belongs to --render was given
+  // --find, --scan, ...: no window, one question to the library.
+  LibraryRequest library;
   // --mutate, --evolve: no window, a bank of variants.
   VariantRequest variantRequest;
   bool variantOnly = false;  // --amount or --count was given
@@ -42,7 +45,8 @@ constexpr int kOptionBadValue = 64;  // the value is not acceptable (usage error
 
 struct OptionRow {
   const char* name;       // "--scale"
-  const char* valueName;  // "N" when the option takes a value, else nullptr
+  const char* valueName;  // "N" when the option takes a value, else nullptr; "DIR..." takes
+                          // every argument after it up to the next option
   const char* help;
   int (*apply)(const char* value);
 };

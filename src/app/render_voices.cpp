@@ -48,29 +48,10 @@ std::vector<NamedVoice> BankVoices(const std::vector<uint8_t>& bytes) {
   return voices;
 }
 
-struct ByteCursor {
-  const std::vector<uint8_t>* bytes;
-  size_t at;
-};
-
-bool NextByte(void* context, uint8_t& byte) {
-  auto& c = *static_cast<ByteCursor*>(context);
-  if (c.at == c.bytes->size()) return false;
-  byte = (*c.bytes)[c.at++];
-  return true;
-}
-
 std::vector<NamedVoice> MessageVoices(const std::vector<uint8_t>& bytes) {
   std::vector<NamedVoice> voices;
-  ByteCursor cursor = {&bytes, 0};
-  VoiceDumpSource source = {NextByte, &cursor};
-  for (;;) {
-    NamedVoice v{kMessageName, {}};
-    if (ReadVoiceDump(source, kAnyVoiceNumber, v.data))
-      voices.push_back(v);
-    else if (cursor.at == bytes.size() && !source.holding)
-      break;
-  }
+  for (const VoiceData& voice : FindVoiceDumps(bytes.data(), bytes.size()))
+    voices.push_back({kMessageName, voice});
   return voices;
 }
 

@@ -14,6 +14,9 @@
 #include "instrument/fm_output.h"
 #include "instrument/fm_voice_params.h"
 
+// Raised whenever a voice renders differently, so that what was measured
+// from renderings of an older engine is measured again.
+constexpr int kFmEngineVersion = 1;
 constexpr int kFmDefaultSampleRate = 48000;
 constexpr int kFmPolyphony = 20;    // a further note steals the oldest released, else the oldest
 constexpr int kFmBlockFrames = 32;  // envelopes and LFOs step once per block, gains ramp between

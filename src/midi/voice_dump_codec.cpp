@@ -75,3 +75,33 @@ bool ReadVoiceDump(VoiceDumpSource& source, int voiceNumber, VoiceData& voice, i
   if (number) *number = numberRead;
   return true;
 }
+
+namespace {
+
+struct ByteCursor {
+  const uint8_t* bytes;
+  size_t size, at;
+};
+
+bool NextFromBytes(void* context, uint8_t& byte) {
+  auto& c = *static_cast<ByteCursor*>(context);
+  if (c.at == c.size) return false;
+  byte = c.bytes[c.at++];
+  return true;
+}
+
+}  // namespace
+
+std::vector<VoiceData> FindVoiceDumps(const uint8_t* bytes, size_t size) {
+  std::vector<VoiceData> voices;
+  ByteCursor cursor = {bytes, size, 0};
+  VoiceDumpSource source = {NextFromBytes, &cursor};
+  for (;;) {
+    VoiceData voice;
+    if (ReadVoiceDump(source, kAnyVoiceNumber, voice))
+      voices.push_back(voice);
+    else if (cursor.at == size && !source.holding)
+      break;
+  }
+  return voices;
+}

@@ -2,7 +2,9 @@
 // The 72-byte single-voice system-exclusive message: its one writer and its
 // one reader. Bytes in, a voice out, and back; where the bytes come from and
 // where the voice goes is the caller's business.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/voice_bank.h"
 
@@ -35,3 +37,7 @@ struct VoiceDumpSource {
 // whole message has arrived and is valid; a failed attempt leaves them.
 bool ReadVoiceDump(VoiceDumpSource& source, int voiceNumber, VoiceData& voice,
                    int* number = nullptr);
+
+// Every valid message among bytes, in order, whatever stands between them:
+// what Import finds in a file.
+std::vector<VoiceData> FindVoiceDumps(const uint8_t* bytes, size_t size);

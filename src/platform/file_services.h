@@ -163,6 +163,25 @@ bool ChangeDirectory(const DiskPath& path);
 std::string CurrentDirectory();  // as text
 DiskPath CurrentDiskDirectory();
 
+// ---- Stamps --------------------------------------------------------------
+
+// What tells that a file changed since it was last read (its size and
+// modification time), and what tells one directory from another reached
+// twice through links.
+struct FileStamp {
+  int64_t size = 0;
+  int64_t modifiedNs = 0;  // nanoseconds since the epoch
+  uint64_t device = 0, inode = 0;
+  bool directory = false;  // else a regular file
+};
+
+// False when the path names neither a regular file nor a directory (links
+// are followed).
+bool ReadFileStamp(const DiskPath& path, FileStamp& stamp);
+
+// Renames a file within its file system, replacing any file named to.
+bool RenameFile(const DiskPath& from, const DiskPath& to);
+
 // ---- Drives --------------------------------------------------------------
 
 // One drive, A (0), whose root is the file system's root; its current

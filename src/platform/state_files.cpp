@@ -11,6 +11,7 @@ struct XdgRule {
 constexpr XdgRule kXdgRules[] = {
     {"XDG_CONFIG_HOME", "/.config"},      // XdgBase::Config
     {"XDG_STATE_HOME", "/.local/state"},  // XdgBase::State
+    {"XDG_DATA_HOME", "/.local/share"},   // XdgBase::Data
 };
 constexpr char kProgramDirectory[] = "/tavrel";
 

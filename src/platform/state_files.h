@@ -8,13 +8,13 @@
 #include <string_view>
 
 // The XDG base directories the program keeps files in.
-enum class XdgBase : uint8_t { Config, State };
+enum class XdgBase : uint8_t { Config, State, Data };
 
-// $XDG_CONFIG_HOME/tavrel or $XDG_STATE_HOME/tavrel; where that variable is
-// unset or not an absolute path, $HOME/.config/tavrel or
-// $HOME/.local/state/tavrel; empty when HOME is no absolute path either. A
-// relative path is ignored, as the XDG rule says: it would put the files
-// wherever the program was started.
+// $XDG_CONFIG_HOME/tavrel, $XDG_STATE_HOME/tavrel or $XDG_DATA_HOME/tavrel;
+// where that variable is unset or not an absolute path, $HOME/.config/tavrel,
+// $HOME/.local/state/tavrel or $HOME/.local/share/tavrel; empty when HOME is no absolute path
+// either. A relative path is ignored, as the XDG rule says: it would put the files wherever the
+// program was started.
 std::string StateDirectory(XdgBase base);
 
 enum class StateRead : uint8_t {

@@ -14,7 +14,11 @@ std::string gShared;
 // The whole test process: a private state home from the start to the end.
 class PrivateStateHome : public ::testing::Environment {
  public:
-  PrivateStateHome() : path_(MakeStateHome()) { setenv("XDG_STATE_HOME", path_.c_str(), 1); }
+  // The voice library too: no test reads or writes the user's own.
+  PrivateStateHome() : path_(MakeStateHome()) {
+    setenv("XDG_STATE_HOME", path_.c_str(), 1);
+    setenv("XDG_DATA_HOME", (path_ + "/data").c_str(), 1);
+  }
   ~PrivateStateHome() override { RemoveStateHome(path_); }
 
  private:

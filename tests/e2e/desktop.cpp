@@ -233,6 +233,10 @@ void Desktop::Launch(const LaunchOptions& options) {
   for (const std::string& entry : options.env)
     keepConfig &= entry.rfind("XDG_CONFIG_HOME=", 0) != 0;
   if (keepConfig) set.push_back("XDG_CONFIG_HOME=" + dir_ + "/.config");
+  // So does the voice library.
+  bool keepData = true;
+  for (const std::string& entry : options.env) keepData &= entry.rfind("XDG_DATA_HOME=", 0) != 0;
+  if (keepData) set.push_back("XDG_DATA_HOME=" + dir_ + "/.local/share");
   // No test plays on the desktop's sound device: SDL's dummy driver pulls
   // the sound at real time and plays nothing, unless a test chooses.
   bool audioChosen = false;

@@ -14,27 +14,30 @@ namespace {
 
 TEST(StateFiles, TheDirectoryFollowsTheXdgRuleAndIgnoresRelativePaths) {
   const struct {
-    const char* own;   // XDG_CONFIG_HOME or XDG_STATE_HOME; nullptr: unset
+    const char* own;   // XDG_CONFIG_HOME, XDG_STATE_HOME, XDG_DATA_HOME; nullptr: unset
     const char* home;  // nullptr: unset
     const char* config;
     const char* state;
+    const char* data;
   } cases[] = {
-      {"/x", "/h", "/x/tavrel", "/x/tavrel"},
-      {nullptr, "/h", "/h/.config/tavrel", "/h/.local/state/tavrel"},
-      {"", "/h", "/h/.config/tavrel", "/h/.local/state/tavrel"},
-      {"x/relative", "/h", "/h/.config/tavrel", "/h/.local/state/tavrel"},
-      {nullptr, "h/relative", "", ""},
-      {nullptr, "", "", ""},
-      {nullptr, nullptr, "", ""},
-      {"/x", nullptr, "/x/tavrel", "/x/tavrel"},
+      {"/x", "/h", "/x/tavrel", "/x/tavrel", "/x/tavrel"},
+      {nullptr, "/h", "/h/.config/tavrel", "/h/.local/state/tavrel", "/h/.local/share/tavrel"},
+      {"", "/h", "/h/.config/tavrel", "/h/.local/state/tavrel", "/h/.local/share/tavrel"},
+      {"x/relative", "/h", "/h/.config/tavrel", "/h/.local/state/tavrel", "/h/.local/share/tavrel"},
+      {nullptr, "h/relative", "", "", ""},
+      {nullptr, "", "", "", ""},
+      {nullptr, nullptr, "", "", ""},
+      {"/x", nullptr, "/x/tavrel", "/x/tavrel", "/x/tavrel"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.own ? c.own : "(unset)") + " " + (c.home ? c.home : "(unset)"));
     ScopedEnv config("XDG_CONFIG_HOME", c.own);
     ScopedEnv state("XDG_STATE_HOME", c.own);
+    ScopedEnv data("XDG_DATA_HOME", c.own);
     ScopedEnv home("HOME", c.home);
     EXPECT_EQ(StateDirectory(XdgBase::Config), c.config);
     EXPECT_EQ(StateDirectory(XdgBase::State), c.state);
+    EXPECT_EQ(StateDirectory(XdgBase::Data), c.data);
   }
 }
 

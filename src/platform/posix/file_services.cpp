@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -663,6 +664,25 @@ DiskPath CurrentDiskDirectory() {
 
 std::string CurrentDirectory() {
   return ConvertNameToText(CurrentDiskDirectory());
+}
+
+// ---- Stamps -----------------------------------------------------------------
+
+bool ReadFileStamp(const DiskPath& path, FileStamp& stamp) {
+  struct stat st;
+  if (!IsUsablePath(path.bytes) || stat(path.bytes.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+  stamp.size = st.st_size;
+  stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.directory = S_ISDIR(st.st_mode);
+  return true;
+}
+
+bool RenameFile(const DiskPath& from, const DiskPath& to) {
+  return IsUsablePath(from.bytes) && IsUsablePath(to.bytes) &&
+         rename(from.bytes.c_str(), to.bytes.c_str()) == 0;
 }
 
 // ---- Drives -----------------------------------------------------------------

@@ -1,0 +1,40 @@
+#include "library/library.h"
+
+#include "platform/example_banks.h"
+
+bool OpenLibrary(const DiskPath& path, Library& library) {
+  library.path = path;
+  CatalogueOpening opening = OpenCatalogue(path);
+  for (int attempt = 0; opening.catalogue; ++attempt) {
+    int skipped = 0;
+    if (LoadLibraryIndex(*opening.catalogue, library.index, &skipped)) break;
+    if (attempt > 0 || !CatalogueDamaged(*opening.catalogue)) {
+      opening.error = CatalogueError(*opening.catalogue);
+      opening.catalogue.reset();
+      break;
+    }
+    opening = RebuildDamagedCatalogue(std::move(opening.catalogue), path);
+  }
+  library.notice = opening.notice;
+  library.error = opening.error;
+  library.fresh = opening.created;
+  library.catalogue = std::move(opening.catalogue);
+  if (!library.catalogue) return false;
+  if (opening.created) {
+    const DiskPath examples = ExampleDirectory();
+    if (!examples.bytes.empty())
+      AddCatalogueFolder(*library.catalogue, LibraryFolderPath(examples));
+  }
+  return true;
+}
+
+bool ReloadLibrary(Library& library) {
+  return library.catalogue && LoadLibraryIndex(*library.catalogue, library.index);
+}
+
+DiskPath LibraryFolderPath(const DiskPath& folder) {
+  DiskPath path =
+      IsAbsoluteDiskPath(folder) ? folder : JoinDiskPath(CurrentDiskDirectory(), folder);
+  while (path.bytes.size() > 1 && path.bytes.back() == '/') path.bytes.pop_back();
+  return path;
+}

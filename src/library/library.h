@@ -1,0 +1,28 @@
+#pragma once
+// The user's library as the program opens it: the catalogue at its place,
+// the example banks' folder in it from the first start, and its voices in
+// memory for the queries.
+#include <string>
+
+#include "library/catalogue.h"
+#include "library/library_index.h"
+
+struct Library {
+  CatalogueHandle catalogue;
+  LibraryIndex index;
+  DiskPath path;
+  std::string notice;  // one line to tell (a damaged catalogue moved aside)
+  std::string error;   // why it could not be opened
+  bool fresh = false;  // new or made again: its folders want a scan
+};
+
+// Opens the catalogue at path (CataloguePath() for the user's) and loads
+// its voices; false, with error set, when it cannot be opened. Damage found
+// while loading moves it aside as the opening does.
+bool OpenLibrary(const DiskPath& path, Library& library);
+// Loads the voices again, after a scan.
+bool ReloadLibrary(Library& library);
+
+// A folder as the catalogue keeps it: absolute (taken in the current
+// directory), without a trailing "/".
+DiskPath LibraryFolderPath(const DiskPath& folder);

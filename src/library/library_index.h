@@ -1,0 +1,45 @@
+#pragma once
+// The catalogue's voices in memory, as the queries read them: the files,
+// one row per voice with what the distances need, and the sound features
+// of each fingerprint that has them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/voice_bank.h"
+#include "library/sound_features.h"
+#include "library/voice_prints.h"
+
+enum class VoiceFileKind : uint8_t { None, Bank, SysEx, Mixed };  // None: no voice in it
+
+struct LibraryFile {
+  std::string path;  // on disk, absolute
+  VoiceFileKind kind;
+};
+
+constexpr int32_t kNoFeatures = -1;
+
+struct LibraryVoice {
+  uint32_t file;  // in LibraryIndex::files
+  uint16_t slot;  // from 1
+  VoiceName name;
+  VoiceName folded;  // FoldName of name
+  VoiceData data;
+  VoiceFingerprint fingerprint;
+  FieldPoint point;
+  int32_t features;  // in LibraryIndex::features, or kNoFeatures
+};
+
+struct LibraryIndex {
+  std::vector<LibraryFile> files;
+  std::vector<LibraryVoice> voices;
+  std::vector<SoundFeatures> features;
+};
+
+// A voice row's columns as the catalogue stores them: false, with voice
+// unchanged, when they cannot be one (a data column that is not 32 bytes,
+// a name longer than 16, a slot out of range).
+bool DecodeVoiceRow(int64_t slot, const void* name, int nameBytes, const void* data, int dataBytes,
+                    LibraryVoice& voice);
+// A features column: false unless it is kFeatureBytes long.
+bool DecodeFeatureRow(const void* bytes, int size, SoundFeatures& features);

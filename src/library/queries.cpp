@@ -1,0 +1,135 @@
+#include "library/queries.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+namespace {
+
+// How a name holds the text, best first.
+enum Match : uint8_t { kWhole, kStart, kWordStart, kInside, kNone };
+
+Match MatchName(std::string_view folded, std::string_view text) {
+  if (text.empty()) return kInside;
+  size_t at = folded.find(text);
+  if (at == std::string_view::npos) return kNone;
+  if (at == 0) return folded.size() == text.size() ? kWhole : kStart;
+  for (; at != std::string_view::npos; at = folded.find(text, at + 1))
+    if (folded[at - 1] == ' ') return kWordStart;
+  return kInside;
+}
+
+// File and slot order: the order of the rows on disk.
+bool ComesFirst(const LibraryIndex& index, uint32_t a, uint32_t b) {
+  const LibraryVoice &va = index.voices[a], &vb = index.voices[b];
+  if (va.file != vb.file) return index.files[va.file].path < index.files[vb.file].path;
+  return va.slot < vb.slot;
+}
+
+std::string_view TrimmedName(const LibraryVoice& voice) {
+  std::string_view name = voice.name.View();
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name;
+}
+
+template <typename Key>
+std::vector<std::vector<uint32_t>> Groups(const LibraryIndex& index, Key key,
+                                          bool (*keep)(const LibraryIndex&,
+                                                       const std::vector<uint32_t>&)) {
+  std::vector<uint32_t> order(index.voices.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const auto ka = key(index.voices[a]), kb = key(index.voices[b]);
+    return ka != kb ? ka < kb : ComesFirst(index, a, b);
+  });
+  std::vector<std::vector<uint32_t>> groups;
+  for (size_t i = 0; i < order.size();) {
+    size_t j = i + 1;
+    while (j < order.size() && key(index.voices[order[j]]) == key(index.voices[order[i]])) ++j;
+    std::vector<uint32_t> group(order.begin() + static_cast<ptrdiff_t>(i),
+                                order.begin() + static_cast<ptrdiff_t>(j));
+    if (group.size() > 1 && keep(index, group)) groups.push_back(std::move(group));
+    i = j;
+  }
+  std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
+    return index.voices[a[0]].name.View() < index.voices[b[0]].name.View();
+  });
+  return groups;
+}
+
+bool AnyGroup(const LibraryIndex&, const std::vector<uint32_t>&) {
+  return true;
+}
+
+bool OverTwoFingerprints(const LibraryIndex& index, const std::vector<uint32_t>& group) {
+  for (uint32_t v : group)
+    if (index.voices[v].fingerprint != index.voices[group[0]].fingerprint) return true;
+  return false;
+}
+
+// The count best of the scored voices, best first.
+std::vector<LibraryHit> Nearest(const LibraryIndex& index, std::vector<LibraryHit>& scored,
+                                int count) {
+  auto better = [&](const LibraryHit& a, const LibraryHit& b) {
+    return a.distance != b.distance ? a.distance < b.distance : ComesFirst(index, a.voice, b.voice);
+  };
+  const size_t keep = std::min(scored.size(), static_cast<size_t>(std::max(count, 0)));
+  std::partial_sort(scored.begin(), scored.begin() + static_cast<ptrdiff_t>(keep), scored.end(),
+                    better);
+  scored.resize(keep);
+  return scored;
+}
+
+}  // namespace
+
+std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_view text) {
+  const std::string folded = FoldName(text);
+  std::vector<std::pair<Match, uint32_t>> found;
+  for (uint32_t v = 0; v < index.voices.size(); ++v) {
+    const Match m = MatchName(index.voices[v].folded.View(), folded);
+    if (m != kNone) found.push_back({m, v});
+  }
+  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    const std::string_view na = index.voices[a.second].name.View(),
+                           nb = index.voices[b.second].name.View();
+    return na != nb ? na < nb : ComesFirst(index, a.second, b.second);
+  });
+  std::vector<LibraryHit> hits;
+  hits.reserve(found.size());
+  for (const auto& f : found) hits.push_back({f.second, 0});
+  return hits;
+}
+
+std::vector<std::vector<uint32_t>> FindDuplicates(const LibraryIndex& index) {
+  return Groups(
+      index, [](const LibraryVoice& v) { return v.fingerprint; }, AnyGroup);
+}
+
+std::vector<std::vector<uint32_t>> FindSameNames(const LibraryIndex& index) {
+  return Groups(index, TrimmedName, OverTwoFingerprints);
+}
+
+std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceData& voice, int count,
+                                       uint32_t skip) {
+  const FieldPoint query = PlaceVoice(voice);
+  std::vector<LibraryHit> scored;
+  scored.reserve(index.voices.size());
+  for (uint32_t v = 0; v < index.voices.size(); ++v)
+    if (v != skip) scored.push_back({v, FieldDistance(query, index.voices[v].point)});
+  return Nearest(index, scored, count);
+}
+
+std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFeatures& features,
+                                       int count, uint32_t skip) {
+  // One distance per distinct sound, shared by its copies.
+  std::vector<float> byFeatures(index.features.size());
+  for (size_t f = 0; f < index.features.size(); ++f)
+    byFeatures[f] = FeatureDistance(features.bytes, index.features[f].bytes);
+  std::vector<LibraryHit> scored;
+  scored.reserve(index.voices.size());
+  for (uint32_t v = 0; v < index.voices.size(); ++v)
+    if (v != skip && index.voices[v].features != kNoFeatures)
+      scored.push_back({v, byFeatures[static_cast<size_t>(index.voices[v].features)]});
+  return Nearest(index, scored, count);
+}

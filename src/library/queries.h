@@ -1,0 +1,34 @@
+#pragma once
+// The library's questions, each a pure function over the voices in memory:
+// by name, copies, same names, nearest by fields and nearest by sound.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "library/library_index.h"
+
+struct LibraryHit {
+  uint32_t voice;  // in LibraryIndex::voices
+  float distance;  // 0 where the query has none
+};
+
+// Names that contain text, ignoring case over code page 437: the whole
+// name first, then names that begin with it, then those with a word that
+// begins with it, then the rest; alike ones by name, file and slot.
+std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_view text);
+
+// Groups of two or more voices with one fingerprint whatever their names,
+// and groups of one name (trailing blanks aside) over two or more
+// fingerprints; each group in file and slot order, the groups by their
+// first member's name.
+std::vector<std::vector<uint32_t>> FindDuplicates(const LibraryIndex& index);
+std::vector<std::vector<uint32_t>> FindSameNames(const LibraryIndex& index);
+
+// The count nearest voices to a voice, nearest first (ties by file and
+// slot), by FieldDistance or by the distance of sound features. skip is a
+// voice of the index left out (the query itself), or kNoVoice.
+constexpr uint32_t kNoVoice = UINT32_MAX;
+std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceData& voice, int count,
+                                       uint32_t skip);
+std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFeatures& features,
+                                       int count, uint32_t skip);

@@ -1,0 +1,285 @@
+#include "library/scan.h"
+
+#include <algorithm>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "files/bank_records.h"
+#include "midi/voice_dump_codec.h"
+
+namespace {
+
+constexpr char kBankSuffix[] = ".480";
+// A voice file is small; a larger one is another kind of file, not read.
+constexpr size_t kVoiceFileMax = 4 << 20;
+constexpr int kDepthMax = 64;
+constexpr int kFeatureBatch = 1024;
+constexpr char kNoRecord[] = "no whole voice record";
+constexpr char kCannotRead[] = "cannot be read";
+
+bool HasBankSuffix(const std::string& path) {
+  const std::string_view suffix = kBankSuffix;
+  if (path.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    char c = path[path.size() - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+// A message carries no name: the voices of a SysEx file are named after
+// the file, numbered when there are several.
+VoiceName MessageName(const DiskPath& path, size_t index, size_t count) {
+  std::string stem = ConvertNameToText(BaseOfDiskPath(path));
+  const size_t dot = stem.rfind('.');
+  if (dot != std::string::npos && dot > 0) stem.resize(dot);
+  VoiceName name;
+  if (count == 1) {
+    name.Assign(stem);
+    return name;
+  }
+  const std::string number = " " + std::to_string(index + 1);
+  const size_t room = kVoiceNameMax - std::min<size_t>(number.size(), kVoiceNameMax);
+  if (stem.size() > room) stem.resize(room);
+  name.Assign(stem + number);
+  return name;
+}
+
+struct Known {
+  int64_t size, modifiedNs;
+  bool failed;
+  bool seen;
+};
+
+bool IsUnder(const std::string& path, const std::string& folder) {
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
+  return folder.back() == '/' || path[folder.size()] == '/';
+}
+
+struct DirectoryId {
+  uint64_t device, inode;
+  bool operator==(const DirectoryId&) const = default;
+};
+struct DirectoryIdHash {
+  size_t operator()(const DirectoryId& d) const { return d.device * 1000003u ^ d.inode; }
+};
+
+// One scan's state, on the scanning thread.
+struct Scanner {
+  Catalogue& catalogue;
+  ScanProgress& progress;
+  ScanReport& report;
+  std::unordered_map<std::string, Known> known;
+  std::unordered_set<DirectoryId, DirectoryIdHash> walked;
+  std::vector<ReadFile> batch;
+};
+
+bool FlushBatch(Scanner& s) {
+  if (s.batch.empty() || s.report.failed) return !s.report.failed;
+  bool ok = BeginCatalogueBatch(s.catalogue);
+  for (const ReadFile& r : s.batch) ok = ok && PutCatalogueFile(s.catalogue, r);
+  ok = ok && CommitCatalogueBatch(s.catalogue);
+  if (!ok) {
+    s.report.failed = true;
+    s.report.error = CatalogueError(s.catalogue);
+  }
+  s.batch.clear();
+  return ok;
+}
+
+ReadFile ReadVoiceFileAt(const DiskPath& path, const FileStamp& stamp) {
+  std::vector<uint8_t> bytes;
+  bool failed = false;
+  if (static_cast<size_t>(stamp.size) <= kVoiceFileMax) {
+    ByteFileHandle file = OpenByteFile(path);
+    if (file) {
+      bytes.reserve(static_cast<size_t>(stamp.size));
+      while (!ByteFileAtEnd(file.get()) && bytes.size() <= kVoiceFileMax)
+        bytes.push_back(ReadByteFromFile(file.get()));
+      failed = ByteFileReadFailed(file.get());
+    } else {
+      failed = true;
+    }
+  }
+  ReadFile read = failed || static_cast<size_t>(stamp.size) > kVoiceFileMax
+                      ? ReadFile{}
+                      : ParseVoiceFile(path, bytes.data(), bytes.size());
+  read.file.path = path;
+  if (failed) read.file.failure = kCannotRead;
+  read.file.size = stamp.size;
+  read.file.modifiedNs = stamp.modifiedNs;
+  return read;
+}
+
+void TakeFile(Scanner& s, const DiskPath& path, const FileStamp& stamp) {
+  ++s.progress.files;
+  ++s.report.files;
+  auto k = s.known.find(path.bytes);
+  if (k != s.known.end()) {
+    k->second.seen = true;
+    // A file that could not be read is tried again: its permissions may
+    // have changed without its time.
+    if (!k->second.failed && k->second.size == stamp.size &&
+        k->second.modifiedNs == stamp.modifiedNs) {
+      ++s.report.skipped;
+      return;
+    }
+  }
+  ReadFile read = ReadVoiceFileAt(path, stamp);
+  ++s.progress.read;
+  ++s.report.read;
+  s.progress.voices += static_cast<int>(read.voices.size());
+  s.report.voices += static_cast<int>(read.voices.size());
+  if (!read.file.failure.empty()) ++s.progress.unreadable;
+  s.batch.push_back(std::move(read));
+  if (static_cast<int>(s.batch.size()) >= kScanBatchFiles) FlushBatch(s);
+}
+
+void Walk(Scanner& s, const DiskPath& directory, int depth) {
+  FileStamp here;
+  if (depth > kDepthMax || !ReadFileStamp(directory, here) ||
+      !s.walked.insert({here.device, here.inode}).second)
+    return;  // a link back to a directory on the way
+  DirSearch search;
+  DirEntry entry;
+  std::vector<DiskPath> below;
+  for (bool more = FindFirstEntryIn(search, directory, "*", kAttrDirectory, entry); more;
+       more = FindNextEntry(search, entry)) {
+    if (s.progress.stop || s.report.failed) return;
+    if (entry.diskName.bytes == "..") continue;
+    const DiskPath path = JoinDiskPath(directory, entry.diskName);
+    FileStamp stamp;
+    if (!ReadFileStamp(path, stamp)) continue;
+    if (stamp.directory)
+      below.push_back(path);
+    else
+      TakeFile(s, path, stamp);
+  }
+  for (const DiskPath& d : below) Walk(s, d, depth + 1);
+}
+
+void MeasureDue(Scanner& s, int threads) {
+  const std::vector<FeaturesDue> due = ListFeaturesDue(s.catalogue);
+  s.progress.featuresDue = static_cast<int>(due.size());
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<SoundFeatures> made(std::min<size_t>(due.size(), kFeatureBatch));
+  for (size_t first = 0; first < due.size() && !s.progress.stop && !s.report.failed;
+       first += kFeatureBatch) {
+    const size_t count = std::min<size_t>(kFeatureBatch, due.size() - first);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      FeatureRenderer* renderer = MakeFeatureRenderer();
+      for (size_t i = next++; i < count; i = next++) {
+        MeasureVoice(*renderer, due[first + i].data, made[i]);
+        ++s.progress.featuresMade;
+      }
+      FreeFeatureRenderer(renderer);
+    };
+    std::vector<std::thread> pool;
+    const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), count));
+    for (int t = 1; t < n; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    bool ok = BeginCatalogueBatch(s.catalogue);
+    for (size_t i = 0; i < count && ok; ++i)
+      ok = PutSoundFeatures(s.catalogue, due[first + i].fingerprint, made[i]);
+    ok = ok && CommitCatalogueBatch(s.catalogue);
+    if (!ok) {
+      s.report.failed = true;
+      s.report.error = CatalogueError(s.catalogue);
+    }
+    s.report.featuresMade += static_cast<int>(count);
+  }
+}
+
+}  // namespace
+
+ReadFile ParseVoiceFile(const DiskPath& path, const uint8_t* bytes, size_t size) {
+  ReadFile read;
+  read.file.path = path;
+  read.file.size = static_cast<int64_t>(size);
+  read.file.kind = VoiceFileKind::None;
+  if (HasBankSuffix(path.bytes)) {
+    BankRecords records;
+    ParseBankRecords(bytes, size, records);
+    if (records.count == 0) {
+      read.file.failure = kNoRecord;
+      return read;
+    }
+    read.file.kind = VoiceFileKind::Bank;
+    const int shown = std::min(records.count, kSlotCount);  // as Open loads it
+    for (int s = 1; s <= shown; ++s)
+      read.voices.push_back(
+          {static_cast<uint16_t>(s), records.slots[s - 1].name, records.slots[s - 1].data});
+    return read;
+  }
+  const std::vector<VoiceData> found = FindVoiceDumps(bytes, size);
+  if (found.empty()) return read;
+  read.file.kind =
+      found.size() * kVoiceDumpBytes == size ? VoiceFileKind::SysEx : VoiceFileKind::Mixed;
+  for (size_t i = 0; i < found.size(); ++i)
+    read.voices.push_back(
+        {static_cast<uint16_t>(i + 1), MessageName(path, i, found.size()), found[i]});
+  return read;
+}
+
+ReadFile ReadVoiceFile(const DiskPath& path) {
+  FileStamp stamp;
+  if (!ReadFileStamp(path, stamp) || stamp.directory) {
+    ReadFile read;
+    read.file.path = path;
+    read.file.failure = kCannotRead;
+    return read;
+  }
+  return ReadVoiceFileAt(path, stamp);
+}
+
+ScanReport ScanFolders(Catalogue& catalogue, const ScanRequest& request, ScanProgress& progress) {
+  ScanReport report;
+  Scanner s{catalogue, progress, report, {}, {}, {}};
+  for (CatalogueFile& f : ListCatalogueFiles(catalogue))
+    s.known[f.path.bytes] = {f.size, f.modifiedNs, !f.failure.empty(), false};
+  std::vector<std::string> walkedFolders;
+  for (const DiskPath& folder : request.folders) {
+    if (!CanEnterDirectory(folder)) {
+      // An unmounted disk is not a deleted one: its voices are kept.
+      report.notes.push_back(folder.bytes + ": cannot be entered; its voices are kept");
+      continue;
+    }
+    walkedFolders.push_back(folder.bytes);
+    Walk(s, folder, 0);
+  }
+  FlushBatch(s);
+  if (progress.stop || report.failed) return report;
+  bool ok = BeginCatalogueBatch(catalogue);
+  for (const auto& [path, k] : s.known) {
+    if (k.seen) continue;
+    const bool under = std::any_of(walkedFolders.begin(), walkedFolders.end(),
+                                   [&](const std::string& f) { return IsUnder(path, f); });
+    if (!under) continue;
+    ok = ok && DropCatalogueFile(catalogue, {path});
+    ++report.dropped;
+  }
+  ok = ok && DropUnusedFeatures(catalogue) && CommitCatalogueBatch(catalogue);
+  if (!ok) {
+    report.failed = true;
+    report.error = CatalogueError(catalogue);
+    return report;
+  }
+  if (request.features) MeasureDue(s, request.threads);
+  for (const CatalogueFile& f : ListCatalogueFiles(catalogue))
+    if (!f.failure.empty()) report.unreadable.push_back(f.path.bytes + ": " + f.failure);
+  std::sort(report.unreadable.begin(), report.unreadable.end());
+  return report;
+}
+
+std::string FormatScanProgress(const ScanProgress& p) {
+  std::string line = "Scanned " + std::to_string(p.files) + " files, read " +
+                     std::to_string(p.read) + ", " + std::to_string(p.voices) + " voices";
+  if (p.unreadable > 0) line += ", " + std::to_string(p.unreadable) + " unreadable";
+  if (p.featuresDue > 0)
+    line += ", sounds " + std::to_string(p.featuresMade) + "/" + std::to_string(p.featuresDue);
+  return line;
+}

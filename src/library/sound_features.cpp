@@ -1,0 +1,158 @@
+#include "library/sound_features.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "instrument/fm_engine.h"
+
+namespace {
+
+constexpr int kSampleRate = 24000;
+constexpr int kNotes[kFeatureNotes] = {36, 84};  // below and above the key-scaling pivot
+constexpr double kHoldSeconds = 0.30;
+constexpr double kRenderSeconds = 0.50;
+constexpr int kRenderFrames = static_cast<int>(kRenderSeconds * kSampleRate);
+constexpr int kHoldFrames = static_cast<int>(kHoldSeconds * kSampleRate);
+// The frames: onset, early decay, the rest of the hold, the release.
+constexpr double kFrameStarts[kFeatureFrames + 1] = {0, 0.02, 0.08, kHoldSeconds, kRenderSeconds};
+// Octave bands; a second-order band-pass filter each.
+constexpr double kBandCenters[kFeatureBands] = {63, 125, 250, 500, 1000, 2000, 4000, 8000};
+constexpr double kFloorDb = -80;
+constexpr double kStepsPerDb = 2;
+constexpr int kEnvelopeWindow = kSampleRate / 400;  // 2.5 ms of RMS
+constexpr double kAttackWithinDb = 3;
+constexpr double kAttackStepsPerOctave = 24;  // log2 of milliseconds
+constexpr double kReleaseLookSeconds = 0.15;  // after the note off
+constexpr double kWobbleFromSeconds = 0.08;   // tremolo measured over the hold after it
+constexpr int kWobbleSmoothWindows = 20;      // 50 ms
+constexpr double kWobbleStepsPerDb = 20;
+
+struct Biquad {
+  double b0, b2, a1, a2;  // b1 is 0 for a band-pass
+};
+
+Biquad DesignBandPass(double center) {
+  const double w0 = 2 * std::numbers::pi * center / kSampleRate;
+  const double alpha = std::sin(w0) * std::sinh(std::log(2.0) / 2 * 1.0 * w0 / std::sin(w0));
+  const double a0 = 1 + alpha;
+  return {alpha / a0, -alpha / a0, -2 * std::cos(w0) / a0, (1 - alpha) / a0};
+}
+
+uint8_t ToByte(double value) {
+  return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+double PowerDb(double meanSquare) {
+  return meanSquare > 0 ? std::max(kFloorDb, 10 * std::log10(meanSquare)) : kFloorDb;
+}
+
+}  // namespace
+
+struct FeatureRenderer {
+  FmEngine engine;
+  std::vector<float> stereo = std::vector<float>(2 * kRenderFrames);
+  std::vector<float> mono = std::vector<float>(kRenderFrames);
+  std::vector<double> envelopeDb;
+  Biquad bands[kFeatureBands];
+};
+
+FeatureRenderer* MakeFeatureRenderer() {
+  auto* r = new FeatureRenderer;
+  for (int b = 0; b < kFeatureBands; ++b) r->bands[b] = DesignBandPass(kBandCenters[b]);
+  return r;
+}
+
+void FreeFeatureRenderer(FeatureRenderer* renderer) {
+  delete renderer;
+}
+
+namespace {
+
+// The voice alone on a restarted engine: the note held, then released.
+void RenderNote(FeatureRenderer& r, const VoiceData& voice, int note) {
+  FmEngine& engine = r.engine;
+  FmStart(engine, kSampleRate);
+  FmPost(engine, MakeFmStoreVoice(0, voice.bytes));
+  FmPost(engine, MakeFmNoteOn(0, note, kFmRenderVelocity));
+  FmRender(engine, r.stereo.data(), kHoldFrames);
+  FmPost(engine, MakeFmNoteOff(0, note));
+  FmRender(engine, r.stereo.data() + 2 * kHoldFrames, kRenderFrames - kHoldFrames);
+  for (int i = 0; i < kRenderFrames; ++i) r.mono[i] = r.stereo[2 * i];
+}
+
+void MeasureBands(FeatureRenderer& r, uint8_t* out) {
+  for (int b = 0; b < kFeatureBands; ++b) {
+    const Biquad& q = r.bands[b];
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    int frame = 0, end = static_cast<int>(kFrameStarts[1] * kSampleRate), start = 0;
+    double sum = 0;
+    for (int i = 0; i < kRenderFrames; ++i) {
+      const double x = r.mono[i];
+      const double y = q.b0 * x + q.b2 * x2 - q.a1 * y1 - q.a2 * y2;
+      x2 = x1, x1 = x, y2 = y1, y1 = y;
+      sum += y * y;
+      if (i + 1 == end) {
+        out[frame * kFeatureBands + b] =
+            ToByte((PowerDb(sum / (end - start)) - kFloorDb) * kStepsPerDb);
+        sum = 0;
+        start = end;
+        if (++frame < kFeatureFrames) end = static_cast<int>(kFrameStarts[frame + 1] * kSampleRate);
+      }
+    }
+  }
+}
+
+void MeasureEnvelope(FeatureRenderer& r, uint8_t* out) {
+  r.envelopeDb.clear();
+  for (int at = 0; at + kEnvelopeWindow <= kRenderFrames; at += kEnvelopeWindow) {
+    double sum = 0;
+    for (int i = at; i < at + kEnvelopeWindow; ++i)
+      sum += static_cast<double>(r.mono[i]) * r.mono[i];
+    r.envelopeDb.push_back(PowerDb(sum / kEnvelopeWindow));
+  }
+  const std::vector<double>& e = r.envelopeDb;
+  const int holdWindows = kHoldFrames / kEnvelopeWindow;
+  const double peak = *std::max_element(e.begin(), e.begin() + holdWindows);
+  int attack = 0;
+  while (attack < holdWindows && e[attack] < peak - kAttackWithinDb) ++attack;
+  const double attackMs = 1000.0 * attack * kEnvelopeWindow / kSampleRate;
+  const double atRelease = e[holdWindows - 1];
+  const int look =
+      holdWindows + static_cast<int>(kReleaseLookSeconds * kSampleRate) / kEnvelopeWindow;
+  const double afterRelease = e[std::min<int>(look, static_cast<int>(e.size()) - 1)];
+  double wobble = 0;
+  int wobbleCount = 0;
+  const int from = static_cast<int>(kWobbleFromSeconds * kSampleRate) / kEnvelopeWindow;
+  for (int w = from + kWobbleSmoothWindows / 2; w + kWobbleSmoothWindows / 2 < holdWindows; ++w) {
+    double mean = 0;
+    for (int k = w - kWobbleSmoothWindows / 2; k < w + kWobbleSmoothWindows / 2; ++k) mean += e[k];
+    wobble += std::abs(e[w] - mean / kWobbleSmoothWindows);
+    ++wobbleCount;
+  }
+  out[0] = ToByte(std::log2(attackMs + 1) * kAttackStepsPerOctave);
+  out[1] = ToByte((atRelease - peak - kFloorDb) * kStepsPerDb);
+  out[2] = ToByte((afterRelease - atRelease - kFloorDb) * kStepsPerDb);
+  out[3] = ToByte(wobbleCount ? wobble / wobbleCount * kWobbleStepsPerDb : 0);
+}
+
+}  // namespace
+
+void MeasureVoice(FeatureRenderer& renderer, const VoiceData& voice, SoundFeatures& features) {
+  for (int n = 0; n < kFeatureNotes; ++n) {
+    uint8_t* out = features.bytes + n * kFeaturesPerNote;
+    RenderNote(renderer, voice, kNotes[n]);
+    MeasureBands(renderer, out);
+    MeasureEnvelope(renderer, out + kFeatureFrames * kFeatureBands);
+  }
+}
+
+float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]) {
+  int sum = 0;
+  for (int i = 0; i < kFeatureBytes; ++i) {
+    const int d = a[i] - b[i];
+    sum += d * d;
+  }
+  return static_cast<float>(std::sqrt(static_cast<double>(sum)) / kStepsPerDb);
+}

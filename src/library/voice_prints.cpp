@@ -1,0 +1,146 @@
+#include "library/voice_prints.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "instrument/fm_voice_params.h"
+
+namespace {
+
+constexpr uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+uint64_t Bit(VoiceFieldId id) {
+  return uint64_t{1} << id;
+}
+
+constexpr uint64_t kAllFields = (uint64_t{1} << kVoiceFieldCount) - 1;
+
+// The modulator's rows are kModFreq..kModLevel and kModAr..kModSrr.
+bool IsModulatorField(VoiceFieldId id) {
+  return kVoiceFields[id].op == FieldOperator::Modulator;
+}
+
+// Upper case to lower case in code page 437: ASCII and the letters that
+// have both forms there.
+struct CasePair {
+  uint8_t upper, lower;
+};
+constexpr CasePair kCasePairs[] = {
+    {0x80, 0x87},  // Ç ç
+    {0x8E, 0x84},  // Ä ä
+    {0x8F, 0x86},  // Å å
+    {0x90, 0x82},  // É é
+    {0x92, 0x91},  // Æ æ
+    {0x99, 0x94},  // Ö ö
+    {0x9A, 0x81},  // Ü ü
+    {0xA5, 0xA4},  // Ñ ñ
+    {0xE4, 0xE5},  // Σ σ
+    {0xE8, 0xED},  // Φ φ
+};
+
+struct FoldTable {
+  uint8_t to[256];
+};
+
+constexpr FoldTable MakeFoldTable() {
+  FoldTable t{};
+  for (int c = 0; c < 256; ++c) t.to[c] = static_cast<uint8_t>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) t.to[c] = static_cast<uint8_t>(c - 'A' + 'a');
+  for (const CasePair& p : kCasePairs) t.to[p.upper] = p.lower;
+  return t;
+}
+constexpr FoldTable kFold = MakeFoldTable();
+
+}  // namespace
+
+VoiceFingerprint FingerprintVoice(const VoiceData& voice) {
+  uint64_t hash = kFnvOffset;
+  for (int f = 0; f < kVoiceFieldCount; ++f) {
+    hash ^= static_cast<uint8_t>(ReadVoiceField(voice, static_cast<VoiceFieldId>(f)));
+    hash *= kFnvPrime;
+  }
+  return hash;
+}
+
+std::string FormatFingerprint(VoiceFingerprint fingerprint) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(fingerprint));
+  return text;
+}
+
+uint64_t SoundingFields(const VoiceData& voice) {
+  const FmVoiceFields fm = DecodeFmVoice(voice.bytes);
+  if (std::isinf(FmLevelDb(fm.op[kFmCarrier]))) return Bit(kCarLevel);
+  uint64_t sounding = kAllFields;
+  if (std::isinf(FmLevelDb(fm.op[kFmModulator]))) {
+    for (int f = 0; f < kVoiceFieldCount; ++f)
+      if (IsModulatorField(static_cast<VoiceFieldId>(f)))
+        sounding &= ~Bit(static_cast<VoiceFieldId>(f));
+    sounding &= ~Bit(kFeedback);
+    sounding |= Bit(kModLevel);  // what makes it silent
+  }
+  if (!fm.vibrato) sounding &= ~Bit(kDelay);
+  const bool modTremolo = fm.op[kFmModulator].ampmod && (sounding & Bit(kModAmpmod));
+  if (fm.tremolo == 0) sounding &= ~(Bit(kModAmpmod) | Bit(kCarAmpmod));
+  if (!modTremolo && !fm.op[kFmCarrier].ampmod) sounding &= ~Bit(kTremolo);
+  return sounding;
+}
+
+namespace {
+
+// A LEVEL stored above 99 plays as 127 silent, 100 to 126 full.
+constexpr int kStoredSilent = 127;
+
+int PlayedValue(const VoiceData& voice, VoiceFieldId id) {
+  const int value = ReadVoiceField(voice, id);
+  const VoiceField& field = kVoiceFields[id];
+  if (field.group == FieldGroup::Levels && field.op != FieldOperator::Global && value > field.max)
+    return value == kStoredSilent ? field.max : field.min;
+  return ClampVoiceField(id, value);
+}
+
+}  // namespace
+
+FieldPoint PlaceVoice(const VoiceData& voice) {
+  FieldPoint p;
+  for (int f = 0; f < kVoiceFieldCount; ++f)
+    p.values[f] = static_cast<uint8_t>(PlayedValue(voice, static_cast<VoiceFieldId>(f)));
+  p.sounding = SoundingFields(voice);
+  return p;
+}
+
+namespace {
+
+struct FieldWeights {
+  float perStep[kVoiceFieldCount];  // 1 / range
+};
+
+FieldWeights MakeFieldWeights() {
+  FieldWeights w{};
+  for (int f = 0; f < kVoiceFieldCount; ++f) {
+    const int range = kVoiceFields[f].max - kVoiceFields[f].min;
+    w.perStep[f] = range > 0 ? 1.0f / static_cast<float>(range) : 0.0f;
+  }
+  return w;
+}
+const FieldWeights kWeights = MakeFieldWeights();
+
+}  // namespace
+
+float FieldDistance(const FieldPoint& a, const FieldPoint& b) {
+  const uint64_t counted = a.sounding | b.sounding;
+  float sum = 0;
+  for (int f = 0; f < kVoiceFieldCount; ++f) {
+    if (!(counted >> f & 1)) continue;
+    const float d = static_cast<float>(a.values[f] - b.values[f]) * kWeights.perStep[f];
+    sum += d * d;
+  }
+  return std::sqrt(sum);
+}
+
+std::string FoldName(std::string_view cp437) {
+  std::string folded(cp437);
+  for (char& c : folded) c = static_cast<char>(kFold.to[static_cast<uint8_t>(c)]);
+  return folded;
+}

@@ -1,0 +1,136 @@
+// The queries over a small index built by hand: by name (case ignored over
+// code page 437, best matches first), copies, same names, nearest.
+#include "library/queries.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/voice_fields.h"
+
+namespace {
+
+struct Row {
+  int file;
+  int slot;
+  std::string name;
+  VoiceData data;
+};
+
+VoiceData Voice(int freq, int level = 0) {
+  VoiceData v{};
+  WriteVoiceField(v, kModFreq, freq);
+  WriteVoiceField(v, kCarLevel, level);
+  return v;
+}
+
+LibraryIndex MakeIndex(const std::vector<Row>& rows) {
+  LibraryIndex index;
+  index.files = {{"/lib/a.480", VoiceFileKind::Bank}, {"/lib/b.syx", VoiceFileKind::SysEx}};
+  for (const Row& r : rows) {
+    LibraryVoice v;
+    EXPECT_TRUE(DecodeVoiceRow(r.slot, r.name.data(), static_cast<int>(r.name.size()), r.data.bytes,
+                               kVoiceBytes, v));
+    v.file = static_cast<uint32_t>(r.file);
+    index.voices.push_back(v);
+  }
+  return index;
+}
+
+std::vector<std::string> Names(const LibraryIndex& index, const std::vector<LibraryHit>& hits) {
+  std::vector<std::string> names;
+  for (const LibraryHit& h : hits) names.emplace_back(index.voices[h.voice].name.View());
+  return names;
+}
+
+TEST(Queries, FindRanksWholeThenStartThenWordThenInside) {
+  const LibraryIndex index = MakeIndex({{0, 1, "Brass Pad", Voice(1)},
+                                        {0, 2, "Soft brass", Voice(2)},
+                                        {0, 3, "Brass", Voice(3)},
+                                        {1, 1, "Sax", Voice(4)},
+                                        {1, 2, "Superbrass", Voice(5)},
+                                        {0, 4, "BRASS", Voice(6)}});
+  EXPECT_EQ(Names(index, FindVoicesByName(index, "bRaSs")),
+            (std::vector<std::string>{"BRASS", "Brass", "Brass Pad", "Soft brass", "Superbrass"}));
+}
+
+TEST(Queries, FindIgnoresCaseOfAccentedLetters) {
+  // "Über" and "über" in code page 437.
+  const LibraryIndex index = MakeIndex({{0, 1,
+                                         "\x9A"
+                                         "ber",
+                                         Voice(1)},
+                                        {0, 2,
+                                         "\x81"
+                                         "ber",
+                                         Voice(2)},
+                                        {0, 3, "uber", Voice(3)}});
+  EXPECT_EQ(FindVoicesByName(index,
+                             "\x81"
+                             "B")
+                .size(),
+            2u);
+  EXPECT_EQ(FindVoicesByName(index, "\x9A").size(), 2u);
+}
+
+TEST(Queries, DuplicatesGroupOneFingerprintWhateverTheNames) {
+  VoiceData other = Voice(3);
+  VoiceByte(other, 32) = 0x55;  // no field there: the same sound
+  const LibraryIndex index = MakeIndex({{0, 1, "Organ", Voice(3)},
+                                        {1, 1, "Copy of organ", other},
+                                        {0, 2, "Organ", Voice(4)},
+                                        {0, 3, "Lonely", Voice(9)}});
+  const auto groups = FindDuplicates(index);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0], (std::vector<uint32_t>{0, 1}));
+  const auto names = FindSameNames(index);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0], (std::vector<uint32_t>{0, 2}));
+}
+
+TEST(Queries, SameNamesLeaveOutCopiesOfOneVoice) {
+  const LibraryIndex index =
+      MakeIndex({{0, 1, "Organ", Voice(3)}, {1, 1, "Organ  ", Voice(3)}, {0, 2, "Bass", Voice(5)}});
+  EXPECT_TRUE(FindSameNames(index).empty());
+}
+
+TEST(Queries, NearestByFieldsSkipsTheQueryAndOrdersTies) {
+  const LibraryIndex index = MakeIndex({{0, 1, "Self", Voice(5)},
+                                        {1, 2, "Renamed", Voice(5)},
+                                        {0, 2, "One off", Voice(6)},
+                                        {0, 3, "Two off", Voice(7)},
+                                        {0, 4, "Far", Voice(15)}});
+  const auto hits = FindNearVoices(index, Voice(5), 3, 0);
+  EXPECT_EQ(Names(index, hits), (std::vector<std::string>{"Renamed", "One off", "Two off"}));
+  EXPECT_EQ(hits[0].distance, 0.0f);
+  EXPECT_NEAR(hits[1].distance, 1.0f / 15, 1e-6);
+}
+
+TEST(Queries, LikeRanksBySharedFeatures) {
+  LibraryIndex index =
+      MakeIndex({{0, 1, "A", Voice(1)}, {0, 2, "B", Voice(2)}, {0, 3, "C", Voice(3)}});
+  index.features.resize(2);
+  for (int i = 0; i < kFeatureBytes; ++i) {
+    index.features[0].bytes[i] = 10;
+    index.features[1].bytes[i] = 12;
+  }
+  index.voices[0].features = 1;
+  index.voices[1].features = 0;
+  index.voices[2].features = kNoFeatures;  // not measured: not ranked
+  const auto hits = FindLikeVoices(index, index.features[0], 5, kNoVoice);
+  EXPECT_EQ(Names(index, hits), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(hits[0].distance, 0.0f);
+}
+
+TEST(Queries, RowDecodingRefusesWhatNoVoiceIs) {
+  const VoiceData v = Voice(1);
+  LibraryVoice out;
+  EXPECT_TRUE(DecodeVoiceRow(16, "Name", 4, v.bytes, kVoiceBytes, out));
+  EXPECT_FALSE(DecodeVoiceRow(0, "Name", 4, v.bytes, kVoiceBytes, out));
+  EXPECT_FALSE(DecodeVoiceRow(1, "Name", 4, v.bytes, kVoiceBytes - 1, out));
+  EXPECT_FALSE(DecodeVoiceRow(1, "Seventeen chars!!", 17, v.bytes, kVoiceBytes, out));
+  EXPECT_FALSE(DecodeVoiceRow(1, "Name", 4, nullptr, kVoiceBytes, out));
+}
+
+}  // namespace

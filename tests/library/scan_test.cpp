@@ -1,0 +1,290 @@
+// Scanning a small tree of files into a catalogue: what each kind of file
+// gives, unchanged files skipped, changed ones read again, gone ones
+// dropped, unreadable ones listed, a damaged database moved aside, and a
+// scan killed between batches that the next scan completes.
+#include "library/scan.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "core/voice_fields.h"
+#include "driver/temp_dir.h"
+#include "library/catalogue.h"
+#include "library/library.h"
+#include "midi/voice_dump_codec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+VoiceData Voice(int n) {
+  VoiceData v{};
+  WriteVoiceField(v, kModFreq, n % 16);
+  WriteVoiceField(v, kModAr, n % 64);
+  WriteVoiceField(v, kCarD1r, (n / 64) % 64);
+  WriteVoiceField(v, kCarLevel, (n / 4096) % 99);
+  return v;
+}
+
+Bytes BankBytes(const std::string& stem, int first, int count) {
+  Bytes bytes;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = stem + std::to_string(i + 1);
+    for (int k = 0; k < kVoiceNameMax; ++k)
+      bytes.push_back(k < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[k]) : 0);
+    const VoiceData v = Voice(first + i);
+    bytes.insert(bytes.end(), v.bytes, v.bytes + kVoiceBytes);
+  }
+  return bytes;
+}
+
+Bytes Message(int n) {
+  uint8_t m[kVoiceDumpBytes];
+  BuildVoiceDump(Voice(n), 0, m);
+  return Bytes(m, m + kVoiceDumpBytes);
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The rows of the catalogue: "file|slot|name" for each voice.
+std::vector<std::string> Rows(Catalogue& c) {
+  LibraryIndex index;
+  EXPECT_TRUE(LoadLibraryIndex(c, index));
+  std::vector<std::string> rows;
+  for (const LibraryVoice& v : index.voices)
+    rows.push_back(fs::path(index.files[v.file].path).filename().string() + "|" +
+                   std::to_string(v.slot) + "|" + std::string(v.name.View()));
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+struct Fixture {
+  TempDir dir;
+  std::string tree = dir.path() + "/tree";
+  DiskPath db = {dir.path() + "/data/library.sqlite"};
+  Fixture() {
+    fs::create_directories(tree + "/sub/deeper");
+    WriteFileBytes(tree + "/one.480", BankBytes("One ", 0, 2));
+    WriteFileBytes(tree + "/sub/two.syx", Message(10) + Message(11));
+    WriteFileBytes(tree + "/sub/deeper/mixed.mid",
+                   Bytes{0x90, 0x40, 0x40} + Message(12) + Bytes{1, 2});
+    WriteFileBytes(tree + "/notes.txt", Bytes{'h', 'i'});
+    WriteFileBytes(tree + "/broken.480", Bytes(20, 1));
+    WriteFileBytes(tree + "/.hidden.480", BankBytes("Hidden ", 50, 1));
+  }
+  ScanReport Scan(Catalogue& c, bool features = false) {
+    ScanRequest request;
+    request.folders = {{tree}};
+    request.features = features;
+    ScanProgress progress;
+    return ScanFolders(c, request, progress);
+  }
+};
+
+TEST(Scan, EveryKindOfFileGivesItsVoices) {
+  Fixture f;
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue) << o.error;
+  const ScanReport r = f.Scan(*o.catalogue);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.files, 5);  // the hidden file is not looked at
+  EXPECT_EQ(r.voices, 5);
+  EXPECT_EQ(Rows(*o.catalogue),
+            (std::vector<std::string>{"mixed.mid|1|mixed", "one.480|1|One 1", "one.480|2|One 2",
+                                      "two.syx|1|two 1", "two.syx|2|two 2"}));
+  ASSERT_EQ(r.unreadable.size(), 1u);
+  EXPECT_EQ(r.unreadable[0], f.tree + "/broken.480: no whole voice record");
+  LibraryIndex index;
+  ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+  std::map<std::string, VoiceFileKind> kinds;
+  for (const LibraryFile& file : index.files) kinds[fs::path(file.path).filename()] = file.kind;
+  EXPECT_EQ(kinds, (std::map<std::string, VoiceFileKind>{{"one.480", VoiceFileKind::Bank},
+                                                         {"two.syx", VoiceFileKind::SysEx},
+                                                         {"mixed.mid", VoiceFileKind::Mixed}}));
+  // The voice bytes are the file's.
+  for (const LibraryVoice& v : index.voices)
+    if (v.name.View() == "two 2") {
+      EXPECT_EQ(FingerprintVoice(v.data), FingerprintVoice(Voice(11)));
+    }
+}
+
+TEST(Scan, UnchangedSkippedChangedReadGoneDropped) {
+  Fixture f;
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue);
+  f.Scan(*o.catalogue);
+  ScanReport again = f.Scan(*o.catalogue);
+  EXPECT_EQ(again.read, 1);  // only the unreadable one is tried again
+  EXPECT_EQ(again.skipped, 4);
+  WriteFileBytes(f.tree + "/one.480", BankBytes("New ", 5, 3));
+  fs::remove(f.tree + "/sub/two.syx");
+  again = f.Scan(*o.catalogue);
+  EXPECT_EQ(again.dropped, 1);
+  EXPECT_EQ(Rows(*o.catalogue), (std::vector<std::string>{"mixed.mid|1|mixed", "one.480|1|New 1",
+                                                          "one.480|2|New 2", "one.480|3|New 3"}));
+}
+
+TEST(Scan, AFolderThatCannotBeEnteredKeepsItsVoices) {
+  Fixture f;
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue);
+  f.Scan(*o.catalogue);
+  fs::rename(f.tree, f.dir.path() + "/unmounted");
+  const ScanReport r = f.Scan(*o.catalogue);
+  EXPECT_EQ(r.dropped, 0);
+  EXPECT_EQ(r.notes.size(), 1u);
+  EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
+}
+
+TEST(Scan, AFileThatCannotBeOpenedIsListedNotFatal) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  Fixture f;
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue);
+  fs::permissions(f.dir.path(), fs::perms::all);
+  for (const auto& e : fs::recursive_directory_iterator(f.tree))
+    fs::permissions(e.path(), e.is_directory() ? fs::perms::all
+                                               : fs::perms::owner_all | fs::perms::group_read |
+                                                     fs::perms::others_read);
+  fs::permissions(f.tree, fs::perms::all);
+  chmod((f.tree + "/sub/two.syx").c_str(), 0);
+  ScanReport r;
+  {
+    ActAsOrdinaryUser nobody;  // the catalogue stays open for writing
+    r = f.Scan(*o.catalogue);
+  }
+  EXPECT_FALSE(r.failed) << r.error;
+  EXPECT_EQ(r.unreadable, (std::vector<std::string>{f.tree + "/broken.480: no whole voice record",
+                                                    f.tree + "/sub/two.syx: cannot be read"}));
+  EXPECT_EQ(Rows(*o.catalogue).size(), 3u);
+  // Readable again with the same time: read again all the same.
+  r = f.Scan(*o.catalogue);
+  EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
+}
+
+TEST(Scan, ADamagedDatabaseIsMovedAsideAndMadeAgain) {
+  Fixture f;
+  fs::create_directories(f.dir.path() + "/data");
+  WriteFileBytes(f.db.bytes, Bytes(4096, 0x5A));
+  Library library;
+  ASSERT_TRUE(OpenLibrary(f.db, library)) << library.error;
+  EXPECT_TRUE(library.fresh);
+  EXPECT_NE(library.notice.find("damaged"), std::string::npos);
+  int aside = 0;
+  for (const auto& e : fs::directory_iterator(f.dir.path() + "/data")) {
+    const std::string name = e.path().filename();
+    if (name.rfind("library.sqlite.damaged-", 0) == 0) {
+      ++aside;
+      EXPECT_EQ(ReadFileBytes(e.path()), Bytes(4096, 0x5A));
+    }
+  }
+  EXPECT_EQ(aside, 1);
+  EXPECT_TRUE(library.index.voices.empty());
+  EXPECT_EQ(f.Scan(*library.catalogue).voices, 5);
+}
+
+TEST(Scan, ADatabaseDamagedInsideIsFoundWhenLoaded) {
+  Fixture f;
+  {
+    CatalogueOpening o = OpenCatalogue(f.db);
+    ASSERT_TRUE(o.catalogue);
+    f.Scan(*o.catalogue);
+    AddCatalogueFolder(*o.catalogue, {f.tree});
+  }
+  // Every page after the first two overwritten: the schema still reads.
+  Bytes bytes = ReadFileBytes(f.db.bytes);
+  ASSERT_GT(bytes.size(), 3 * 4096u);
+  for (size_t i = 2 * 4096; i < bytes.size(); ++i) bytes[i] = 0xA5;
+  WriteFileBytes(f.db.bytes, bytes);
+  Library library;
+  ASSERT_TRUE(OpenLibrary(f.db, library)) << library.error;
+  EXPECT_TRUE(library.fresh);
+  EXPECT_NE(library.notice.find("damaged"), std::string::npos);
+}
+
+TEST(Scan, AnOlderSchemaIsBroughtUpToDate) {
+  Fixture f;
+  fs::create_directories(f.dir.path() + "/data");
+  {
+    CatalogueOpening o = OpenCatalogue(f.db);
+    ASSERT_TRUE(o.catalogue);
+    f.Scan(*o.catalogue);
+  }
+  // Back to the first schema, without the features.
+  {
+    const std::string sql =
+        "sqlite3 '" + f.db.bytes + "' 'DROP TABLE features; PRAGMA user_version = 1;' 2>/dev/null";
+    if (std::system(sql.c_str()) != 0) GTEST_SKIP() << "no sqlite3 shell";
+  }
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue) << o.error;
+  EXPECT_FALSE(o.created);
+  EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
+  const ScanReport r = f.Scan(*o.catalogue, true);
+  EXPECT_EQ(r.featuresMade, 5);
+}
+
+// A scan in a process of its own killed after its first batches landed:
+// every file in the catalogue holds all its voices, and the next scan
+// completes it to what a scan in one go gives.
+TEST(Scan, AKillBetweenBatchesLeavesWholeFilesAndTheNextScanCompletes) {
+  TempDir dir;
+  const std::string tree = dir.path() + "/tree";
+  fs::create_directories(tree);
+  constexpr int kFiles = 8 * kScanBatchFiles;
+  for (int i = 0; i < kFiles; ++i)
+    WriteFileBytes(tree + "/b" + std::to_string(10000 + i) + ".480", BankBytes("V", i * 16, 16));
+  const DiskPath db = {dir.path() + "/library.sqlite"};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CatalogueOpening o = OpenCatalogue(db);
+    ScanRequest request;
+    request.folders = {{tree}};
+    request.features = false;
+    ScanProgress progress;
+    ScanFolders(*o.catalogue, request, progress);
+    _exit(0);
+  }
+  // Killed once the log has taken a batch or two.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::error_code ec;
+  while (std::chrono::steady_clock::now() < until &&
+         fs::file_size(db.bytes + "-wal", ec) < 2 * kScanBatchFiles * 16 * 50)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  kill(child, SIGKILL);
+  int status;
+  waitpid(child, &status, 0);
+  CatalogueOpening o = OpenCatalogue(db);
+  ASSERT_TRUE(o.catalogue) << o.error;
+  LibraryIndex index;
+  ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+  std::map<uint32_t, int> perFile;
+  for (const LibraryVoice& v : index.voices) ++perFile[v.file];
+  for (const auto& [file, count] : perFile) EXPECT_EQ(count, 16) << index.files[file].path;
+  EXPECT_EQ(index.files.size() % kScanBatchFiles, 0u) << "a batch lands whole";
+  const size_t before = index.files.size();
+  ScanRequest request;
+  request.folders = {{tree}};
+  request.features = false;
+  ScanProgress progress;
+  const ScanReport r = ScanFolders(*o.catalogue, request, progress);
+  EXPECT_EQ(r.skipped, static_cast<int>(before));
+  ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+  EXPECT_EQ(index.files.size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(index.voices.size(), static_cast<size_t>(kFiles) * 16);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// Sound features: what the engine renders is what they tell apart. A table
+// of voice pairs: alike renderings at distance 0, audible changes apart.
+#include "library/sound_features.h"
+
+#include <gtest/gtest.h>
+
+#include "core/voice_fields.h"
+
+namespace {
+
+VoiceData BaseVoice() {
+  VoiceData v{};
+  WriteVoiceField(v, kModFreq, 1);
+  WriteVoiceField(v, kCarFreq, 1);
+  WriteVoiceField(v, kModLevel, 30);
+  WriteVoiceField(v, kCarLevel, 0);
+  WriteVoiceField(v, kCarAr, 60);
+  WriteVoiceField(v, kModAr, 60);
+  WriteVoiceField(v, kCarD1l, 4);
+  WriteVoiceField(v, kCarD1r, 30);
+  WriteVoiceField(v, kCarRr, 8);
+  WriteVoiceField(v, kGlobalLevel, 7);
+  // No key scaling: LO 8 and HI 0 keep both notes at the LEVEL's loudness.
+  WriteVoiceField(v, kModLo, 8);
+  WriteVoiceField(v, kCarLo, 8);
+  return v;
+}
+
+VoiceData With(VoiceData v, VoiceFieldId id, int value) {
+  WriteVoiceField(v, id, value);
+  return v;
+}
+
+SoundFeatures Measure(const VoiceData& v) {
+  FeatureRenderer* r = MakeFeatureRenderer();
+  SoundFeatures f;
+  MeasureVoice(*r, v, f);
+  FreeFeatureRenderer(r);
+  return f;
+}
+
+struct PairCase {
+  const char* what;
+  VoiceData a, b;
+  bool apart;  // false: distance 0
+};
+
+TEST(SoundFeatures, DistanceOverPairs) {
+  const VoiceData base = BaseVoice();
+  const VoiceData silentMod = With(base, kModLevel, 99);
+  VoiceData unusedBit = base;
+  VoiceByte(unusedBit, 32) ^= 0x80;
+  const PairCase cases[] = {
+      {"the same voice", base, base, false},
+      {"a bit no field uses", base, unusedBit, false},
+      {"a silent modulator's FREQ", silentMod, With(silentMod, kModFreq, 7), false},
+      {"carrier LEVEL 12 steps softer", base, With(base, kCarLevel, 12), true},
+      {"modulator LEVEL louder: brighter", base, With(base, kModLevel, 10), true},
+      {"carrier FREQ: an octave up", base, With(base, kCarFreq, 2), true},
+      {"slow attack", base, With(base, kCarAr, 20), true},
+      {"faster release", base, With(base, kCarRr, 15), true},
+      {"a silent modulator against a loud one", silentMod, base, true},
+  };
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SoundFeatures a = Measure(c.a), b = Measure(c.b);
+    const float d = FeatureDistance(a.bytes, b.bytes);
+    EXPECT_EQ(d, FeatureDistance(b.bytes, a.bytes));
+    if (c.apart)
+      EXPECT_GT(d, 1.0f);
+    else
+      EXPECT_EQ(d, 0.0f);
+  }
+}
+
+// The rendering's loudness is where the bands read it: a carrier alone
+// (modulator silent) at the same pitch puts its energy in the band of its
+// frequency, and 12 LEVEL steps softer lowers every sounding band alike.
+TEST(SoundFeatures, BandsFollowTheRenderedLevel) {
+  const VoiceData loud = With(BaseVoice(), kModLevel, 99);
+  const VoiceData soft = With(loud, kCarLevel, 12);
+  const SoundFeatures a = Measure(loud), b = Measure(soft);
+  // Note 36 is 65 Hz: the band at 63 Hz, held (frame 2).
+  const int held = 2 * kFeatureBands + 0;
+  EXPECT_GT(a.bytes[held], b.bytes[held]);
+  EXPECT_GT(a.bytes[held], a.bytes[2 * kFeatureBands + 5]);  // far above: little energy
+}
+
+}  // namespace
