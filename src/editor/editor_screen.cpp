@@ -11,10 +11,12 @@
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
 #include "midi/voice_audition.h"
+#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
+#include "ui/popup.h"
 #include "ui/rect.h"
 #include "ui/zones.h"
 
@@ -25,6 +27,7 @@ enum EditorZone : ZoneCode {
   kZonePlay = 68,
   kZoneCancel = 69,
   kZoneDone = 70,
+  kZoneCompare = 71,
 };
 
 struct Caption {
@@ -110,6 +113,7 @@ constexpr Control kControls[] = {
     {{"Play", 390, 450}, ControlKind::Box, {377, 443, 435, 463}},            // 68
     {{"Cancel", 505, 450}, ControlKind::Box, {498, 443, 556, 463}},          // 69
     {{"Done", 586, 450}, ControlKind::Box, {572, 443, 630, 463}},            // 70
+    {{"A/B", 455, 450}, ControlKind::Box, {441, 443, 491, 463}},             // 71
 };
 
 // The code of the first zone control i registers: an arrow box takes two.
@@ -124,8 +128,50 @@ constexpr bool RegisteredAs(std::string_view label, ZoneCode code) {
   return false;
 }
 static_assert(RegisteredAs("Name:", kZoneNameField) && RegisteredAs("Play", kZonePlay) &&
-              RegisteredAs("Cancel", kZoneCancel) && RegisteredAs("Done", kZoneDone));
-static_assert(FirstCodeOf(std::size(kControls)) == kZoneDone + 1, "Done is the last zone");
+              RegisteredAs("Cancel", kZoneCancel) && RegisteredAs("Done", kZoneDone) &&
+              RegisteredAs("A/B", kZoneCompare));
+static_assert(FirstCodeOf(std::size(kControls)) == kZoneCompare + 1, "A/B is the last zone");
+
+// A/B: the voice as the editor opened it (A) against the edited one. The
+// button's label says which is heard; Tab toggles as the button does, and a
+// click with Ctrl held takes the edited voice as the new A.
+constexpr char kCompareLabels[2][4] = {"A/B", "[A]"};
+constexpr const Caption& kCompareCaption = kControls[std::size(kControls) - 1].label;
+constexpr uint8_t kKeyTab = 9;
+
+struct Compare {
+  VoiceData snapshot;  // A
+  VoiceData edited;    // kept here while A is in the edit buffer
+  bool hearingA;
+};
+
+// What ends the editor's wait besides a press: Tab, or the caller's close request.
+ZoneCode (*gCloseRequest)() = nullptr;
+ZoneCode TakeEditorCommand() {
+  if (TakeQueuedKey(kKeyTab)) return kZoneCompare;
+  return gCloseRequest ? gCloseRequest() : kNoZone;
+}
+
+void ShowCompareLabel(bool hearingA) {
+  MouseHide();
+  const auto x = kCompareCaption.x, y = kCompareCaption.y;
+  ClearRect(x, y, static_cast<int16_t>(x + 23), static_cast<int16_t>(y + 7));
+  OutTextXY(x, y, kCompareLabels[hearingA ? 1 : 0]);
+  MouseShow();
+}
+
+// Puts the other voice into the edit buffer and shows it.
+void ToggleCompare(Compare& c) {
+  if (c.hearingA) {
+    EditBuffer() = c.edited;
+  } else {
+    c.edited = EditBuffer();
+    EditBuffer() = c.snapshot;
+  }
+  c.hearingA = !c.hearingA;
+  DrawParametersAndGraphs();
+  ShowCompareLabel(c.hearingA);
+}
 
 // The working name is typed in this box (16 characters and the cursor).
 constexpr Rect kNameText = {390, 408, 526, 418};
@@ -222,16 +268,30 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
   DrawParametersAndGraphs();
   WaitRelease();  // the press on EDIT is not the editor's first click
 
+  Compare compare = {EditBuffer(), EditBuffer(), false};
   ZoneCode code;
   bool quit = false;
   do {
-    code = WaitZoneOr(true, closeRequest);
+    gCloseRequest = closeRequest;
+    code = WaitZoneOr(true, TakeEditorCommand);
+    const bool ctrl = CtrlHeld();
     if (code == kEditorCloseRequest) {
+      if (compare.hearingA) ToggleCompare(compare);  // the question is about the edit
       quit = ConfirmEditorQuit(at, workingName);
       if (quit) break;
       continue;
     }
     WaitRelease();
+    if (code == kZoneCompare && ctrl && !compare.hearingA) {
+      compare.snapshot = EditBuffer();
+    } else if (code == kZoneCompare) {
+      ToggleCompare(compare);
+    } else if (compare.hearingA && code <= kParameterCodes) {
+      ToggleCompare(compare);  // A is only heard: a click on a control goes back to the edit
+      code = kNoZone;
+    } else if (compare.hearingA && code == kZoneDone) {
+      EditBuffer() = compare.edited;  // leaving keeps the edited voice
+    }
     if (code == kZoneNameField)
       EditLine(kNameText.x1, kNameText.y1, kNameText.x2, kNameText.y2, workingName);
     ApplyParameterCode(code, false);

@@ -146,8 +146,8 @@ TEST_F(EditorScreenTest, ArrowBoxIsDrawnOnceAndCopiedToEveryPosition) {
   for (const auto& [x, y] : kArrowBoxes) EXPECT_EQ(ArrowBoxAt(x, y), original) << x << "," << y;
 }
 
-TEST_F(EditorScreenTest, SeventyZonesInTheirOrder) {
-  ASSERT_EQ(ZoneCount(), 70);
+TEST_F(EditorScreenTest, SeventyOneZonesInTheirOrder) {
+  ASSERT_EQ(ZoneCount(), 71);
   for (int i = 0; i < 30; ++i) {
     const int x = kArrowBoxes[i][0], y = kArrowBoxes[i][1];
     // Arrow boxes are codes 1..66 minus the six switches 7, 8, 23, 24, 37, 40.
@@ -168,7 +168,7 @@ TEST_F(EditorScreenTest, SeventyZonesInTheirOrder) {
   } boxes[] = {{7, {253, 62, 307, 78}},    {8, {253, 23, 307, 39}},    {23, {253, 252, 307, 268}},
                {24, {253, 213, 307, 229}}, {37, {97, 402, 151, 418}},  {40, {211, 402, 265, 418}},
                {67, {379, 402, 629, 421}}, {68, {379, 445, 433, 461}}, {69, {500, 445, 554, 461}},
-               {70, {574, 445, 628, 461}}};
+               {70, {574, 445, 628, 461}}, {71, {443, 445, 489, 461}}};
   for (const auto& b : boxes) {
     const HotZone z = ZoneAt(b.code);
     EXPECT_EQ((std::vector<int>{z.x1, z.y1, z.x2, z.y2}),

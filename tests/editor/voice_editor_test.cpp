@@ -49,6 +49,8 @@ constexpr int kNameField[2] = {500, 411};
 constexpr int kCancel[2] = {527, 453};
 constexpr int kDone[2] = {601, 453};
 constexpr int kNowhere[2] = {320, 190};  // between two frames, in no zone
+constexpr int kCompare[2] = {466, 453};  // A/B
+constexpr uint8_t kTab = 9;
 
 void Click(Session& s, const int at[2]) {
   s.Click(at[0], at[1]);
@@ -90,7 +92,7 @@ class VoiceEditorTest : public ::testing::Test {
   }
   const VoiceSlot& Slot() const { return SlotAt(2, 2); }
   bool BackOnMainScreen() const {
-    return ReadTextAt(570, 333, 4) == "EDIT" && CurrentBank() == 1 && ZoneCount() != 70;
+    return ReadTextAt(570, 333, 4) == "EDIT" && CurrentBank() == 1 && ZoneCount() != 71;
   }
 
   std::unique_ptr<Session> session_;
@@ -104,7 +106,7 @@ TEST_F(VoiceEditorTest, OpensOnTheSelectedVoiceAndSendsNothing) {
   EXPECT_EQ(ReadTextAt(272, 132, 2), "99");  // stored 100, brought to 0
   EXPECT_EQ(ReadTextAt(272, 322, 2), "00");  // stored 127, brought to 99
   EXPECT_EQ(ReadTextAt(13, 48, 2), "14");
-  EXPECT_EQ(ZoneCount(), 70);
+  EXPECT_EQ(ZoneCount(), 71);
   EXPECT_TRUE(s.MidiOut().empty());
 }
 
@@ -163,7 +165,7 @@ TEST_F(VoiceEditorTest, ThePressThatOpensTheEditorIsNotItsFirstClick) {
   s.MoveTo(556, 340);
   s.Press(556, 340);
   s.WaitIdle();
-  EXPECT_EQ(ZoneCount(), 70);
+  EXPECT_EQ(ZoneCount(), 71);
   s.Release(556, 340);
   s.WaitIdle();
   EXPECT_TRUE(s.MidiOut().empty());
@@ -227,6 +229,52 @@ TEST_F(VoiceEditorTest, NoVisibleSelectionShowsTheMessageAndOpensNothing) {
     EXPECT_TRUE(Same(EditBuffer(), buffer));
     EXPECT_TRUE(s.MidiOut().empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A/B: the button and Tab toggle between the edited voice and the voice as
+// the editor opened it, each toggle heard and shown; a click on a control
+// while A is heard goes back to the edit; Done keeps the edit; a click with
+// Ctrl held takes the edit as the new A.
+TEST_F(VoiceEditorTest, ABTogglesBetweenTheEditAndTheVoiceAsItOpened) {
+  Session& s = OpenEditor();
+  Click(s, kFreqUp);  // FREQ 14 to 15
+  VoiceData edited = mended_;
+  VoiceByte(edited, 1) = 0x2F;
+  s.ClearMidiOut();
+  Click(s, kCompare);
+  EXPECT_EQ(s.MidiOut(), Audition(mended_));
+  EXPECT_EQ(ReadTextAt(13, 48, 2), "14");
+  s.Park();
+  EXPECT_EQ(ReadTextAt(455, 450, 3), "[A]");
+  s.ClearMidiOut();
+  s.Key(kTab);
+  s.WaitIdle();
+  EXPECT_EQ(s.MidiOut(), Audition(edited));
+  EXPECT_EQ(ReadTextAt(13, 48, 2), "15");
+  EXPECT_EQ(ReadTextAt(455, 450, 3), "A/B");
+
+  Click(s, kCompare);
+  s.ClearMidiOut();
+  Click(s, kFreqUp);  // back to the edit, not a step
+  EXPECT_EQ(s.MidiOut(), Audition(edited));
+  EXPECT_EQ(ReadTextAt(13, 48, 2), "15");
+
+  s.Ctrl(true);
+  Click(s, kCompare);  // the edit is A from now on
+  s.Ctrl(false);
+  Click(s, kFreqUp);  // 15 to 0
+  s.ClearMidiOut();
+  Click(s, kCompare);
+  EXPECT_EQ(s.MidiOut(), Audition(edited));
+  Click(s, kDone);  // while A is heard: the edit is kept
+  VoiceData last = edited;
+  VoiceByte(last, 1) = 0x20;
+  EXPECT_TRUE(Same(Slot().data, last));
+  EXPECT_TRUE(BackOnMainScreen());
 }
 
 }  // namespace
