@@ -29,6 +29,23 @@ constexpr char16_t kHighHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
+// The upper-case letters beyond ASCII whose lower case code page 437 also has.
+struct CasePair {
+  uint8_t upper, lower;
+};
+constexpr CasePair kCasePairs[] = {
+    {0x80, 0x87},  // Ç ç
+    {0x9A, 0x81},  // Ü ü
+    {0x90, 0x82},  // É é
+    {0x8E, 0x84},  // Ä ä
+    {0x8F, 0x86},  // Å å
+    {0x92, 0x91},  // Æ æ
+    {0x99, 0x94},  // Ö ö
+    {0xA5, 0xA4},  // Ñ ñ
+    {0xE4, 0xE5},  // Σ σ
+    {0xE8, 0xED},  // Φ φ
+};
+
 void AppendUtf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
     out += static_cast<char>(ch);
@@ -142,4 +159,11 @@ std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   for (char c : text) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
   return out;
+}
+
+uint8_t LowerCp437(uint8_t code) {
+  if (code >= 'A' && code <= 'Z') return static_cast<uint8_t>(code - 'A' + 'a');
+  for (const CasePair& pair : kCasePairs)
+    if (pair.upper == code) return pair.lower;
+  return code;
 }

@@ -25,3 +25,8 @@ bool Utf8ToCp437Exact(std::string_view utf8, std::string& out);
 std::string Utf8ToCp437Marked(std::string_view utf8, char mark);
 
 std::string Cp437ToUtf8(std::string_view text);
+
+// The lower-case letter of an upper-case one, where code page 437 has both
+// (A-Z, and Ç, Ü, É, Ä, Å, Æ, Ö, Ñ, Σ, Φ); every other code is itself. Names
+// that differ only in case are compared with it.
+uint8_t LowerCp437(uint8_t code);

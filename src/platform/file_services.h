@@ -3,7 +3,8 @@
 //
 // Names are relative to the current directory unless they say otherwise. A
 // name that does not exist as typed stands for the one entry of its directory
-// that equals it when case is ignored, if there is exactly one. Names with
+// that equals it when case is ignored, if there is exactly one (case of
+// every letter code page 437 has in both cases, LowerCp437). Names with
 // "*" name no file. Only regular files are ever opened, so a directory, a
 // pipe or a device can neither hang nor confuse a reader.
 #include <cstddef>

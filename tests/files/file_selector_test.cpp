@@ -493,3 +493,46 @@ TEST(FileSelectorMask, TheLastDotOfTheNameDecides) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileSelectorCase, ATypedNameOpensInAnyCaseOfItsLettersAndANameThatMatchesNothingSaysSo) {
+  const struct {
+    const char* typed;    // code page 437
+    const char* message;  // nullptr: the bank opens
+  } cases[] = {
+      {"\x9A"
+       "ber.480",
+       nullptr},  // Über, as on disk
+      {"\x81"
+       "ber.480",
+       nullptr},  // über
+      {"\x81"
+       "BER.480",
+       nullptr},                               // üBER
+      {"uber.480", "Cannot open uber.480 !"},  // another letter
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TempDir dir;
+    Session s;
+    WriteFileBytes(
+        "\xC3\x9C"
+        "ber.480",
+        Bytes(48, 0x41));
+    RunWithName(s, FileItem::Open, c.typed);
+    EXPECT_FALSE(SelectorOpen());
+    if (c.message) {
+      EXPECT_TRUE(ShowsMessage(c.message));
+      EXPECT_EQ(BankAt(1).count, 0);
+      PressOk(s);
+    } else {
+      EXPECT_EQ(BankAt(1).count, 1);
+      EXPECT_TRUE(
+          BankAt(1).filePath.View().ends_with("/\xC3\x9C"
+                                              "ber.480"));
+    }
+  }
+}
+
+}  // namespace

@@ -95,3 +95,40 @@ TEST(Cp437, BackToUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// Unicode's capitals in the blocks code page 437 draws from: Basic Latin,
+// Latin-1 (but the multiplication sign) and Greek; each one's small letter
+// lies 0x20 above it.
+bool IsCapital(char32_t ch) {
+  return (ch >= U'A' && ch <= U'Z') || (ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) ||
+         (ch >= 0x391 && ch <= 0x3A9);
+}
+
+TEST(Cp437, LowerCaseCoversEveryLetterWithBothCasesAndLeavesTheRest) {
+  for (int code = 0; code < 256; ++code) {
+    const char32_t ch = Cp437ToUnicode(static_cast<uint8_t>(code));
+    const int small = IsCapital(ch) ? UnicodeToCp437(ch + 0x20) : -1;
+    EXPECT_EQ(LowerCp437(static_cast<uint8_t>(code)), small >= 0 ? small : code)
+        << "code " << code << " U+" << std::hex << uint32_t(ch);
+  }
+  const PairCase named[] = {
+      {0x9A, U'\u00FC'},  // Ü to ü
+      {0x90, U'\u00E9'},  // É to é
+      {0x8F, U'\u00E5'},  // Å to å
+      {0x8E, U'\u00E4'},  // Ä to ä
+      {0x99, U'\u00F6'},  // Ö to ö
+      {0xA5, U'\u00F1'},  // Ñ to ñ
+      {0x80, U'\u00E7'},  // Ç to ç
+      {0x92, U'\u00E6'},  // Æ to æ
+      {0x81, U'\u00FC'},  // ü stays
+      {0x98, U'\u00FF'},  // ÿ has no capital here: itself
+      {0xE1, U'\u00DF'},  // ß too
+      {0xE2, U'\u0393'},  // Γ has no small letter here: itself
+  };
+  for (const PairCase& c : named)
+    EXPECT_EQ(Cp437ToUnicode(LowerCp437(c.code)), c.unicode) << "code " << int(c.code);
+}
+
+}  // namespace

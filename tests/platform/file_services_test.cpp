@@ -194,6 +194,45 @@ TEST_F(FileServicesTest, ATypedNameIsFoundIgnoringCaseWhenOneNameMatches) {
   EXPECT_EQ(ReadByteFromFile(exact.get()), 8);
 }
 
+TEST_F(FileServicesTest, ATypedNameInAnotherCaseIsFoundForEveryLetterWithBothCases) {
+  const struct {
+    const char* onDisk;  // UTF-8
+    const char* typed;   // code page 437
+    bool found;
+  } cases[] = {
+      {"\xC3\x9C"
+       "ber.480",
+       "\x81"
+       "ber.480",
+       true},  // Über, typed über
+      {"\xC3\xBC"
+       "ber.480",
+       "\x9A"
+       "BER.480",
+       true},                                                      // über, typed ÜBER
+      {"\xC3\x89t\xC3\xA9.480", "\x82T\x90.480", true},            // Été, typed éTÉ
+      {"\xC3\x85\xC3\x84\xC3\x96.syx", "\x86\x84\x94.SYX", true},  // ÅÄÖ, typed åäö
+      {"\xC3\xB1\xC3\xA7\xC3\xA6.480", "\xA5\x80\x92.480", true},  // ñçæ, typed ÑÇÆ
+      {"\xCE\xA3.480", "\xE5.480", true},                          // Σ, typed σ
+      {"\xC3\xBF.480", "\x98.480", true},                          // ÿ matches itself
+      {"\xC3\x9F.480", "SS.480", false},                           // ß is not SS
+      {"\xC3\xBC"
+       "ber.480",
+       "uber.480", false},  // nor ü u
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    WriteFileBytes(c.onDisk, {5});
+    ByteFileHandle file = OpenByteFile(c.typed);
+    EXPECT_EQ(file != nullptr, c.found);
+    DirSearch search;
+    DirEntry entry;
+    EXPECT_EQ(FindFirstEntry(search, c.typed, kAttrArchive, entry), c.found) << "as a mask";
+    file.reset();
+    std::filesystem::remove(c.onDisk);
+  }
+}
+
 TEST_F(FileServicesTest, OnlyRegularFilesAreOpenedSoNothingHangs) {
   fs::create_directory("folder");
   ASSERT_EQ(mkfifo("pipe.480", 0666), 0);
@@ -515,6 +554,16 @@ TEST(FileServicesDrives, OneDriveThatIsAlwaysCurrent) {
   EXPECT_EQ(GetCurrentDrive(), 0);
   SetCurrentDrive(2);
   EXPECT_EQ(GetCurrentDrive(), 0);
+}
+
+TEST(FileServicesEnvironment, OneVariableIsLookedUpByItsName) {
+  ASSERT_EQ(setenv("TAVREL_TEST_VARIABLE", "x=y", 1), 0);
+  EXPECT_EQ(EnvironmentValue("TAVREL_TEST_VARIABLE"), "x=y");
+  ASSERT_EQ(setenv("TAVREL_TEST_VARIABLE", "", 1), 0);
+  EXPECT_EQ(EnvironmentValue("TAVREL_TEST_VARIABLE"), "") << "set, and empty";
+  unsetenv("TAVREL_TEST_VARIABLE");
+  EXPECT_EQ(EnvironmentValue("TAVREL_TEST_VARIABLE"), std::nullopt);
+  EXPECT_EQ(EnvironmentValue("tavrel_test_variable"), std::nullopt);
 }
 
 TEST(FileServicesEnvironment, StringsInTheProcesssOrder) {

@@ -21,20 +21,22 @@ extern char** environ;
 
 namespace {
 
-char LowerAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// Names are compared as their text shows them: code page 437, where case is
+// ignored for every letter that has both cases there.
+char LowerLetter(char c) {
+  return static_cast<char>(LowerCp437(static_cast<uint8_t>(c)));
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (LowerLetter(a[i]) != LowerLetter(b[i])) return false;
   return true;
 }
 
 std::string FoldCase(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) c = LowerAscii(c);
+  for (char& c : folded) c = LowerLetter(c);
   return folded;
 }
 
@@ -88,7 +90,7 @@ bool MatchPart(std::string_view name, std::string_view mask) {
       } else if (p == '?') {
         match = (i < n && next[i + 1]) || (i == n && onlyMarksFollow);
       } else {
-        match = i < n && LowerAscii(name[i]) == LowerAscii(p) && next[i + 1];
+        match = i < n && LowerLetter(name[i]) == LowerLetter(p) && next[i + 1];
       }
       row[i] = match;
     }
