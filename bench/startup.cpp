@@ -60,7 +60,7 @@ void TimedPresent() {
   kSdlHost.present();
 }
 
-void TimedWait(int timeoutMs) {
+void TimedWait(int timeoutMicros) {
   if (!gMeasured) {
     gMeasured = true;
     const double ready = NowMs();
@@ -71,7 +71,7 @@ void TimedWait(int timeoutMs) {
     HostRequestQuit();
     return;  // the wait sleeps for good, and a request of its own thread wakes nobody
   }
-  kSdlHost.waitForInput(timeoutMs);
+  kSdlHost.waitForInput(timeoutMicros);
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 #include "app/audition.h"
 
-#include <utility>
-
 #include "app/midi_ports.h"
 
 namespace {
 
 struct AuditionState {
   AuditionChoice choice = AuditionChoice::Default;
-  std::vector<PhraseEvent> phrase;
   void (*noteSwitch)(bool on) = nullptr;
 };
 
@@ -37,14 +34,6 @@ void SetAuditionNoteSwitch(void (*noteOn)(bool on)) {
 
 void UpdateAuditionNote() {
   if (gAudition.noteSwitch) gAudition.noteSwitch(EffectiveAudition() == AuditionChoice::Note);
-}
-
-void SetRecordedPhrase(std::vector<PhraseEvent> phrase) {
-  gAudition.phrase = std::move(phrase);
-}
-
-const std::vector<PhraseEvent>& RecordedPhrase() {
-  return gAudition.phrase;
 }
 
 void ResetAudition() {

@@ -1,9 +1,7 @@
 #pragma once
-// What plays after every audition: the audition note, the recorded phrase or
-// nothing. The sound side owns the note; it connects its switch here and is
+// What plays after every audition: the audition note, the recorded phrase
+// (the recorder's) or nothing. The sound side owns the note; it connects its switch here and is
 // told whenever the choice, or the output that decides the default, changes.
-#include <vector>
-
 #include "app/options_file.h"
 
 void SetAuditionChoice(AuditionChoice choice);
@@ -18,8 +16,5 @@ void SetAuditionNoteSwitch(void (*noteOn)(bool on));
 // The output changed: tells the switch again.
 void UpdateAuditionNote();
 
-void SetRecordedPhrase(std::vector<PhraseEvent> phrase);
-const std::vector<PhraseEvent>& RecordedPhrase();
-
-// Default choice, no phrase, no switch.
+// Default choice, no switch.
 void ResetAudition();

@@ -140,10 +140,10 @@ void TapMidiIn(uint8_t byte) {
   NoteMidiInByte(byte);
 }
 
-// Every wait's pass: the thru and the recorder's phrase, and the audition
-// note's timer.
+// Every wait's pass: the thru forwards what came in, and the audition note
+// ends if it is due. (The recorder's events come by their host timer.)
 void RunWaitPass() {
-  RecorderWaitPass();
+  SplitThruPoll();
   PollAuditionNote();
 }
 

@@ -1,15 +1,12 @@
 #include "app/recorder.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/audition.h"
 #include "midi/mpu.h"
-#include "midi/split_thru.h"
 #include "platform/host.h"
 #include "platform/midi_assembler.h"
 #include "platform/surface.h"
@@ -26,70 +23,18 @@ using Clock = std::chrono::steady_clock;
 constexpr uint8_t kNoteOff = 0x80, kNoteOn = 0x90;
 constexpr uint8_t kReleaseVelocity = 0x40;
 
-// The waits sleep until input comes; this thread wakes them when the next
-// event of a playback is due.
-class DueWaker {
- public:
-  void WakeAt(Clock::time_point due) {
-    {
-      std::lock_guard lock(mutex_);
-      due_ = due;
-      armed_ = true;
-      if (!thread_.joinable()) {
-        stop_ = false;
-        thread_ = std::thread([this] { Run(); });
-      }
-    }
-    changed_.notify_one();
-  }
-  void Disarm() {
-    std::lock_guard lock(mutex_);
-    armed_ = false;
-  }
-  void Stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_one();
-    if (thread_.joinable()) thread_.join();
-  }
-  ~DueWaker() { Stop(); }
-
- private:
-  void Run() {
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-      if (!armed_) {
-        changed_.wait(lock);
-        continue;
-      }
-      const Clock::time_point due = due_;
-      if (changed_.wait_until(lock, due, [&] { return stop_ || !armed_ || due_ != due; })) continue;
-      armed_ = false;
-      lock.unlock();
-      HostWake();
-      lock.lock();
-    }
-  }
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  Clock::time_point due_;
-  bool armed_ = false;
-  bool stop_ = false;
-  std::thread thread_;
-};
-
+// The waits sleep until input comes; the host's recorder timer ends them
+// when the next event of a playback is due, or a recording's 60 s are up.
 struct Recorder {
   RecorderState state = RecorderState::Idle;
   Clock::time_point start;
-  size_t next = 0;              // the next event of a playback
-  MidiAssembler recorded = {};  // the bytes recorded, message by message
-  bool sounding[128] = {};      // the playback's notes that are on
+  std::vector<PhraseEvent> phrase;  // recorded, or read from the options file
+  size_t next = 0;                  // the next event of a playback
+  MidiAssembler recorded = {};      // the bytes recorded, message by message
+  bool sounding[128] = {};          // the playback's notes that are on
 };
 
 Recorder gRecorder;
-DueWaker gWaker;
 
 uint32_t ElapsedMs() {
   return static_cast<uint32_t>(
@@ -104,9 +49,7 @@ void RecordMessage(const uint8_t* bytes, int count, void* context) {
   PhraseEvent event{
       *static_cast<const uint32_t*>(context), {bytes[0], bytes[1], 0}, static_cast<uint8_t>(count)};
   if (count == 3) event.bytes[2] = bytes[2];
-  std::vector<PhraseEvent> phrase = RecordedPhrase();
-  phrase.push_back(event);
-  SetRecordedPhrase(std::move(phrase));
+  gRecorder.phrase.push_back(event);
 }
 
 // True with the phrase's time now while a recording takes events; a phrase
@@ -115,7 +58,7 @@ bool RecordingAt(uint32_t& ms) {
   Recorder& r = gRecorder;
   if (r.state != RecorderState::Recording) return false;
   ms = ElapsedMs();
-  if (ms > kPhraseMsMax || RecordedPhrase().size() >= kPhraseEventsMax) {
+  if (ms > kPhraseMsMax || r.phrase.size() >= kPhraseEventsMax) {
     r.state = RecorderState::Idle;
     return false;
   }
@@ -146,21 +89,34 @@ void EndPlayback() {
       MpuWriteData(kReleaseVelocity);
       gRecorder.sounding[note] = false;
     }
-  gWaker.Disarm();
+  HostCancelTimer(kTimerRecorder);
 }
 
+// The recorder's timer while it plays: sends what is due, then sleeps until
+// the next event.
 void PlayDueEvents() {
   Recorder& r = gRecorder;
   if (r.state != RecorderState::Playing) return;
-  const std::vector<PhraseEvent>& phrase = RecordedPhrase();
-  const uint32_t ms = ElapsedMs();
-  while (r.next < phrase.size() && phrase[r.next].ms <= ms) SendEvent(phrase[r.next++]);
+  const std::vector<PhraseEvent>& phrase = r.phrase;
+  const Clock::time_point now = Clock::now();
+  while (r.next < phrase.size() && r.start + std::chrono::milliseconds(phrase[r.next].ms) <= now)
+    SendEvent(phrase[r.next++]);
   if (r.next >= phrase.size()) {
     r.state = RecorderState::Idle;
-    gWaker.Disarm();
+    HostCancelTimer(kTimerRecorder);
     return;
   }
-  gWaker.WakeAt(r.start + std::chrono::milliseconds(phrase[r.next].ms));
+  HostSetTimer(kTimerRecorder, r.start + std::chrono::milliseconds(phrase[r.next].ms),
+               PlayDueEvents);
+}
+
+// The recorder's timer while it records: a phrase lasts 60 s at most.
+void EndRecordingWhenDue() {
+  if (gRecorder.state == RecorderState::Recording && ElapsedMs() > kPhraseMsMax)
+    gRecorder.state = RecorderState::Idle;
+  else if (gRecorder.state == RecorderState::Recording)
+    HostSetTimer(kTimerRecorder, gRecorder.start + std::chrono::milliseconds(kPhraseMsMax + 1),
+                 EndRecordingWhenDue);
 }
 
 // The dialog.
@@ -205,7 +161,7 @@ std::string StatusText() {
     case RecorderState::Idle:
       break;
   }
-  const std::vector<PhraseEvent>& phrase = RecordedPhrase();
+  const std::vector<PhraseEvent>& phrase = gRecorder.phrase;
   if (phrase.empty()) return "No phrase recorded";
   const uint32_t ms = phrase.back().ms;
   return std::to_string(phrase.size()) + " events, " + std::to_string(ms / 1000) + "." +
@@ -228,20 +184,22 @@ void DrawRecorderState() {
 
 void StartRecording() {
   StopRecorder();
-  SetRecordedPhrase({});
+  gRecorder.phrase.clear();
   gRecorder.state = RecorderState::Recording;
   gRecorder.start = Clock::now();
   ResetMidiAssembler(gRecorder.recorded);
+  EndRecordingWhenDue();
 }
 
 void StopRecorder() {
   if (gRecorder.state == RecorderState::Playing) EndPlayback();
   gRecorder.state = RecorderState::Idle;
+  HostCancelTimer(kTimerRecorder);
 }
 
 void PlayPhrase() {
   StopRecorder();
-  if (RecordedPhrase().empty()) return;
+  if (gRecorder.phrase.empty()) return;
   gRecorder.state = RecorderState::Playing;
   gRecorder.start = Clock::now();
   gRecorder.next = 0;
@@ -250,7 +208,16 @@ void PlayPhrase() {
 
 void ClearPhrase() {
   StopRecorder();
-  SetRecordedPhrase({});
+  gRecorder.phrase.clear();
+}
+
+void SetRecordedPhrase(std::vector<PhraseEvent> phrase) {
+  StopRecorder();
+  gRecorder.phrase = std::move(phrase);
+}
+
+const std::vector<PhraseEvent>& RecordedPhrase() {
+  return gRecorder.phrase;
 }
 
 RecorderState CurrentRecorderState() {
@@ -264,13 +231,6 @@ void RecordPlayedMessage(const uint8_t* bytes, int count) {
 
 void RecordByteFromMidiIn(uint8_t byte) {
   RecordByte(byte);
-}
-
-void RecorderWaitPass() {
-  SplitThruPoll();
-  if (gRecorder.state == RecorderState::Recording && ElapsedMs() > kPhraseMsMax)
-    gRecorder.state = RecorderState::Idle;  // a phrase lasts 60 s at most
-  PlayDueEvents();
 }
 
 void PlayAfterAudition() {
@@ -330,6 +290,6 @@ void RunRecorderDialog() {
 }
 
 void ResetRecorder() {
-  gWaker.Stop();
+  HostCancelTimer(kTimerRecorder);
   gRecorder = Recorder{};
 }

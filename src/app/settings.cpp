@@ -4,6 +4,7 @@
 
 #include "app/audition.h"
 #include "app/midi_ports.h"
+#include "app/recorder.h"
 #include "files/file_commands.h"
 #include "files/file_selector.h"
 #include "midi/split_thru.h"

@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 #include "instrument/fm_engine.h"
 #include "midi/voice_dump_codec.h"
@@ -41,7 +40,6 @@ struct Instrument {
   std::vector<uint8_t> received;
   std::vector<uint8_t> commands;
   std::vector<PlayedNote> notes;
-  unsigned generation = 0;  // a reset ends the waker of an earlier dump
   void (*receiveHook)(uint8_t) = nullptr;
 };
 
@@ -106,12 +104,11 @@ void PowerOn(Instrument& in) {
   in.notes.clear();
   in.received.reserve(kLogMax);
   in.notes.reserve(kLogMax);
-  ++in.generation;
   in.receiveHook = nullptr;
 }
 
-// Never destroyed: a dump's waker thread may still look at it while the
-// process ends.
+// Never destroyed: the port waits of other threads (a paired real MIDI in)
+// may still look at it while the process ends.
 Instrument& TheInstrument() {
   static Instrument* instrument = [] {
     auto* in = new Instrument;
@@ -195,23 +192,22 @@ void PlayMessage(const uint8_t* m, int count, void* context) {
   }
 }
 
-// Wakes the program's idle wait as each byte of a paced dump falls due.
-void WakeAsBytesFallDue(unsigned generation) {
+// The host's timer for a paced dump: the idle wait sleeps until the next
+// byte falls due, then the program takes what is due and the timer is set
+// again for the byte after. Set outside the instrument's lock, which the
+// host's wait takes to ask whether input is pending.
+void WakeAtNextPacedByte() {
   Instrument& in = TheInstrument();
-  for (;;) {
-    Clock::time_point next;
-    {
-      std::lock_guard lock(in.mutex);
-      if (in.generation != generation) return;
-      const Clock::time_point now = Clock::now();
-      auto it = in.out.begin();
-      while (it != in.out.end() && it->due <= now) ++it;
-      if (it == in.out.end()) return;
-      next = it->due;
-    }
-    std::this_thread::sleep_until(next);
-    HostWake();
+  Clock::time_point next;
+  {
+    std::lock_guard lock(in.mutex);
+    const Clock::time_point now = Clock::now();
+    auto it = in.out.begin();
+    while (it != in.out.end() && it->due <= now) ++it;
+    if (it == in.out.end()) return;
+    next = it->due;
   }
+  HostSetTimer(kTimerInstrument, next, WakeAtNextPacedByte);
 }
 
 uint8_t ReadStatus() {
@@ -253,10 +249,11 @@ void WriteCommand(uint8_t command) {
   HostWake();
 }
 
+// Only a byte that is due: one still paced behind it is the timer's.
 bool InputPending() {
   Instrument& in = TheInstrument();
   std::lock_guard lock(in.mutex);
-  return !in.out.empty();
+  return FrontDue(in, Clock::now());
 }
 
 void Await(uint8_t mask, int microseconds) {
@@ -304,7 +301,6 @@ void VirtualInstrumentSend(const uint8_t* bytes, int count) {
 
 void VirtualInstrumentStartBulkDump() {
   Instrument& in = TheInstrument();
-  unsigned generation;
   {
     std::lock_guard lock(in.mutex);
     if (!in.out.empty()) return;
@@ -313,10 +309,9 @@ void VirtualInstrumentStartBulkDump() {
       BuildVoiceDump(in.memories[n], static_cast<uint8_t>(n), message);
       Queue(in, message, kVoiceDumpBytes, kByteTime);
     }
-    generation = ++in.generation;
   }
   HostWake();
-  std::thread(WakeAsBytesFallDue, generation).detach();
+  WakeAtNextPacedByte();
 }
 
 VoiceData VirtualInstrumentMemory(int memory) {
@@ -353,6 +348,12 @@ bool VirtualInstrumentInUartMode() {
   Instrument& in = TheInstrument();
   std::lock_guard lock(in.mutex);
   return in.front.uart;
+}
+
+bool VirtualInstrumentSending() {
+  Instrument& in = TheInstrument();
+  std::lock_guard lock(in.mutex);
+  return !in.out.empty();
 }
 
 void ClearVirtualInstrumentLog() {

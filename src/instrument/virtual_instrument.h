@@ -53,6 +53,9 @@ std::vector<uint8_t> VirtualInstrumentReceived();  // every byte, in order
 std::vector<uint8_t> VirtualInstrumentCommands();  // bytes written to the command port
 std::vector<PlayedNote> VirtualInstrumentNotes();
 bool VirtualInstrumentInUartMode();
+// Bytes it queued for the program's MIDI in that were not read yet, due or
+// still paced (a dump under way).
+bool VirtualInstrumentSending();
 void ClearVirtualInstrumentLog();  // forgets the bytes, commands and notes received
 
 // Called on the program's thread with every byte the instrument receives

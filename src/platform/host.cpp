@@ -61,8 +61,9 @@ void RunDueTimers() {
 }
 
 // What the backend's wait may block for: until the earliest timer, rounded
-// up to whole milliseconds, or for good.
-int WaitTimeoutMs() {
+// up to whole microseconds, or for good. (A timer beyond about 18 minutes
+// ends one wait early, which then waits again.)
+int WaitTimeoutMicros() {
   std::lock_guard lock(gTimerMutex);
   bool any = false;
   HostClock::time_point earliest{};
@@ -72,8 +73,8 @@ int WaitTimeoutMs() {
     any = true;
   }
   if (!any) return kWaitForever;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(earliest - HostClock::now());
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1 << 30));
+  const auto left = std::chrono::ceil<std::chrono::microseconds>(earliest - HostClock::now());
+  return static_cast<int>(std::clamp<std::chrono::microseconds::rep>(left.count(), 0, 1 << 30));
 }
 
 // A request stays pending until someone is there to handle it (a quit that
@@ -151,8 +152,8 @@ void HostIdleWait() {
   if (HostInputPending()) return;
   // Window events that came while the program worked end this wait at once.
   gWaiting = true;
-  const int timeoutMs = WaitTimeoutMs();  // after gWaiting: a timer set now wakes the wait
-  if (timeoutMs != 0) gHost->waitForInput(timeoutMs);
+  const int timeout = WaitTimeoutMicros();  // after gWaiting: a timer set now wakes the wait
+  if (timeout != 0) gHost->waitForInput(timeout);
   gWaiting = false;
   RunRequests();
 }

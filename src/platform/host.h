@@ -14,9 +14,11 @@ struct HostBackend {
   void (*present)();
   // Takes window events into the keyboard and mouse queues; never waits.
   void (*pumpEvents)();
-  // Blocks until input arrives, HostWake is called, or timeoutMs passes
+  // Blocks until input arrives, HostWake is called, or timeoutMicros passes
   // (kWaitForever: no limit), and takes the window events that ended the wait.
-  void (*waitForInput)(int timeoutMs);
+  // Microseconds: a timer's handler (the recorder's next event) runs on time
+  // to well within a millisecond.
+  void (*waitForInput)(int timeoutMicros);
   // Wakes a blocked waitForInput; callable from any thread.
   void (*wake)();
   // Ends the process with the given status; does not return.
@@ -99,7 +101,9 @@ void HostInstrumentKey();  // called by a backend when F12 is pressed
 constexpr int kWaitForever = -1;
 
 // Timers of the idle wait, for what must happen at a time while the program
-// waits with nothing else to do (a note-off due, the recorder's next look).
+// waits with nothing else to do (a note-off due, the recorder's next event).
+// They are the program's one way of waking at a time: nothing above this
+// seam keeps a thread of its own to wake it.
 // Each slot holds at most one deadline; the idle wait blocks until the
 // earliest one and then runs its handler on the program's thread (at that
 // wait, or at the first HostPumpEvents or KeyWaiting after it). A timer is
@@ -109,10 +113,11 @@ using HostClock = std::chrono::steady_clock;
 // (The MIDI interface's time-out needs none: it blocks in the port's own
 // wait, which a received byte ends.)
 enum HostTimer : uint8_t {
-  kTimerAudition,   // the auditioned note's note-off
-  kTimerAudioIdle,  // the sound device's close after a while of silence
-  kTimerRecorder,   // the sound recorder
-  kTimerMidiPorts,  // the next look at JACK ports that went away
+  kTimerAudition,    // the auditioned note's note-off
+  kTimerAudioIdle,   // the sound device's close after a while of silence
+  kTimerRecorder,    // the phrase recorder's next event
+  kTimerMidiPorts,   // the next look at JACK ports that came or went
+  kTimerInstrument,  // the next paced byte of the built-in instrument's dump
   kHostTimerCount
 };
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)());

@@ -14,7 +14,9 @@ struct MpuPortBackend {
   uint8_t (*readData)();
   void (*writeData)(uint8_t byte);
   void (*writeCommand)(uint8_t command);
-  // True while a received byte waits or is about to arrive; never waits.
+  // True while a received byte waits to be read; never waits. A byte that
+  // is yet to arrive (paced) does not count: the port sets a host timer for
+  // it, or the wait would spin until it came.
   bool (*inputPending)();
   // Blocks for up to `microseconds`, returning early when the status bits
   // under `mask` may have cleared (a byte arrived). Null for ports that are

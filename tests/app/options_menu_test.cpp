@@ -13,6 +13,7 @@
 #include "app/main_loop.h"
 #include "app/menu_driver.h"
 #include "app/midi_ports.h"
+#include "app/recorder.h"
 #include "app/settings.h"
 #include "core/voice_bank.h"
 #include "driver/banks.h"

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include "app/main_loop.h"
@@ -89,9 +90,17 @@ void Session::Ctrl(bool held) {
   HeadlessDeliver([](void* context) { SetCtrlHeld(*static_cast<bool*>(context)); }, &held);
 }
 
+// A dump the instrument paces is still arriving while the program sleeps
+// between its bytes: idle means after its last byte.
 void Session::WaitIdle(int timeoutMs) {
-  const bool idle = HeadlessWaitUntilIdle(timeoutMs);
-  ASSERT_TRUE(idle) << "the program did not come to wait for input";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const bool idle = HeadlessWaitUntilIdle(timeoutMs);
+    ASSERT_TRUE(idle) << "the program did not come to wait for input";
+    if (!VirtualInstrumentSending() || Ended()) return;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the instrument's dump never ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 void Session::Push(uint16_t buttons, int x, int y) {

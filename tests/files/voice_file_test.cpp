@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "core/voice_bank.h"
 #include "driver/banks.h"
@@ -11,6 +14,7 @@
 #include "editor/screen_probe.h"
 #include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
+#include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 
@@ -421,6 +425,45 @@ TEST_F(BulkDumpTest, AKeyWhileNothingArrivesEndsTheWaitAndNotTheProgram) {
   EXPECT_EQ(RowsShown(1), (std::vector<std::string>{"Mine"}));
   s_.Click(317, 400);  // the main loop answers again
   EXPECT_FALSE(s_.Ended());
+}
+
+// The headless host with every pass of the idle wait counted (each pass
+// presents the screen once).
+std::atomic<long> gWaitPasses{0};
+const HostBackend& CountingHost() {
+  static const HostBackend host = [] {
+    HostBackend h = kHeadlessHost;
+    h.name = "counting";
+    h.present = [] {
+      ++gWaitPasses;
+      kHeadlessHost.present();
+    };
+    return h;
+  }();
+  return host;
+}
+
+// The instrument paces its dump at MIDI's rate (360 bytes in about 115 ms):
+// between its bytes the wait sleeps until the next one is due instead of
+// passing again and again.
+TEST(BulkDumpWait, SleepsBetweenThePacedBytesOfTheInstrumentsDump) {
+  TempDir dir;
+  Session s(nullptr, &CountingHost());
+  s.WaitIdle();
+  ChooseFileItem(s, FileItem::Import);
+  ChooseImportFrom(s, false);
+  ASSERT_TRUE(ShowsText(205, 230, "Ready for Memory Bulk Dump !"));
+  gWaitPasses = 0;
+  s.StartBulkDump();
+  for (int waited = 0; waited < 5000 && ShowsText(225, 260, "Press any key to cancel");
+       waited += 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  ASSERT_EQ(BankAt(1).count, 5);
+  const long bytes = 5 * 72;
+  EXPECT_LE(gWaitPasses.load(), bytes + 40) << "passes of the wait while the dump came";
+  EXPECT_GT(gWaitPasses.load(), 0);
 }
 
 TEST_F(VoiceFileTest, CancelInTheQuestionChangesNothing) {

@@ -122,13 +122,25 @@ TEST_F(VirtualInstrument, TheBulkDumpIsFiveMessagesInOrderPacedAtMidiRate) {
   const auto start = std::chrono::steady_clock::now();
   VirtualInstrumentStartBulkDump();
   Bytes got;
+  int pacedAhead = 0;  // looks that found the next byte not yet due
   while (got.size() < 5u * kVoiceDumpBytes) {
-    EXPECT_TRUE(kVirtualInstrumentPort.inputPending());  // bytes still due
-    if (kVirtualInstrumentPort.readStatus() & kMpuStatusInputEmpty)
+    // Pending means a byte is there to read: one still paced is not, or the
+    // program's idle wait would spin until it came.
+    const bool pending = kVirtualInstrumentPort.inputPending();
+    const uint8_t status = kVirtualInstrumentPort.readStatus();
+    if (pending) {
+      EXPECT_EQ(status & kMpuStatusInputEmpty, 0);
+    } else {
+      ++pacedAhead;
+    }
+    EXPECT_TRUE(VirtualInstrumentSending());
+    if (status & kMpuStatusInputEmpty)
       kVirtualInstrumentPort.await(kMpuStatusInputEmpty, 10000);
     else
       got.push_back(kVirtualInstrumentPort.readData());
   }
+  EXPECT_GT(pacedAhead, 0);
+  EXPECT_FALSE(VirtualInstrumentSending());
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(kVirtualInstrumentPort.inputPending());
   Bytes want;

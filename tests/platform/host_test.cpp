@@ -100,9 +100,9 @@ TEST_F(HostTest, KeysEndOnlyAWaitThatReadsTheKeyboard) {
 std::vector<int> gTimeouts;
 HostBackend gRecordingHost;
 
-void RecordTimeout(int timeoutMs) {
-  gTimeouts.push_back(timeoutMs);
-  kHeadlessHost.waitForInput(timeoutMs);
+void RecordTimeout(int timeoutMicros) {
+  gTimeouts.push_back(timeoutMicros);
+  kHeadlessHost.waitForInput(timeoutMicros);
 }
 
 std::atomic<int> gTimerRuns{0};
@@ -154,6 +154,16 @@ TEST_F(IdleWaitTest, WithNoTimerTheWaitHasNoTimeout) {
   EXPECT_EQ(gTimeouts[0], kWaitForever);
 }
 
+// The recorder plays its events at their times to within a millisecond: the
+// wait is bounded by the timer itself, not by the next whole millisecond.
+TEST_F(IdleWaitTest, ATimerBoundsTheWaitToTheMicrosecond) {
+  HostSetTimer(kTimerRecorder, HostClock::now() + std::chrono::microseconds(5300), OnTimer);
+  HostIdleWait();
+  ASSERT_EQ(gTimeouts.size(), 1u);
+  EXPECT_LE(gTimeouts[0], 5300) << "not rounded up to 6 ms";
+  EXPECT_EQ(gTimerRuns, 1);
+}
+
 TEST_F(IdleWaitTest, TheWaitEndsAtTheEarliestTimerWhoseHandlerRunsOnce) {
   const auto now = HostClock::now();
   HostSetTimer(kTimerRecorder, now + std::chrono::seconds(30), OnTimer);
@@ -161,7 +171,7 @@ TEST_F(IdleWaitTest, TheWaitEndsAtTheEarliestTimerWhoseHandlerRunsOnce) {
   HostIdleWait();  // nothing wakes it but the timer
   ASSERT_EQ(gTimeouts.size(), 1u);
   EXPECT_GE(gTimeouts[0], 1);
-  EXPECT_LE(gTimeouts[0], 40) << "rounded up to whole milliseconds, never past the timer";
+  EXPECT_LE(gTimeouts[0], 40000) << "rounded up to whole microseconds, never past the timer";
   EXPECT_GE(HostClock::now() - now, std::chrono::milliseconds(40));
   EXPECT_EQ(gTimerRuns, 1);
   EXPECT_EQ(gTimerThread, std::this_thread::get_id()) << "on the waiting thread";

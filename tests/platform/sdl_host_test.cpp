@@ -330,7 +330,7 @@ TEST_F(SdlWindowTest, AWakeOrAnEventEndsTheWaitAndATimeoutIsKept) {
   const auto waitMs = [](int timeoutMs) {
     GetHostBackend()->present();  // a change not yet shown ends a wait at the next refresh
     const auto start = std::chrono::steady_clock::now();
-    GetHostBackend()->waitForInput(timeoutMs);
+    GetHostBackend()->waitForInput(timeoutMs == kWaitForever ? kWaitForever : timeoutMs * 1000);
     return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start)
         .count();
   };

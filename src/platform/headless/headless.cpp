@@ -53,7 +53,7 @@ void CloseWindow() {}
 void Present() {}
 void PumpEvents() {}
 
-void WaitForInput(int timeoutMs) {
+void WaitForInput(int timeoutMicros) {
   HeldLock held;
   std::unique_lock<std::mutex>& lock = held.lock;
   if (gAbort) {
@@ -66,10 +66,10 @@ void WaitForInput(int timeoutMs) {
   gIdle = true;
   gIdleChanged.notify_all();
   const auto woken = [] { return gWoken || gAbort || gTask; };
-  if (timeoutMs == kWaitForever)
+  if (timeoutMicros == kWaitForever)
     gInputArrived.wait(lock, woken);
   else
-    gInputArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), woken);
+    gInputArrived.wait_for(lock, std::chrono::microseconds(timeoutMicros), woken);
   gWoken = false;
   RunPendingTask();
 }

@@ -33,9 +33,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kOutputByteTime = std::chrono::microseconds(80);
 constexpr int kOutputFifoBytes = 32;
 
+void LookAtJackPorts();
+
 // The ports' own threads (JACK's process thread among them) must never wait
 // on the program: they queue the bytes and leave waking the host to a thread
-// of ours.
+// of ours. A port or server that came or went is looked at by the host's
+// port timer, on the program's thread; this thread sets it.
 class HostWaker {
  public:
   void Start() {
@@ -59,22 +62,34 @@ class HostWaker {
     }
     due_.notify_one();
   }
+  void RequestLook() {
+    {
+      std::lock_guard lock(mutex_);
+      lookDue_ = true;
+    }
+    due_.notify_one();
+  }
 
  private:
   void Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      due_.wait(lock, [this] { return wakeDue_ || stop_; });
+      due_.wait(lock, [this] { return wakeDue_ || lookDue_ || stop_; });
       if (stop_) return;
-      wakeDue_ = false;
+      const bool look = lookDue_;
+      wakeDue_ = lookDue_ = false;
       lock.unlock();
-      HostWake();
+      if (look)
+        HostSetTimer(kTimerMidiPorts, HostClock::now(), LookAtJackPorts);  // wakes the wait
+      else
+        HostWake();
       lock.lock();
     }
   }
   std::mutex mutex_;
   std::condition_variable due_;
   bool wakeDue_ = false;
+  bool lookDue_ = false;
   bool stop_ = false;
   std::thread thread_;
 };
@@ -106,9 +121,18 @@ struct Link {
   RtMidi::Api api = RtMidi::UNSPECIFIED;
   std::atomic<bool> graphChanged{false};  // a port came or went (JACK)
   bool portGone = false;                  // a named port is not there
+  // A port that goes away is told while the graph still shows it: a change
+  // is looked at once more, a while later.
+  bool lookAgain = false;
   Clock::time_point nextCheck;
 
-  ~Link() { Close(); }
+  // The waker outlives every Close: ports are opened again on the program's
+  // thread while a test's task holds the headless host's lock, and the
+  // waker may be on its way into HostWake then, which that lock blocks.
+  ~Link() {
+    Close();
+    waker.Stop();
+  }
   void Close() {
     if (serverGone) {
       // Closing a port of a server that is gone crashes inside JACK: the
@@ -124,8 +148,8 @@ struct Link {
     serverGone = false;
     graphChanged = false;
     portGone = false;
+    lookAgain = false;
     isOpen = false;
-    waker.Stop();
   }
 };
 
@@ -259,10 +283,7 @@ Clock::time_point OutputFreeAt() {
   return gLink.wireFree - kOutputFifoBytes * kOutputByteTime;
 }
 
-void CheckJackPorts();
-
 uint8_t ReadStatus() {
-  CheckJackPorts();
   std::lock_guard lock(gLink.mutex);
   // A JACK server that went away, or a named port that vanished, is an
   // interface that no longer takes bytes: the port operations' time-out then
@@ -360,11 +381,12 @@ namespace {
 
 void OnJackShutdown(void*) {
   gLink.serverGone = true;  // the client is gone with the server: never closed
-  gLink.waker.Request();
+  gLink.waker.RequestLook();
 }
 
 void OnJackPortRegistration(jack_port_id_t, int, void*) {
   gLink.graphChanged = true;
+  gLink.waker.RequestLook();
 }
 
 void WatchJackServer() {
@@ -398,34 +420,37 @@ bool JackPortExists(const std::string& name) {
   return name.empty() || (gLink.watch && jack_port_by_name(gLink.watch, name.c_str()));
 }
 
-// Runs on the program's thread, from the status read, at most every
-// kRecheckTime while something is lost or a port came or went.
-void LookAtJackPortsAgain() {}  // the wait it ends reads the status, which looks
-
-void CheckJackPorts() {
+// The host's port timer, on the program's thread: set when a port or the
+// server came or went, and again every kRecheckTime while something is lost.
+// A look runs at most that often. Opening the ports again (a probe of the
+// server, a wait for the connections to settle) happens here, never inside a
+// port operation.
+void LookAtJackPorts() {
   if (!gLink.chosen || gLink.api != RtMidi::UNIX_JACK) return;
-  if (!gLink.serverGone && !gLink.graphChanged && !gLink.portGone && !gLink.lost) return;
+  if (!gLink.serverGone && !gLink.graphChanged && !gLink.portGone && !gLink.lost &&
+      !gLink.lookAgain)
+    return;
   const Clock::time_point now = Clock::now();
-  // The idle wait sleeps for good: while something is to be looked at again,
-  // a timer ends it then.
   if (now < gLink.nextCheck) {
-    HostSetTimer(kTimerMidiPorts, gLink.nextCheck, LookAtJackPortsAgain);
+    HostSetTimer(kTimerMidiPorts, gLink.nextCheck, LookAtJackPorts);
     return;
   }
   gLink.nextCheck = now + kRecheckTime;
-  HostSetTimer(kTimerMidiPorts, gLink.nextCheck, LookAtJackPortsAgain);
   if (gLink.serverGone || gLink.lost) {
     if (JackServerAnswers()) ReopenLink();
-    return;
+  } else {
+    gLink.lookAgain = gLink.graphChanged;
+    gLink.graphChanged = false;
+    const bool there = JackPortExists(gLink.inPort) && JackPortExists(gLink.outPort);
+    if (there && gLink.portGone) {
+      ReopenLink();  // connected again by name
+    } else if (!there) {
+      std::lock_guard lock(gLink.mutex);
+      gLink.portGone = true;
+    }
   }
-  gLink.graphChanged = false;
-  const bool there = JackPortExists(gLink.inPort) && JackPortExists(gLink.outPort);
-  if (there && gLink.portGone) {
-    ReopenLink();  // connected again by name
-  } else if (!there) {
-    std::lock_guard lock(gLink.mutex);
-    gLink.portGone = true;
-  }
+  if (gLink.serverGone || gLink.portGone || gLink.lost || gLink.lookAgain)
+    HostSetTimer(kTimerMidiPorts, gLink.nextCheck, LookAtJackPorts);
 }
 
 bool OpenLink(const MidiPortChoice& choice, bool keepFront, bool quiet) {
@@ -511,8 +536,11 @@ bool SwitchMidiPorts(const MidiPortChoice& choice) {
   }
   if (wasOpen) {
     const bool reopened = OpenLink(before, true);
-    std::lock_guard lock(gLink.mutex);
-    gLink.lost = !reopened;
+    {
+      std::lock_guard lock(gLink.mutex);
+      gLink.lost = !reopened;
+    }
+    if (!reopened) HostSetTimer(kTimerMidiPorts, HostClock::now() + kRecheckTime, LookAtJackPorts);
   }
   return false;
 }
@@ -535,6 +563,7 @@ bool ListMidiPortNames(std::vector<std::string>& ins, std::vector<std::string>& 
 }
 
 void CloseMidiPorts() {
+  HostCancelTimer(kTimerMidiPorts);
   gLink.Close();
   std::lock_guard lock(gLink.mutex);
   gLink.chosen = false;

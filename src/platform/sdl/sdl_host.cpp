@@ -397,30 +397,31 @@ void PumpEvents() {
   UpdatePointer();
 }
 
-// Milliseconds until a change held back by Present may be shown; -1 when
+// Microseconds until a change held back by Present may be shown; -1 when
 // nothing is held back.
-int PresentDueInMs() {
+int PresentDueInMicros() {
   if (!gWindow.window || gWindow.gone) return -1;
   if (!gWindow.mustPresent && SurfaceGeneration() == gWindow.presentedGeneration) return -1;
   const auto due = gWindow.lastPresent + gWindow.refreshInterval - Clock::now();
-  return std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count()));
+  return std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::microseconds>(due).count()));
 }
+constexpr int kShortestPresentWaitMicros = 1000;
 
 // Without a window (not yet open, or closed for a while) the wait is a
 // condition that Wake signals: SDL's own wait would poll every millisecond.
-void WaitWithoutWindow(int timeoutMs) {
+void WaitWithoutWindow(int timeoutMicros) {
   std::unique_lock lock(gWakeMutex);
   const auto woken = [] { return gWokenWithoutWindow; };
-  if (timeoutMs == kWaitForever)
+  if (timeoutMicros == kWaitForever)
     gWakeArrived.wait(lock, woken);
   else
-    gWakeArrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), woken);
+    gWakeArrived.wait_for(lock, std::chrono::microseconds(timeoutMicros), woken);
   gWokenWithoutWindow = false;
 }
 
 // Events SDL already holds, or Xlib has read (a present's sync reads them),
 // end the wait at once; else the connection and the wake pipe are polled.
-void WaitOnX11Connection(int timeoutMs) {
+void WaitOnX11Connection(int timeoutMicros) {
   SDL_Event event;
   bool any = false;
   while (SDL_PollEvent(&event)) {
@@ -429,7 +430,8 @@ void WaitOnX11Connection(int timeoutMs) {
   }
   if (!any && !X11EventsHeld(gWindow.window)) {
     pollfd fds[2] = {{gX11Connection, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
-    poll(fds, 2, timeoutMs);
+    const timespec timeout = {timeoutMicros / 1000000, timeoutMicros % 1000000 * 1000L};
+    ppoll(fds, 2, timeoutMicros == kWaitForever ? nullptr : &timeout, nullptr);
   }
   char bytes[64];
   while (read(gWakePipe[0], bytes, sizeof bytes) > 0) {
@@ -437,12 +439,14 @@ void WaitOnX11Connection(int timeoutMs) {
   while (SDL_PollEvent(&event)) HandleEvent(event);
 }
 
-void WaitForInput(int timeoutMs) {
-  if (const int due = PresentDueInMs(); due >= 0)
-    timeoutMs =
-        timeoutMs == kWaitForever ? std::max(due, 1) : std::min(timeoutMs, std::max(due, 1));
+void WaitForInput(int timeoutMicros) {
+  if (const int due = PresentDueInMicros(); due >= 0) {
+    const int presentWait = std::max(due, kShortestPresentWaitMicros);
+    timeoutMicros =
+        timeoutMicros == kWaitForever ? presentWait : std::min(timeoutMicros, presentWait);
+  }
   if (!gVideoReady || !gWindow.window) {
-    WaitWithoutWindow(timeoutMs);
+    WaitWithoutWindow(timeoutMicros);
     if (gVideoReady) PumpEvents();
     return;
   }
@@ -450,8 +454,10 @@ void WaitForInput(int timeoutMs) {
   // look at the display connection and no more.
   SDL_Event event;
   if (gX11Connection >= 0) {
-    WaitOnX11Connection(timeoutMs);
-  } else if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+    WaitOnX11Connection(timeoutMicros);
+  } else if (SDL_WaitEventTimeout(&event, timeoutMicros == kWaitForever
+                                              ? kWaitForever
+                                              : (timeoutMicros + 999) / 1000)) {
     HandleEvent(event);
     while (SDL_PollEvent(&event)) HandleEvent(event);
   }
