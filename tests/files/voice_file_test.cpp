@@ -329,8 +329,17 @@ TEST_F(BulkDumpTest, ABankThatFillsTellsHowManyVoicesItTook) {
     ChooseFileItem(s_, FileItem::Import);
     ChooseImportFrom(s_, false);
     s_.StartBulkDump();
+    // The dump comes paced at MIDI's rate: until its end is told, or its
+    // voices are in.
+    const int voicesAfter = std::min(16, c.voicesBefore + 5);
+    for (int waited = 0;
+         waited < 5000 && !(c.notice ? ShowsMessage(c.notice) : BankAt(1).count == voicesAfter);
+         waited += 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      s_.WaitIdle();
+    }
     s_.WaitIdle();
-    EXPECT_EQ(BankAt(1).count, std::min(16, c.voicesBefore + 5));
+    EXPECT_EQ(BankAt(1).count, voicesAfter);
     if (!c.notice) {
       EXPECT_EQ(ReadTextAt(317 - 4 * 29, 230, 4), "    ") << "no notice";
       continue;
