@@ -116,11 +116,13 @@ using HostClock = std::chrono::steady_clock;
 // (The MIDI interface's time-out needs none: it blocks in the port's own
 // wait, which a received byte ends.)
 enum HostTimer : uint8_t {
-  kTimerAudition,    // the auditioned note's note-off
-  kTimerAudioIdle,   // the sound device's close after a while of silence
-  kTimerRecorder,    // the phrase recorder's next event
-  kTimerMidiPorts,   // the next look at JACK ports that came or went
-  kTimerInstrument,  // the next paced byte of the built-in instrument's dump
+  kTimerAudition,     // the auditioned note's note-off
+  kTimerAudioIdle,    // the sound device's close after a while of silence
+  kTimerRecorder,     // the phrase recorder's next event
+  kTimerMidiPorts,    // the next look at JACK ports that came or went
+  kTimerInstrument,   // the next paced byte of the built-in instrument's dump
+  kTimerSoundDevice,  // the sound device's first open, once the first frame is shown
+  kTimerLibraryScan,  // the Library screen's next look at its scan
   kHostTimerCount
 };
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)());
