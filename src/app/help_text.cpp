@@ -10,7 +10,7 @@ constexpr HelpPage kUsingHelpPages[] = {
      "  2  Main screen     the banks, the buttons, KEEP\n"
      "  3  Editor          the voice editor\n"
      "  4  Files           banks, single voices, the file selector\n"
-     "  5  Menus           Midi, Options and Help\n"
+     "  5  Menus           Midi, Options, Voice and Help\n"
      "  6  Keys and mouse  what the keyboard and the mouse do\n"
      "\n"
      "Next and Previous turn the pages; Close, Esc or a click outside\n"
@@ -44,6 +44,8 @@ constexpr HelpPage kUsingHelpPages[] = {
      "Play     plays the voice again\n"
      "Done     keeps the changes in the selected slot\n"
      "Cancel   leaves the slot as it was\n"
+     "A/B      (or Tab) plays the voice as the editor opened it, and\n"
+     "         again the edit; with Ctrl the edit becomes the new A\n"
      "\n"
      "Help > Parameters tells what each parameter does."},
     {"Files",
@@ -74,6 +76,14 @@ constexpr HelpPage kUsingHelpPages[] = {
      "Options > Midi thru    forwards MIDI in to MIDI out, or not\n"
      "Options > Startup dir  starts the next run in this directory\n"
      "Options > Save options keeps the options for the next run\n"
+     "\n"
+     "Voice > Init voice     makes the selected voice a plain sine\n"
+     "Voice > Randomize      draws its fields anew\n"
+     "Voice > Mutate...      moves its fields by an amount\n"
+     "Voice > Morph keeps... a voice between the two KEEP voices\n"
+     "Voice > Evolve...      fills a bank with 16 children of it, or of\n"
+     "                       the voices marked with Voice > Mark parent\n"
+     "Voice > Swap operators and the copies: one operator onto the other\n"
      "\n"
      "A switch that is on shows a check mark before its name. The\n"
      "options are kept in ~/.config/tavrel/options."},

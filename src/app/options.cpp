@@ -202,8 +202,8 @@ constexpr OptionRow kOptionTable[] = {
     {"--render", "FILE", "no window: render each voice of FILE (bank or SysEx) as a WAV",
      SetRender},
     {"--out", "DIR",
-     "--render: the directory the WAV files go into (it must exist); --mutate, --evolve: the "
-     "bank file written",
+     "--render: the directory the WAV files go into (made when missing); --mutate, --evolve: "
+     "the bank file written",
      SetRenderOut},
     {"--note", "N", "--render: the note each voice holds (default 60)", SetRenderNote},
     {"--seconds", "S", "--render: how long it is held before its release (default 2)",
@@ -248,8 +248,11 @@ void PrintUsage(FILE* out) {
       "second; F12 in the window makes it send a bulk dump of its five voice\n"
       "memories (the key belongs to the instrument and never reaches the program).\n"
       "--midi-in NAME --midi-out builtin lets a keyboard play it.\n"
-      "--render exits 0 when done, 66 when FILE cannot be read, 65 when it holds\n"
-      "no voice, 73 when a WAV file cannot be written. --mutate and --evolve\n"
+      "--render takes the first 16 voices of a bank file, as File > Open does, and\n"
+      "exits 0 when done, 66 when FILE cannot be read, 65 when it holds no voice,\n"
+      "73 when DIR or a WAV file cannot be made. --record-audio writes only a\n"
+      "regular file; when the disk is full, the recording ends there and the exit\n"
+      "status is 73. --mutate and --evolve\n"
       "take --out FILE.480, the bank they write, and exit as --render does (65:\n"
       "the file holds no such voice).\n"
       "The library's options print tab-separated rows (path, slot, name,\n"
@@ -325,6 +328,14 @@ void InstallMidi(const SavedOptions& saved) {
   NoteMidiPortsInUse("", kBuiltInOutput);
 }
 
+// A recording that fails on the way says so once and makes the exit status
+// kCannotCreate; the program goes on.
+void ReportRecordFailure(const char* reason) {
+  std::fprintf(stderr, "tavrel: cannot record to %s any more: %s; the recording ends there\n",
+               gPlatformOptions.recordAudioPath.c_str(), reason);
+  HostNoteFailureStatus(kCannotCreate);
+}
+
 // The built-in instrument's sound: the desktop's device unless --no-audio
 // (also while a real output plays: the Ports popup may choose the
 // instrument, and a silent device closes itself); with no device one line
@@ -337,7 +348,7 @@ bool StartSound() {
   const bool recording = !o.recordAudioPath.empty();
   if (recording) {
     std::string reason;
-    if (!AudioRecordStart(o.recordAudioPath.c_str(), &reason)) {
+    if (!AudioRecordStart(o.recordAudioPath.c_str(), &reason, ReportRecordFailure)) {
       std::fprintf(stderr, "tavrel: cannot record to %s: %s\n", o.recordAudioPath.c_str(),
                    reason.c_str());
       return false;

@@ -294,7 +294,7 @@ TEST_F(Audio, RecordingHoldsEveryRenderedFrame) {
 TEST_F(Audio, RecordingThatCannotStartSaysWhy) {
   std::string reason;
   EXPECT_FALSE(AudioRecordStart("/nonexistent-dir/x.wav", &reason));
-  EXPECT_NE(reason.find("/nonexistent-dir/x.wav"), std::string::npos) << reason;
+  EXPECT_EQ(reason, "No such file or directory");
   EXPECT_FALSE(AudioRecording());
   AudioRecordStop();
 }
