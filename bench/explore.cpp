@@ -12,16 +12,14 @@
 #include <complex>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../tests/explore/example_voices.h"  // the example banks, as the tests read them
 #include "explore/evolve.h"
 #include "explore/voice_ops.h"
 #include "explore/voice_sound.h"
-#include "files/bank_records.h"
 #include "instrument/fm_engine.h"
 #include "library/sound_features.h"
 
@@ -36,18 +34,6 @@ constexpr double kFloorDb = -100;   // below this a bin counts as this
 constexpr double kTopHz = 12000;    // the bins compared
 constexpr int kMutationsPerVoice = 8;
 constexpr char kPictureParent[] = "Brass Section";
-
-std::vector<VoiceSlot> ExampleVoices() {
-  std::vector<VoiceSlot> voices;
-  for (const char* file : {"keys.480", "organs.480", "ensemble.480", "basslead.480"}) {
-    std::ifstream in(std::string(TAVREL_SOURCE_DIR "/data/banks/") + file, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    BankRecords records;
-    ParseBankRecords(reinterpret_cast<const uint8_t*>(data.data()), data.size(), records);
-    for (int i = 0; i < records.count && i < kSlotCount; ++i) voices.push_back(records.slots[i]);
-  }
-  return voices;
-}
 
 // Note 60 held 0.5 s (the audition's length), then released, cut at 1 s; one channel.
 std::vector<float> Render(FmEngine& engine, const VoiceData& v) {
