@@ -1,8 +1,8 @@
 // Exploring voices: how long a generation of 16 children takes with its
 // silence check, whether any of 10,000 children of the example voices is
 // silent or the same as its parent (checked apart from Evolve's own check),
-// and how far Mutate moves the sound at each amount, as the distance of
-// rendered spectra (median over the example voices).
+// and how far Mutate moves the sound at each amount (median over the example
+// voices), by the library's sound-feature distance and by rendered spectra.
 //   bench_explore                  the figures
 //   bench_explore --spectra FILE   the spectra of a parent and four children,
 //                                  for docs/explore.md's picture (gnuplot data)
@@ -12,17 +12,16 @@
 #include <complex>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../tests/explore/example_voices.h"  // the example banks, as the tests read them
 #include "explore/evolve.h"
 #include "explore/voice_ops.h"
 #include "explore/voice_sound.h"
-#include "files/bank_records.h"
 #include "instrument/fm_engine.h"
+#include "library/sound_features.h"
 
 namespace {
 
@@ -35,18 +34,6 @@ constexpr double kFloorDb = -100;   // below this a bin counts as this
 constexpr double kTopHz = 12000;    // the bins compared
 constexpr int kMutationsPerVoice = 8;
 constexpr char kPictureParent[] = "Brass Section";
-
-std::vector<VoiceSlot> ExampleVoices() {
-  std::vector<VoiceSlot> voices;
-  for (const char* file : {"keys.480", "organs.480", "ensemble.480", "basslead.480"}) {
-    std::ifstream in(std::string(TAVREL_SOURCE_DIR "/data/banks/") + file, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    BankRecords records;
-    ParseBankRecords(reinterpret_cast<const uint8_t*>(data.data()), data.size(), records);
-    for (int i = 0; i < records.count && i < kSlotCount; ++i) voices.push_back(records.slots[i]);
-  }
-  return voices;
-}
 
 // Note 60 held 0.5 s (the audition's length), then released, cut at 1 s; one channel.
 std::vector<float> Render(FmEngine& engine, const VoiceData& v) {
@@ -146,33 +133,48 @@ void Generations(const std::vector<VoiceSlot>& voices) {
   std::printf("children the same as a parent of %d: %d (target 0)\n", children, same);
 }
 
+// Per amount, the median over the example voices of the mean distance of
+// their mutations: the library's sound-feature distance, and the distance of
+// the spectra of note 60.
 void MutationDistances(const std::vector<VoiceSlot>& voices) {
   auto engine = std::make_unique<FmEngine>();
+  FeatureRenderer* renderer = MakeFeatureRenderer();
   const double amounts[] = {0.05, 0.10, 0.25, 0.50};
-  double medians[std::size(amounts)];
+  double features[std::size(amounts)], spectra[std::size(amounts)];
   for (size_t a = 0; a < std::size(amounts); ++a) {
     ExploreRng rng(7);
-    std::vector<double> perVoice;
+    std::vector<double> byFeatures, bySpectra;
     for (const VoiceSlot& v : voices) {
+      SoundFeatures parentFeatures;
+      MeasureVoice(*renderer, v.data, parentFeatures);
       const std::vector<double> parent = Spectra(Render(*engine, v.data));
-      double sum = 0;
+      double f = 0, sp = 0;
       for (int m = 0; m < kMutationsPerVoice; ++m) {
         VoiceData child = v.data;
         MutateVoice(child, amounts[a], FieldLocks{}, rng);
-        sum += Distance(parent, Spectra(Render(*engine, child)));
+        SoundFeatures childFeatures;
+        MeasureVoice(*renderer, child, childFeatures);
+        f += FeatureDistance(parentFeatures.bytes, childFeatures.bytes);
+        sp += Distance(parent, Spectra(Render(*engine, child)));
       }
-      perVoice.push_back(sum / kMutationsPerVoice);
+      byFeatures.push_back(f / kMutationsPerVoice);
+      bySpectra.push_back(sp / kMutationsPerVoice);
     }
-    medians[a] = Median(perVoice);
+    features[a] = Median(byFeatures);
+    spectra[a] = Median(bySpectra);
     std::printf(
-        "Mutate %2.0f %%, spectral distance to the parent (median of %zu voices): %.1f dB\n",
-        100 * amounts[a], voices.size(), medians[a]);
+        "Mutate %2.0f %%, distance to the parent (median of %zu voices): sound features"
+        " %.1f dB, spectra %.1f dB\n",
+        100 * amounts[a], voices.size(), features[a], spectra[a]);
   }
-  std::printf("Mutate 50 %% over 5 %%, ratio of the distances: %.2f (target > 1)\n",
-              medians[3] / medians[0]);
+  FreeFeatureRenderer(renderer);
+  std::printf("Mutate 50 %% over 5 %%, ratio of the sound-feature distances: %.2f (target > 1)\n",
+              features[3] / features[0]);
+  std::printf("Mutate 50 %% over 5 %%, ratio of the spectral distances: %.2f (target > 1)\n",
+              spectra[3] / spectra[0]);
 }
 
-// The long-term spectrum (mean of the frames' dB) per bin, for the picture.
+// The long-term spectrum (the frames' mean power) per bin, for the picture.
 int WriteSpectra(const std::vector<VoiceSlot>& voices, const char* path) {
   const VoiceSlot* parent = nullptr;
   for (const VoiceSlot& v : voices)
@@ -195,16 +197,16 @@ int WriteSpectra(const std::vector<VoiceSlot>& voices, const char* path) {
   }
   FILE* out = std::fopen(path, "w");
   if (!out) return 1;
-  std::fprintf(out, "# Hz");
+  std::fprintf(out, "Hz");
   for (const std::string& n : names) std::fprintf(out, "\t\"%s\"", n.c_str());
   std::fprintf(out, "\n");
   const size_t bins = columns[0].size() / kSpectrumFrames;
   for (size_t b = 0; b < bins; ++b) {
     std::fprintf(out, "%.1f", static_cast<double>(b + 1) * kRate / kFftSize);
     for (const auto& column : columns) {
-      double sum = 0;
-      for (int f = 0; f < kSpectrumFrames; ++f) sum += column[f * bins + b];
-      std::fprintf(out, "\t%.2f", sum / kSpectrumFrames);
+      double power = 0;
+      for (int f = 0; f < kSpectrumFrames; ++f) power += std::pow(10, column[f * bins + b] / 10);
+      std::fprintf(out, "\t%.2f", 10 * std::log10(power / kSpectrumFrames));
     }
     std::fprintf(out, "\n");
   }

@@ -1,7 +1,9 @@
 // The session file's parser on any bytes: it never crashes or reads past the
 // text, and what it accepts holds only values the library can take and is
 // exactly the text the program would write for it (the format has one
-// spelling for each state, so nothing is read that is not written back).
+// spelling for each state, so nothing is read that is not written back). A
+// first-version text is written in the current version instead, which reads
+// back as the same record.
 #include "core/session_text.h"
 
 #include <cstdint>
@@ -20,6 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   for (const Bank& bank : record.banks.banks)
     if (bank.count > kSlotCount) std::abort();
-  if (FormatSessionText(record) != text) std::abort();
+  const std::string written = FormatSessionText(record);
+  if (text.starts_with("tavrel-session 1\n")) {
+    static SessionRecord back;
+    back = SessionRecord{};
+    if (!ParseSessionText(written, back) || !SameSessionRecord(back, record)) std::abort();
+    for (const KeptVoice& kept : record.kept)
+      if (kept.kept) std::abort();
+  } else if (written != text) {
+    std::abort();
+  }
   return 0;
 }

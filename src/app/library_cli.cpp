@@ -116,27 +116,13 @@ int FindQueryVoice(const Library& library, const std::string& text, QueryVoice& 
   return kLibraryDone;
 }
 
-// The query's features: those its fingerprint has in the library, else
-// measured now.
-SoundFeatures QueryFeatures(const Library& library, const VoiceData& data) {
-  const VoiceFingerprint fingerprint = FingerprintVoice(data);
-  for (const LibraryVoice& v : library.index.voices)
-    if (v.fingerprint == fingerprint && v.features != kNoFeatures)
-      return library.index.features[static_cast<size_t>(v.features)];
-  SoundFeatures features;
-  FeatureRenderer* renderer = MakeFeatureRenderer();
-  MeasureVoice(*renderer, data, features);
-  FreeFeatureRenderer(renderer);
-  return features;
-}
-
 int RunNearOrLike(Library& library, const std::string& text, bool bySound) {
   QueryVoice query;
   const int status = FindQueryVoice(library, text, query);
   if (status != kLibraryDone) return status;
   const std::vector<LibraryHit> hits =
-      bySound ? FindLikeVoices(library.index, QueryFeatures(library, query.data), kLibraryRows,
-                               query.self)
+      bySound ? FindLikeVoices(library.index, FeaturesOfVoice(library.index, query.data),
+                               kLibraryRows, query.self)
               : FindNearVoices(library.index, query.data, kLibraryRows, query.self);
   for (const LibraryHit& hit : hits) PrintRow(library, hit.voice, &hit.distance);
   return kLibraryDone;

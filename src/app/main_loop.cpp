@@ -2,6 +2,7 @@
 
 #include "app/first_start.h"
 #include "app/keyboard_picture.h"
+#include "app/library_screen.h"
 #include "app/main_screen.h"
 #include "app/menus.h"
 #include "app/recorder.h"
@@ -175,6 +176,9 @@ void Dispatch(ZoneCode code, bool& quitRequested) {
       break;
     case kZoneOptions:
       RunOptionsMenu();
+      break;
+    case kZoneLibrary:
+      RunLibraryMenu();
       break;
     case kZoneVoice:
       RunVoiceMenu();

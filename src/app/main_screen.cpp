@@ -15,7 +15,7 @@
 namespace {
 
 constexpr char kMenuBarText[] =
-    "File         Midi         Options                   Voice                Help";
+    "File         Midi         Options     Library       Voice                Help";
 constexpr Rect kMenuBar = {1, 1, 638, 21};
 constexpr int16_t kMenuBarTextX = 10, kMenuBarTextY = 8;
 
@@ -26,8 +26,8 @@ struct MenuTitle {
 };
 constexpr MenuTitle kMenuTitles[] = {
     {kZoneFile, {3, 3, 52, 19}},       {kZoneMidi, {104, 3, 152, 19}},
-    {kZoneOptions, {210, 3, 282, 19}}, {kZoneVoice, {418, 3, 474, 19}},
-    {kZoneHelp, {584, 3, 636, 19}},
+    {kZoneOptions, {210, 3, 282, 19}}, {kZoneLibrary, {306, 3, 370, 19}},
+    {kZoneVoice, {418, 3, 474, 19}},   {kZoneHelp, {584, 3, 636, 19}},
 };
 
 struct CommandButton {

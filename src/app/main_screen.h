@@ -11,19 +11,20 @@ enum MainZone : ZoneCode {
   kZoneFile = 1,  // the menu bar's titles
   kZoneMidi = 2,
   kZoneOptions = 3,
-  kZoneVoice = 4,
-  kZoneHelp = 5,
-  kZoneCopy = 6,  // the command buttons
-  kZoneMove = 7,
-  kZoneDelete = 8,
-  kZoneName = 9,
-  kZoneUndo = 10,
-  kZoneEdit = 11,
-  kZoneKeep1 = 12,  // the KEEP buttons
-  kZoneKeep2 = 13,
-  kZoneFirstHeader = 14,  // the bank headers, bank 1 first
-  kZoneLastHeader = 17,
-  kZoneFirstVoice = 18,  // the voices shown, bank by bank: the voice ordinals
+  kZoneLibrary = 4,
+  kZoneVoice = 5,
+  kZoneHelp = 6,
+  kZoneCopy = 7,  // the command buttons
+  kZoneMove = 8,
+  kZoneDelete = 9,
+  kZoneName = 10,
+  kZoneUndo = 11,
+  kZoneEdit = 12,
+  kZoneKeep1 = 13,  // the KEEP buttons
+  kZoneKeep2 = 14,
+  kZoneFirstHeader = 15,  // the bank headers, bank 1 first
+  kZoneLastHeader = 18,
+  kZoneFirstVoice = 19,  // the voices shown, bank by bank: the voice ordinals
 };
 
 void DrawMainScreen();

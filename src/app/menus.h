@@ -12,6 +12,9 @@ constexpr int16_t kMenuY = 22;
 constexpr Menu kFileMenu = {0, "Open   F3$Name$Save   F2$Erase  Del$$Import$Export$$Shell$Quit$"};
 constexpr Menu kMidiMenu = {103, "Ports...$Resend keeps$All notes off$"};
 constexpr Menu kOptionsMenu = {207, "Recorder...$Keep backup$Midi thru$Startup dir$$Save options$"};
+constexpr Menu kLibraryMenu = {303,
+                               "Find...$Duplicates$Same names$Near selected$Like selected$"
+                               "Folders...$Rescan$"};
 constexpr Menu kVoiceMenu = {415,
                              "Init voice$Randomize$Mutate...$Morph keeps...$Evolve...$Mark parent$$"
                              "Swap operators$Copy modulator to carrier$Copy carrier to modulator$"};

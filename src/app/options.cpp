@@ -202,8 +202,8 @@ constexpr OptionRow kOptionTable[] = {
     {"--render", "FILE", "no window: render each voice of FILE (bank or SysEx) as a WAV",
      SetRender},
     {"--out", "DIR",
-     "--render: the directory the WAV files go into (it must exist); --mutate, --evolve: the "
-     "bank file written",
+     "--render: the directory the WAV files go into (made when missing); --mutate, --evolve: "
+     "the bank file written",
      SetRenderOut},
     {"--note", "N", "--render: the note each voice holds (default 60)", SetRenderNote},
     {"--seconds", "S", "--render: how long it is held before its release (default 2)",
@@ -248,8 +248,11 @@ void PrintUsage(FILE* out) {
       "second; F12 in the window makes it send a bulk dump of its five voice\n"
       "memories (the key belongs to the instrument and never reaches the program).\n"
       "--midi-in NAME --midi-out builtin lets a keyboard play it.\n"
-      "--render exits 0 when done, 66 when FILE cannot be read, 65 when it holds\n"
-      "no voice, 73 when a WAV file cannot be written. --mutate and --evolve\n"
+      "--render takes the first 16 voices of a bank file, as File > Open does, and\n"
+      "exits 0 when done, 66 when FILE cannot be read, 65 when it holds no voice,\n"
+      "73 when DIR or a WAV file cannot be made. --record-audio writes only a\n"
+      "regular file; when the disk is full, the recording ends there and the exit\n"
+      "status is 73. --mutate and --evolve\n"
       "take --out FILE.480, the bank they write, and exit as --render does (65:\n"
       "the file holds no such voice).\n"
       "The library's options print tab-separated rows (path, slot, name,\n"
@@ -325,6 +328,32 @@ void InstallMidi(const SavedOptions& saved) {
   NoteMidiPortsInUse("", kBuiltInOutput);
 }
 
+// A recording that fails on the way says so once and makes the exit status
+// kCannotCreate; the program goes on.
+void ReportRecordFailure(const char* reason) {
+  std::fprintf(stderr, "tavrel: cannot record to %s any more: %s; the recording ends there\n",
+               gPlatformOptions.recordAudioPath.c_str(), reason);
+  HostNoteFailureStatus(kCannotCreate);
+}
+
+void ReportNoSoundDevice(const char* reason) {
+  std::fprintf(stderr, "tavrel: %s; the built-in instrument stays silent\n", reason);
+}
+
+// The device opens on the audio seam's own thread once the first frame is
+// shown (the timer runs in the first wait), so neither the window nor
+// anything the user does waits for it; MIDI ports are open by then, and what
+// the instrument receives meanwhile sounds as soon as the device pulls.
+void OpenSoundDevice() {
+  const PlatformOptions& o = gPlatformOptions;
+  const bool recording = !o.recordAudioPath.empty();
+  if (o.noAudio) {
+    if (recording) AudioOpenInBackground(nullptr, nullptr);  // the own clock
+    return;
+  }
+  AudioOpenInBackground(recording ? &kClockAudio : nullptr, ReportNoSoundDevice);
+}
+
 // The built-in instrument's sound: the desktop's device unless --no-audio
 // (also while a real output plays: the Ports popup may choose the
 // instrument, and a silent device closes itself); with no device one line
@@ -337,21 +366,14 @@ bool StartSound() {
   const bool recording = !o.recordAudioPath.empty();
   if (recording) {
     std::string reason;
-    if (!AudioRecordStart(o.recordAudioPath.c_str(), &reason)) {
+    if (!AudioRecordStart(o.recordAudioPath.c_str(), &reason, ReportRecordFailure)) {
       std::fprintf(stderr, "tavrel: cannot record to %s: %s\n", o.recordAudioPath.c_str(),
                    reason.c_str());
       return false;
     }
   }
-  if (!o.noAudio) {
-    SetAudioBackend(&kSdlAudio);
-    if (AudioOpen()) return true;
-    std::fprintf(stderr, "tavrel: %s; the built-in instrument stays silent\n", AudioFailure());
-  }
-  if (recording) {
-    SetAudioBackend(&kClockAudio);
-    AudioOpen();
-  }
+  SetAudioBackend(o.noAudio ? &kClockAudio : &kSdlAudio);
+  HostSetTimer(kTimerSoundDevice, HostClock::now(), OpenSoundDevice);
   return true;
 }
 
@@ -406,16 +428,21 @@ int RunFromCommandLine(int argc, char** argv) {
     return UsageError("--out belongs to --render, --mutate and --evolve");
   if (!o.recordAudioPath.empty() && !BuiltinOutput())
     return UsageError("--record-audio records the built-in instrument (--midi-out builtin)");
+  return RunProgramOn(gPlatformOptions.headless ? &kHeadlessHost : &kSdlHost);
+}
+
+int RunProgramOn(const HostBackend* host) {
   SetFatalHandler(HostFatal);
-  SetHostBackend(gPlatformOptions.headless ? &kHeadlessHost : &kSdlHost);
+  SetHostBackend(host);
   SetSdlHostScale(gPlatformOptions.scale);
   if (!gPlatformOptions.screenshotPath.empty()) {
     SetHostScreenshotHandler(WriteScreenshot);
     SetHostExitHook(WriteScreenshot);
   }
   InstallSignalHandlers();
-  // The sound device first: opening it can take a while, and MIDI that
-  // comes in before the main loop's first flush would be thrown away.
+  // Nothing slow may come between the MIDI ports' opening and the main
+  // loop's first flush, which throws away what came in before it: the sound
+  // device opens after the first frame, on a thread of its own.
   PowerOnVirtualInstrument();
   if (!StartSound()) return kCannotCreate;
   SetMidiPortService(&kRealMidiPorts);

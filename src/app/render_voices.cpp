@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/voice_bank.h"
-#include "files/bank_file.h"
+#include "files/bank_records.h"
 #include "instrument/fm_engine.h"
 #include "midi/voice_dump_codec.h"
 #include "platform/file_services.h"
@@ -34,17 +34,18 @@ bool EndsWithBankSuffix(const std::string& path) {
   return true;
 }
 
-// Every whole record; bytes 0x00 are left out of a name, as the bank reader does.
-std::vector<NamedVoice> BankVoices(const std::vector<uint8_t>& bytes) {
+// The voices Open would load into a bank, and how many whole records of the
+// file are left out.
+std::vector<NamedVoice> BankVoices(const std::vector<uint8_t>& bytes, size_t& leftOut) {
+  BankRecords records;
+  ParseBankRecords(bytes.data(), bytes.size(), records);
+  const int loaded = records.count < kSlotCount ? records.count : kSlotCount;
   std::vector<NamedVoice> voices;
-  static_assert(kBankRecordBytes == kVoiceNameMax + kVoiceBytes);
-  for (size_t at = 0; at + kBankRecordBytes <= bytes.size(); at += kBankRecordBytes) {
-    NamedVoice v;
-    for (int i = 0; i < kVoiceNameMax; ++i)
-      if (bytes[at + i] != 0) v.name += static_cast<char>(bytes[at + i]);
-    for (int k = 0; k < kVoiceBytes; ++k) v.data.bytes[k] = bytes[at + kVoiceNameMax + k];
-    voices.push_back(v);
+  for (int s = 0; s < loaded; ++s) {
+    const VoiceSlot& slot = records.slots[s];
+    voices.push_back({std::string(slot.name.View()), slot.data});
   }
+  leftOut = bytes.size() / kBankRecordBytes - static_cast<size_t>(loaded);
   return voices;
 }
 
@@ -55,16 +56,17 @@ std::vector<NamedVoice> MessageVoices(const std::vector<uint8_t>& bytes) {
   return voices;
 }
 
+// Written whole or not at all: the file appears only once every byte is on
+// disk, and a failure leaves nothing of it behind.
 bool WriteVoice(FmEngine& engine, const VoiceData& voice, const RenderRequest& r,
                 std::vector<float>& frames, const std::string& path, std::string* reason) {
   const int count = FmRenderNote(engine, kWavSampleRate, voice.bytes, r.note, r.seconds,
                                  frames.data(), static_cast<int>(frames.size() / kWavChannels));
-  WavFile wav;
-  if (!WavCreate(wav, path.c_str(), reason)) return false;
-  const bool appended = WavAppend(wav, frames.data(), count);
-  WavClose(wav);
-  if (!appended) *reason = "the samples could not be written";
-  return appended;
+  const std::vector<uint8_t> wav = EncodeWav(frames.data(), count);
+  ByteFileHandle file = CreateByteFile(DiskPath{path}, reason);
+  if (!file) return false;
+  for (const uint8_t byte : wav) WriteByteToFile(file.get(), byte);
+  return FinishByteFile(std::move(file), false, reason);
 }
 
 bool IsSafe(unsigned char c) {
@@ -87,13 +89,15 @@ std::string RenderFileName(int slot, std::string_view name) {
   return safe.empty() ? std::string(number) + ".wav" : std::string(number) + " " + safe + ".wav";
 }
 
-int ReadVoicesOfFile(const std::string& path, std::vector<NamedVoice>& voices) {
+int ReadVoicesOfFile(const std::string& path, std::vector<NamedVoice>& voices, size_t* leftOut) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes)) {
     std::fprintf(stderr, "tavrel: cannot read %s\n", path.c_str());
     return kRenderCannotRead;
   }
-  voices = EndsWithBankSuffix(path) ? BankVoices(bytes) : MessageVoices(bytes);
+  size_t left = 0;
+  voices = EndsWithBankSuffix(path) ? BankVoices(bytes, left) : MessageVoices(bytes);
+  if (leftOut) *leftOut = left;
   if (voices.empty()) {
     std::fprintf(stderr, "tavrel: %s holds no voice\n", path.c_str());
     return kRenderNoVoice;
@@ -103,19 +107,27 @@ int ReadVoicesOfFile(const std::string& path, std::vector<NamedVoice>& voices) {
 
 int RenderVoiceFiles(const RenderRequest& request) {
   std::vector<NamedVoice> voices;
-  if (const int status = ReadVoicesOfFile(request.file, voices); status != kRenderDone)
+  size_t leftOut = 0;
+  if (const int status = ReadVoicesOfFile(request.file, voices, &leftOut); status != kRenderDone)
     return status;
+  std::string reason;
+  if (!MakeDirectoriesWithUmask(DiskPath{request.outDir}, &reason)) {
+    std::fprintf(stderr, "tavrel: cannot create the directory %s\n", reason.c_str());
+    return kRenderCannotWrite;
+  }
   auto engine = std::make_unique<FmEngine>();
   std::vector<float> frames(static_cast<size_t>(FmRenderMaxFrames(kWavSampleRate)) * kWavChannels);
   std::string dir = request.outDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
   for (size_t i = 0; i < voices.size(); ++i) {
     const std::string path = dir + RenderFileName(static_cast<int>(i + 1), voices[i].name);
-    std::string reason;
     if (!WriteVoice(*engine, voices[i].data, request, frames, path, &reason)) {
       std::fprintf(stderr, "tavrel: cannot write %s: %s\n", path.c_str(), reason.c_str());
       return kRenderCannotWrite;
     }
   }
+  if (leftOut > 0)
+    std::fprintf(stderr, "tavrel: %s holds %zu voices; a bank takes %d, %zu were left out\n",
+                 request.file.c_str(), voices.size() + leftOut, kSlotCount, leftOut);
   return kRenderDone;
 }

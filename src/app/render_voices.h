@@ -1,6 +1,7 @@
 #pragma once
-// --render: every voice of a bank file or a SysEx file rendered by the
-// built-in instrument's engine into a WAV file of its own, with no window.
+// --render: every voice of a bank file (as many as Open loads into a bank) or
+// a SysEx file rendered by the built-in instrument's engine into a WAV file
+// of its own, with no window. Each file is written whole or not at all.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,7 @@
 
 struct RenderRequest {
   std::string file;    // a bank file ("*.480") or a file of single-voice messages
-  std::string outDir;  // must exist
+  std::string outDir;  // made, with its parents, when missing
   int note = 60;
   double seconds = 2;  // held, then the release; the whole file is cut at 10 s
 };
@@ -18,7 +19,7 @@ struct RenderRequest {
 constexpr int kRenderDone = 0;
 constexpr int kRenderNoVoice = 65;      // the file holds no voice
 constexpr int kRenderCannotRead = 66;   // the file cannot be read
-constexpr int kRenderCannotWrite = 73;  // a WAV file cannot be written in outDir
+constexpr int kRenderCannotWrite = 73;  // outDir or a WAV file in it cannot be made
 
 int RenderVoiceFiles(const RenderRequest& request);
 
@@ -26,11 +27,13 @@ int RenderVoiceFiles(const RenderRequest& request);
 // every character a file name should not hold made "_".
 std::string RenderFileName(int slot, std::string_view name);
 
-// The voices of a bank file ("*.480") or a file of single-voice messages
-// (named "Voice"), as --render reads them. kRenderDone, or kRenderCannotRead
-// or kRenderNoVoice after a line on standard error.
+// The voices of a bank file ("*.480", the 16 Open loads; leftOut: how many
+// more whole records it holds) or a file of single-voice messages (named
+// "Voice"), as --render reads them. kRenderDone, or kRenderCannotRead or
+// kRenderNoVoice after a line on standard error.
 struct NamedVoice {
   std::string name;
   VoiceData data;
 };
-int ReadVoicesOfFile(const std::string& path, std::vector<NamedVoice>& voices);
+int ReadVoicesOfFile(const std::string& path, std::vector<NamedVoice>& voices,
+                     size_t* leftOut = nullptr);

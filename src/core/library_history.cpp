@@ -26,7 +26,9 @@ struct History {
   bool unsaved[kBankCount];  // whatever it holds, until opened or saved
 };
 
-History gHistory;
+// Made at compile time: a dynamic initializer would touch every page of it
+// at start, megabytes the process would hold before it needs them.
+constinit History gHistory{};
 
 HistoryEntry& EntryAt(uint32_t n) {
   return gHistory.ring[n % kRingSize];

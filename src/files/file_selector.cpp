@@ -26,8 +26,10 @@ struct DirList {
   uint16_t count;  // subdirectories and ".."; the drive entries follow
   bool cut;
 };
-FileList gFileList;
-DirList gDirList;
+// Made at compile time: a dynamic initializer would touch every page of it
+// at start, megabytes the process would hold before it needs them.
+constinit FileList gFileList{};
+constinit DirList gDirList{};
 // The directory the selector lists, absolute and as on disk; empty until the
 // first listing takes the process's working directory. The selector never
 // changes the process's own.

@@ -133,16 +133,23 @@ struct NoteRun {
   uint32_t mPhase, cPhase, mIncrement, cIncrement;
   float last1, last2;  // the modulator's last two outputs
   float modulation, feedback, modulationStep, feedbackStep;
+  float* recent;  // oversampled: the last outputs, their sum and where the oldest is
+  float recentSum;
+  unsigned recentAt;
   uint8_t mForm, cForm;
   const float* mGain;
   const float* cGain;
 };
 
-NoteRun LoadRun(const FmSlot& s, const float (*gains)[kFmBlockFrames], int samples) {
+NoteRun LoadRun(FmSlot& s, const float (*gains)[kFmBlockFrames], int samples) {
   const FmOperator& m = s.op[kFmModulator];
   const FmOperator& c = s.op[kFmCarrier];
   const float modulation = s.modulationScale * m.fixedGain;
   const float perSample = 1.0f / static_cast<float>(samples);
+  // The mean of 2^(shift + 1) outputs instead of two: the feedback per output.
+  const float share = 1.0f / static_cast<float>(1 << s.shift);
+  float sum = 0;
+  for (int i = 0; i < (2 << s.shift); ++i) sum += s.recent[i];
   return {m.phase,
           c.phase,
           m.increment,
@@ -150,9 +157,12 @@ NoteRun LoadRun(const FmSlot& s, const float (*gains)[kFmBlockFrames], int sampl
           s.last1,
           s.last2,
           s.modulationNow,
-          s.feedbackNow,
+          s.feedbackNow * share,
           (modulation - s.modulationNow) * perSample,
-          (s.feedbackScale - s.feedbackNow) * perSample,
+          (s.feedbackScale - s.feedbackNow) * perSample * share,
+          s.recent,
+          sum,
+          s.recentAt,
           m.form,
           c.form,
           gains[kFmModulator],
@@ -164,20 +174,33 @@ void StoreRun(const NoteRun& r, FmSlot& s) {
   s.op[kFmCarrier].phase = r.cPhase;
   s.last1 = r.last1;
   s.last2 = r.last2;
+  s.recentAt = static_cast<uint8_t>(r.recentAt);
   s.modulationNow = s.modulationScale * s.op[kFmModulator].fixedGain;
   s.feedbackNow = s.feedbackScale;
 }
 
 // The carrier's sample i of the note's own rate (2^Shift samples to one of
 // the output's, which share its gains). The modulator's output feeds back
-// into its own phase (averaged over two samples, which keeps high FEEDBACK
-// from oscillating) and, scaled by its LEVEL, into the carrier's.
+// into its own phase (averaged over two output samples, which keeps high
+// FEEDBACK from oscillating, and which an oversampled note keeps in time so
+// that its feedback sounds the same) and, scaled by its LEVEL, into the
+// carrier's.
 template <int Shift>
 [[gnu::always_inline]] inline float StepRun(NoteRun& r, const FmSinePoint* sine, int i) {
-  const uint32_t fed = PhaseOffset((r.last1 + r.last2) * r.feedback);
-  const float out = ShapeWave(LookUpSine(sine, r.mPhase + fed), r.mForm) * r.mGain[i >> Shift];
-  r.last2 = r.last1;
-  r.last1 = out;
+  constexpr unsigned kRecent = 2u << Shift;
+  float out;
+  if constexpr (Shift == 0) {
+    const uint32_t fed = PhaseOffset((r.last1 + r.last2) * r.feedback);
+    out = ShapeWave(LookUpSine(sine, r.mPhase + fed), r.mForm) * r.mGain[i];
+    r.last2 = r.last1;
+    r.last1 = out;
+  } else {
+    const uint32_t fed = PhaseOffset(r.recentSum * r.feedback);
+    out = ShapeWave(LookUpSine(sine, r.mPhase + fed), r.mForm) * r.mGain[i >> Shift];
+    r.recentSum += out - r.recent[r.recentAt];
+    r.recent[r.recentAt] = out;
+    r.recentAt = (r.recentAt + 1) & (kRecent - 1);
+  }
   r.mPhase += r.mIncrement;
   const float sample =
       ShapeWave(LookUpSine(sine, r.cPhase + PhaseOffset(out * r.modulation)), r.cForm) *
@@ -218,9 +241,10 @@ void RenderNotes(FmEngine& engine, const int* slots, int count, int frames, floa
 // How far up a wave's partials reach, in multiples of its phase's rate, to
 // about 70 dB below its strongest: a FORM's own harmonics, and those
 // FEEDBACK gives the modulator (from 5 on, noise).
-constexpr double kFormReach[4] = {1, 3, 36, 10};
-constexpr double kFeedbackReach[8] = {1, 1.5, 2, 3, 6, 16, 32, 64};
-constexpr double kSidebandsBeyondIndex = 3;
+constexpr double kFormReach[4] = {1, 3, 36, 16};
+constexpr double kFeedbackReach[8] = {1, 1.5, 2, 3, 16, 24, 48, 96};
+// Sidebands of FM at index b stand 70 dB down beyond about b + 4 b^(1/3) + 1.
+constexpr double kSidebandSpread = 4;
 
 void SetIncrements(FmSlot& s, double factor) {
   for (FmOperator& o : s.op)
@@ -239,7 +263,8 @@ uint8_t ChooseShift(const FmSlot& s, int feedback) {
   if (m.fixedGain > 0) {
     const double index = kFmModulationRadians * m.fixedGain;
     const double reach = std::max(kFormReach[m.form & 3], kFeedbackReach[feedback & 7]);
-    top += (carrierReach * index + kSidebandsBeyondIndex) * reach * fm;
+    const double b = carrierReach * index;
+    top += (b + kSidebandSpread * std::cbrt(b) + 1) * reach * fm;
   }
   for (uint8_t shift = 0; shift + 1 < kFmOversamplingSteps; ++shift)
     if (top <= (1 << shift) - 1.0 / 3) return shift;

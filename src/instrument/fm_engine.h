@@ -71,6 +71,10 @@ struct FmSlot {
   float modulationScale, feedbackScale;  // to phase
   float modulationNow, feedbackNow;      // where the last block ended; they glide to the above
   float last1, last2;                    // the modulator's last two outputs
+  // An oversampled note's last outputs, 2 (or 4) samples for one of the
+  // output's: it feeds back their mean, as a note at the output rate does.
+  float recent[2 << (kFmOversamplingSteps - 1)];
+  uint8_t recentAt;
   bool vibrato;
   int64_t vibratoDelay, vibratoFade;  // samples
   uint8_t tremolo;

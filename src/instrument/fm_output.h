@@ -8,7 +8,7 @@
 
 constexpr int kFmHalfBandTaps = 33;                // delay: 16 input samples, 8 output samples
 constexpr int kFmHalfBandMaxIn = 4 * 32;           // input samples a call takes at most
-constexpr double kFmDcBlockerHz = 7;               // one pole: -3 dB here
+constexpr double kFmDcBlockerHz = 10;              // one pole: -3 dB here
 constexpr float kFmLimiterKnee = 0.6f;             // below it the mix passes untouched
 constexpr float kFmLimiterCeiling = 0.98f;         // approached, never reached
 constexpr double kFmLimiterReleaseSeconds = 0.15;  // time constant of its recovery

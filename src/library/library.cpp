@@ -38,3 +38,15 @@ DiskPath LibraryFolderPath(const DiskPath& folder) {
   while (path.bytes.size() > 1 && path.bytes.back() == '/') path.bytes.pop_back();
   return path;
 }
+
+SoundFeatures FeaturesOfVoice(const LibraryIndex& index, const VoiceData& voice) {
+  const VoiceFingerprint fingerprint = FingerprintVoice(voice);
+  for (const LibraryVoice& v : index.voices)
+    if (v.fingerprint == fingerprint && v.features != kNoFeatures)
+      return index.features[static_cast<size_t>(v.features)];
+  SoundFeatures features;
+  FeatureRenderer* renderer = MakeFeatureRenderer();
+  MeasureVoice(*renderer, voice, features);
+  FreeFeatureRenderer(renderer);
+  return features;
+}

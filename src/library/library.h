@@ -23,6 +23,10 @@ bool OpenLibrary(const DiskPath& path, Library& library);
 // Loads the voices again, after a scan.
 bool ReloadLibrary(Library& library);
 
+// A voice's sound features: those its fingerprint has in the library, else
+// measured now.
+SoundFeatures FeaturesOfVoice(const LibraryIndex& index, const VoiceData& voice);
+
 // A folder as the catalogue keeps it: absolute (taken in the current
 // directory), without a trailing "/".
 DiskPath LibraryFolderPath(const DiskPath& folder);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kSampleRate = 24000;
+constexpr int kSampleRate = 16000;
 constexpr int kNotes[kFeatureNotes] = {36, 84};  // below and above the key-scaling pivot
 constexpr double kHoldSeconds = 0.30;
 constexpr double kRenderSeconds = 0.50;
@@ -17,9 +17,14 @@ constexpr int kRenderFrames = static_cast<int>(kRenderSeconds * kSampleRate);
 constexpr int kHoldFrames = static_cast<int>(kHoldSeconds * kSampleRate);
 // The frames: onset, early decay, the rest of the hold, the release.
 constexpr double kFrameStarts[kFeatureFrames + 1] = {0, 0.02, 0.08, kHoldSeconds, kRenderSeconds};
-// Octave bands; a second-order band-pass filter each.
-constexpr double kBandCenters[kFeatureBands] = {63, 125, 250, 500, 1000, 2000, 4000, 8000};
+// Half-octave bands from 44 Hz up, each two second-order band-pass filters
+// in a row (the lowest band also takes what lies below it).
+constexpr double kLowestCenter = 44;
+constexpr double kBandsPerOctave = 2;
 constexpr double kFloorDb = -80;
+// Bands this far below the frame's loudest one are as good as silent: the
+// ear does not hear them under it, and a little change moves them a lot.
+constexpr double kMaskedBelowDb = 60;
 constexpr double kStepsPerDb = 2;
 constexpr int kEnvelopeWindow = kSampleRate / 400;  // 2.5 ms of RMS
 constexpr double kAttackWithinDb = 3;
@@ -35,7 +40,8 @@ struct Biquad {
 
 Biquad DesignBandPass(double center) {
   const double w0 = 2 * std::numbers::pi * center / kSampleRate;
-  const double alpha = std::sin(w0) * std::sinh(std::log(2.0) / 2 * 1.0 * w0 / std::sin(w0));
+  const double octaves = 1 / kBandsPerOctave;
+  const double alpha = std::sin(w0) * std::sinh(std::log(2.0) / 2 * octaves * w0 / std::sin(w0));
   const double a0 = 1 + alpha;
   return {alpha / a0, -alpha / a0, -2 * std::cos(w0) / a0, (1 - alpha) / a0};
 }
@@ -60,7 +66,8 @@ struct FeatureRenderer {
 
 FeatureRenderer* MakeFeatureRenderer() {
   auto* r = new FeatureRenderer;
-  for (int b = 0; b < kFeatureBands; ++b) r->bands[b] = DesignBandPass(kBandCenters[b]);
+  for (int b = 0; b < kFeatureBands; ++b)
+    r->bands[b] = DesignBandPass(kLowestCenter * std::exp2(b / kBandsPerOctave));
   return r;
 }
 
@@ -83,23 +90,33 @@ void RenderNote(FeatureRenderer& r, const VoiceData& voice, int note) {
 }
 
 void MeasureBands(FeatureRenderer& r, uint8_t* out) {
+  double db[kFeatureFrames][kFeatureBands];
   for (int b = 0; b < kFeatureBands; ++b) {
     const Biquad& q = r.bands[b];
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    int frame = 0, end = static_cast<int>(kFrameStarts[1] * kSampleRate), start = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0, z1 = 0, z2 = 0;
+    int frame = 0, start = 0, end = static_cast<int>(kFrameStarts[1] * kSampleRate);
     double sum = 0;
     for (int i = 0; i < kRenderFrames; ++i) {
       const double x = r.mono[i];
       const double y = q.b0 * x + q.b2 * x2 - q.a1 * y1 - q.a2 * y2;
-      x2 = x1, x1 = x, y2 = y1, y1 = y;
-      sum += y * y;
+      x2 = x1, x1 = x;
+      const double z = q.b0 * y + q.b2 * y2 - q.a1 * z1 - q.a2 * z2;
+      y2 = y1, y1 = y;
+      z2 = z1, z1 = z;
+      sum += z * z;
       if (i + 1 == end) {
-        out[frame * kFeatureBands + b] =
-            ToByte((PowerDb(sum / (end - start)) - kFloorDb) * kStepsPerDb);
+        db[frame][b] = PowerDb(sum / (end - start));
         sum = 0;
         start = end;
         if (++frame < kFeatureFrames) end = static_cast<int>(kFrameStarts[frame + 1] * kSampleRate);
       }
+    }
+  }
+  for (int f = 0; f < kFeatureFrames; ++f) {
+    const double loudest = *std::max_element(db[f], db[f] + kFeatureBands);
+    for (int b = 0; b < kFeatureBands; ++b) {
+      const double heard = std::max(db[f][b], loudest - kMaskedBelowDb);
+      out[f * kFeatureBands + b] = ToByte((heard - kFloorDb) * kStepsPerDb);
     }
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // How a voice sounds, in a few bytes: the built-in engine plays it offline
 // (a low note and a high one, each held and released), and the rendering
-// is measured into log band energies over four time frames and a few
+// is measured into log energies in half-octave bands over four time
+// frames and a few
 // envelope descriptors. Voices that sound alike lie near each other.
 #include <cstdint>
 
@@ -9,7 +10,7 @@
 
 constexpr int kFeatureNotes = 2;
 constexpr int kFeatureFrames = 4;
-constexpr int kFeatureBands = 8;
+constexpr int kFeatureBands = 16;
 constexpr int kEnvelopeDescriptors = 4;
 constexpr int kFeaturesPerNote = kFeatureFrames * kFeatureBands + kEnvelopeDescriptors;
 constexpr int kFeatureBytes = kFeatureNotes * kFeaturesPerNote;

@@ -29,6 +29,8 @@ struct RecordState {
   std::atomic<uint32_t> readFrame{0};
   std::atomic<long long> recorded{0};
   std::atomic<long long> dropped{0};
+  std::atomic<bool> failed{false};
+  void (*onFailure)(const char* reason) = nullptr;
   bool exitHookInstalled = false;
 };
 
@@ -43,10 +45,19 @@ void DrainRing() {
     uint32_t count = end - at;
     if (count > kRingFrames - offset) count = kRingFrames - offset;
     if (count > static_cast<uint32_t>(kWriteFrames)) count = kWriteFrames;
-    if (WavAppend(gRecord.file, &gRecord.ring[offset * kAudioChannels], static_cast<int>(count)))
-      gRecord.recorded += count;
-    else
+    if (gRecord.failed) {
       gRecord.dropped += count;
+    } else if (WavAppend(gRecord.file, &gRecord.ring[offset * kAudioChannels],
+                         static_cast<int>(count))) {
+      gRecord.recorded += count;
+    } else {
+      // Nothing more is taken; the file ends with what it holds.
+      gRecord.active = false;
+      gRecord.failed = true;
+      gRecord.dropped += count;
+      gRecord.recorded = gRecord.file.frames;
+      if (gRecord.onFailure) gRecord.onFailure(gRecord.file.failure.c_str());
+    }
     at += count;
     gRecord.readFrame.store(at, std::memory_order_release);
   }
@@ -62,9 +73,12 @@ void RunWriter() {
 
 }  // namespace
 
-bool AudioRecordStart(const char* path, std::string* reason) {
+bool AudioRecordStart(const char* path, std::string* reason,
+                      void (*onFailure)(const char* reason)) {
   AudioRecordStop();
   if (!WavCreate(gRecord.file, path, reason)) return false;
+  gRecord.failed = false;
+  gRecord.onFailure = onFailure;
   gRecord.writeFrame = 0;
   gRecord.readFrame = 0;
   gRecord.recorded = 0;
@@ -91,6 +105,10 @@ void AudioRecordStop() {
 
 bool AudioRecording() {
   return gRecord.active.load(std::memory_order_relaxed);
+}
+
+bool AudioRecordFailed() {
+  return gRecord.failed.load();
 }
 
 long long AudioRecordedFrames() {

@@ -69,18 +69,20 @@ bool ByteFileReadFailed(ByteFile* file);
 // replaced may not be written, or is not a regular file). The new file is
 // hidden, ".tavrel-PID-N.tmp"; those a killed save left in that directory
 // are removed once their process is gone.
-// A name with "?" that stands for no entry is not created.
+// A name with "?" that stands for no entry is not created. With reason, a
+// failure also says why in a few words (without the name).
 ByteFileHandle CreateByteFile(std::string_view name);
-ByteFileHandle CreateByteFile(const DiskPath& path);
+ByteFileHandle CreateByteFile(const DiskPath& path, std::string* reason = nullptr);
 // The same for a file the program keeps for itself: a link of that name is
 // replaced by the new file, never followed, so what it points to is left alone.
 ByteFileHandle CreateOwnByteFile(const DiskPath& path);
 void WriteByteToFile(ByteFile* file, uint8_t byte);
 // Writes out, closes and puts the new file in place. False when anything
 // failed: the new file is then removed and the old one is as it was. With
-// keepBackup the file replaced is kept first, bytes unchanged, as the same
-// name with the extension ".BAK" (an older one is replaced).
-bool FinishByteFile(ByteFileHandle file, bool keepBackup = false);
+// keepBackup the file replaced is kept first, bytes unchanged, as its whole
+// name with ".bak" added (an older one is replaced; a file named *.bak
+// replaced keeps none). With reason, a failure also says why.
+bool FinishByteFile(ByteFileHandle file, bool keepBackup = false, std::string* reason = nullptr);
 
 // Closes a file. A created file that was not finished is removed.
 void CloseByteFile(ByteFile* file);
@@ -157,6 +159,10 @@ bool CanEnterDirectory(const DiskPath& path);
 // Creates the directory and those above it that are missing, each readable
 // only by its owner; true when it exists as a directory afterwards.
 bool MakeDirectories(const DiskPath& path);
+// The same for a directory the user names, as mkdir -p makes it: each with
+// the modes the umask leaves. False with the part that could not be made
+// and why, "out/a: Not a directory".
+bool MakeDirectoriesWithUmask(const DiskPath& path, std::string* reason);
 
 bool ChangeDirectory(std::string_view name);
 bool ChangeDirectory(const DiskPath& path);

@@ -22,6 +22,7 @@ void (*gCloseHandler)() = nullptr;
 void (*gScreenshotHandler)() = nullptr;
 void (*gInstrumentKeyHandler)() = nullptr;
 void (*gExitHook)() = nullptr;
+std::atomic<int> gFailureStatus{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers set these flags");
 
 // Keys wake a wait only when it reads the keyboard: the mouse waits leave
@@ -228,6 +229,7 @@ void ResetHost() {
   gInstrumentKeyHandler = nullptr;
   gCloseHandler = nullptr;
   gExitHook = nullptr;
+  gFailureStatus = 0;
   gKeysReadThisPass = false;
   gWaitReadsKeys = false;
   std::lock_guard lock(gTimerMutex);
@@ -247,8 +249,13 @@ void HostExit(int status) {
     gExitHook = nullptr;  // runs once, even if the hook itself ends badly
     hook();
   }
+  if (status == 0) status = gFailureStatus.load();
   gHost->exitProcess(status);
   std::abort();  // a backend's exitProcess does not come back
+}
+
+void HostNoteFailureStatus(int status) {
+  gFailureStatus.store(status);
 }
 
 void HostFatal(int status, const char* message) {

@@ -92,6 +92,9 @@ void SetHostInstrumentKeyHandler(void (*handler)());
 void HostInstrumentKey();  // called by a backend when F12 is pressed
 
 [[noreturn]] void HostExit(int status);
+// A failure the program went on after (a recording that could not be
+// written): an exit with status 0 exits with this status instead. Any thread.
+void HostNoteFailureStatus(int status);
 
 // A fatal end: closes the window, writes the message and an empty line on
 // the text console and exits with the status.
@@ -113,11 +116,13 @@ using HostClock = std::chrono::steady_clock;
 // (The MIDI interface's time-out needs none: it blocks in the port's own
 // wait, which a received byte ends.)
 enum HostTimer : uint8_t {
-  kTimerAudition,    // the auditioned note's note-off
-  kTimerAudioIdle,   // the sound device's close after a while of silence
-  kTimerRecorder,    // the phrase recorder's next event
-  kTimerMidiPorts,   // the next look at JACK ports that came or went
-  kTimerInstrument,  // the next paced byte of the built-in instrument's dump
+  kTimerAudition,     // the auditioned note's note-off
+  kTimerAudioIdle,    // the sound device's close after a while of silence
+  kTimerRecorder,     // the phrase recorder's next event
+  kTimerMidiPorts,    // the next look at JACK ports that came or went
+  kTimerInstrument,   // the next paced byte of the built-in instrument's dump
+  kTimerSoundDevice,  // the sound device's first open, once the first frame is shown
+  kTimerLibraryScan,  // the Library screen's next look at its scan
   kHostTimerCount
 };
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)());

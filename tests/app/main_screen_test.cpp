@@ -118,23 +118,23 @@ TEST(MainScreen, ZoneCodesFollowTheVoiceOrdinal) {
   SetBanks({{"a", "b", "c"}, {}, BankNames::value_type(16, "x"), {"last"}});
   ResetZones();
   RegisterMainZones();
-  EXPECT_EQ(ZoneCount(), 38);  // the keyboard picture's one zone after the voices
-  const HotZone row31 = ZoneAt(21);
+  EXPECT_EQ(ZoneCount(), 39);  // the keyboard picture's one zone after the voices
+  const HotZone row31 = ZoneAt(22);
   EXPECT_EQ(row31.x1, 326);
   EXPECT_EQ(row31.y1, 52);
   EXPECT_EQ(row31.x2, 474);
   EXPECT_EQ(row31.y2, 68);
-  const HotZone header3 = ZoneAt(16);
+  const HotZone header3 = ZoneAt(17);
   EXPECT_EQ(header3.x1, 326);
   EXPECT_EQ(header3.y1, 32);
-  const HotZone bank4 = ZoneAt(37);
+  const HotZone bank4 = ZoneAt(38);
   EXPECT_EQ(bank4.x1, 488);
   EXPECT_EQ(bank4.y1, 52);
-  const HotZone keep2 = ZoneAt(13);
+  const HotZone keep2 = ZoneAt(14);
   EXPECT_EQ(keep2.x1, 432);
   EXPECT_EQ(keep2.x2, 496);
-  EXPECT_EQ(KeyboardPictureZone(), 38);
-  const HotZone picture = ZoneAt(38);
+  EXPECT_EQ(KeyboardPictureZone(), 39);
+  const HotZone picture = ZoneAt(39);
   EXPECT_EQ(picture.x1, 5);
   EXPECT_EQ(picture.y1, 376);
   EXPECT_EQ(picture.x2, 506);

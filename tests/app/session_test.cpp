@@ -450,22 +450,28 @@ TEST(SessionFile, ALinkInItsPlaceIsReplacedAndWhatItNamesIsLeftAlone) {
 }
 
 TEST(SessionFile, WithNoPlaceForItTheWarningSaysWhy) {
-  testing::internal::CaptureStderr();
-  {
-    Session s([] {
-      ScopedEnv state("XDG_STATE_HOME", nullptr);
-      ScopedEnv home("HOME", "relative/home");
-      OfferSessionRestore();
-      SetBanks({{"Piano"}});
-      SaveSessionIfChanged();
-      SaveSessionIfChanged();
-    });
-    EXPECT_EQ(s.WaitExit(), 0);
+  static const char* home;  // for the program below: HOME unset, or not absolute
+  for (const char* value : {static_cast<const char*>(nullptr), "relative/home"}) {
+    SCOPED_TRACE(value ? value : "(unset)");
+    home = value;
+    testing::internal::CaptureStderr();
+    {
+      Session s([] {
+        ScopedEnv state("XDG_STATE_HOME", nullptr);
+        ScopedEnv user("HOME", home);
+        OfferSessionRestore();
+        SetBanks({{"Piano"}});
+        SaveSessionIfChanged();
+        SaveSessionIfChanged();
+      });
+      EXPECT_EQ(s.WaitExit(), 0);
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("no place for the session file"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("session file ;"), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_FALSE(PathExists("relative")) << "nothing written where the program runs";
   }
-  const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errors.find("no place for the session file"), std::string::npos) << errors;
-  EXPECT_EQ(errors.find("session file ;"), std::string::npos) << errors;
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 }  // namespace

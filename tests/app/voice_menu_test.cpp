@@ -258,4 +258,42 @@ TEST(VoiceMenu, EvolveFillsTheBankAfterAskingAndUndoPutsItBack) {
   EXPECT_EQ(RowsShown(3), (std::vector<std::string>{"x", "y"}));
 }
 
+// Morph: each step pressed is heard at once; OK keeps the step, named after
+// both KEEP voices; Cancel puts the voice back; without two keeps it says so.
+TEST(VoiceMenu, MorphKeepsHearsEachStepAndKeepsTheOneChosen) {
+  constexpr int kMorphStepY = 182, kMorphOkY = 222, kCancelX = 384;
+  const int kStepX[] = {91, 133, 179, 225, 271};  // 0, 10, 20, 30, 40 %
+  Session s;
+  ShowBanks(s, {{"One", "Two", "Three"}});
+  Select(s, 1, 3);
+  ChooseMenuRow(s, MenuTitle::Voice, kMorph);
+  EXPECT_TRUE(ShowsMessage("Keep two voices first !"));
+  s.Click(kDialogOkX, kDialogButtonY);
+  Select(s, 1, 1);
+  s.Click(200, 464);  // KEEP 1
+  Select(s, 1, 2);
+  s.Click(460, 464);  // KEEP 2
+  Select(s, 1, 3);
+  const VoiceSlot before = SlotAt(1, 3);
+  const VoiceData a = SlotAt(1, 1).data, b = SlotAt(1, 2).data;
+  ChooseMenuRow(s, MenuTitle::Voice, kMorph);
+  s.ClearMidiOut();
+  s.Click(kStepX[3], kMorphStepY);
+  const VoiceData at30 = MorphVoices(a, b, 0.3);
+  EXPECT_EQ(Hex(s.MidiOut()).substr(0, Hex(Message(at30, 0)).size()), Hex(Message(at30, 0)));
+  s.Click(kStepX[1], kMorphStepY);
+  s.Click(kCancelX, kMorphOkY);
+  s.Park();
+  EXPECT_TRUE(SameSlot(SlotAt(1, 3), before)) << "Cancel puts it back";
+
+  ChooseMenuRow(s, MenuTitle::Voice, kMorph);
+  s.Click(kStepX[4], kMorphStepY);
+  s.Click(kOkX, kMorphOkY);
+  s.Park();
+  EXPECT_TRUE(SameSlot(SlotAt(1, 3), Slot("One/Two 40%", MorphVoices(a, b, 0.4))));
+  s.Click(kUndoX, kButtonY);
+  s.Park();
+  EXPECT_TRUE(SameSlot(SlotAt(1, 3), before));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/explore_popups.h"
 #include "app/keyboard_picture.h"
+#include "app/library_screen.h"
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "app/parent_marks.h"
@@ -62,5 +63,6 @@ void ResetAllState() {
   ResetExploreRandom();
   ResetSoundingNotes();
   ResetRecorder();
+  ResetLibraryScreen();
   ResetSession();  // the last run's lock goes as a killed program's does
 }

@@ -11,6 +11,7 @@
 
 #include "driver/byte_strings.h"
 #include "e2e/user.h"
+#include "explore/evolve.h"
 #include "platform/rtmidi_jack.h"
 
 namespace {
@@ -30,9 +31,10 @@ class Jack : public User {
     ASSERT_TRUE(peer_.Open("e2e_keyboard"));
   }
 
-  void LaunchOnJack() {
+  void LaunchOnJack(const std::vector<std::string>& more = {}) {
     LaunchOptions options;
     options.args = {"--midi-ports"};
+    options.args.insert(options.args.end(), more.begin(), more.end());
     Launch(options);  // JACK_DEFAULT_SERVER names our server
     ASSERT_TRUE(peer_.WaitForPort(kOwnIn));
     ASSERT_TRUE(peer_.WaitForPort(kOwnOut));
@@ -90,6 +92,84 @@ TEST_F(Jack, AuditionKeepAndTheSplitPlayedFromMidiIn) {
   EXPECT_EQ(WaitExit(), 0);
   // Shutdown: the reset command goes to the interface, not on the wire.
   EXPECT_EQ(Hex(peer_.Received()), Hex(thru));
+}
+
+// Voice > Evolve... in the window: bank 2 filled with children of the
+// selected voice (the first heard, as the same seed draws it here), a click
+// on a child heard at the port, two children marked breeding the next round
+// into bank 3, and UNDO putting both banks back.
+TEST_F(Jack, EvolveFillsABankAChildIsHeardMarkedAndBredAndUndoPutsItBack) {
+  constexpr uint64_t kSeed = 9;
+  WriteBytes("START.480", BankFileBytes({{"Alpha", PatternVoice(1)}, {"Beta", PatternVoice(2)}}));
+  ASSERT_NO_FATAL_FAILURE(LaunchOnJack({"--seed", std::to_string(kSeed)}));
+  OpenBank("START.480");
+  SelectVoice(1, 1);
+
+  VoiceSlot parent{};
+  parent.name.Assign("Alpha");
+  std::copy(PatternVoice(1).begin(), PatternVoice(1).end(), parent.data.bytes);
+  EvolveRequest request;
+  request.parents = &parent;
+  request.parentCount = 1;
+  ExploreRng rng(kSeed);
+  VoiceSlot children[kEvolveChildren];
+  ASSERT_TRUE(EvolveChildren(request, rng, children));
+  auto heard = [&](int child) {
+    VoiceBytes bytes;
+    std::copy(children[child - 1].data.bytes, children[child - 1].data.bytes + kVoiceBytes,
+              bytes.begin());
+    return VoiceMessage(bytes, 0) + Bytes{0xC0, 0x64};
+  };
+
+  // The Voice menu hangs under its title; Evolve is its fifth row.
+  auto chooseVoiceItem = [&](int row) {
+    Press(440, 10);
+    WaitForText(426, 28, "Init voice");
+    const int y = 33 + 16 * (row - 1);
+    MoveTo(460, y);
+    WaitForColour(420, y, 15);
+    Release(460, y);
+  };
+  auto evolveInto = [&](int bank) {
+    chooseVoiceItem(5);
+    WaitForText(76, 160, "Fill bank:");
+    Click(90 + 38 * (bank - 1), 182);
+    Click(256, 310);
+    Park();
+  };
+  peer_.ClearReceived();
+  evolveInto(2);
+  ScreenImage s = WaitForText(RowX(2), RowY(16), "Alpha 1.16");
+  EXPECT_TRUE(s.TextAt(RowX(2), RowY(1), "Alpha 1.01"));
+  EXPECT_EQ(Hex(peer_.WaitReceived(heard(1).size())), Hex(heard(1))) << "child 1 heard";
+
+  peer_.ClearReceived();
+  SelectVoice(2, 3);
+  EXPECT_EQ(Hex(peer_.WaitReceived(heard(3).size())), Hex(heard(3))) << "a click on child 3";
+  chooseVoiceItem(6);  // Mark parent
+  Park();
+  WaitForText(RowX(2) - 8, RowY(3), "\x04");
+  SelectVoice(2, 5);
+  chooseVoiceItem(6);
+  Park();
+  WaitForText(RowX(2) - 8, RowY(5), "\x04");
+
+  evolveInto(3);
+  s = WaitForText(RowX(3), RowY(16), "Alpha 2.16");
+  EXPECT_TRUE(s.TextAt(RowX(2) - 8, RowY(3), " ")) << "the marks were used";
+  EXPECT_TRUE(s.TextAt(RowX(2), RowY(3), "Alpha 1.03"));
+
+  Click(478, 336);  // UNDO
+  Park();
+  WaitForText(RowX(3), RowY(1), "          ");
+  Click(478, 336);
+  Park();
+  s = WaitForText(RowX(2), RowY(1), "          ");
+  EXPECT_TRUE(s.TextAt(RowX(1), RowY(1), "Alpha"));
+  EXPECT_TRUE(s.TextAt(HeaderX(1), 37, "START.480 ")) << "as opened";
+  ChooseFromFileMenu(FileItem::kQuit);
+  if (MessageAppears("Quit and lose changes ?", 2000)) ConfirmOk("Quit and lose changes ?");
+  EXPECT_EQ(WaitExit(), 0);
 }
 
 }  // namespace

@@ -167,6 +167,108 @@ TEST(ExampleBanks, EveryVoiceIsAudibleWithoutClippingOrOffset) {
   }
 }
 
+// ---- What docs/banks.md says of their pitch and partials -----------------------------
+
+const ExampleVoice& VoiceNamed(const std::vector<ExampleVoice>& voices, const std::string& name) {
+  static const ExampleVoice none{};
+  for (const ExampleVoice& v : voices)
+    if (v.name == name) return v;
+  ADD_FAILURE() << name << " is in no bank";
+  return none;
+}
+
+// Amplitude of the component at hz over a second from `from` s (Hann window).
+double AmplitudeAt(const std::vector<float>& x, double from, double hz) {
+  const size_t start = static_cast<size_t>(from * kRate), n = kRate;
+  if (start + n > x.size()) return 0;
+  const double w = 2 * M_PI * hz / kRate, c = 2 * std::cos(w);
+  double s1 = 0, s2 = 0, sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double window = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / (n - 1));
+    sum += window;
+    const double s = x[start + i] * window + c * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return 2 * std::hypot(s1 - s2 * std::cos(w), s2 * std::sin(w)) / sum;
+}
+
+// Where, within 30 cents of hz, the strongest component lies: in cents.
+double CentsOffAt(const std::vector<float>& x, double from, double hz) {
+  double best = 0, cents = 0;
+  for (double c = -30; c <= 30; c += 0.25) {
+    const double a = AmplitudeAt(x, from, hz * std::exp2(c / 1200));
+    if (a > best) best = a, cents = c;
+  }
+  return cents;
+}
+
+TEST(ExampleBanks, DetunedVoicesStayOnThePitchOfTheirKey) {
+  const std::vector<ExampleVoice> voices = ReadExampleVoices();
+  for (const char* name : {"Honky Tonk", "Accordion", "Warm Pad", "Grand Piano", "Church Bell"}) {
+    const std::vector<float> x = RenderVoice(VoiceNamed(voices, name).bytes, 69, 2.5);
+    EXPECT_NEAR(CentsOffAt(x, 0.8, 440), 0, 3) << name << " at A4";
+  }
+}
+
+TEST(ExampleBanks, ThePartialsTheListNamesAreTheLoudest) {
+  struct Case {
+    const char* name;
+    double from;               // seconds: where the second measured starts
+    double loudest;            // in multiples of the key's pitch
+    std::vector<double> also;  // within 20 dB of it
+    std::vector<double> none;  // 40 dB or more under it
+  };
+  const Case cases[] = {
+      {"Church Organ", 0.8, 1, {0.5, 1.5}, {}},
+      {"Alto Sax", 0.8, 1, {2, 3}, {}},
+      {"Tubular Bell", 0.01, 2, {5, 9}, {1, 3, 4}},  // the strike
+  };
+  const std::vector<ExampleVoice> voices = ReadExampleVoices();
+  constexpr int kNote = 57;  // 220 Hz
+  const double key = 220;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> x = RenderVoice(VoiceNamed(voices, c.name).bytes, kNote, 2.5);
+    const double from = c.from;
+    const double loudest = AmplitudeAt(x, from, c.loudest * key);
+    for (double k = 0.5; k <= 16; k += 0.5) {
+      if (k != c.loudest) {
+        EXPECT_LT(AmplitudeAt(x, from, k * key), loudest) << k << " x the key";
+      }
+    }
+    for (const double k : c.also)
+      EXPECT_GT(AmplitudeAt(x, from, k * key), 0.1 * loudest) << k << " x the key";
+    for (const double k : c.none)
+      EXPECT_LT(AmplitudeAt(x, from, k * key), 0.01 * loudest) << k << " x the key";
+  }
+}
+
+TEST(ExampleBanks, DrumsAndPianoPlayedForLessThanABufferAreHeard) {
+  // Note on and note off 10 frames apart inside one 256-frame buffer, as a
+  // drum pad sends them, against the note held 10 ms.
+  const std::vector<ExampleVoice> voices = ReadExampleVoices();
+  auto engine = std::make_unique<FmEngine>();
+  for (const char* name : {"Snare Drum", "Hi-Hat", "Tom Drum", "Grand Piano"}) {
+    const ExampleVoice& v = VoiceNamed(voices, name);
+    auto render = [&](int offFrame) {
+      FmStart(*engine, kRate);
+      FmPost(*engine, MakeFmStoreVoice(0, v.bytes));
+      FmPost(*engine, FmAtFrame(MakeFmNoteOn(0, 60, 100), 10));
+      FmPost(*engine, FmAtFrame(MakeFmNoteOff(0, 60), offFrame));
+      std::vector<float> stereo(2 * static_cast<size_t>(kRate / 2));
+      const int first = std::min(offFrame + 1, 256);
+      FmRender(*engine, stereo.data(), first);
+      FmRender(*engine, stereo.data() + 2 * first, kRate / 2 - first);
+      std::vector<float> left(stereo.size() / 2);
+      for (size_t i = 0; i < left.size(); ++i) left[i] = stereo[2 * i];
+      return Peak(left);
+    };
+    const double shortNote = render(20), held = render(10 + kRate / 100);
+    EXPECT_GT(20 * std::log10(shortNote / held), -6) << name;
+  }
+}
+
 // ---- The envelope docs/banks.md gives each voice --------------------------------------
 
 // The list's rows: "| slot | name | sound | envelope |", the envelope's first

@@ -80,10 +80,11 @@ TEST(SoundFeatures, BandsFollowTheRenderedLevel) {
   const VoiceData loud = With(BaseVoice(), kModLevel, 99);
   const VoiceData soft = With(loud, kCarLevel, 12);
   const SoundFeatures a = Measure(loud), b = Measure(soft);
-  // Note 36 is 65 Hz: the band at 63 Hz, held (frame 2).
-  const int held = 2 * kFeatureBands + 0;
-  EXPECT_GT(a.bytes[held], b.bytes[held]);
-  EXPECT_GT(a.bytes[held], a.bytes[2 * kFeatureBands + 5]);  // far above: little energy
+  // Note 36 is 65 Hz: the half-octave band at 62 Hz, held (frame 2), 12
+  // steps of 0.75 dB softer, within a step of the 0.5 dB bytes.
+  const int held = 2 * kFeatureBands + 1;
+  EXPECT_NEAR(a.bytes[held] - b.bytes[held], 18, 1);
+  EXPECT_GT(a.bytes[held], a.bytes[2 * kFeatureBands + 8] + 40);  // 4 octaves above: 20 dB less
 }
 
 }  // namespace

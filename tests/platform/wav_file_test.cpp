@@ -100,15 +100,16 @@ TEST(WavFile, CloseTwiceAndAppendAfterCloseAreHarmless) {
   ExpectHeader(ReadFileBytes("twice.wav"), 1);
 }
 
-TEST(WavFile, FailuresGiveOneLineNamingTheFile) {
+// A file that cannot be created says why, and the caller names it: the
+// reason holds no path. A file that cannot be read names itself.
+TEST(WavFile, FailuresGiveOneLineOfReason) {
   TempDir dir;
   WriteFileBytes("not.wav", Bytes(100, 'x'));
   std::string reason;
   WavFile file;
   EXPECT_FALSE(WavCreate(file, "missing/out.wav", &reason));
   EXPECT_EQ(file.handle, nullptr);
-  EXPECT_EQ(reason.rfind("missing/out.wav: ", 0), 0u) << reason;
-  EXPECT_EQ(reason.find('\n'), std::string::npos);
+  EXPECT_EQ(reason, "No such file or directory");
   WavSound sound;
   for (const char* path : {"not.wav", "absent.wav"}) {
     reason.clear();

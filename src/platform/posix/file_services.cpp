@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -19,6 +21,15 @@
 extern char** environ;
 
 namespace {
+
+// The first failure of a chain of calls, in a few words.
+bool Fail(std::string* reason, const char* why) {
+  if (reason && reason->empty()) *reason = why;
+  return false;
+}
+bool FailWithErrno(std::string* reason) {
+  return Fail(reason, std::strerror(errno));
+}
 
 // Names are compared as their text shows them: code page 437, where case is
 // ignored for every letter that has both cases there.
@@ -132,28 +143,6 @@ bool IsRootDirectory(const std::string& directory) {
   return self.st_dev == parent.st_dev && self.st_ino == parent.st_ino;
 }
 
-// A file that exceeds a size limit must give a write error, not end the program.
-void IgnoreFileSizeSignal() {
-  static const bool once = [] {
-    signal(SIGXFSZ, SIG_IGN);
-    return true;
-  }();
-  (void)once;
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t written = write(fd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 // The temporary files of saves are named ".tavrel-PID-N.tmp".
 constexpr std::string_view kTemporaryPrefix = ".tavrel-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
@@ -206,6 +195,51 @@ void SyncDirectoryOf(const std::string& path) {
 }  // namespace
 
 // ---- Shared with the text files ---------------------------------------------
+
+void IgnoreFileSizeSignal() {
+  static const bool once = [] {
+    signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)once;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t written = write(fd, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+int CreateRegularFile(const std::string& path, std::string* reason) {
+  IgnoreFileSizeSignal();
+  // Not truncated before it is known to be a regular file; a pipe without a
+  // reader fails at once instead of waiting for one.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO) Fail(reason, "not a regular file");
+    FailWithErrno(reason);
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Fail(reason, "not a regular file");
+    close(fd);
+    return -1;
+  }
+  if (fcntl(fd, F_SETFL, 0) != 0 || ftruncate(fd, 0) != 0) {
+    FailWithErrno(reason);
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 DiskPath ConvertNameToDisk(std::string_view text) {
   return {Cp437ToUtf8(text)};
@@ -337,6 +371,7 @@ struct ByteFile {
   int fd = -1;
   std::string newPath, targetPath;
   bool failed = false;
+  int error = 0;  // errno of the first failure
   bool finished = false;
   size_t fill = 0;
   uint8_t out[4096];
@@ -388,18 +423,36 @@ bool ByteFileReadFailed(ByteFile* file) {
 
 namespace {
 
-ByteFileHandle CreateByteFileAt(const std::string& path, bool found, bool followLink = true) {
+ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string* reason,
+                                bool followLink = true) {
   IgnoreFileSizeSignal();
-  if (!IsUsablePath(path)) return nullptr;
+  if (!IsUsablePath(path)) {
+    Fail(reason, "not a usable name");
+    return nullptr;
+  }
   std::string target = path;
   struct stat old;
   // A link not to be followed is replaced as if nothing were there.
   if (found && !followLink && lstat(path.c_str(), &old) == 0 && S_ISLNK(old.st_mode)) found = false;
   if (found) {
-    if (stat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || !MayWrite(path)) return nullptr;
+    if (stat(path.c_str(), &old) != 0) {
+      FailWithErrno(reason);
+      return nullptr;
+    }
+    if (!S_ISREG(old.st_mode)) {
+      Fail(reason, "not a regular file");
+      return nullptr;
+    }
+    if (!MayWrite(path)) {
+      FailWithErrno(reason);
+      return nullptr;
+    }
     // A link is followed: the file it names is the one replaced.
     char* real = realpath(path.c_str(), nullptr);
-    if (!real) return nullptr;
+    if (!real) {
+      FailWithErrno(reason);
+      return nullptr;
+    }
     target = real;
     std::free(real);
   }
@@ -416,6 +469,7 @@ ByteFileHandle CreateByteFileAt(const std::string& path, bool found, bool follow
     if (file->fd < 0 && errno != EEXIST) break;
   }
   if (file->fd < 0) {
+    FailWithErrno(reason);
     file->finished = true;  // nothing to remove
     return nullptr;
   }
@@ -423,7 +477,10 @@ ByteFileHandle CreateByteFileAt(const std::string& path, bool found, bool follow
   if (found) {
     if (fchown(file->fd, old.st_uid, old.st_gid) != 0) {
     }  // only possible for the owner or root; the mode is kept either way
-    if (fchmod(file->fd, old.st_mode & 07777) != 0) file->failed = true;
+    if (fchmod(file->fd, old.st_mode & 07777) != 0) {
+      file->failed = true;
+      file->error = errno;
+    }
   }
   return file;
 }
@@ -435,35 +492,41 @@ ByteFileHandle CreateByteFile(std::string_view name) {
   bool found;
   const std::string path = ResolveName(name, found);
   if (!found && HasMark(name)) return nullptr;  // "?" stands for an entry that is not there
-  return CreateByteFileAt(path, found);
+  return CreateByteFileAt(path, found, nullptr);
 }
 
-ByteFileHandle CreateByteFile(const DiskPath& diskPath) {
+ByteFileHandle CreateByteFile(const DiskPath& diskPath, std::string* reason) {
   bool found;
   const std::string path = ResolveDiskPath(diskPath, found);
-  return CreateByteFileAt(path, found);
+  return CreateByteFileAt(path, found, reason);
 }
 
 ByteFileHandle CreateOwnByteFile(const DiskPath& diskPath) {
   bool found;
   const std::string path = ResolveDiskPath(diskPath, found);
-  return CreateByteFileAt(path, found, false);
+  return CreateByteFileAt(path, found, nullptr, false);
 }
 
 namespace {
 
-// The file about to be replaced stays as the same name with the extension
-// ".BAK": hard-linked where the file system can, else copied, each time
-// through a temporary name so that an old backup is replaced whole.
+constexpr char kBackupExtension[] = ".bak";
+
+bool IsBackupName(const std::string& path) {
+  const size_t n = sizeof kBackupExtension - 1;
+  return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, kBackupExtension) == 0;
+}
+
+// The file about to be replaced stays as its whole name with ".bak" added
+// (keys.480.bak, keys.SYX.bak: one backup per file): hard-linked where the
+// file system can, else copied, each time through a temporary name so that
+// an old backup is replaced whole.
 bool KeepBackupOf(const std::string& target) {
   struct stat st;
   if (lstat(target.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
+  if (IsBackupName(target)) return true;  // a backup replaced keeps no backup of itself
   const size_t slash = target.rfind('/');
   const size_t stem = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = target.rfind('.');
-  const std::string backup =
-      (dot == std::string::npos || dot < stem ? target : target.substr(0, dot)) + ".BAK";
-  if (backup == target) return true;  // a .BAK file replaced keeps no backup of itself
+  const std::string backup = target + kBackupExtension;
   const std::string temporary = target.substr(0, stem) + TemporaryName(0x8000);
   unlink(temporary.c_str());
   if (link(target.c_str(), temporary.c_str()) != 0) {
@@ -490,9 +553,14 @@ bool KeepBackupOf(const std::string& target) {
   return true;
 }
 
+void NoteFailure(ByteFile* file) {
+  if (!file->failed) file->error = errno;
+  file->failed = true;
+}
+
 void FlushOut(ByteFile* file) {
   if (!file->failed && file->fill > 0 && !WriteAll(file->fd, file->out, file->fill))
-    file->failed = true;
+    NoteFailure(file);
   file->fill = 0;
 }
 
@@ -504,16 +572,19 @@ void WriteByteToFile(ByteFile* file, uint8_t byte) {
   if (file->fill == sizeof file->out) FlushOut(file);
 }
 
-bool FinishByteFile(ByteFileHandle handle, bool keepBackup) {
+bool FinishByteFile(ByteFileHandle handle, bool keepBackup, std::string* reason) {
   ByteFile* file = handle.get();
   FlushOut(file);
-  if (!file->failed && fsync(file->fd) != 0 && errno != EINVAL) file->failed = true;
-  if (close(file->fd) != 0) file->failed = true;
+  if (!file->failed && fsync(file->fd) != 0 && errno != EINVAL) NoteFailure(file);
+  if (close(file->fd) != 0) NoteFailure(file);
   file->fd = -1;
-  if (!file->failed && keepBackup && !KeepBackupOf(file->targetPath)) file->failed = true;
+  if (!file->failed && keepBackup && !KeepBackupOf(file->targetPath)) NoteFailure(file);
   if (!file->failed && rename(file->newPath.c_str(), file->targetPath.c_str()) != 0)
-    file->failed = true;
-  if (file->failed) return false;  // the closer removes the new file
+    NoteFailure(file);
+  if (file->failed) {  // the closer removes the new file
+    if (reason) *reason = std::strerror(file->error);
+    return false;
+  }
   file->finished = true;
   SyncDirectoryOf(file->targetPath);
   return true;
@@ -627,15 +698,31 @@ bool CanEnterDirectory(const DiskPath& path) {
          faccessat(AT_FDCWD, path.bytes.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
-bool MakeDirectories(const DiskPath& path) {
-  const std::string& whole = path.bytes;
+namespace {
+
+bool MakeDirectoriesWithMode(const std::string& whole, mode_t mode, std::string* reason) {
   for (size_t end = whole.find('/', 1);; end = whole.find('/', end + 1)) {
     const std::string part = whole.substr(0, end);
-    if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (!part.empty() && mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
+      if (reason) *reason = part + ": " + std::strerror(errno);
+      return false;
+    }
     if (end == std::string::npos) break;
   }
   struct stat st;
-  return stat(whole.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(whole.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  if (reason) *reason = whole + ": " + std::strerror(ENOTDIR);
+  return false;
+}
+
+}  // namespace
+
+bool MakeDirectories(const DiskPath& path) {
+  return MakeDirectoriesWithMode(path.bytes, 0700, nullptr);
+}
+
+bool MakeDirectoriesWithUmask(const DiskPath& path, std::string* reason) {
+  return MakeDirectoriesWithMode(path.bytes, 0777, reason);
 }
 
 bool ChangeDirectory(std::string_view name) {

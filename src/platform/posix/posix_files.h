@@ -20,6 +20,17 @@ std::string ResolveDiskPath(const DiskPath& path, bool& found);
 // is refused before anything is read). -1 when it cannot be opened.
 int OpenRegularFile(const std::string& path);
 
+// Opens a file for writing from its start, creating it if it is missing,
+// without ever blocking: a pipe, a device or a directory is refused. -1 with
+// why in reason when it cannot be opened.
+int CreateRegularFile(const std::string& path, std::string* reason);
+
+// A file that exceeds the size limit must give a write error, not end the
+// process: the signal is ignored from the first call on.
+void IgnoreFileSizeSignal();
+// Writes every byte, again after interruptions; false with errno set.
+bool WriteAll(int fd, const uint8_t* bytes, size_t count);
+
 // True when the entry at path may be written by this process.
 bool MayWrite(const std::string& path);
 

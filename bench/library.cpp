@@ -1,0 +1,287 @@
+// The voice library over a generated corpus of 10,000 bank files and 10,000
+// SysEx files (about 170,000 voices, made in a temporary directory from the
+// example banks' voices with a few fields moved, one in ten a renamed copy):
+// a cold scan without and with sound features, a re-scan of the unchanged
+// corpus, the library opened (time and resident memory), each query, and
+// the validation of the sound features: 500 voices mutated by one step of a
+// field that sounds, and where --like ranks their parents.
+//   bench_library [bank files, default 10000] [SysEx files, default 10000]
+#include "library/library.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/voice_fields.h"
+#include "instrument/virtual_instrument.h"
+#include "library/catalogue.h"
+#include "library/queries.h"
+#include "library/scan.h"
+#include "library/sound_features.h"
+#include "midi/voice_dump_codec.h"
+#include "platform/example_banks.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kFilesPerFolder = 200;
+constexpr int kMutants = 500;
+constexpr int kQueryRuns = 21;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+std::vector<VoiceData> BaseVoices() {
+  std::vector<VoiceData> voices;
+  const DiskPath examples = ExampleDirectory();
+  if (!examples.bytes.empty())
+    for (const auto& entry : fs::directory_iterator(examples.bytes))
+      for (const FoundVoice& v : ReadVoiceFile({entry.path().string()}).voices)
+        voices.push_back(v.data);
+  for (const VoiceData& v : kFactoryVoices) voices.push_back(v);
+  return voices;
+}
+
+struct Corpus {
+  std::mt19937 random{20261225};
+  std::vector<VoiceData> bases;
+  std::vector<VoiceData> made;  // every voice so far, for the copies
+};
+
+// A voice as users collect them: one of the bases edited (3 to 10 fields
+// moved by up to a quarter of their range), or a copy of one made before.
+VoiceData NextVoice(Corpus& c) {
+  if (!c.made.empty() && c.random() % 10 == 0) return c.made[c.random() % c.made.size()];
+  VoiceData v = c.bases[c.random() % c.bases.size()];
+  const int moves = 3 + static_cast<int>(c.random() % 8);
+  for (int m = 0; m < moves; ++m) {
+    const auto id = static_cast<VoiceFieldId>(c.random() % kVoiceFieldCount);
+    const VoiceField& f = kVoiceFields[id];
+    const int reach = std::max(1, (f.max - f.min) / 4);
+    const int value = ClampVoiceField(id, ReadVoiceField(v, id)) +
+                      static_cast<int>(c.random() % (2 * reach + 1)) - reach;
+    WriteVoiceField(v, id, std::clamp(value, static_cast<int>(f.min), static_cast<int>(f.max)));
+  }
+  c.made.push_back(v);
+  return v;
+}
+
+void WriteName(std::ofstream& out, const std::string& name) {
+  char bytes[kVoiceNameMax] = {};
+  std::copy_n(name.begin(), std::min<size_t>(name.size(), kVoiceNameMax), bytes);
+  out.write(bytes, kVoiceNameMax);
+}
+
+int MakeCorpus(const fs::path& root, int banks, int sysex) {
+  Corpus c;
+  c.bases = BaseVoices();
+  static const char* const kWords[] = {"Brass",   "Pad",  "Piano", "Organ", "Bass",  "Lead",
+                                       "Strings", "Bell", "Flute", "Synth", "Choir", "Pluck"};
+  int voices = 0;
+  for (int i = 0; i < banks + sysex; ++i) {
+    const fs::path dir = root / ("set" + std::to_string(i / kFilesPerFolder));
+    if (i % kFilesPerFolder == 0) fs::create_directories(dir);
+    if (i < banks) {
+      std::ofstream out(dir / ("bank" + std::to_string(i) + ".480"), std::ios::binary);
+      for (int s = 0; s < kSlotCount; ++s, ++voices) {
+        WriteName(out,
+                  std::string(kWords[c.random() % 12]) + " " + std::to_string(c.random() % 1000));
+        const VoiceData v = NextVoice(c);
+        out.write(reinterpret_cast<const char*>(v.bytes), kVoiceBytes);
+      }
+    } else {
+      std::ofstream out(dir / ("voice" + std::to_string(i) + ".syx"), std::ios::binary);
+      uint8_t m[kVoiceDumpBytes];
+      BuildVoiceDump(NextVoice(c), 0, m);
+      out.write(reinterpret_cast<const char*>(m), kVoiceDumpBytes);
+      ++voices;
+    }
+  }
+  return voices;
+}
+
+double ScanMs(Catalogue& catalogue, const fs::path& root, bool features, ScanReport* report) {
+  ScanRequest request;
+  request.folders = {{root.string()}};
+  request.features = features;
+  ScanProgress progress;
+  const auto start = Clock::now();
+  const ScanReport r = ScanFolders(catalogue, request, progress);
+  const double ms = MsSince(start);
+  if (r.failed) std::fprintf(stderr, "scan failed: %s\n", r.error.c_str());
+  if (report) *report = r;
+  return ms;
+}
+
+template <typename F>
+double MedianMs(F query) {
+  std::vector<double> ms;
+  for (int i = 0; i < kQueryRuns; ++i) {
+    const auto start = Clock::now();
+    query();
+    ms.push_back(MsSince(start));
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+// One step of a field that sounds, away from the parent's value; fields
+// stored beyond their range (a LEVEL of 127) are left alone.
+bool Mutate(std::mt19937& random, const VoiceData& parent, VoiceData& mutant, VoiceFieldId& id) {
+  const uint64_t sounding = SoundingFields(parent);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    id = static_cast<VoiceFieldId>(random() % kVoiceFieldCount);
+    const VoiceField& f = kVoiceFields[id];
+    const int value = ReadVoiceField(parent, id);
+    if (!(sounding >> id & 1) || value > f.max) continue;
+    int next = value + (random() % 2 ? f.step : -f.step);
+    if (next < f.min || next > f.max) next = value + (value + f.step <= f.max ? f.step : -f.step);
+    mutant = parent;
+    WriteVoiceField(mutant, id, next);
+    if (FingerprintVoice(mutant) != FingerprintVoice(parent)) return true;
+  }
+  return false;
+}
+
+// A step that moves the sound a little: a scale field other than the
+// frequency ratio (whose step is an interval) and not a choice.
+bool IsSlightStep(VoiceFieldId id) {
+  return kVoiceFields[id].kind == FieldKind::Scale && id != kModFreq && id != kCarFreq;
+}
+
+struct Validation {
+  int tried = 0, first = 0, topFive = 0;
+};
+
+void Count(Validation& v, int nearer) {
+  ++v.tried;
+  v.first += nearer == 0;
+  v.topFive += nearer < 5;
+}
+
+double Percent(int part, int whole) {
+  return whole ? 100.0 * part / whole : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int banks = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const int sysex = argc > 2 ? std::atoi(argv[2]) : 10000;
+  char pattern[] = "/tmp/tavrel-library-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const fs::path work = pattern;
+  const fs::path corpus = work / "corpus";
+  const auto made = Clock::now();
+  const int voices = MakeCorpus(corpus, banks, sysex);
+  std::printf("corpus: %d bank files, %d SysEx files, %d voices (made in %.0f ms)\n", banks, sysex,
+              voices, MsSince(made));
+
+  double cold = 0, rescan = 0, coldFeatures = 0;
+  ScanReport report;
+  {
+    CatalogueOpening o = OpenCatalogue({(work / "plain.sqlite").string()});
+    if (!o.catalogue) return 1;
+    cold = ScanMs(*o.catalogue, corpus, false, &report);
+    rescan = ScanMs(*o.catalogue, corpus, false, nullptr);
+  }
+  const DiskPath full = {(work / "full.sqlite").string()};
+  {
+    CatalogueOpening o = OpenCatalogue(full);
+    if (!o.catalogue) return 1;
+    coldFeatures = ScanMs(*o.catalogue, corpus, true, &report);
+  }
+  std::printf("scan:\n");
+  std::printf("  cold, without sound features: %.0f ms (target <= 5000 ms)\n", cold);
+  std::printf("  cold, with sound features (%u cores, %d measured): %.0f ms (target <= 60000 ms)\n",
+              std::thread::hardware_concurrency(), report.featuresMade, coldFeatures);
+  std::printf("  again, nothing changed: %.0f ms (target <= 500 ms)\n", rescan);
+
+  const long before = ResidentKiB();
+  const auto opening = Clock::now();
+  Library library;
+  if (!OpenLibrary(full, library)) return 1;
+  const double openMs = MsSince(opening);
+  const LibraryIndex& index = library.index;
+  std::printf("library open:\n");
+  std::printf("  load of %zu voices: %.0f ms\n", index.voices.size(), openMs);
+  std::printf("  resident memory: %ld KiB (%ld KiB before opening) (target <= 65536 KiB)\n",
+              ResidentKiB(), before);
+
+  const VoiceData probe = index.voices[index.voices.size() / 2].data;
+  SoundFeatures probeFeatures = index.features[0];
+  size_t found = 0;
+  std::printf("queries (median of %d):\n", kQueryRuns);
+  std::printf("  --find pad: %.2f ms (target <= 10 ms)\n",
+              MedianMs([&] { found = FindVoicesByName(index, "pad").size(); }));
+  std::printf("  --duplicates: %.1f ms (target <= 200 ms)\n",
+              MedianMs([&] { found = FindDuplicates(index).size(); }));
+  std::printf("  --same-names: %.1f ms\n", MedianMs([&] { found = FindSameNames(index).size(); }));
+  std::printf("  --near: %.1f ms (target <= 50 ms)\n",
+              MedianMs([&] { found = FindNearVoices(index, probe, 20, kNoVoice).size(); }));
+  std::printf("  --like: %.1f ms (target <= 50 ms)\n",
+              MedianMs([&] { found = FindLikeVoices(index, probeFeatures, 20, kNoVoice).size(); }));
+
+  // The validation: mutants of voices that have features, ranked by --like.
+  // A parent's rank counts the voices strictly nearer (a tie shares it).
+  std::mt19937 random(500);
+  FeatureRenderer* renderer = MakeFeatureRenderer();
+  Validation all, slight;
+  int renamedZero = 0;
+  while (all.tried < kMutants) {
+    const LibraryVoice& parent = index.voices[random() % index.voices.size()];
+    VoiceData mutant;
+    VoiceFieldId field;
+    if (parent.features == kNoFeatures || !Mutate(random, parent.data, mutant, field)) continue;
+    SoundFeatures f;
+    MeasureVoice(*renderer, mutant, f);
+    const float toParent =
+        FeatureDistance(f.bytes, index.features[static_cast<size_t>(parent.features)].bytes);
+    int nearer = 0;
+    for (const SoundFeatures& other : index.features)
+      nearer += FeatureDistance(f.bytes, other.bytes) < toParent;
+    Count(all, nearer);
+    if (IsSlightStep(field)) Count(slight, nearer);
+    // The parent itself, renamed: at 0 by fields and by sound.
+    SoundFeatures same;
+    MeasureVoice(*renderer, parent.data, same);
+    const auto near = FindNearVoices(index, parent.data, 1, kNoVoice);
+    const auto like = FindLikeVoices(index, same, 1, kNoVoice);
+    renamedZero += !near.empty() && near[0].distance == 0 && !like.empty() && like[0].distance == 0;
+  }
+  FreeFeatureRenderer(renderer);
+  std::printf("sound similarity (%d mutants, one step of one field that sounds, renamed):\n",
+              kMutants);
+  std::printf("  parent ranked first: %.1f %% (target >= 90 %%)\n", Percent(all.first, all.tried));
+  std::printf("  parent in the first five: %.1f %% (target >= 99 %%)\n",
+              Percent(all.topFive, all.tried));
+  std::printf("  slight steps (%d: a scale field, not FREQ), parent first: %.1f %%\n", slight.tried,
+              Percent(slight.first, slight.tried));
+  std::printf("  slight steps, parent in the first five: %.1f %%\n",
+              Percent(slight.topFive, slight.tried));
+  std::printf("  renamed voice at distance 0 by --near and --like: %.1f %% (target 100 %%)\n",
+              Percent(renamedZero, all.tried));
+  (void)found;
+  fs::remove_all(work);
+  return 0;
+}
