@@ -62,7 +62,7 @@ constexpr HelpPage kUsingHelpPages[] = {
      "The file selector lists the current directory by its mask; a\n"
      "click on [..] or on another entry in brackets changes directory.\n"
      "With Options > Keep backup on, Save and Export first keep the file\n"
-     "they replace as NAME.BAK.\n"
+     "they replace as NAME.bak (keys.480 as keys.480.bak).\n"
      "\n"
      "[examples], the last entry of the directory list, goes to the\n"
      "example banks installed with the program (share/tavrel/banks)."},
@@ -72,7 +72,7 @@ constexpr HelpPage kUsingHelpPages[] = {
      "Midi > All notes off   silences every note on all 16 channels\n"
      "\n"
      "Options > Recorder...  records a phrase to play after auditions\n"
-     "Options > Keep backup  keeps NAME.BAK on Save and Export\n"
+     "Options > Keep backup  keeps NAME.bak on Save and Export\n"
      "Options > Midi thru    forwards MIDI in to MIDI out, or not\n"
      "Options > Startup dir  starts the next run in this directory\n"
      "Options > Save options keeps the options for the next run\n"

@@ -19,7 +19,8 @@ struct FileOutcome {
   bool bankMatchesFile = false;
 };
 
-// While on, Save and Export keep the file they replace as NAME.BAK.
+// While on, Save and Export keep the file they replace as NAME.bak (the
+// whole name with ".bak" added).
 void SetKeepBackup(bool on);
 bool KeepBackupOn();
 

@@ -32,19 +32,28 @@ constexpr WaitBoxText kWaitBoxTexts[] = {
     {225, 260, "Press any key to cancel"},
 };
 
-void ReceiveBulkDump() {
+// What an import that found more voices than the bank took tells.
+std::string OnlyImported(int added) {
+  return "Only " + std::to_string(added) + " voices were imported !";
+}
+
+// What the dump has to tell, once the bank shows what it took.
+std::string ReceiveBulkDump() {
   MpuFlushInput();
   MouseHide();
   OpenPopup(kDialogBox);
   for (const WaitBoxText& t : kWaitBoxTexts) OutTextXY(t.x, t.y, t.text);
   MouseShow();
+  int received = 0, added = 0;
   for (uint8_t v = 0; v < kBulkDumpVoices; ++v) {
     VoiceData voice;
-    if (ReceiveVoiceDump(v, voice) && !KeyWaiting())
-      AppendVoice(CurrentBank(), voice, kReceivedName);
+    if (!ReceiveVoiceDump(v, voice) || KeyWaiting()) break;  // a key ends the dump
+    ++received;
+    if (AppendVoice(CurrentBank(), voice, kReceivedName)) ++added;  // a full bank takes nothing
   }
   ClosePopup();
   while (KeyWaiting()) ReadKey();
+  return added < received ? OnlyImported(added) : "";
 }
 
 // What an import has to tell, once the bank shows what it took.
@@ -57,7 +66,7 @@ std::string ImportFromFile() {
   const int added = BankAt(CurrentBank()).count - before;
   if (found < 0) return "Cannot open " + name + " !";
   if (found == 0) return "No voice found in " + name + " !";
-  if (added < found) return "Only " + std::to_string(added) + " voices were imported !";
+  if (added < found) return OnlyImported(added);
   return {};
 }
 
@@ -110,8 +119,7 @@ FileOutcome ImportVoices() {
     case 1:
       return {Redraw::Banks, ImportFromFile()};
     case 2:
-      ReceiveBulkDump();
-      break;
+      return {Redraw::Banks, ReceiveBulkDump()};
     default:
       break;
   }

@@ -79,9 +79,9 @@ ByteFileHandle CreateOwnByteFile(const DiskPath& path);
 void WriteByteToFile(ByteFile* file, uint8_t byte);
 // Writes out, closes and puts the new file in place. False when anything
 // failed: the new file is then removed and the old one is as it was. With
-// keepBackup the file replaced is kept first, bytes unchanged, as the same
-// name with the extension ".BAK" (an older one is replaced). With reason, a
-// failure also says why.
+// keepBackup the file replaced is kept first, bytes unchanged, as its whole
+// name with ".bak" added (an older one is replaced; a file named *.bak
+// replaced keeps none). With reason, a failure also says why.
 bool FinishByteFile(ByteFileHandle file, bool keepBackup = false, std::string* reason = nullptr);
 
 // Closes a file. A created file that was not finished is removed.

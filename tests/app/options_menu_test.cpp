@@ -112,7 +112,8 @@ TEST_F(OptionsMenu, WithTheThruOffNothingIsForwardedAndTheSplitIsSilent) {
 }
 
 // Save over a bank file and Export over a voice file, with and without the
-// switch: the .BAK holds exactly the bytes that were replaced.
+// switch: each file's .bak holds exactly the bytes that were replaced, also
+// for a bank and a voice file of one stem.
 TEST_F(OptionsMenu, KeepBackupKeepsTheReplacedFileAsBakOnSaveAndExport) {
   const Bytes oldBank(48, 0x41), oldVoice(72, 0x42);
   Session s;
@@ -122,26 +123,26 @@ TEST_F(OptionsMenu, KeepBackupKeepsTheReplacedFileAsBakOnSaveAndExport) {
   for (bool on : {false, true}) {
     SCOPED_TRACE(on ? "on" : "off");
     WriteFileBytes("BANK.480", oldBank);
-    WriteFileBytes("VOICE.SYX", oldVoice);
+    WriteFileBytes("BANK.SYX", oldVoice);
     if (on) ChooseMenuRow(s, MenuTitle::Options, kKeepBackup);
     RunWithName(s, FileItem::Save, "BANK.480");
     ConfirmOk(s);
-    RunWithName(s, FileItem::Export, "VOICE.SYX");
+    RunWithName(s, FileItem::Export, "BANK.SYX");
     ConfirmOk(s);
     EXPECT_EQ(ReadFileBytes("BANK.480").size(), 48u) << "the new bank is in place";
-    EXPECT_EQ(ReadFileBytes("VOICE.SYX").size(), 72u);
+    EXPECT_EQ(ReadFileBytes("BANK.SYX").size(), 72u);
     EXPECT_NE(ReadFileBytes("BANK.480"), oldBank);
-    EXPECT_EQ(PathExists("BANK.BAK"), on);
-    EXPECT_EQ(PathExists("VOICE.BAK"), on);
+    EXPECT_EQ(PathExists("BANK.480.bak"), on);
+    EXPECT_EQ(PathExists("BANK.SYX.bak"), on);
     if (on) {
-      EXPECT_EQ(ReadFileBytes("BANK.BAK"), oldBank);
-      EXPECT_EQ(ReadFileBytes("VOICE.BAK"), oldVoice);
+      EXPECT_EQ(ReadFileBytes("BANK.480.bak"), oldBank) << "the Export kept the bank's backup";
+      EXPECT_EQ(ReadFileBytes("BANK.SYX.bak"), oldVoice);
     }
   }
   // A first save makes no backup: there was nothing to keep.
   RunWithName(s, FileItem::Save, "NEW.480");
   EXPECT_TRUE(PathExists("NEW.480"));
-  EXPECT_FALSE(PathExists("NEW.BAK"));
+  EXPECT_FALSE(PathExists("NEW.480.bak"));
 }
 
 TEST_F(OptionsMenu, SavedOptionsComeBackAtTheNextStart) {

@@ -11,6 +11,7 @@
 #include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/temp_dir.h"
+#include "editor/screen_probe.h"
 #include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
 #include "platform/headless/headless.h"
@@ -310,6 +311,43 @@ TEST_F(BulkDumpTest, TheInstrumentsBulkDumpBringsItsFiveVoices) {
   }
   EXPECT_EQ(RowsShown(1).size(), 5u);
   EXPECT_FALSE(ShowsText(225, 260, "Press any key to cancel"));
+}
+
+// A bank that fills during the dump tells how many it took, as a file
+// import does; one with room for all says nothing.
+TEST_F(BulkDumpTest, ABankThatFillsTellsHowManyVoicesItTook) {
+  const struct {
+    int voicesBefore;
+    const char* notice;  // nullptr: none
+  } cases[] = {
+      {14, "Only 2 voices were imported !"}, {11, nullptr}, {16, "Only 0 voices were imported !"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.voicesBefore);
+    std::vector<std::string> names;
+    for (int i = 1; i <= c.voicesBefore; ++i) names.push_back("v" + std::to_string(i));
+    ShowBanks(s_, {names});
+    ChooseFileItem(s_, FileItem::Import);
+    ChooseImportFrom(s_, false);
+    s_.StartBulkDump();
+    // The dump comes paced at MIDI's rate: until its end is told, or its
+    // voices are in.
+    const int voicesAfter = std::min(16, c.voicesBefore + 5);
+    for (int waited = 0;
+         waited < 5000 && !(c.notice ? ShowsMessage(c.notice) : BankAt(1).count == voicesAfter);
+         waited += 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      s_.WaitIdle();
+    }
+    s_.WaitIdle();
+    EXPECT_EQ(BankAt(1).count, voicesAfter);
+    if (!c.notice) {
+      EXPECT_EQ(ReadTextAt(317 - 4 * 29, 230, 4), "    ") << "no notice";
+      continue;
+    }
+    EXPECT_TRUE(ShowsMessage(c.notice));
+    EXPECT_EQ(RowsShown(1).size(), 16u) << "the bank shows what it took under the notice";
+    PressOk(s_);
+  }
 }
 
 TEST_F(BulkDumpTest, ADumpSkipsWhatIsNotItsNextMessage) {

@@ -298,10 +298,12 @@ struct BackupCase {
 
 TEST_F(FileServicesTest, AKeptBackupHoldsTheReplacedBytesUnderTheNameWithBak) {
   const BackupCase cases[] = {
-      {"bank.480", "bank.BAK"},
-      {"my.bank.480", "my.bank.BAK"},
-      {"README", "README.BAK"},  // no extension: one is added
-      {"old.BAK", ""},           // a backup replaced keeps none of itself
+      {"bank.480", "bank.480.bak"},
+      {"bank.SYX", "bank.SYX.bak"},  // one stem, two files: a backup each
+      {"my.bank.480", "my.bank.480.bak"},
+      {"README", "README.bak"},
+      {"old.BAK", ""},  // a backup replaced keeps none of itself
+      {"other.480.bak", ""},
   };
   for (const BackupCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,12 +319,13 @@ TEST_F(FileServicesTest, AKeptBackupHoldsTheReplacedBytesUnderTheNameWithBak) {
     }
   }
   EXPECT_EQ(DirectoryNames(),
-            (std::vector<std::string>{"README", "README.BAK", "bank.480", "bank.BAK", "my.bank.480",
-                                      "my.bank.BAK", "old.BAK"}))
+            (std::vector<std::string>{"README", "README.bak", "bank.480", "bank.480.bak",
+                                      "bank.SYX", "bank.SYX.bak", "my.bank.480", "my.bank.480.bak",
+                                      "old.BAK", "other.480.bak"}))
       << "no temporary file left";
   ByteFileHandle fresh = CreateByteFile("fresh.480");
   ASSERT_TRUE(FinishByteFile(std::move(fresh), true));
-  EXPECT_FALSE(PathExists("fresh.BAK")) << "nothing was replaced";
+  EXPECT_FALSE(PathExists("fresh.480.bak")) << "nothing was replaced";
 }
 
 TEST_F(FileServicesTest, ANewFileGetsTheUsualPermissions) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -508,18 +509,24 @@ ByteFileHandle CreateOwnByteFile(const DiskPath& diskPath) {
 
 namespace {
 
-// The file about to be replaced stays as the same name with the extension
-// ".BAK": hard-linked where the file system can, else copied, each time
-// through a temporary name so that an old backup is replaced whole.
+constexpr char kBackupExtension[] = ".bak";
+
+bool IsBackupName(const std::string& path) {
+  const size_t n = sizeof kBackupExtension - 1;
+  return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, kBackupExtension) == 0;
+}
+
+// The file about to be replaced stays as its whole name with ".bak" added
+// (keys.480.bak, keys.SYX.bak: one backup per file): hard-linked where the
+// file system can, else copied, each time through a temporary name so that
+// an old backup is replaced whole.
 bool KeepBackupOf(const std::string& target) {
   struct stat st;
   if (lstat(target.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
+  if (IsBackupName(target)) return true;  // a backup replaced keeps no backup of itself
   const size_t slash = target.rfind('/');
   const size_t stem = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = target.rfind('.');
-  const std::string backup =
-      (dot == std::string::npos || dot < stem ? target : target.substr(0, dot)) + ".BAK";
-  if (backup == target) return true;  // a .BAK file replaced keeps no backup of itself
+  const std::string backup = target + kBackupExtension;
   const std::string temporary = target.substr(0, stem) + TemporaryName(0x8000);
   unlink(temporary.c_str());
   if (link(target.c_str(), temporary.c_str()) != 0) {
