@@ -1,18 +1,18 @@
 // Time from the start of the process to the first frame of the main screen
-// presented in the window: the program runs in a real SDL window (it needs a
-// display; bench/run gives it one on Xvfb) on the virtual instrument, and the
-// clock stops at its first wait for input, which is preceded by presenting
-// the finished main screen. One start per process; bench/run takes the median
-// of several.
+// presented in the window: the program starts as from its command line (the
+// sound device, the options file, the MIDI ports) in a real SDL window (it
+// needs a display; bench/run gives it one on Xvfb) on the virtual
+// instrument, and the clock stops at its first wait for input, which is
+// preceded by presenting the finished main screen. One start per process; bench/run takes the
+// median of several.
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "app/main_loop.h"
-#include "core/fatal.h"
-#include "instrument/virtual_instrument.h"
+#include "app/options.h"
 #include "platform/host.h"
 #include "platform/sdl/sdl_host.h"
 
@@ -79,13 +79,13 @@ void TimedWait(int timeoutMicros) {
 int main(int argc, char** argv) {
   gStartMs = ProcessStartMs();
   // The window's scale: bench_startup [N]; 0, the default, lets the host choose.
-  SetSdlHostScale(argc > 1 ? std::atoi(argv[1]) : 0);
+  std::string scale = argc > 1 ? argv[1] : "0";
+  std::string name = "tavrel", option = "--scale";
+  char* args[] = {name.data(), option.data(), scale.data()};
+  if (ParsePlatformOptions(scale == "0" ? 1 : 3, args) != kOptionGoOn) return 64;
   gTimedHost = kSdlHost;
   gTimedHost.name = "timed sdl";
   gTimedHost.present = TimedPresent;
   gTimedHost.waitForInput = TimedWait;
-  SetHostBackend(&gTimedHost);
-  SetFatalHandler(HostFatal);
-  InstallVirtualInstrument();
-  TavrelMain();
+  return RunProgramOn(&gTimedHost);
 }

@@ -336,6 +336,24 @@ void ReportRecordFailure(const char* reason) {
   HostNoteFailureStatus(kCannotCreate);
 }
 
+void ReportNoSoundDevice(const char* reason) {
+  std::fprintf(stderr, "tavrel: %s; the built-in instrument stays silent\n", reason);
+}
+
+// The device opens on the audio seam's own thread once the first frame is
+// shown (the timer runs in the first wait), so neither the window nor
+// anything the user does waits for it; MIDI ports are open by then, and what
+// the instrument receives meanwhile sounds as soon as the device pulls.
+void OpenSoundDevice() {
+  const PlatformOptions& o = gPlatformOptions;
+  const bool recording = !o.recordAudioPath.empty();
+  if (o.noAudio) {
+    if (recording) AudioOpenInBackground(nullptr, nullptr);  // the own clock
+    return;
+  }
+  AudioOpenInBackground(recording ? &kClockAudio : nullptr, ReportNoSoundDevice);
+}
+
 // The built-in instrument's sound: the desktop's device unless --no-audio
 // (also while a real output plays: the Ports popup may choose the
 // instrument, and a silent device closes itself); with no device one line
@@ -354,15 +372,8 @@ bool StartSound() {
       return false;
     }
   }
-  if (!o.noAudio) {
-    SetAudioBackend(&kSdlAudio);
-    if (AudioOpen()) return true;
-    std::fprintf(stderr, "tavrel: %s; the built-in instrument stays silent\n", AudioFailure());
-  }
-  if (recording) {
-    SetAudioBackend(&kClockAudio);
-    AudioOpen();
-  }
+  SetAudioBackend(o.noAudio ? &kClockAudio : &kSdlAudio);
+  HostSetTimer(kTimerSoundDevice, HostClock::now(), OpenSoundDevice);
   return true;
 }
 
@@ -417,16 +428,21 @@ int RunFromCommandLine(int argc, char** argv) {
     return UsageError("--out belongs to --render, --mutate and --evolve");
   if (!o.recordAudioPath.empty() && !BuiltinOutput())
     return UsageError("--record-audio records the built-in instrument (--midi-out builtin)");
+  return RunProgramOn(gPlatformOptions.headless ? &kHeadlessHost : &kSdlHost);
+}
+
+int RunProgramOn(const HostBackend* host) {
   SetFatalHandler(HostFatal);
-  SetHostBackend(gPlatformOptions.headless ? &kHeadlessHost : &kSdlHost);
+  SetHostBackend(host);
   SetSdlHostScale(gPlatformOptions.scale);
   if (!gPlatformOptions.screenshotPath.empty()) {
     SetHostScreenshotHandler(WriteScreenshot);
     SetHostExitHook(WriteScreenshot);
   }
   InstallSignalHandlers();
-  // The sound device first: opening it can take a while, and MIDI that
-  // comes in before the main loop's first flush would be thrown away.
+  // Nothing slow may come between the MIDI ports' opening and the main
+  // loop's first flush, which throws away what came in before it: the sound
+  // device opens after the first frame, on a thread of its own.
   PowerOnVirtualInstrument();
   if (!StartSound()) return kCannotCreate;
   SetMidiPortService(&kRealMidiPorts);

@@ -6,6 +6,7 @@
 #include "app/library_cli.h"
 #include "app/render_voices.h"
 #include "app/write_variants.h"
+#include "platform/host.h"
 
 struct PlatformOptions {
   bool headless = false;
@@ -59,3 +60,9 @@ void ResetPlatformOptions();
 
 // Parses the options, installs the backends and runs the program.
 int RunFromCommandLine(int argc, char** argv);
+
+// The program's start as the parsed options ask, on a host of the caller's
+// choice (the window's, the headless one, or one that wraps them): the
+// backends, the sound, the MIDI ports, then the main loop. Returns only when
+// the start fails, with the exit status.
+int RunProgramOn(const HostBackend* host);

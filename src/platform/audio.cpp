@@ -13,7 +13,8 @@
 namespace {
 
 struct AudioState {
-  const AudioBackend* backend = &kNoAudio;
+  // Set on the program's thread, and by the control thread for a fallback.
+  std::atomic<const AudioBackend*> backend{&kNoAudio};
   AudioRenderer render = nullptr;
   void* context = nullptr;
   char failure[200] = "";
@@ -51,15 +52,15 @@ bool OpenDevice(char* reason, int reasonSize) {
   gAudio.silentFrames = 0;
   gAudio.wakesSeen = gAudio.wakes.load();
   gAudio.idleReported = false;
-  if (!gAudio.backend->open(reason, reasonSize)) return false;
-  gAudio.bufferFrames = gAudio.backend->bufferFrames();
+  if (!gAudio.backend.load()->open(reason, reasonSize)) return false;
+  gAudio.bufferFrames = gAudio.backend.load()->bufferFrames();
   gAudio.deviceOpen = true;
   return true;
 }
 
 void CloseDevice() {
   if (!gAudio.deviceOpen) return;
-  gAudio.backend->close();
+  gAudio.backend.load()->close();
   gAudio.deviceOpen = false;
   gAudio.bufferFrames = 0;
 }
@@ -83,6 +84,34 @@ void RunControl() {
     }
     gAudio.doorbell.wait(bell);
   }
+}
+
+void SetFailure(const char* text) {
+  std::snprintf(gAudio.failure, sizeof gAudio.failure, "%s", text);
+  for (char* c = gAudio.failure; *c; ++c)
+    if (*c == '\n' || *c == '\r') *c = ' ';
+}
+
+void ShutDownBackend() {
+  if (gAudio.backend.load()->shutdown) gAudio.backend.load()->shutdown();
+}
+
+// The control thread of AudioOpenInBackground: the first open, then as ever.
+void OpenThenRunControl(const AudioBackend* fallback, void (*onFailure)(const char* reason)) {
+  char reason[sizeof gAudio.failure] = "";
+  if (!OpenDevice(reason, sizeof reason)) {
+    SetFailure(reason[0] ? reason : "no sound device");
+    if (onFailure) onFailure(gAudio.failure);
+    ShutDownBackend();
+    if (fallback) gAudio.backend = fallback;
+    if (!fallback || !OpenDevice(reason, sizeof reason)) {
+      gAudio.open = false;
+      return;
+    }
+  }
+  SetFailure("");
+  gAudio.wakesAtIdle = gAudio.wakes.load();
+  RunControl();
 }
 
 bool IsSilent(const float* samples, int count) {
@@ -112,12 +141,6 @@ void MeasureSilence(const float* samples, int frames, uint32_t wakes) {
   RingControl();
 }
 
-void SetFailure(const char* text) {
-  std::snprintf(gAudio.failure, sizeof gAudio.failure, "%s", text);
-  for (char* c = gAudio.failure; *c; ++c)
-    if (*c == '\n' || *c == '\r') *c = ' ';
-}
-
 bool OpenNothing(char* reason, int reasonSize) {
   std::snprintf(reason, reasonSize, "audio is off");
   return false;
@@ -144,12 +167,24 @@ void SetAudioRenderer(AudioRenderer render, void* context) {
   gAudio.context = context;
 }
 
+namespace {
+
+void InstallExitHook() {
+  if (gAudio.exitHookInstalled) return;
+  // A device thread still pulling while the program's statics go away
+  // would render from freed state.
+  std::atexit(AudioClose);
+  gAudio.exitHookInstalled = true;
+}
+
+}  // namespace
+
 bool AudioOpen() {
   if (gAudio.open) return true;
   char reason[sizeof gAudio.failure] = "";
   if (!OpenDevice(reason, sizeof reason)) {
     SetFailure(reason[0] ? reason : "no sound device");
-    if (gAudio.backend->shutdown) gAudio.backend->shutdown();
+    ShutDownBackend();
     return false;
   }
   SetFailure("");
@@ -157,22 +192,28 @@ bool AudioOpen() {
   gAudio.wakesAtIdle = gAudio.wakes.load();
   gAudio.open = true;
   gAudio.control = std::thread(RunControl);
-  if (!gAudio.exitHookInstalled) {
-    // A device thread still pulling while the program's statics go away
-    // would render from freed state.
-    std::atexit(AudioClose);
-    gAudio.exitHookInstalled = true;
-  }
+  InstallExitHook();
   return true;
 }
 
+void AudioOpenInBackground(const AudioBackend* fallback, void (*onFailure)(const char* reason)) {
+  if (gAudio.open || gAudio.control.joinable()) return;
+  gAudio.quit = false;
+  gAudio.open = true;
+  gAudio.control = std::thread(OpenThenRunControl, fallback, onFailure);
+  InstallExitHook();
+}
+
 void AudioClose() {
+  // A background open that failed has ended its thread and left the seam closed.
+  if (gAudio.control.joinable()) {
+    gAudio.quit = true;
+    RingControl();
+    gAudio.control.join();
+  }
   if (!gAudio.open) return;
-  gAudio.quit = true;
-  RingControl();
-  gAudio.control.join();
   CloseDevice();
-  if (gAudio.backend->shutdown) gAudio.backend->shutdown();
+  ShutDownBackend();
   gAudio.open = false;
 }
 
@@ -193,7 +234,7 @@ const char* AudioFailure() {
 }
 
 const char* AudioDriver() {
-  const char* driver = gAudio.backend->driver ? gAudio.backend->driver() : nullptr;
+  const char* driver = gAudio.backend.load()->driver ? gAudio.backend.load()->driver() : nullptr;
   return driver ? driver : "";
 }
 

@@ -44,6 +44,14 @@ void SetAudioRenderer(AudioRenderer render, void* context);
 // Opens the backend's device. False when there is none, with a one-line
 // reason in AudioFailure(); never fatal, the program goes on silent.
 bool AudioOpen();
+// The same on the seam's control thread, returning at once: nobody waits for
+// a device that is slow to open (a sound server, a driver probed in vain).
+// AudioIsOpen is true from the call; sound posted meanwhile plays once the
+// device pulls. When the device cannot be opened, onFailure (if any) is
+// called on that thread with the reason, and fallback (if any; it must
+// always open, as kClockAudio does) is opened instead; with no fallback the
+// seam is left as a failed AudioOpen leaves it.
+void AudioOpenInBackground(const AudioBackend* fallback, void (*onFailure)(const char* reason));
 // Closes the device and the control thread; waits for both. Harmless when
 // closed.
 void AudioClose();

@@ -121,6 +121,7 @@ enum HostTimer : uint8_t {
   kTimerRecorder,     // the phrase recorder's next event
   kTimerMidiPorts,    // the next look at JACK ports that came or went
   kTimerInstrument,   // the next paced byte of the built-in instrument's dump
+  kTimerSoundDevice,  // the sound device's first open, once the first frame is shown
   kTimerLibraryScan,  // the Library screen's next look at its scan
   kHostTimerCount
 };

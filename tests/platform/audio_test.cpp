@@ -162,6 +162,82 @@ TEST_F(Audio, OwnClockPullsAtAboutRealTime) {
   EXPECT_EQ(tone_.largestCall, kAudioMaxFrames);
 }
 
+// A device that opens only when the test lets it (or fails then), and then
+// pulls on the own clock's thread.
+std::atomic<bool> gLetOpen{false};
+std::atomic<bool> gOpenFails{false};
+std::atomic<bool> gOpening{false};
+std::string gReported;
+
+bool OpenWhenLet(char* reason, int reasonSize) {
+  gOpening = true;
+  while (!gLetOpen) std::this_thread::sleep_for(1ms);
+  if (gOpenFails) {
+    std::snprintf(reason, reasonSize, "no such device");
+    return false;
+  }
+  return kClockAudio.open(reason, reasonSize);
+}
+void CloseSlow() {
+  kClockAudio.close();
+}
+int SlowFrames() {
+  return kClockAudio.bufferFrames();
+}
+const AudioBackend kSlowAudio = {"slow", OpenWhenLet, CloseSlow, SlowFrames, nullptr, nullptr};
+
+void NoteFailure(const char* reason) {
+  gReported = reason;
+}
+
+struct BackgroundCase {
+  const char* what;
+  bool fails;
+  const AudioBackend* fallback;
+  bool pulls;  // the renderer is pulled in the end
+  const char* backendAfter;
+};
+
+TEST_F(Audio, ABackgroundOpenReturnsAtOnceAndFallsBackWhenTheDeviceFails) {
+  const BackgroundCase cases[] = {
+      {"the device opens", false, nullptr, true, "slow"},
+      {"it fails, the own clock instead", true, &kClockAudio, true, "clock"},
+      {"it fails, nothing instead", true, nullptr, false, "slow"},
+  };
+  for (const BackgroundCase& c : cases) {
+    ResetAudio();
+    ToneRenderer tone;
+    gLetOpen = false;
+    gOpenFails = c.fails;
+    gOpening = false;
+    gReported.clear();
+    SetAudioBackend(&kSlowAudio);
+    SetAudioRenderer(RenderTone, &tone);
+    AudioOpenInBackground(c.fallback, NoteFailure);
+    // Returned while the device is still opening.
+    EXPECT_TRUE(WaitUntil([] { return gOpening.load(); })) << c.what;
+    EXPECT_TRUE(AudioIsOpen()) << c.what;
+    AudioWake();  // sound posted meanwhile
+    gLetOpen = true;
+    if (c.pulls) {
+      EXPECT_TRUE(WaitUntil([&] { return tone.frames >= 4800; })) << c.what;
+      EXPECT_TRUE(AudioIsOpen()) << c.what;
+    } else {
+      EXPECT_TRUE(WaitUntil([] { return !AudioIsOpen(); })) << c.what;
+      EXPECT_STREQ(AudioFailure(), "no such device") << c.what;
+      std::this_thread::sleep_for(20ms);
+      EXPECT_EQ(tone.calls, 0) << c.what;
+    }
+    EXPECT_STREQ(GetAudioBackend()->name, c.backendAfter) << c.what;
+    EXPECT_EQ(gReported, c.fails ? "no such device" : "") << c.what;
+    AudioClose();
+    EXPECT_FALSE(AudioIsOpen()) << c.what;
+    const long long closedAt = tone.frames;
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(tone.frames, closedAt) << c.what << ": pulled after AudioClose";
+  }
+}
+
 TEST_F(Audio, PullSplitsLongRequestsAndPlaysSilenceWithNoRenderer) {
   std::vector<float> out(2 * 1000, 1.0f);
   AudioPull(out.data(), 1000);
