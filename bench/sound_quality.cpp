@@ -270,23 +270,22 @@ void ReportDc(FmEngine& engine, const std::vector<NamedVoice>& voices) {
     if (early) dc = std::max(dc, MeanPercent(x, 0.1, 0.1 + std::floor(0.1 / period) * period));
     if (dc > worst) worst = dc, where = name + " at note " + std::to_string(first);
   };
+  auto formCarriers = [&](int first, int notes) {
+    for (const int form : {2, 3}) {
+      VoiceData v = PlainVoice();
+      WriteVoiceField(v, kCarForm, form);
+      measure("carrier FORM " + std::to_string(form), v, first, notes, true);
+    }
+  };
   for (const NamedVoice& nv : voices)
     for (const int note : {48, 60}) measure(nv.name, nv.voice, note, 1, false);
-  for (const int form : {2, 3}) {
-    VoiceData v = PlainVoice();
-    WriteVoiceField(v, kCarForm, form);
-    measure("carrier FORM " + std::to_string(form), v, 36, 1, true);
-  }
+  formCarriers(36, 1);
   std::printf(
       "DC on the mix after 100 ms, worst of the example voices and FORM 2/3 carriers: "
       "%.3f %% of full scale, %s (target <= 0.1 %%)\n",
       worst, where.c_str());
   worst = 0;
-  for (const int form : {2, 3}) {
-    VoiceData v = PlainVoice();
-    WriteVoiceField(v, kCarForm, form);
-    measure("FORM " + std::to_string(form), v, 24, 8, true);
-  }
+  formCarriers(24, 8);
   std::printf(
       "DC after 100 ms, 8 notes an octave apart from note 24 at velocity 127, carrier "
       "FORM 2/3 (the limiter at work): %.3f %% of full scale, %s\n",
@@ -346,7 +345,7 @@ void ReportBursts(FmEngine& engine, const std::vector<NamedVoice>& voices) {
   const int event = Frames(0.5) + 101;
   for (const auto& [name, note] : {std::pair{"Flute Stop", 60}, std::pair{"Sub Bass", 36}}) {
     const auto it = std::find_if(voices.begin(), voices.end(),
-                                 [&](const NamedVoice& v) { return v.name == name; });
+                                 [wanted = name](const NamedVoice& v) { return v.name == wanted; });
     if (it == voices.end()) continue;
     const std::vector<Timed> setup = {{0, MakeFmStoreVoice(0, it->voice.bytes)},
                                       {0, MakeFmStoreVoice(1, silent.bytes)},

@@ -18,6 +18,7 @@
 #include "midi/audition_hook.h"
 #include "midi/audition_note.h"
 #include "midi/mpu.h"
+#include "midi/sounding_notes.h"
 #include "midi/split_thru.h"
 #include "midi/voice_audition.h"
 #include "platform/console.h"
@@ -330,6 +331,7 @@ void Shutdown() {
 }
 
 void InstallWaitPassHook() {
+  SetMpuHooks({TrackSentByte, ResetSplitThru});
   SetWaitPassHook(RunWaitPass);
   SetThruTap(TapMidiIn);
   SetAuditionHook(PlayAfterAudition);

@@ -9,7 +9,8 @@
 void ShowFileOutcome(const FileOutcome& outcome);
 
 // Keeps the MIDI thru and the audition note's timer running in every wait of
-// the toolkit, one poll per pass.
+// the toolkit, one poll per pass, and connects the port operations to what
+// follows them (the notes sounding, the thru's state).
 void InstallWaitPassHook();
 
 // Shutdown: graphics closed, the farewell, the interface reset, status 0.

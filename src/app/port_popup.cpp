@@ -32,10 +32,21 @@ constexpr int16_t kHeadingY = 90, kFirstRowY = 108, kRowHeight = 16;
 constexpr int kRowsMax = 16;
 constexpr int kNameChars = 28;
 constexpr Button kCloseButton = {{284, 384, 356, 404}, "Close", 300, 391};
+static_assert(kFirstRowY + kRowHeight * kRowsMax + 8 < kCloseButton.frame.y1,
+              "the line under the rows stays above Close");
 
 struct PortLists {
   std::vector<std::string> ins, outs;  // as listed, "None" and the instrument first
+  size_t moreIns = 0, moreOuts = 0;    // listed past the rows, not shown
 };
+
+// The names the rows hold; how many were left out.
+size_t KeepRows(std::vector<std::string>& names) {
+  if (names.size() <= kRowsMax) return 0;
+  const size_t more = names.size() - kRowsMax;
+  names.resize(kRowsMax);
+  return more;
+}
 
 PortLists ListPorts() {
   PortLists lists;
@@ -48,8 +59,8 @@ PortLists ListPorts() {
       lists.outs.insert(lists.outs.end(), outs.begin(), outs.end());
     }
   }
-  if (lists.ins.size() > kRowsMax) lists.ins.resize(kRowsMax);
-  if (lists.outs.size() > kRowsMax) lists.outs.resize(kRowsMax);
+  lists.moreIns = KeepRows(lists.ins);
+  lists.moreOuts = KeepRows(lists.outs);
   return lists;
 }
 
@@ -78,12 +89,16 @@ void DrawMarks(const PortColumn& column, const std::vector<std::string>& names,
   }
 }
 
-void DrawColumn(const PortColumn& column, const std::vector<std::string>& names) {
+// The rows, and under the last one how many ports there are besides.
+void DrawColumn(const PortColumn& column, const std::vector<std::string>& names, size_t more) {
   OutTextXY(column.x, kHeadingY, column.heading);
   for (size_t row = 0; row < names.size(); ++row) {
     OutTextXY(static_cast<int16_t>(column.x + 16), RowY(row), names[row].substr(0, kNameChars));
     AddZone(RowZone(column, row));
   }
+  if (more > 0)
+    OutTextXY(static_cast<int16_t>(column.x + 16), RowY(kRowsMax),
+              "and " + std::to_string(more) + " more");
 }
 
 void DrawAllMarks(const PortLists& lists) {
@@ -125,8 +140,8 @@ void RunPortPopup() {
   MouseHide();
   OpenPopup(kPortBox);
   WriteCentred(kPortBox, kTitleY, kTitle);
-  DrawColumn(kInColumn, lists.ins);
-  DrawColumn(kOutColumn, lists.outs);
+  DrawColumn(kInColumn, lists.ins, lists.moreIns);
+  DrawColumn(kOutColumn, lists.outs, lists.moreOuts);
   DrawButton(kCloseButton);
   AddZone(Inset(kCloseButton.frame, kZoneInset));
   const auto closeCode = static_cast<ZoneCode>(lists.ins.size() + lists.outs.size() + 1);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/fatal.h"
 #include "files/file_selector.h"
 #include "platform/file_services.h"
 #include "platform/host.h"
@@ -15,6 +14,11 @@ namespace {
 constexpr const char* kShellVariables[] = {"COMSPEC", "SHELL"};
 constexpr char kFallbackShell[] = "/bin/sh";
 constexpr char kNoTerminal[] = "No terminal to run a shell in !";
+// A shell that cannot be started is told in the form of error 2, naming the
+// shell tried; a name longer than a message's line (short of the frame)
+// shows its end.
+constexpr char kShellNotFound[] = "Error 2 - Cannot find ";
+constexpr size_t kShellNameShown = 31;
 
 bool gKeepBackup = false;
 
@@ -22,6 +26,13 @@ std::string ShellPath() {
   for (const char* variable : kShellVariables)
     if (const auto shell = EnvironmentValue(variable)) return *shell;
   return kFallbackShell;
+}
+
+std::string ShellNotFound(const std::string& path) {
+  std::string shown = ConvertNameToText(DiskPath{path});
+  if (shown.size() > kShellNameShown)
+    shown = "~" + shown.substr(shown.size() - (kShellNameShown - 1));
+  return kShellNotFound + shown;
 }
 
 }  // namespace
@@ -57,5 +68,5 @@ FileOutcome RunShell() {
   const std::string path = ShellPath();
   HostCloseWindow();
   const LaunchResult result = RunProgram(path, "");
-  return {Redraw::Window, result.started ? "" : FatalMessage(kFatalNoShell)};
+  return {Redraw::Window, result.started ? "" : ShellNotFound(path)};
 }

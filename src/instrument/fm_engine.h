@@ -16,7 +16,7 @@
 
 // Raised whenever a voice renders differently, so that what was measured
 // from renderings of an older engine is measured again.
-constexpr int kFmEngineVersion = 1;
+constexpr int kFmEngineVersion = 2;
 constexpr int kFmDefaultSampleRate = 48000;
 constexpr int kFmPolyphony = 20;    // a further note steals the oldest released, else the oldest
 constexpr int kFmBlockFrames = 32;  // envelopes and LFOs step once per block, gains ramp between

@@ -36,7 +36,8 @@ void ResetVirtualInstrument();
 
 // The sound of what it was played (an AudioRenderer; context unused): every
 // note, program change, voice message and all-notes-off it received, in
-// order, taking effect at the next call. Runs on the audio thread.
+// order, each in the next call at the frame that lies as far into it as the
+// event came after the start of this call. Runs on the audio thread.
 void RenderVirtualInstrument(void* context, float* stereoInterleaved, int frames);
 
 // The instrument sends bytes to the program's MIDI in, all due at once (its

@@ -1,8 +1,6 @@
 #include "midi/mpu.h"
 
 #include "core/fatal.h"
-#include "midi/sounding_notes.h"
-#include "midi/split_thru.h"
 #include "platform/host.h"
 #include "platform/mpu_port.h"
 
@@ -21,6 +19,7 @@ struct MpuLink {
 };
 
 MpuLink gLink;
+MpuHooks gHooks = {};
 
 // The wait of the port operations: true when the tested bit went to 0 within
 // 59,999 status reads; the 60,000th read fails whatever it shows.
@@ -66,7 +65,7 @@ bool ReadByteWithin(uint8_t& byte) {
 }  // namespace
 
 void MpuFlushInput() {
-  ResetSplitThru();
+  if (gHooks.inputFlushed) gHooks.inputFlushed();
   while ((MpuReadStatusPort() & kMpuStatusInputEmpty) == 0) MpuReadDataPort();
 }
 
@@ -90,7 +89,7 @@ uint8_t MpuReadByte() {
 void MpuWriteData(uint8_t byte) {
   if (!OutputReady()) return;
   MpuWriteDataPort(byte);
-  TrackSentByte(byte);
+  if (gHooks.sentByte) gHooks.sentByte(byte);
 }
 
 void MpuWriteCommand(uint8_t command) {
@@ -110,6 +109,10 @@ bool MpuTakeTimeoutReport() {
   const bool due = gLink.reportDue;
   gLink.reportDue = false;
   return due;
+}
+
+void SetMpuHooks(const MpuHooks& hooks) {
+  gHooks = hooks;
 }
 
 void ResetMpuLink() {

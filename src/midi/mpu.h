@@ -1,5 +1,5 @@
 #pragma once
-// The five port operations of the MIDI interface, all polled.
+// The port operations of the MIDI interface, all polled.
 // The commands and answers are the UART front's.
 #include <cstdint>
 
@@ -27,5 +27,15 @@ bool MpuLinkFailed();
 // True once for every time-out the user has not been told about yet.
 bool MpuTakeTimeoutReport();
 
-// A link that has not failed.
+// What the interface's users hear of it, each through one hook the program
+// installs: every byte MpuWriteData sends (the notes left sounding follow
+// them), and every MpuFlushInput (the thru forgets a note in flight, whose
+// bytes were thrown away). Null members: nobody hears.
+struct MpuHooks {
+  void (*sentByte)(uint8_t byte);
+  void (*inputFlushed)();
+};
+void SetMpuHooks(const MpuHooks& hooks);
+
+// A link that has not failed; the hooks stay.
 void ResetMpuLink();

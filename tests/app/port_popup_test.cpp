@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/midi_ports.h"
 #include "driver/byte_strings.h"
 #include "driver/session.h"
+#include "editor/screen_probe.h"
 #include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
 #include "platform/surface.h"
@@ -121,6 +123,48 @@ TEST_F(PortPopup, CloseAndAPressOutsideClose) {
   s_.Click(20, 460);
   s_.Park();
   EXPECT_TRUE(Screen() == before_);
+}
+
+// More ports than rows: the column says how many it leaves out, under its
+// last row; a column that fits says nothing.
+std::vector<std::string> gManyIns, gManyOuts;
+bool ListMany(std::vector<std::string>& ins, std::vector<std::string>& outs) {
+  ins = gManyIns;
+  outs = gManyOuts;
+  return true;
+}
+constexpr MidiPortService kManyPorts = {ListMany, ConnectFake};
+
+std::vector<std::string> PortNames(const char* stem, int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) names.push_back(stem + std::to_string(i));
+  return names;
+}
+
+TEST(PortPopupRows, APortListLongerThanTheRowsSaysHowManyMore) {
+  const struct {
+    int ins, outs;
+    const char *inMore, *outMore;  // "" for nothing said
+  } cases[] = {{15, 20, "", "and 5 more"},
+               {16, 15, "and 1 more", ""},
+               {40, 40, "and 25 more", "and 25 more"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ins) + " ins, " + std::to_string(c.outs) + " outs");
+    gManyIns = PortNames("in ", c.ins);
+    gManyOuts = PortNames("out ", c.outs);
+    Session s;
+    s.WaitIdle();
+    s.Run([] { SetMidiPortService(&kManyPorts); });
+    ChooseMenuRow(s, MenuTitle::Midi, 1);
+    EXPECT_TRUE(ShowsText(88, RowY(16), "in " + std::to_string(std::min(c.ins, 15))));
+    EXPECT_TRUE(ShowsText(340, RowY(16), "out " + std::to_string(std::min(c.outs, 15))));
+    const std::string inLine = ReadTextAt(88, RowY(17), 11),
+                      outLine = ReadTextAt(340, RowY(17), 11);
+    EXPECT_EQ(inLine.substr(0, inLine.find_last_not_of(' ') + 1), c.inMore);
+    EXPECT_EQ(outLine.substr(0, outLine.find_last_not_of(' ') + 1), c.outMore);
+    EXPECT_TRUE(ShowsText(300, 391, "Close"));
+    s.Key(27);
+  }
 }
 
 }  // namespace

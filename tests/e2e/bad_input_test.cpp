@@ -151,7 +151,10 @@ TEST_F(BadInput, AShellWithoutATerminalOrThatCannotBeFoundIsAMessage) {
   OpenBank("ONE.480");
   ChooseFromFileMenu(FileItem::kShell);
   ASSERT_TRUE(FindWindowAgain());
-  AcknowledgeMessage("Error 2 - Cannot find COMMAND.COM");
+  // The shell tried is named; a path longer than the line shows its end.
+  const std::string tried = PathOf("no-such-shell");
+  AcknowledgeMessage("Error 2 - Cannot find " +
+                     (tried.size() <= 31 ? tried : "~" + tried.substr(tried.size() - 30)));
   Park();
   WaitForText(RowX(1), RowY(1), "Voice 1");
   ChooseFromFileMenu(FileItem::kQuit);

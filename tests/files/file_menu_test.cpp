@@ -12,6 +12,7 @@
 #include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/temp_dir.h"
+#include "editor/screen_probe.h"
 #include "files/file_commands.h"
 #include "files/file_driver.h"
 #include "platform/host.h"
@@ -271,16 +272,32 @@ TEST_F(ShellTest, WithNeitherVariableTheSystemShellRunsInTheTerminal) {
   ExpectMainScreenBackWithBanks();
 }
 
+// The message names the shell that was tried, whichever variable named it;
+// a long name shows its end.
 TEST_F(ShellTest, AShellThatCannotBeStartedIsReportedAndTheProgramGoesOn) {
-  ScopedVariable comspec("COMSPEC", "/no/such/shell");
-  ChooseFileItem(s_, FileItem::Shell);
-  EXPECT_TRUE(ShowsText(317 - 4 * 21, 230, "Error 2 - Cannot find"));
-  EXPECT_TRUE(ShowsText(317 - 4 * 11, 240, "COMMAND.COM"));
-  PressOk(s_);
-  EXPECT_FALSE(s_.Ended());
-  EXPECT_EQ(BankAt(3).count, 2);
-  EXPECT_EQ(RowsShown(3), (std::vector<std::string>{"Kept", "Also kept"}));
-  EXPECT_TRUE(HostWindowOpen());
+  const struct {
+    const char *comspec, *shell;
+    const char* shown;  // the message's second line
+  } cases[] = {
+      {"/no/such/shell", "/bin/sh", "/no/such/shell"},
+      {nullptr, "/bin/nosh", "/bin/nosh"},
+      {"/a/very/long/directory/name/for/a/shell/nosh", nullptr, "~irectory/name/for/a/shell/nosh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ScopedVariable comspec("COMSPEC", c.comspec);
+    ScopedVariable shell("SHELL", c.shell);
+    ChooseFileItem(s_, FileItem::Shell);
+    // On one line where it fits, else the name on the second.
+    EXPECT_TRUE(ShowsMessage(std::string("Error 2 - Cannot find ") + c.shown) ||
+                (ShowsText(317 - 4 * 21, 230, "Error 2 - Cannot find") &&
+                 ShowsText(317 - 4 * static_cast<int>(std::strlen(c.shown)), 240, c.shown)));
+    PressOk(s_);
+    EXPECT_FALSE(s_.Ended());
+    EXPECT_EQ(BankAt(3).count, 2);
+    EXPECT_EQ(RowsShown(3), (std::vector<std::string>{"Kept", "Also kept"}));
+    EXPECT_TRUE(HostWindowOpen());
+  }
 }
 
 TEST_F(FileMenuTest, WithoutATerminalNoShellIsStarted) {

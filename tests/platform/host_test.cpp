@@ -222,6 +222,17 @@ TEST_F(IdleWaitTest, ASignalEndsAWaitForGood) {
   std::signal(SIGUSR1, SIG_DFL);
 }
 
+// Input pushed while the program is on its way out stays unread; its end is
+// still idle, at once.
+TEST_F(HostTest, AnEndWithInputUnreadIsIdle) {
+  Session s([] {
+    while (!MouseInputPending()) HostIdleWait();
+  });
+  s.MoveTo(10, 10);  // seen, never read
+  s.WaitIdle();
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
 // The program's end writes the screenshot of the screen it showed.
 std::string gShotPath;
 

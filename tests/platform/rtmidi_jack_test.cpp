@@ -143,6 +143,48 @@ TEST_F(RtMidiJack, AFloodBeyondTheInputQueueIsToldOnceAndTheProgramGoesOn) {
   EXPECT_EQ(errors.find(told), errors.rfind(told)) << "told once";
 }
 
+// Every byte of a flood either comes out of the thru or is counted in the
+// one line that tells of the loss: nothing is lost where nobody counts.
+TEST_F(RtMidiJack, EveryByteOfAFloodComesOutOrIsCountedAsDropped) {
+  ProgramProcess program;
+  ASSERT_TRUE(program.Start({TAVREL_BINARY, "--headless", "--midi-ports"}));
+  ConnectToOwnPorts();
+  EXPECT_EQ(peer_.WaitReceived(4), (Bytes{0xC1, 0x65, 0xC2, 0x66})) << program.Errors();
+  peer_.ClearReceived();
+  constexpr long kLength = 100000;
+  constexpr int kPiece = 200;
+  for (long at = 0; at < kLength; at += kPiece) {
+    Bytes piece(kPiece, 0x10);
+    if (at == 0) piece.front() = 0xF0;
+    if (at + kPiece >= kLength) piece.back() = 0xF7;
+    peer_.Send(piece);
+    usleep(1000);
+  }
+  // The thru forwards about 12,500 bytes a second: what the queue held is out
+  // within a few seconds.
+  long out = 0;
+  for (int waited = 0, still = 0; waited < 300 && still < 10; ++waited) {
+    usleep(100000);
+    const long now = static_cast<long>(peer_.Received().size());
+    // A second with nothing new, once bytes came: all is out.
+    still = now == out && now > 0 ? still + 1 : 0;
+    out = now;
+  }
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitExit(), 0);
+  const std::string errors = program.Errors();
+  // The line of the flood tells what was dropped by then; a last line the
+  // whole count, when more was lost after it (a message held at the end).
+  const std::string flood = "could take it: ", inAll = "MIDI: ";
+  const size_t at = errors.find(flood);
+  ASSERT_NE(at, std::string::npos) << errors;
+  long dropped = std::atol(errors.c_str() + at + flood.size());
+  if (const size_t last = errors.find(" bytes in all never came out"); last != std::string::npos)
+    dropped = std::atol(errors.c_str() + errors.rfind(inAll, last) + inAll.size());
+  EXPECT_GT(dropped, 0);
+  EXPECT_EQ(out + dropped, kLength) << "came out " << out << ", told dropped " << dropped;
+}
+
 TEST_F(RtMidiJack, AnAuditionAndABulkDumpThroughTheRunningProgram) {
   ASSERT_TRUE(OpenMidiPorts({"", "", true}));
   ConnectToOwnPorts();

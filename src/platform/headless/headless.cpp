@@ -24,6 +24,9 @@ struct HeldLock {
   ~HeldLock() { tHoldingLock = false; }
 };
 bool gIdle = false;
+// The program has ended: it reads no more input, so what is still queued
+// (pushed while it was on its way out) never makes it busy again.
+bool gEnded = false;
 bool gWoken = false;
 bool gAbort = false;
 int gAbortStatus = 0;
@@ -92,6 +95,7 @@ void Wake() {
   {
     std::lock_guard lock(gMutex);
     gIdle = true;
+    gEnded = true;
     gIdleChanged.notify_all();
   }
   if (gExit) gExit(status);
@@ -118,7 +122,7 @@ void HeadlessDeliver(void (*push)(void* context), void* context) {
 bool HeadlessWaitUntilIdle(int timeoutMs) {
   std::unique_lock lock(gMutex);
   return gIdleChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                               [] { return gIdle && NothingPending(); });
+                               [] { return gEnded || (gIdle && NothingPending()); });
 }
 
 void HeadlessAbort(int status) {
@@ -139,6 +143,7 @@ void HeadlessRunOnProgramThread(void (*task)(void* context), void* context) {
 void ResetHeadlessHost() {
   std::lock_guard lock(gMutex);
   gIdle = false;
+  gEnded = false;
   gWoken = false;
   gAbort = false;
   gTask = nullptr;

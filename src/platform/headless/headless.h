@@ -12,7 +12,8 @@ void SetHeadlessExit(void (*exitHandler)(int status));
 // Test driver support. Input is pushed while holding the host's lock so that
 // "idle" (blocked in a wait with nothing pending) is judged consistently.
 void HeadlessDeliver(void (*push)(void* context), void* context);
-// Blocks until the program waits with nothing pending, or timeoutMs passes.
+// Blocks until the program waits with nothing pending or has ended, or
+// timeoutMs passes.
 bool HeadlessWaitUntilIdle(int timeoutMs);
 // Makes the next idle wait end the program with the given status.
 void HeadlessAbort(int status);

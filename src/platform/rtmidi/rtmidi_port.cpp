@@ -100,8 +100,12 @@ struct Link {
   std::mutex mutex;
   std::condition_variable arrived;
   std::deque<uint8_t> input;
-  long long dropped = 0;  // bytes a full queue could not take
-  bool droppedTold = false;
+  // Every byte that never came out, wherever it was lost: what a full queue
+  // could not take, what an output port refused, what a close threw away.
+  long long dropped = 0;
+  long long droppedTold = 0;    // of them, told so far
+  bool floodTold = false;       // the line about a flood, told once
+  std::atomic<int> sending{0};  // the bytes of the message being sent now
   MpuUart front = {};
   Clock::time_point wireFree;  // when the last byte written will have left
   HostWaker waker;
@@ -132,17 +136,43 @@ struct Link {
   ~Link() {
     Close();
     waker.Stop();
+    ThrowAwayWhatIsHeld();
+    TellDroppedInAll();
+  }
+  // Bytes of a message the output still held for its end (a system
+  // exclusive cut off, a channel message short of its data).
+  long long HeldForOutput() const {
+    const MidiAssembler& a = front.assembler;
+    if (a.inSysex) return a.sysexLength;
+    return a.status != 0 && a.dataCount > 0 ? a.dataCount + 1 : 0;
+  }
+  // The ports end for good: what was queued or held is thrown away.
+  void ThrowAwayWhatIsHeld() {
+    std::lock_guard lock(mutex);
+    dropped += static_cast<long long>(input.size()) + HeldForOutput();
+    input.clear();
+    ResetMpuUart(front);
+  }
+  void TellDroppedInAll() {
+    if (dropped <= droppedTold) return;
+    std::fprintf(stderr,
+                 "tavrel: MIDI: %lld bytes in all never came out (dropped by a full queue or "
+                 "an output port, or thrown away when the ports closed)\n",
+                 dropped);
+    droppedTold = dropped;
+  }
+  // Closes a port; its thread delivers nothing more after this. Closing a
+  // port of a server that is gone crashes inside JACK: the dead clients are
+  // kept, never touched again.
+  template <typename Port>
+  void LetGo(std::unique_ptr<Port>& port) {
+    static auto* const deadClients = new std::vector<RtMidi*>;
+    if (port && serverGone) deadClients->push_back(port.release());
+    port.reset();
   }
   void Close() {
-    if (serverGone) {
-      // Closing a port of a server that is gone crashes inside JACK: the
-      // dead clients are kept, never touched again.
-      static auto* const deadClients = new std::vector<RtMidi*>;
-      if (in) deadClients->push_back(in.release());
-      if (out) deadClients->push_back(out.release());
-    }
-    in.reset();  // its thread delivers nothing more after this
-    out.reset();
+    LetGo(in);
+    LetGo(out);
     if (watch && !serverGone) jack_client_close(watch);  // a dead server's client is gone
     watch = nullptr;
     serverGone = false;
@@ -204,7 +234,10 @@ RtMidi::Api ChooseApi() {
   return JackServerAnswers() ? RtMidi::UNIX_JACK : RtMidi::UNSPECIFIED;
 }
 
+// A message an output port refuses (its buffer full) comes as a warning,
+// during the send: its bytes are counted as dropped.
 void ReportError(RtMidiError::Type type, const std::string& text, void*) {
+  if (type == RtMidiError::WARNING && gLink.sending > 0) gLink.dropped += gLink.sending;
   if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
   std::fprintf(stderr, "tavrel: MIDI: %s\n", text.c_str());
 }
@@ -276,7 +309,10 @@ void Receive(double, std::vector<unsigned char>* message, void*) {
 }
 
 void SendMessage(const uint8_t* bytes, int count, void*) {
-  if (gLink.out) gLink.out->sendMessage(bytes, static_cast<size_t>(count));
+  if (!gLink.out) return;
+  gLink.sending = count;
+  gLink.out->sendMessage(bytes, static_cast<size_t>(count));
+  gLink.sending = 0;
 }
 
 Clock::time_point OutputFreeAt() {
@@ -294,8 +330,9 @@ uint8_t ReadStatus() {
 
 // Told once, on the program's thread, once the queue has emptied.
 void TellDroppedInput() {
-  if (gLink.droppedTold || gLink.dropped == 0 || !gLink.input.empty()) return;
-  gLink.droppedTold = true;
+  if (gLink.floodTold || gLink.dropped == 0 || !gLink.input.empty()) return;
+  gLink.floodTold = true;
+  gLink.droppedTold = gLink.dropped;
   std::fprintf(stderr,
                "tavrel: MIDI in came faster than the program could take it: %lld bytes "
                "dropped (at most %zu bytes wait for the program)\n",
@@ -495,6 +532,7 @@ bool OpenLink(const MidiPortChoice& choice, bool keepFront, bool quiet) {
     }
     {
       std::lock_guard lock(gLink.mutex);
+      gLink.dropped += static_cast<long long>(gLink.input.size());  // from the ports closed
       gLink.input.clear();
       if (!keepFront) ResetMpuUart(gLink.front);
       gLink.wireFree = {};
@@ -526,7 +564,35 @@ bool OpenMidiPorts(const MidiPortChoice& choice) {
   return true;
 }
 
+namespace {
+
+// One side set to none while the other stays as it was chosen: that side's
+// port is let go, and nothing else is asked of the MIDI system (its server
+// may be gone). The side kept is not opened again; if it is lost, the port
+// timer goes on looking for it.
+bool DropOneSide(const MidiPortChoice& choice) {
+  const MidiPortChoice& before = gLink.choice;
+  if (!gLink.chosen || choice.ownPorts || before.ownPorts) return false;
+  const bool dropIn = choice.inName.empty() && !before.inName.empty() &&
+                      choice.outName == before.outName && !before.outName.empty();
+  const bool dropOut = choice.outName.empty() && !before.outName.empty() &&
+                       choice.inName == before.inName && !before.inName.empty();
+  if (!dropIn && !dropOut) return false;
+  if (dropIn) gLink.LetGo(gLink.in);
+  if (dropOut) gLink.LetGo(gLink.out);
+  {
+    std::lock_guard lock(gLink.mutex);
+    if (dropIn) gLink.input.clear();
+  }
+  gLink.choice = choice;
+  (dropIn ? gLink.inPort : gLink.outPort).clear();
+  return true;
+}
+
+}  // namespace
+
 bool SwitchMidiPorts(const MidiPortChoice& choice) {
+  if (DropOneSide(choice)) return true;
   const MidiPortChoice before = gLink.choice;
   const bool wasOpen = gLink.isOpen;
   if (OpenLink(choice, true)) {
@@ -546,6 +612,7 @@ bool SwitchMidiPorts(const MidiPortChoice& choice) {
 }
 
 bool ListMidiPortNames(std::vector<std::string>& ins, std::vector<std::string>& outs) {
+  if (gLink.serverGone) return false;  // a client of a dead server is never made
   const RtMidi::Api api = gLink.isOpen ? gLink.api : ChooseApi();
   if (api == RtMidi::UNSPECIFIED) return false;
   try {
@@ -565,9 +632,11 @@ bool ListMidiPortNames(std::vector<std::string>& ins, std::vector<std::string>& 
 void CloseMidiPorts() {
   HostCancelTimer(kTimerMidiPorts);
   gLink.Close();
-  std::lock_guard lock(gLink.mutex);
-  gLink.chosen = false;
-  gLink.lost = false;
-  gLink.input.clear();
-  ResetMpuUart(gLink.front);
+  {
+    std::lock_guard lock(gLink.mutex);
+    gLink.chosen = false;
+    gLink.lost = false;
+  }
+  gLink.ThrowAwayWhatIsHeld();
+  gLink.TellDroppedInAll();
 }
