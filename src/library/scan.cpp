@@ -254,8 +254,9 @@ ScanReport ScanFolders(Catalogue& catalogue, const ScanRequest& request, ScanPro
   FlushBatch(s);
   if (progress.stop || report.failed) return report;
   bool ok = BeginCatalogueBatch(catalogue);
-  for (const auto& [path, k] : s.known) {
-    if (k.seen) continue;
+  for (const auto& entry : s.known) {
+    const std::string& path = entry.first;
+    if (entry.second.seen) continue;
     const bool under = std::any_of(walkedFolders.begin(), walkedFolders.end(),
                                    [&](const std::string& f) { return IsUnder(path, f); });
     if (!under) continue;
