@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <ctime>
 #include <unordered_map>
 
@@ -420,7 +421,8 @@ bool DropUnusedFeatures(Catalogue& c) {
 namespace {
 
 using FileAt = std::unordered_map<int64_t, uint32_t>;
-using FeaturesAt = std::unordered_map<VoiceFingerprint, int32_t>;
+// Sorted by fingerprint: a third of a map's memory for 100,000 sounds.
+using FeaturesAt = std::vector<std::pair<VoiceFingerprint, int32_t>>;
 
 bool LoadFiles(Catalogue& c, LibraryIndex& index, FileAt& fileAt) {
   sqlite3_stmt* s = Prepared(c, kSelectIndexFiles);
@@ -447,11 +449,12 @@ bool LoadFeatures(Catalogue& c, LibraryIndex& index, FeaturesAt& featuresAt, int
       ++skipped;
       continue;
     }
-    featuresAt[AsFingerprint(sqlite3_column_int64(s, 0))] =
-        static_cast<int32_t>(index.features.size());
+    featuresAt.push_back(
+        {AsFingerprint(sqlite3_column_int64(s, 0)), static_cast<int32_t>(index.features.size())});
     index.features.push_back(f);
   }
   sqlite3_reset(s);
+  std::sort(featuresAt.begin(), featuresAt.end());
   return c.lastCode == SQLITE_DONE;
 }
 
@@ -470,8 +473,10 @@ bool LoadVoices(Catalogue& c, LibraryIndex& index, const FileAt& fileAt,
       continue;
     }
     v.file = file->second;
-    const auto features = featuresAt.find(v.fingerprint);
-    v.features = features == featuresAt.end() ? kNoFeatures : features->second;
+    const auto features =
+        std::lower_bound(featuresAt.begin(), featuresAt.end(), std::pair{v.fingerprint, INT32_MIN});
+    v.features = features != featuresAt.end() && features->first == v.fingerprint ? features->second
+                                                                                  : kNoFeatures;
     index.voices.push_back(v);
   }
   sqlite3_reset(s);

@@ -102,10 +102,14 @@ int PlayedValue(const VoiceData& voice, VoiceFieldId id) {
 
 }  // namespace
 
+void ReadPlayedValues(const VoiceData& voice, uint8_t values[kVoiceFieldCount]) {
+  for (int f = 0; f < kVoiceFieldCount; ++f)
+    values[f] = static_cast<uint8_t>(PlayedValue(voice, static_cast<VoiceFieldId>(f)));
+}
+
 FieldPoint PlaceVoice(const VoiceData& voice) {
   FieldPoint p;
-  for (int f = 0; f < kVoiceFieldCount; ++f)
-    p.values[f] = static_cast<uint8_t>(PlayedValue(voice, static_cast<VoiceFieldId>(f)));
+  ReadPlayedValues(voice, p.values);
   p.sounding = SoundingFields(voice);
   return p;
 }
@@ -139,8 +143,12 @@ float FieldDistance(const FieldPoint& a, const FieldPoint& b) {
   return std::sqrt(sum);
 }
 
+char FoldChar(char cp437) {
+  return static_cast<char>(kFold.to[static_cast<uint8_t>(cp437)]);
+}
+
 std::string FoldName(std::string_view cp437) {
   std::string folded(cp437);
-  for (char& c : folded) c = static_cast<char>(kFold.to[static_cast<uint8_t>(c)]);
+  for (char& c : folded) c = FoldChar(c);
   return folded;
 }
