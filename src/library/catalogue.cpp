@@ -45,6 +45,7 @@ enum Statement : uint8_t {
   kSelectIndexFiles,
   kSelectIndexVoices,
   kSelectIndexFeatures,
+  kCountIndexRows,
   kStatementCount
 };
 
@@ -67,6 +68,7 @@ constexpr const char* kStatementTexts[kStatementCount] = {
     "SELECT id, path, kind FROM files WHERE kind != 0 ORDER BY path",
     "SELECT file, slot, name, data FROM voices",
     "SELECT fingerprint, vector FROM features WHERE engine = ?1 AND code = ?2",
+    "SELECT (SELECT count(*) FROM voices), (SELECT count(*) FROM features)",
 };
 
 int64_t AsColumn(VoiceFingerprint fingerprint) {
@@ -492,6 +494,16 @@ bool LoadLibraryIndex(Catalogue& c, LibraryIndex& index, int* skipped) {
   if (!Execute(c, "BEGIN")) return false;
   FileAt fileAt;
   FeaturesAt featuresAt;
+  // Room made once: a vector that grows by doubling leaves the memory of
+  // its smaller copies behind.
+  if (sqlite3_stmt* s = Prepared(c, kCountIndexRows)) {
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      index.voices.reserve(static_cast<size_t>(sqlite3_column_int64(s, 0)));
+      index.features.reserve(static_cast<size_t>(sqlite3_column_int64(s, 1)));
+      featuresAt.reserve(index.features.capacity());
+    }
+    sqlite3_reset(s);
+  }
   const bool ok = LoadFiles(c, index, fileAt) && LoadFeatures(c, index, featuresAt, left) &&
                   LoadVoices(c, index, fileAt, featuresAt, left);
   const int code = c.lastCode;
