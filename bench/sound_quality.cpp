@@ -345,7 +345,7 @@ void ReportBursts(FmEngine& engine, const std::vector<NamedVoice>& voices) {
   const int event = Frames(0.5) + 101;
   for (const auto& [name, note] : {std::pair{"Flute Stop", 60}, std::pair{"Sub Bass", 36}}) {
     const auto it = std::find_if(voices.begin(), voices.end(),
-                                 [&](const NamedVoice& v) { return v.name == name; });
+                                 [wanted = name](const NamedVoice& v) { return v.name == wanted; });
     if (it == voices.end()) continue;
     const std::vector<Timed> setup = {{0, MakeFmStoreVoice(0, it->voice.bytes)},
                                       {0, MakeFmStoreVoice(1, silent.bytes)},

@@ -146,6 +146,13 @@ double ProcessSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// The calling thread's own time: the sender's, on the benchmark's main thread.
+double SenderSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 double LoadAverage() {
   std::ifstream in("/proc/loadavg");
   double load = 0;
@@ -225,6 +232,7 @@ int main(int argc, char** argv) {
   const long rss0 = ResidentKiB();
   long rssMost = rss0;
   const double thread0 = ThreadSeconds(program), process0 = ProcessSeconds();
+  const double sender0 = SenderSeconds();
   const Clock::time_point start = Clock::now();
   for (long i = 0; i < steps; ++i) {
     // Sleep rather than spin: a spinning sender keeps the core that the
@@ -239,6 +247,7 @@ int main(int argc, char** argv) {
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double threadUsed = ThreadSeconds(program) - thread0;
   const double processUsed = ProcessSeconds() - process0;
+  const double senderUsed = SenderSeconds() - sender0;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last bytes in flight
   const long rss1 = ResidentKiB();
   const long expected = ExpectedOut(gRun.period, steps);
@@ -261,8 +270,13 @@ int main(int argc, char** argv) {
                 forwarded == expected && gRun.stray == 0 ? "every byte" : "LOST OR STRAY BYTES");
     std::printf("  resident memory: start %ld KiB, most %ld KiB, end %ld KiB (target flat)\n", rss0,
                 std::max(rssMost, rss1), rss1);
-    std::printf("  processor: program thread %.2f%%, whole process %.2f%% of one core\n",
-                100 * threadUsed / wall, 100 * processUsed / wall);
+    // The sender is this benchmark's own thread, standing in for the MIDI
+    // interface: its 3,125 sleeps a second are no part of the program.
+    std::printf("  processor, program thread: %.2f%% of one core\n", 100 * threadUsed / wall);
+    std::printf("  processor, the program's threads: %.2f%% of one core (target <= 5 %%)\n",
+                100 * (processUsed - senderUsed) / wall);
+    std::printf("  processor, whole process with the sender: %.2f%% of one core (sender %.2f%%)\n",
+                100 * processUsed / wall, 100 * senderUsed / wall);
   }
   const int status = forwarded == expected ? 0 : 1;
   if (window) {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/session.h"
 #include "app/settings.h"
 #include "core/voice_bank.h"
 #include "files/bank_file.h"
 #include "files/file_selector.h"
 #include "platform/example_banks.h"
 #include "platform/file_services.h"
+#include "platform/state_files.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ bool OptionsFileExists() {
 }  // namespace
 
 bool OpenExampleBanksOnFirstStart() {
-  const std::string session = SessionFilePath();
-  if (session.empty()) return false;
-  const DiskPath stateDirectory = ParentOfDiskPath(DiskPath{session});
+  const std::string state = StateDirectory(XdgBase::State);
+  if (state.empty()) return false;
+  const DiskPath stateDirectory{state};
   if (CanEnterDirectory(stateDirectory) || OptionsFileExists()) return false;
   bool opened = false;
   const DiskPath examples = ExampleDirectory();

@@ -287,6 +287,7 @@ void MainLoop() {
     // Whatever the command, a change to the banks is one step to undo.
     const LibraryView before = CurrentLibraryView();
     Dispatch(code, quitRequested);
+    SaveSessionIfChanged();  // the wait for the release shows the change
     WaitRelease();
     RecordLibraryStep(before);
     DrawBankHeaders();

@@ -427,6 +427,24 @@ TEST(SessionFile, IsWrittenBeforeACommandsNoticeWaits) {
   PressOk(s);
 }
 
+// The change shows while the button is still down: a kill before it is let
+// go keeps what the screen shows.
+TEST(SessionFile, IsWrittenBeforeTheButtonIsLetGo) {
+  Session s;
+  ShowBanks(s, {{"Piano"}});
+  Select(s, 1, 1);
+  s.MoveTo(kCopyX, kButtonY);
+  s.Press(kCopyX, kButtonY);
+  s.WaitIdle();
+  ASSERT_EQ(RowsShown(1), (std::vector<std::string>{"Piano", "Piano"}));
+  SessionRecord record{};
+  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  EXPECT_EQ(record.banks.banks[0].count, 2);
+  EXPECT_TRUE(record.changed[0]);
+  s.Release(kCopyX, kButtonY);
+  s.WaitIdle();
+}
+
 // ---- Where it is written -----------------------------------------------------
 
 TEST(SessionFile, ALinkInItsPlaceIsReplacedAndWhatItNamesIsLeftAlone) {

@@ -6,12 +6,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "driver/byte_strings.h"
 #include "e2e/user.h"
 #include "explore/evolve.h"
+#include "library/library.h"
+#include "library/scan.h"
 #include "platform/rtmidi_jack.h"
 
 namespace {
@@ -233,3 +236,46 @@ TEST_F(Jack, AnInterfaceThatGoesAwayMidRunLosesNothing) {
 }
 
 }  // namespace
+
+// The Library screen in the window: Library > Find..., a name typed, a click
+// on a result heard at the port, TAKE appending it to the current bank, Esc
+// back to the main screen, and UNDO taking it out again.
+TEST_F(Jack, LibraryFindAuditionTakeAndUndo) {
+  WriteBytes("START.480", BankFileBytes({{"Alpha", PatternVoice(1)}}));
+  std::filesystem::create_directories(PathOf("voices"));
+  WriteBytes("voices/PADS.480",
+             BankFileBytes({{"Zq Warm", PatternVoice(7)}, {"Other", PatternVoice(8)}}));
+  {
+    // The program's own library, scanned before it starts.
+    Library library;
+    ASSERT_TRUE(OpenLibrary({WorkDir() + "/.local/share/tavrel/library.sqlite"}, library));
+    ScanRequest request;
+    request.folders = {{PathOf("voices")}};
+    request.features = false;
+    ScanProgress progress;
+    ASSERT_FALSE(ScanFolders(*library.catalogue, request, progress).failed);
+  }
+  ASSERT_NO_FATAL_FAILURE(LaunchOnJack());
+  OpenBank("START.480");
+  Press(330, 10);
+  WaitForText(314, 28, "Find...");
+  MoveTo(340, 33);
+  WaitForColour(308, 33, 15);
+  Release(340, 33);
+  WaitForText(10, 8, "Library: Find");
+  Click(300, 38);
+  Type("zq");
+  Key("Return");
+  WaitForText(16, 62, "Zq Warm");
+  peer_.ClearReceived();
+  Click(100, 64);
+  const Bytes audition = VoiceMessage(PatternVoice(7), 0) + Bytes{0xC0, 0x64};
+  EXPECT_EQ(Hex(peer_.WaitReceived(audition.size())), Hex(audition)) << "a click on the result";
+  Click(68, 452);
+  WaitForText(16, 409, "Zq Warm taken into bank 1");
+  Key("Escape");
+  WaitForText(RowX(1), RowY(2), "Zq Warm");
+  Click(478, 336);  // UNDO
+  Park();
+  WaitForText(RowX(1), RowY(2), "       ");
+}

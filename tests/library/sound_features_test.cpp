@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/voice_fields.h"
+#include "instrument/fm_engine.h"
 
 namespace {
 
@@ -88,3 +89,22 @@ TEST(SoundFeatures, BandsFollowTheRenderedLevel) {
 }
 
 }  // namespace
+
+// What the library stored was measured from the engine's renderings: a
+// change to them must raise kFmEngineVersion (and kSoundFeaturesVersion
+// for a change to the measurement), so that a scan measures again. This
+// checksum of one voice's features goes with the two versions; when it
+// fails, raise the version that changed and write the new checksum here.
+TEST(SoundFeatures, TheVersionsNameTheRendering) {
+  const SoundFeatures f = Measure(With(BaseVoice(), kFeedback, 5));
+  uint64_t hash = 14695981039346656037ull;
+  for (uint8_t b : f.bytes) hash = (hash ^ b) * 1099511628211ull;
+  struct Known {
+    int engine, features;
+    uint64_t hash;
+  };
+  constexpr Known kKnown = {2, 1, 7897646318141478835ull};
+  EXPECT_EQ(kFmEngineVersion, kKnown.engine);
+  EXPECT_EQ(kSoundFeaturesVersion, kKnown.features);
+  EXPECT_EQ(hash, kKnown.hash) << "the renderings or the measurement changed: raise the version";
+}

@@ -84,12 +84,15 @@ bool JackServer::Installed() {
 }
 
 bool JackServer::Restart() {
-  if (pid_ >= 0) {
-    kill(pid_, SIGKILL);
-    WaitFor(pid_, 5000);
-    pid_ = -1;
-  }
+  Kill();
   return RunServer();
+}
+
+void JackServer::Kill() {
+  if (pid_ < 0) return;
+  kill(pid_, SIGKILL);
+  WaitFor(pid_, 5000);
+  pid_ = -1;
 }
 
 bool JackServer::Start() {

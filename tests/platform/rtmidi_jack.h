@@ -24,6 +24,7 @@ class JackServer {
   bool Start();  // false when it does not answer within seconds
   // Kills the server (as a crash would) and starts it again by the same name.
   bool Restart();
+  void Kill();  // as a crash would, for good
   ~JackServer();
 
  private:

@@ -165,6 +165,48 @@ TEST_F(PortsThroughJack, AServerThatComesBackGetsTheProgramsPortsAgain) {
   EXPECT_TRUE(heard) << "the program's out port came back and was connected by name";
 }
 
+// With the server gone, None and the built-in instrument are still there to
+// fall back on, each column on its own: a pick in one column leaves the
+// other column's port as it was, and neither needs the server.
+TEST_F(PortsThroughJack, WithTheServerGoneEachColumnFallsBackOnItsOwn) {
+  ASSERT_TRUE(OpenMidiPorts({first_->OutName(), first_->InName(), false}));
+  session_ = std::make_unique<Session>(&kRtMidiPort);
+  const std::string in = first_->OutName(), out = first_->InName();
+  session_->Run([in, out] {
+    SetMidiPortService(&kRealMidiPorts);
+    NoteMidiPortsInUse(in, out);
+  });
+  ASSERT_TRUE(first_->WaitConnected());
+  ShowBanks(*session_, {{"Piano", "Organ"}});
+  first_.reset();
+  server_.Kill();
+  usleep(300000);  // the program hears that the server went away
+
+  constexpr int kInX = 80, kOutX = 340;
+  const struct {
+    int x;
+    const char* picked;
+    const char* inUse;
+    const char* outUse;
+  } steps[] = {
+      {kOutX, kBuiltInOutput, nullptr, kBuiltInOutput},
+      {kInX, "None", "", kBuiltInOutput},
+  };
+  for (const auto& step : steps) {
+    ChooseMenuRow(*session_, MenuTitle::Midi, 1);
+    session_->Click(step.x, 108 + 4);  // the column's first row
+    session_->Key(27);
+    session_->Park();
+    EXPECT_FALSE(MessageStarts("Cannot open")) << step.picked;
+    EXPECT_EQ(MidiInInUse(), step.inUse ? step.inUse : in) << step.picked;
+    EXPECT_EQ(MidiOutInUse(), step.outUse) << step.picked;
+  }
+  ClearVirtualInstrumentLog();
+  ClickVoice(2);
+  EXPECT_EQ(Hex(VirtualInstrumentReceived()), Hex(Audition(2))) << "the instrument plays";
+  EXPECT_FALSE(session_->Ended());
+}
+
 // A real MIDI in playing the built-in instrument: the thru's bytes reach it.
 TEST_F(PortsThroughJack, AKeyboardOnARealPortPlaysTheBuiltInInstrument) {
   ASSERT_NO_FATAL_FAILURE(StartOn(*first_));

@@ -166,7 +166,8 @@ TEST_F(RtMidiJack, EveryByteOfAFloodComesOutOrIsCountedAsDropped) {
   for (int waited = 0, still = 0; waited < 300 && still < 10; ++waited) {
     usleep(100000);
     const long now = static_cast<long>(peer_.Received().size());
-    still = now == out ? still + 1 : 0;  // a second with nothing new: all is out
+    // A second with nothing new, once bytes came: all is out.
+    still = now == out && now > 0 ? still + 1 : 0;
     out = now;
   }
   program.Signal(SIGTERM);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/session.h"
+#include "platform/host.h"
 #include "platform/mouse_driver.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
@@ -219,6 +220,9 @@ TEST(WaitReleaseSession, WaitsUntilNoButtonIsDownAndDrawsNothing) {
   uint32_t generation = 0;
   Session s([&generation] {
     RegisterSampleZones();
+    // Called once a press has come, as by a drag; started sooner, the wait
+    // would find no button down and end before the test pressed one.
+    while (!MouseInputPending()) HostIdleWait();
     generation = SurfaceGeneration();
     WaitRelease();
     generation = SurfaceGeneration() - generation;

@@ -161,16 +161,18 @@ struct Link {
                  dropped);
     droppedTold = dropped;
   }
+  // Closes a port; its thread delivers nothing more after this. Closing a
+  // port of a server that is gone crashes inside JACK: the dead clients are
+  // kept, never touched again.
+  template <typename Port>
+  void LetGo(std::unique_ptr<Port>& port) {
+    static auto* const deadClients = new std::vector<RtMidi*>;
+    if (port && serverGone) deadClients->push_back(port.release());
+    port.reset();
+  }
   void Close() {
-    if (serverGone) {
-      // Closing a port of a server that is gone crashes inside JACK: the
-      // dead clients are kept, never touched again.
-      static auto* const deadClients = new std::vector<RtMidi*>;
-      if (in) deadClients->push_back(in.release());
-      if (out) deadClients->push_back(out.release());
-    }
-    in.reset();  // its thread delivers nothing more after this
-    out.reset();
+    LetGo(in);
+    LetGo(out);
     if (watch && !serverGone) jack_client_close(watch);  // a dead server's client is gone
     watch = nullptr;
     serverGone = false;
@@ -562,7 +564,35 @@ bool OpenMidiPorts(const MidiPortChoice& choice) {
   return true;
 }
 
+namespace {
+
+// One side set to none while the other stays as it was chosen: that side's
+// port is let go, and nothing else is asked of the MIDI system (its server
+// may be gone). The side kept is not opened again; if it is lost, the port
+// timer goes on looking for it.
+bool DropOneSide(const MidiPortChoice& choice) {
+  const MidiPortChoice& before = gLink.choice;
+  if (!gLink.chosen || choice.ownPorts || before.ownPorts) return false;
+  const bool dropIn = choice.inName.empty() && !before.inName.empty() &&
+                      choice.outName == before.outName && !before.outName.empty();
+  const bool dropOut = choice.outName.empty() && !before.outName.empty() &&
+                       choice.inName == before.inName && !before.inName.empty();
+  if (!dropIn && !dropOut) return false;
+  if (dropIn) gLink.LetGo(gLink.in);
+  if (dropOut) gLink.LetGo(gLink.out);
+  {
+    std::lock_guard lock(gLink.mutex);
+    if (dropIn) gLink.input.clear();
+  }
+  gLink.choice = choice;
+  (dropIn ? gLink.inPort : gLink.outPort).clear();
+  return true;
+}
+
+}  // namespace
+
 bool SwitchMidiPorts(const MidiPortChoice& choice) {
+  if (DropOneSide(choice)) return true;
   const MidiPortChoice before = gLink.choice;
   const bool wasOpen = gLink.isOpen;
   if (OpenLink(choice, true)) {
@@ -582,6 +612,7 @@ bool SwitchMidiPorts(const MidiPortChoice& choice) {
 }
 
 bool ListMidiPortNames(std::vector<std::string>& ins, std::vector<std::string>& outs) {
+  if (gLink.serverGone) return false;  // a client of a dead server is never made
   const RtMidi::Api api = gLink.isOpen ? gLink.api : ChooseApi();
   if (api == RtMidi::UNSPECIFIED) return false;
   try {

@@ -41,7 +41,19 @@ void SDLCALL FillBuffer(void*, Uint8* stream, int bytes) {
             bytes / static_cast<int>(sizeof(float) * kAudioChannels));
 }
 
+// SDL keeps state of its own for each thread that calls it (its error text)
+// and frees it only for the threads it made itself; the audio seam opens and
+// closes the device on a thread of its own, which frees it as it ends.
+struct SdlThreadState {
+  ~SdlThreadState() { SDL_TLSCleanup(); }
+};
+void FreeSdlStateAtThreadEnd() {
+  static thread_local SdlThreadState state;
+  (void)state;
+}
+
 bool Open(char* reason, int reasonSize) {
+  FreeSdlStateAtThreadEnd();
   if (!gSdlAudio.systemReady) {
     // Our own handlers deal with SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -75,6 +87,7 @@ bool Open(char* reason, int reasonSize) {
 
 void Close() {
   if (gSdlAudio.device == 0) return;
+  FreeSdlStateAtThreadEnd();
   SDL_CloseAudioDevice(gSdlAudio.device);
   gSdlAudio.device = 0;
   gSdlAudio.frames = 0;
