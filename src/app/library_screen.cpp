@@ -108,6 +108,14 @@ struct ScanJob {
   ScanReport report;
   std::atomic<bool> done{false};
   bool running = false;
+  // The program may end while a scan runs (a close, a quit): the scan
+  // stops after its batch, and the process does not end on a thread still
+  // running.
+  ~ScanJob() {
+    if (!worker.joinable()) return;
+    progress.stop = true;
+    worker.join();
+  }
 };
 
 struct ScreenState {

@@ -92,20 +92,47 @@ namespace {
 // A LEVEL stored above 99 plays as 127 silent, 100 to 126 full.
 constexpr int kStoredSilent = 127;
 
-int PlayedValue(const VoiceData& voice, VoiceFieldId id) {
-  const int value = ReadVoiceField(voice, id);
-  const VoiceField& field = kVoiceFields[id];
-  if (field.group == FieldGroup::Levels && field.op != FieldOperator::Global && value > field.max)
-    return value == kStoredSilent ? field.max : field.min;
-  return ClampVoiceField(id, value);
+// The field table as the distance reads it for every voice of the library:
+// where each field's bits are, and what a value beyond its range plays as.
+struct FieldRead {
+  uint8_t byteIndex, shift, mask, min, max;
+  bool level;
+};
+struct FieldReads {
+  FieldRead at[kVoiceFieldCount];
+};
+
+FieldReads MakeFieldReads() {
+  FieldReads r{};
+  for (int f = 0; f < kVoiceFieldCount; ++f) {
+    const VoiceField& field = kVoiceFields[f];
+    r.at[f] = {static_cast<uint8_t>(field.byte - 1),
+               field.shift,
+               static_cast<uint8_t>((1 << field.width) - 1),
+               field.min,
+               field.max,
+               field.group == FieldGroup::Levels && field.op != FieldOperator::Global};
+  }
+  return r;
 }
+const FieldReads kReads = MakeFieldReads();
 
 }  // namespace
 
+void ReadPlayedValues(const VoiceData& voice, uint8_t values[kVoiceFieldCount]) {
+  for (int f = 0; f < kVoiceFieldCount; ++f) {
+    const FieldRead& r = kReads.at[f];
+    const int value = (voice.bytes[r.byteIndex] >> r.shift) & r.mask;
+    if (value <= r.max)
+      values[f] = static_cast<uint8_t>(value < r.min ? r.min : value);
+    else
+      values[f] = r.level ? (value == kStoredSilent ? r.max : r.min) : r.max;
+  }
+}
+
 FieldPoint PlaceVoice(const VoiceData& voice) {
   FieldPoint p;
-  for (int f = 0; f < kVoiceFieldCount; ++f)
-    p.values[f] = static_cast<uint8_t>(PlayedValue(voice, static_cast<VoiceFieldId>(f)));
+  ReadPlayedValues(voice, p.values);
   p.sounding = SoundingFields(voice);
   return p;
 }
@@ -139,8 +166,12 @@ float FieldDistance(const FieldPoint& a, const FieldPoint& b) {
   return std::sqrt(sum);
 }
 
+char FoldChar(char cp437) {
+  return static_cast<char>(kFold.to[static_cast<uint8_t>(cp437)]);
+}
+
 std::string FoldName(std::string_view cp437) {
   std::string folded(cp437);
-  for (char& c : folded) c = static_cast<char>(kFold.to[static_cast<uint8_t>(c)]);
+  for (char& c : folded) c = FoldChar(c);
   return folded;
 }
