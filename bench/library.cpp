@@ -6,6 +6,10 @@
 // the validation of the sound features: 500 voices mutated by one step of a
 // field that sounds, and where --like ranks their parents.
 //   bench_library [bank files, default 10000] [SysEx files, default 10000]
+//   bench_library --like-only [bank files] [SysEx files]: the same corpus's
+//     voices made in memory, measured on all cores and validated, without
+//     files or catalogue (to try a change to the features quickly);
+//     TAVREL_BENCH_BY_FIELD=1 adds the ranks by the field stepped
 #include "library/library.h"
 
 #include <unistd.h>
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +125,20 @@ int MakeCorpus(const fs::path& root, int banks, int sysex) {
   return voices;
 }
 
+// The voices MakeCorpus writes, in the same order, without the files.
+std::vector<VoiceData> MakeCorpusVoices(int banks, int sysex) {
+  Corpus c;
+  c.bases = BaseVoices();
+  std::vector<VoiceData> voices;
+  for (int i = 0; i < banks + sysex; ++i) {
+    for (int s = 0; s < (i < banks ? kSlotCount : 1); ++s) {
+      if (i < banks) c.random(), c.random();  // the name's word and number
+      voices.push_back(NextVoice(c));
+    }
+  }
+  return voices;
+}
+
 double ScanMs(Catalogue& catalogue, const fs::path& root, bool features, ScanReport* report) {
   ScanRequest request;
   request.folders = {{root.string()}};
@@ -183,9 +202,105 @@ double Percent(int part, int whole) {
   return whole ? 100.0 * part / whole : 0;
 }
 
+// The validation: mutants of voices that have features, ranked by --like.
+// A parent's rank counts the sounds strictly nearer (a tie shares it).
+void Validate(const LibraryIndex& index) {
+  std::mt19937 random(500);
+  FeatureRenderer* renderer = MakeFeatureRenderer();
+  Validation all, slight;
+  Validation byField[kVoiceFieldCount];
+  int renamedZero = 0;
+  while (all.tried < kMutants) {
+    const LibraryVoice& parent = index.voices[random() % index.voices.size()];
+    VoiceData mutant;
+    VoiceFieldId field;
+    if (parent.features == kNoFeatures || !Mutate(random, parent.data, mutant, field)) continue;
+    SoundFeatures f;
+    MeasureVoice(*renderer, mutant, f);
+    const float toParent =
+        FeatureDistance(f.bytes, index.features[static_cast<size_t>(parent.features)].bytes);
+    int nearer = 0;
+    for (const SoundFeatures& other : index.features)
+      nearer += FeatureDistance(f.bytes, other.bytes) < toParent;
+    Count(all, nearer);
+    if (IsSlightStep(field)) Count(slight, nearer);
+    Count(byField[field], nearer);
+    // The parent itself, renamed: at 0 by fields and by sound.
+    SoundFeatures same;
+    MeasureVoice(*renderer, parent.data, same);
+    const auto near = FindNearVoices(index, parent.data, 1, kNoVoice);
+    const auto like = FindLikeVoices(index, same, 1, kNoVoice);
+    renamedZero += !near.empty() && near[0].distance == 0 && !like.empty() && like[0].distance == 0;
+  }
+  FreeFeatureRenderer(renderer);
+  std::printf("sound similarity (%d mutants, one step of one field that sounds, renamed):\n",
+              kMutants);
+  std::printf("  parent ranked first: %.1f %% (target >= 90 %%)\n", Percent(all.first, all.tried));
+  std::printf("  parent in the first five: %.1f %% (target >= 99 %%)\n",
+              Percent(all.topFive, all.tried));
+  std::printf("  slight steps (%d: a scale field, not FREQ), parent first: %.1f %%\n", slight.tried,
+              Percent(slight.first, slight.tried));
+  std::printf("  slight steps, parent in the first five: %.1f %%\n",
+              Percent(slight.topFive, slight.tried));
+  if (std::getenv("TAVREL_BENCH_BY_FIELD"))
+    for (int k = 0; k < kVoiceFieldCount; ++k)
+      if (byField[k].tried)
+        std::printf("  field %d (%d): first %d, first five %d\n", k, byField[k].tried,
+                    byField[k].first, byField[k].topFive);
+  std::printf("  renamed voice at distance 0 by --near and --like: %.1f %% (target 100 %%)\n",
+              Percent(renamedZero, all.tried));
+}
+
+// The corpus's voices in an index of their own, each distinct voice
+// measured on all cores.
+int ValidateInMemory(int banks, int sysex) {
+  const auto start = Clock::now();
+  LibraryIndex index;
+  index.files.push_back({});
+  std::vector<VoiceData> distinct;
+  {
+    std::vector<std::pair<VoiceFingerprint, int32_t>> seen;
+    for (const VoiceData& v : MakeCorpusVoices(banks, sysex)) {
+      LibraryVoice row{};
+      row.data = v;
+      row.sounding = SoundingFields(v);
+      const VoiceFingerprint fp = FingerprintVoice(v);
+      row.fingerprint = fp;
+      auto at = std::lower_bound(seen.begin(), seen.end(), std::make_pair(fp, int32_t{-1}));
+      if (at == seen.end() || at->first != fp) {
+        at = seen.insert(at, {fp, static_cast<int32_t>(distinct.size())});
+        distinct.push_back(v);
+      }
+      row.features = at->second;
+      index.voices.push_back(row);
+    }
+  }
+  index.features.resize(distinct.size());
+  std::vector<std::thread> workers;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  for (unsigned w = 0; w < cores; ++w)
+    workers.emplace_back([&, w] {
+      FeatureRenderer* r = MakeFeatureRenderer();
+      for (size_t i = w; i < distinct.size(); i += cores)
+        MeasureVoice(*r, distinct[i], index.features[i]);
+      FreeFeatureRenderer(r);
+    });
+  for (std::thread& t : workers) t.join();
+  std::printf("%zu voices, %zu sounds measured on %u cores in %.0f ms\n", index.voices.size(),
+              distinct.size(), cores, MsSince(start));
+  std::printf("  --like: %.1f ms\n", MedianMs([&] {
+                (void)FindLikeVoices(index, index.features[0], 20, kNoVoice).size();
+              }));
+  Validate(index);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--like-only")
+    return ValidateInMemory(argc > 2 ? std::atoi(argv[2]) : 10000,
+                            argc > 3 ? std::atoi(argv[3]) : 10000);
   const int banks = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int sysex = argc > 2 ? std::atoi(argv[2]) : 10000;
   char pattern[] = "/tmp/tavrel-library-bench-XXXXXX";
@@ -242,45 +357,7 @@ int main(int argc, char** argv) {
   std::printf("  --like: %.1f ms (target <= 50 ms)\n",
               MedianMs([&] { found = FindLikeVoices(index, probeFeatures, 20, kNoVoice).size(); }));
 
-  // The validation: mutants of voices that have features, ranked by --like.
-  // A parent's rank counts the voices strictly nearer (a tie shares it).
-  std::mt19937 random(500);
-  FeatureRenderer* renderer = MakeFeatureRenderer();
-  Validation all, slight;
-  int renamedZero = 0;
-  while (all.tried < kMutants) {
-    const LibraryVoice& parent = index.voices[random() % index.voices.size()];
-    VoiceData mutant;
-    VoiceFieldId field;
-    if (parent.features == kNoFeatures || !Mutate(random, parent.data, mutant, field)) continue;
-    SoundFeatures f;
-    MeasureVoice(*renderer, mutant, f);
-    const float toParent =
-        FeatureDistance(f.bytes, index.features[static_cast<size_t>(parent.features)].bytes);
-    int nearer = 0;
-    for (const SoundFeatures& other : index.features)
-      nearer += FeatureDistance(f.bytes, other.bytes) < toParent;
-    Count(all, nearer);
-    if (IsSlightStep(field)) Count(slight, nearer);
-    // The parent itself, renamed: at 0 by fields and by sound.
-    SoundFeatures same;
-    MeasureVoice(*renderer, parent.data, same);
-    const auto near = FindNearVoices(index, parent.data, 1, kNoVoice);
-    const auto like = FindLikeVoices(index, same, 1, kNoVoice);
-    renamedZero += !near.empty() && near[0].distance == 0 && !like.empty() && like[0].distance == 0;
-  }
-  FreeFeatureRenderer(renderer);
-  std::printf("sound similarity (%d mutants, one step of one field that sounds, renamed):\n",
-              kMutants);
-  std::printf("  parent ranked first: %.1f %% (target >= 90 %%)\n", Percent(all.first, all.tried));
-  std::printf("  parent in the first five: %.1f %% (target >= 99 %%)\n",
-              Percent(all.topFive, all.tried));
-  std::printf("  slight steps (%d: a scale field, not FREQ), parent first: %.1f %%\n", slight.tried,
-              Percent(slight.first, slight.tried));
-  std::printf("  slight steps, parent in the first five: %.1f %%\n",
-              Percent(slight.topFive, slight.tried));
-  std::printf("  renamed voice at distance 0 by --near and --like: %.1f %% (target 100 %%)\n",
-              Percent(renamedZero, all.tried));
+  Validate(index);
   (void)found;
   // bench/run measures the program's memory with this catalogue open.
   if (const char* keep = std::getenv("TAVREL_BENCH_KEEP_LIBRARY")) {

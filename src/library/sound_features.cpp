@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -10,13 +11,17 @@
 namespace {
 
 constexpr int kSampleRate = 16000;
-constexpr int kNotes[kFeatureNotes] = {36, 84};  // below and above the key-scaling pivot
+// Two octaves apart, around the key-scaling pivot: a ratio's step and the
+// key scaling move them differently.
+constexpr int kNotes[kFeatureNotes] = {36, 60, 84};
 constexpr double kHoldSeconds = 0.30;
 constexpr double kRenderSeconds = 0.50;
 constexpr int kRenderFrames = static_cast<int>(kRenderSeconds * kSampleRate);
 constexpr int kHoldFrames = static_cast<int>(kHoldSeconds * kSampleRate);
-// The frames: onset, early decay, the rest of the hold, the release.
-constexpr double kFrameStarts[kFeatureFrames + 1] = {0, 0.02, 0.08, kHoldSeconds, kRenderSeconds};
+// The frames: the onset in two, the early decay, the hold in two, the
+// release.
+constexpr double kFrameStarts[kFeatureFrames + 1] = {0,    0.01,         0.03,          0.08,
+                                                     0.16, kHoldSeconds, kRenderSeconds};
 // Half-octave bands from 44 Hz up, each two second-order band-pass filters
 // in a row (the lowest band also takes what lies below it).
 constexpr double kLowestCenter = 44;
@@ -26,6 +31,7 @@ constexpr double kFloorDb = -80;
 // ear does not hear them under it, and a little change moves them a lot.
 constexpr double kMaskedBelowDb = 60;
 constexpr double kStepsPerDb = 2;
+constexpr double kShapeStepsPerDb = 4;              // the bands below the frame's loudest
 constexpr int kEnvelopeWindow = kSampleRate / 400;  // 2.5 ms of RMS
 constexpr double kAttackWithinDb = 3;
 constexpr double kAttackStepsPerOctave = 24;  // log2 of milliseconds
@@ -115,9 +121,10 @@ void MeasureBands(FeatureRenderer& r, uint8_t* out) {
   for (int f = 0; f < kFeatureFrames; ++f) {
     const double loudest = *std::max_element(db[f], db[f] + kFeatureBands);
     for (int b = 0; b < kFeatureBands; ++b) {
-      const double heard = std::max(db[f][b], loudest - kMaskedBelowDb);
-      out[f * kFeatureBands + b] = ToByte((heard - kFloorDb) * kStepsPerDb);
+      const double below = std::min(loudest - db[f][b], kMaskedBelowDb);
+      out[f * kFeatureBands + b] = ToByte(below * kShapeStepsPerDb);
     }
+    out[kFeatureFrames * kFeatureBands + f] = ToByte((loudest - kFloorDb) * kStepsPerDb);
   }
 }
 
@@ -161,15 +168,12 @@ void MeasureVoice(FeatureRenderer& renderer, const VoiceData& voice, SoundFeatur
     uint8_t* out = features.bytes + n * kFeaturesPerNote;
     RenderNote(renderer, voice, kNotes[n]);
     MeasureBands(renderer, out);
-    MeasureEnvelope(renderer, out + kFeatureFrames * kFeatureBands);
+    MeasureEnvelope(renderer, out + kFeatureFrames * (kFeatureBands + 1));
   }
 }
 
 float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]) {
   int sum = 0;
-  for (int i = 0; i < kFeatureBytes; ++i) {
-    const int d = a[i] - b[i];
-    sum += d * d;
-  }
-  return static_cast<float>(std::sqrt(static_cast<double>(sum)) / kStepsPerDb);
+  for (int i = 0; i < kFeatureBytes; ++i) sum += std::abs(a[i] - b[i]);
+  return static_cast<float>(sum);
 }

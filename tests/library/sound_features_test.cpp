@@ -74,18 +74,31 @@ TEST(SoundFeatures, DistanceOverPairs) {
   }
 }
 
+// Where a note's bytes lie: per frame the bands' depths below the frame's
+// loudest band, then the frames' loudest levels, then the envelope.
+int BandByte(int note, int frame, int band) {
+  return note * kFeaturesPerNote + frame * kFeatureBands + band;
+}
+int LoudestByte(int note, int frame) {
+  return note * kFeaturesPerNote + kFeatureFrames * kFeatureBands + frame;
+}
+
 // The rendering's loudness is where the bands read it: a carrier alone
 // (modulator silent) at the same pitch puts its energy in the band of its
-// frequency, and 12 LEVEL steps softer lowers every sounding band alike.
+// frequency, and 12 LEVEL steps softer lowers the frame's loudest level and
+// leaves the bands' shape as it was.
 TEST(SoundFeatures, BandsFollowTheRenderedLevel) {
   const VoiceData loud = With(BaseVoice(), kModLevel, 99);
   const VoiceData soft = With(loud, kCarLevel, 12);
   const SoundFeatures a = Measure(loud), b = Measure(soft);
-  // Note 36 is 65 Hz: the half-octave band at 62 Hz, held (frame 2), 12
+  // Note 36 is 65 Hz: the half-octave band at 62 Hz, held (frame 4), 12
   // steps of 0.75 dB softer, within a step of the 0.5 dB bytes.
-  const int held = 2 * kFeatureBands + 1;
-  EXPECT_NEAR(a.bytes[held] - b.bytes[held], 18, 1);
-  EXPECT_GT(a.bytes[held], a.bytes[2 * kFeatureBands + 8] + 40);  // 4 octaves above: 20 dB less
+  constexpr int kHeld = 4, kBand = 1;
+  EXPECT_EQ(a.bytes[BandByte(0, kHeld, kBand)], 0);  // the loudest band
+  EXPECT_EQ(b.bytes[BandByte(0, kHeld, kBand)], 0);
+  EXPECT_NEAR(a.bytes[LoudestByte(0, kHeld)] - b.bytes[LoudestByte(0, kHeld)], 18, 1);
+  // 4 octaves above: 20 dB less at least, in 0.25 dB bytes.
+  EXPECT_GT(a.bytes[BandByte(0, kHeld, kBand + 8)], 80);
 }
 
 }  // namespace
@@ -103,7 +116,7 @@ TEST(SoundFeatures, TheVersionsNameTheRendering) {
     int engine, features;
     uint64_t hash;
   };
-  constexpr Known kKnown = {2, 1, 7897646318141478835ull};
+  constexpr Known kKnown = {2, 2, 5473290771335699093ull};
   EXPECT_EQ(kFmEngineVersion, kKnown.engine);
   EXPECT_EQ(kSoundFeaturesVersion, kKnown.features);
   EXPECT_EQ(hash, kKnown.hash) << "the renderings or the measurement changed: raise the version";
