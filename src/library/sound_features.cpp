@@ -18,14 +18,12 @@ constexpr double kHoldSeconds = 0.30;
 constexpr double kRenderSeconds = 0.50;
 constexpr int kRenderFrames = static_cast<int>(kRenderSeconds * kSampleRate);
 constexpr int kHoldFrames = static_cast<int>(kHoldSeconds * kSampleRate);
-// The frames: the onset in two, the early decay, the hold in two, the
-// release.
-constexpr double kFrameStarts[kFeatureFrames + 1] = {0,    0.01,         0.03,          0.08,
-                                                     0.16, kHoldSeconds, kRenderSeconds};
-// Half-octave bands from 44 Hz up, each two second-order band-pass filters
+// The frames: onset, early decay, the rest of the hold, the release.
+constexpr double kFrameStarts[kFeatureFrames + 1] = {0, 0.02, 0.08, kHoldSeconds, kRenderSeconds};
+// Octave bands from 44 Hz up, each two second-order band-pass filters
 // in a row (the lowest band also takes what lies below it).
 constexpr double kLowestCenter = 44;
-constexpr double kBandsPerOctave = 2;
+constexpr double kBandsPerOctave = 1;
 constexpr double kFloorDb = -80;
 // Bands this far below the frame's loudest one are as good as silent: the
 // ear does not hear them under it, and a little change moves them a lot.
