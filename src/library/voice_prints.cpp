@@ -27,14 +27,12 @@ struct FoldTable {
   uint8_t to[256];
 };
 
-const FoldTable& FoldTableOnce() {
-  static const FoldTable table = [] {
-    FoldTable t{};
-    for (int c = 0; c < 256; ++c) t.to[c] = LowerCp437(static_cast<uint8_t>(c));
-    return t;
-  }();
-  return table;
+FoldTable MakeFoldTable() {
+  FoldTable t{};
+  for (int c = 0; c < 256; ++c) t.to[c] = LowerCp437(static_cast<uint8_t>(c));
+  return t;
 }
+const FoldTable kFold = MakeFoldTable();
 
 }  // namespace
 
@@ -151,7 +149,7 @@ float FieldDistance(const FieldPoint& a, const FieldPoint& b) {
 }
 
 char FoldChar(char cp437) {
-  return static_cast<char>(FoldTableOnce().to[static_cast<uint8_t>(cp437)]);
+  return static_cast<char>(kFold.to[static_cast<uint8_t>(cp437)]);
 }
 
 std::string FoldName(std::string_view cp437) {
