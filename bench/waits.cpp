@@ -13,11 +13,9 @@
 //   on its own JACK ports (starts jackd with the dummy driver if no server
 //   answers), measuring the bulk-dump wait that nothing is sent to.
 #include <dirent.h>
-#include <fcntl.h>
 #include <jack/jack.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -35,6 +33,7 @@
 
 #include "app/main_loop.h"
 #include "instrument/virtual_instrument.h"
+#include "jack_server.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -42,8 +41,6 @@
 #include "platform/rtmidi/rtmidi_port.h"
 #include "platform/sdl/sdl_host.h"
 #include "program_thread.h"
-
-extern char** environ;
 
 namespace {
 
@@ -175,30 +172,6 @@ void OpenBulkDumpWait() {
   Click(317, 268);  // "Synth"
 }
 
-bool ServerAnswers() {
-  jack_status_t status;
-  jack_client_t* probe = jack_client_open("waits probe", JackNoStartServer, &status);
-  if (probe) jack_client_close(probe);
-  return probe != nullptr;
-}
-
-pid_t StartJackServer() {
-  const std::string name = "tavrel-bench-waits";
-  setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-  const char* argv[] = {"jackd", "-n",    name.c_str(), "-r", "-d",   "dummy",
-                        "-r",    "48000", "-p",         "64", nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-    pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  for (int i = 0; pid > 0 && i < 200 && !ServerAnswers(); ++i) SleepMs(25);
-  return pid;
-}
-
 void Quiet(const char*) {}
 
 }  // namespace
@@ -222,8 +195,8 @@ int main(int argc, char** argv) {
   if (jack) {
     jack_set_error_function(Quiet);
     jack_set_info_function(Quiet);
-    if (!ServerAnswers()) server = StartJackServer();
-    if (!ServerAnswers()) {
+    if (!JackServerAnswers()) server = StartBenchJackServer("tavrel-bench-waits");
+    if (!JackServerAnswers()) {
       std::printf("waits, JACK: not measured (no JACK server, jackd not installed?)\n");
       return 0;
     }
