@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "instrument/fm_voice_params.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -21,36 +22,19 @@ bool IsModulatorField(VoiceFieldId id) {
   return kVoiceFields[id].op == FieldOperator::Modulator;
 }
 
-// Upper case to lower case in code page 437: ASCII and the letters that
-// have both forms there.
-struct CasePair {
-  uint8_t upper, lower;
-};
-constexpr CasePair kCasePairs[] = {
-    {0x80, 0x87},  // Ç ç
-    {0x8E, 0x84},  // Ä ä
-    {0x8F, 0x86},  // Å å
-    {0x90, 0x82},  // É é
-    {0x92, 0x91},  // Æ æ
-    {0x99, 0x94},  // Ö ö
-    {0x9A, 0x81},  // Ü ü
-    {0xA5, 0xA4},  // Ñ ñ
-    {0xE4, 0xE5},  // Σ σ
-    {0xE8, 0xED},  // Φ φ
-};
-
+// The screen's case folding as a table: --find folds every name it reads.
 struct FoldTable {
   uint8_t to[256];
 };
 
-constexpr FoldTable MakeFoldTable() {
-  FoldTable t{};
-  for (int c = 0; c < 256; ++c) t.to[c] = static_cast<uint8_t>(c);
-  for (int c = 'A'; c <= 'Z'; ++c) t.to[c] = static_cast<uint8_t>(c - 'A' + 'a');
-  for (const CasePair& p : kCasePairs) t.to[p.upper] = p.lower;
-  return t;
+const FoldTable& FoldTableOnce() {
+  static const FoldTable table = [] {
+    FoldTable t{};
+    for (int c = 0; c < 256; ++c) t.to[c] = LowerCp437(static_cast<uint8_t>(c));
+    return t;
+  }();
+  return table;
 }
-constexpr FoldTable kFold = MakeFoldTable();
 
 }  // namespace
 
@@ -167,7 +151,7 @@ float FieldDistance(const FieldPoint& a, const FieldPoint& b) {
 }
 
 char FoldChar(char cp437) {
-  return static_cast<char>(kFold.to[static_cast<uint8_t>(cp437)]);
+  return static_cast<char>(FoldTableOnce().to[static_cast<uint8_t>(cp437)]);
 }
 
 std::string FoldName(std::string_view cp437) {
