@@ -282,6 +282,15 @@ int main(int argc, char** argv) {
   std::printf("  renamed voice at distance 0 by --near and --like: %.1f %% (target 100 %%)\n",
               Percent(renamedZero, all.tried));
   (void)found;
+  // bench/run measures the program's memory with this catalogue open.
+  if (const char* keep = std::getenv("TAVREL_BENCH_KEEP_LIBRARY")) {
+    fs::create_directories(fs::path(keep) / "tavrel");
+    for (const char* part : {"", "-wal"})
+      if (fs::exists(full.bytes + part))
+        fs::copy_file(full.bytes + part,
+                      fs::path(keep) / "tavrel" / ("library.sqlite" + std::string(part)),
+                      fs::copy_options::overwrite_existing);
+  }
   fs::remove_all(work);
   return 0;
 }

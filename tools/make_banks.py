@@ -23,20 +23,37 @@ A bank file is 48 bytes per voice: the name padded with 0x00 to 16 bytes,
 then the 32 voice bytes; every bit no parameter uses is 0.
 """
 import os
+import re
 import sys
 
 OPERATOR_DEFAULTS = dict(freq=1, coarse=0, detune=0, level=99, lo=8, hi=0, rate=0, ar=63,
                          d1r=0, d1l=0, d2r=0, rr=8, srr=8, form=0, ampmod=0)
 VOICE_DEFAULTS = dict(feedback=0, volume=7, tremolo=0, vibrato=0, delay=0, sustain=0)
 
-# Where each parameter lives: (byte 1-32, shift, width); an operator's byte
-# is the modulator's, the carrier's is the next one.
-OPERATOR_FIELDS = dict(freq=(1, 0, 4), detune=(1, 4, 4), level=(3, 0, 7), lo=(5, 0, 4),
-                       hi=(5, 4, 4), rate=(7, 6, 2), ar=(7, 0, 6), ampmod=(9, 7, 1),
-                       coarse=(9, 6, 1), d1r=(9, 0, 6), form=(11, 6, 2), d2r=(11, 0, 6),
-                       d1l=(13, 4, 4), rr=(13, 0, 4), srr=(20, 0, 4))
-VOICE_FIELDS = dict(feedback=(15, 3, 3), volume=(16, 4, 3), tremolo=(16, 0, 2),
-                    delay=(22, 0, 7), vibrato=(24, 7, 1), sustain=(24, 6, 1))
+# Where each parameter lives, (byte 1-32, shift, width), is read from the
+# program's own table of the voice's fields; an operator's byte is the
+# modulator's, the carrier's is the next one.
+FIELD_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "core",
+                           "voice_fields.cpp")
+FIELD_ROW = re.compile(r'\{"(\w+)",\s*(Modulator|Carrier|Global),\s*(\d+),\s*(\d+),\s*(\d+),')
+
+
+def read_field_table(path=FIELD_TABLE):
+    operator, voice = {}, {}
+    with open(path, encoding="utf-8") as table:
+        for name, owner, byte, shift, width in FIELD_ROW.findall(table.read()):
+            key = "volume" if (name, owner) == ("LEVEL", "Global") else name.lower()
+            where = (int(byte), int(shift), int(width))
+            if owner == "Modulator":
+                operator[key] = where
+            elif owner == "Global":
+                voice[key] = where
+    if set(operator) != set(OPERATOR_DEFAULTS) or set(voice) != set(VOICE_DEFAULTS):
+        sys.exit(f"{path}: the table of voice fields does not name every parameter")
+    return operator, voice
+
+
+OPERATOR_FIELDS, VOICE_FIELDS = read_field_table()
 LEVEL_SHOWN_MAX = 99  # the editor shows a stored level s as 99 - s
 
 NAME_MAX = 16

@@ -60,6 +60,7 @@ enum LibraryZone : ZoneCode {
 };
 constexpr ZoneCode kEventEscape = 240;
 constexpr ZoneCode kEventScan = 241;
+constexpr ZoneCode kEventTyped = 242;  // a key for the search line
 
 struct ScreenButton {
   LibraryZone code;
@@ -108,6 +109,14 @@ struct ScanJob {
   ScanReport report;
   std::atomic<bool> done{false};
   bool running = false;
+  // The program may end while a scan runs (a close, a quit): the scan
+  // stops after its batch, and the process does not end on a thread still
+  // running.
+  ~ScanJob() {
+    if (!worker.joinable()) return;
+    progress.stop = true;
+    worker.join();
+  }
 };
 
 struct ScreenState {
@@ -390,9 +399,16 @@ void EditSearch() {
   ShowResults();
 }
 
+bool TakesSearchText(LibraryQuery query) {
+  return query != LibraryQuery::Near && query != LibraryQuery::Like;
+}
+
+// Keys typed before any click go to the search line: the line editor
+// reads them from the queue.
 ZoneCode TakeScreenEvent() {
   if (TakeQueuedKey(27)) return kEventEscape;
   if (gScreen.tick.exchange(false)) return kEventScan;
+  if (TakesSearchText(gScreen.query) && KeyWaiting()) return kEventTyped;
   return kNoZone;
 }
 
@@ -456,7 +472,8 @@ void RunLibraryScreen(LibraryQuery query) {
     } else if (!act.scrolled) {
       switch (code) {
         case kZoneSearch:
-          if (query != LibraryQuery::Near && query != LibraryQuery::Like) EditSearch();
+        case kEventTyped:
+          if (TakesSearchText(query)) EditSearch();
           break;
         case kZoneTake:
           TakeSelected();

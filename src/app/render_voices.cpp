@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kBankSuffix[] = ".480";
 constexpr char kMessageName[] = "Voice";  // single-voice messages carry no name
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -21,17 +20,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   if (!file) return false;
   while (!ByteFileAtEnd(file.get())) bytes.push_back(ReadByteFromFile(file.get()));
   return !ByteFileReadFailed(file.get());
-}
-
-bool EndsWithBankSuffix(const std::string& path) {
-  const std::string_view suffix = kBankSuffix;
-  if (path.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char c = path[path.size() - suffix.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
 }
 
 // The voices Open would load into a bank, and how many whole records of the
@@ -96,7 +84,7 @@ int ReadVoicesOfFile(const std::string& path, std::vector<NamedVoice>& voices, s
     return kRenderCannotRead;
   }
   size_t left = 0;
-  voices = EndsWithBankSuffix(path) ? BankVoices(bytes, left) : MessageVoices(bytes);
+  voices = HasBankFileSuffix(path) ? BankVoices(bytes, left) : MessageVoices(bytes);
   if (leftOut) *leftOut = left;
   if (voices.empty()) {
     std::fprintf(stderr, "tavrel: %s holds no voice\n", path.c_str());

@@ -11,6 +11,7 @@
 #include "platform/state_files.h"
 #include "ui/dialogs.h"
 #include "ui/mouse.h"
+#include "ui/zones.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ bool OfferOrphans(const std::string& directory, SessionRecord& record) {
     } else {
       DeleteFile(DiskPath{path});
     }
+    WaitRelease();  // the press that answered must not answer the next question too
   }
   gSession.slot = restored;
   for (int i = 1; i <= kSessionSlots && !gSession.slot; ++i) {

@@ -21,3 +21,14 @@ void BuildBankRecord(const VoiceSlot& slot, uint8_t record[kBankRecordBytes]) {
     record[i] = i < slot.name.length ? static_cast<uint8_t>(slot.name.chars[i]) : 0;
   for (int k = 1; k <= kVoiceBytes; ++k) record[kVoiceNameMax + k - 1] = VoiceByte(slot.data, k);
 }
+
+bool HasBankFileSuffix(std::string_view path) {
+  constexpr std::string_view kSuffix = ".480";
+  if (path.size() < kSuffix.size()) return false;
+  for (size_t i = 0; i < kSuffix.size(); ++i) {
+    char c = path[path.size() - kSuffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kSuffix[i]) return false;
+  }
+  return true;
+}

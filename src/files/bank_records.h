@@ -3,6 +3,7 @@
 // the name padded with 0x00 to 16 bytes and the 32 voice bytes.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/voice_bank.h"
 
@@ -23,3 +24,7 @@ void ParseBankRecords(const uint8_t* bytes, size_t size, BankRecords& records);
 
 // One voice's record as a bank file holds it.
 void BuildBankRecord(const VoiceSlot& slot, uint8_t record[kBankRecordBytes]);
+
+// Whether a file's name ends in ".480" (case ignored): a bank file, which
+// --render and the library's scan read as records rather than messages.
+bool HasBankFileSuffix(std::string_view path);

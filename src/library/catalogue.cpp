@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <ctime>
 #include <unordered_map>
 
@@ -44,6 +45,7 @@ enum Statement : uint8_t {
   kSelectIndexFiles,
   kSelectIndexVoices,
   kSelectIndexFeatures,
+  kCountIndexRows,
   kStatementCount
 };
 
@@ -66,6 +68,7 @@ constexpr const char* kStatementTexts[kStatementCount] = {
     "SELECT id, path, kind FROM files WHERE kind != 0 ORDER BY path",
     "SELECT file, slot, name, data FROM voices",
     "SELECT fingerprint, vector FROM features WHERE engine = ?1 AND code = ?2",
+    "SELECT (SELECT count(*) FROM voices), (SELECT count(*) FROM features)",
 };
 
 int64_t AsColumn(VoiceFingerprint fingerprint) {
@@ -420,7 +423,8 @@ bool DropUnusedFeatures(Catalogue& c) {
 namespace {
 
 using FileAt = std::unordered_map<int64_t, uint32_t>;
-using FeaturesAt = std::unordered_map<VoiceFingerprint, int32_t>;
+// Sorted by fingerprint: a third of a map's memory for 100,000 sounds.
+using FeaturesAt = std::vector<std::pair<VoiceFingerprint, int32_t>>;
 
 bool LoadFiles(Catalogue& c, LibraryIndex& index, FileAt& fileAt) {
   sqlite3_stmt* s = Prepared(c, kSelectIndexFiles);
@@ -447,11 +451,12 @@ bool LoadFeatures(Catalogue& c, LibraryIndex& index, FeaturesAt& featuresAt, int
       ++skipped;
       continue;
     }
-    featuresAt[AsFingerprint(sqlite3_column_int64(s, 0))] =
-        static_cast<int32_t>(index.features.size());
+    featuresAt.push_back(
+        {AsFingerprint(sqlite3_column_int64(s, 0)), static_cast<int32_t>(index.features.size())});
     index.features.push_back(f);
   }
   sqlite3_reset(s);
+  std::sort(featuresAt.begin(), featuresAt.end());
   return c.lastCode == SQLITE_DONE;
 }
 
@@ -470,8 +475,10 @@ bool LoadVoices(Catalogue& c, LibraryIndex& index, const FileAt& fileAt,
       continue;
     }
     v.file = file->second;
-    const auto features = featuresAt.find(v.fingerprint);
-    v.features = features == featuresAt.end() ? kNoFeatures : features->second;
+    const auto features =
+        std::lower_bound(featuresAt.begin(), featuresAt.end(), std::pair{v.fingerprint, INT32_MIN});
+    v.features = features != featuresAt.end() && features->first == v.fingerprint ? features->second
+                                                                                  : kNoFeatures;
     index.voices.push_back(v);
   }
   sqlite3_reset(s);
@@ -487,6 +494,16 @@ bool LoadLibraryIndex(Catalogue& c, LibraryIndex& index, int* skipped) {
   if (!Execute(c, "BEGIN")) return false;
   FileAt fileAt;
   FeaturesAt featuresAt;
+  // Room made once: a vector that grows by doubling leaves the memory of
+  // its smaller copies behind.
+  if (sqlite3_stmt* s = Prepared(c, kCountIndexRows)) {
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      index.voices.reserve(static_cast<size_t>(sqlite3_column_int64(s, 0)));
+      index.features.reserve(static_cast<size_t>(sqlite3_column_int64(s, 1)));
+      featuresAt.reserve(index.features.capacity());
+    }
+    sqlite3_reset(s);
+  }
   const bool ok = LoadFiles(c, index, fileAt) && LoadFeatures(c, index, featuresAt, left) &&
                   LoadVoices(c, index, fileAt, featuresAt, left);
   const int code = c.lastCode;

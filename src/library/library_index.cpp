@@ -15,10 +15,9 @@ bool DecodeVoiceRow(int64_t slot, const void* name, int nameBytes, const void* d
     return false;
   voice.slot = static_cast<uint16_t>(slot);
   voice.name.Assign({static_cast<const char*>(name), static_cast<size_t>(nameBytes)});
-  voice.folded.Assign(FoldName(voice.name.View()));
   std::memcpy(voice.data.bytes, data, kVoiceBytes);
   voice.fingerprint = FingerprintVoice(voice.data);
-  voice.point = PlaceVoice(voice.data);
+  voice.sounding = SoundingFields(voice.data);
   voice.features = kNoFeatures;
   return true;
 }

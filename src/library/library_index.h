@@ -23,11 +23,10 @@ struct LibraryVoice {
   uint32_t file;  // in LibraryIndex::files
   uint16_t slot;  // from 1
   VoiceName name;
-  VoiceName folded;  // FoldName of name
   VoiceData data;
   VoiceFingerprint fingerprint;
-  FieldPoint point;
-  int32_t features;  // in LibraryIndex::features, or kNoFeatures
+  uint64_t sounding;  // SoundingFields of data
+  int32_t features;   // in LibraryIndex::features, or kNoFeatures
 };
 
 struct LibraryIndex {

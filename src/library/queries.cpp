@@ -86,7 +86,10 @@ std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_
   const std::string folded = FoldName(text);
   std::vector<std::pair<Match, uint32_t>> found;
   for (uint32_t v = 0; v < index.voices.size(); ++v) {
-    const Match m = MatchName(index.voices[v].folded.View(), folded);
+    const VoiceName& name = index.voices[v].name;
+    char shown[kVoiceNameMax];
+    for (int i = 0; i < name.length; ++i) shown[i] = FoldChar(name.chars[i]);
+    const Match m = MatchName({shown, name.length}, folded);
     if (m != kNone) found.push_back({m, v});
   }
   std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
@@ -116,7 +119,12 @@ std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceDat
   std::vector<LibraryHit> scored;
   scored.reserve(index.voices.size());
   for (uint32_t v = 0; v < index.voices.size(); ++v)
-    if (v != skip) scored.push_back({v, FieldDistance(query, index.voices[v].point)});
+    if (v != skip) {
+      FieldPoint point;
+      ReadPlayedValues(index.voices[v].data, point.values);
+      point.sounding = index.voices[v].sounding;
+      scored.push_back({v, FieldDistance(query, point)});
+    }
   return Nearest(index, scored, count);
 }
 

@@ -10,24 +10,12 @@
 
 namespace {
 
-constexpr char kBankSuffix[] = ".480";
 // A voice file is small; a larger one is another kind of file, not read.
 constexpr size_t kVoiceFileMax = 4 << 20;
 constexpr int kDepthMax = 64;
 constexpr int kFeatureBatch = 1024;
 constexpr char kNoRecord[] = "no whole voice record";
 constexpr char kCannotRead[] = "cannot be read";
-
-bool HasBankSuffix(const std::string& path) {
-  const std::string_view suffix = kBankSuffix;
-  if (path.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char c = path[path.size() - suffix.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
 
 // A message carries no name: the voices of a SysEx file are named after
 // the file, numbered when there are several.
@@ -201,7 +189,7 @@ ReadFile ParseVoiceFile(const DiskPath& path, const uint8_t* bytes, size_t size)
   read.file.path = path;
   read.file.size = static_cast<int64_t>(size);
   read.file.kind = VoiceFileKind::None;
-  if (HasBankSuffix(path.bytes)) {
+  if (HasBankFileSuffix(path.bytes)) {
     BankRecords records;
     ParseBankRecords(bytes, size, records);
     if (records.count == 0) {

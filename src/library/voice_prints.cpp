@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "instrument/fm_voice_params.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -21,36 +22,19 @@ bool IsModulatorField(VoiceFieldId id) {
   return kVoiceFields[id].op == FieldOperator::Modulator;
 }
 
-// Upper case to lower case in code page 437: ASCII and the letters that
-// have both forms there.
-struct CasePair {
-  uint8_t upper, lower;
-};
-constexpr CasePair kCasePairs[] = {
-    {0x80, 0x87},  // Ç ç
-    {0x8E, 0x84},  // Ä ä
-    {0x8F, 0x86},  // Å å
-    {0x90, 0x82},  // É é
-    {0x92, 0x91},  // Æ æ
-    {0x99, 0x94},  // Ö ö
-    {0x9A, 0x81},  // Ü ü
-    {0xA5, 0xA4},  // Ñ ñ
-    {0xE4, 0xE5},  // Σ σ
-    {0xE8, 0xED},  // Φ φ
-};
-
+// The screen's case folding as a table: --find folds every name it reads.
 struct FoldTable {
   uint8_t to[256];
 };
 
-constexpr FoldTable MakeFoldTable() {
-  FoldTable t{};
-  for (int c = 0; c < 256; ++c) t.to[c] = static_cast<uint8_t>(c);
-  for (int c = 'A'; c <= 'Z'; ++c) t.to[c] = static_cast<uint8_t>(c - 'A' + 'a');
-  for (const CasePair& p : kCasePairs) t.to[p.upper] = p.lower;
-  return t;
+const FoldTable& FoldTableOnce() {
+  static const FoldTable table = [] {
+    FoldTable t{};
+    for (int c = 0; c < 256; ++c) t.to[c] = LowerCp437(static_cast<uint8_t>(c));
+    return t;
+  }();
+  return table;
 }
-constexpr FoldTable kFold = MakeFoldTable();
 
 }  // namespace
 
@@ -92,20 +76,47 @@ namespace {
 // A LEVEL stored above 99 plays as 127 silent, 100 to 126 full.
 constexpr int kStoredSilent = 127;
 
-int PlayedValue(const VoiceData& voice, VoiceFieldId id) {
-  const int value = ReadVoiceField(voice, id);
-  const VoiceField& field = kVoiceFields[id];
-  if (field.group == FieldGroup::Levels && field.op != FieldOperator::Global && value > field.max)
-    return value == kStoredSilent ? field.max : field.min;
-  return ClampVoiceField(id, value);
+// The field table as the distance reads it for every voice of the library:
+// where each field's bits are, and what a value beyond its range plays as.
+struct FieldRead {
+  uint8_t byteIndex, shift, mask, min, max;
+  bool level;
+};
+struct FieldReads {
+  FieldRead at[kVoiceFieldCount];
+};
+
+FieldReads MakeFieldReads() {
+  FieldReads r{};
+  for (int f = 0; f < kVoiceFieldCount; ++f) {
+    const VoiceField& field = kVoiceFields[f];
+    r.at[f] = {static_cast<uint8_t>(field.byte - 1),
+               field.shift,
+               static_cast<uint8_t>((1 << field.width) - 1),
+               field.min,
+               field.max,
+               field.group == FieldGroup::Levels && field.op != FieldOperator::Global};
+  }
+  return r;
 }
+const FieldReads kReads = MakeFieldReads();
 
 }  // namespace
 
+void ReadPlayedValues(const VoiceData& voice, uint8_t values[kVoiceFieldCount]) {
+  for (int f = 0; f < kVoiceFieldCount; ++f) {
+    const FieldRead& r = kReads.at[f];
+    const int value = (voice.bytes[r.byteIndex] >> r.shift) & r.mask;
+    if (value <= r.max)
+      values[f] = static_cast<uint8_t>(value < r.min ? r.min : value);
+    else
+      values[f] = r.level ? (value == kStoredSilent ? r.max : r.min) : r.max;
+  }
+}
+
 FieldPoint PlaceVoice(const VoiceData& voice) {
   FieldPoint p;
-  for (int f = 0; f < kVoiceFieldCount; ++f)
-    p.values[f] = static_cast<uint8_t>(PlayedValue(voice, static_cast<VoiceFieldId>(f)));
+  ReadPlayedValues(voice, p.values);
   p.sounding = SoundingFields(voice);
   return p;
 }
@@ -139,8 +150,12 @@ float FieldDistance(const FieldPoint& a, const FieldPoint& b) {
   return std::sqrt(sum);
 }
 
+char FoldChar(char cp437) {
+  return static_cast<char>(FoldTableOnce().to[static_cast<uint8_t>(cp437)]);
+}
+
 std::string FoldName(std::string_view cp437) {
   std::string folded(cp437);
-  for (char& c : folded) c = static_cast<char>(kFold.to[static_cast<uint8_t>(c)]);
+  for (char& c : folded) c = FoldChar(c);
   return folded;
 }

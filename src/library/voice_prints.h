@@ -29,6 +29,8 @@ struct FieldPoint {
   uint64_t sounding;
 };
 FieldPoint PlaceVoice(const VoiceData& voice);
+// The values alone, as the engine plays them (a LEVEL stored as 127 is 99).
+void ReadPlayedValues(const VoiceData& voice, uint8_t values[kVoiceFieldCount]);
 
 // The root of the summed squares of the fields' differences, each over its
 // range, counting the fields that sound in either voice. 0 for voices that
@@ -38,3 +40,4 @@ float FieldDistance(const FieldPoint& a, const FieldPoint& b);
 // A name in code page 437 with every letter that has two cases in its
 // small form (A and a, Ü and ü, Σ and σ), for comparing without case.
 std::string FoldName(std::string_view cp437);
+char FoldChar(char cp437);

@@ -62,10 +62,12 @@ struct ScreenLibrary {
   ScopedEnv data{"XDG_DATA_HOME", (dir.path() + "/data").c_str()};
   std::string tree = dir.path() + "/voices";
   VoiceData warm = Voice(3), cold = Voice(5), other = Voice(9);
-  ScreenLibrary() {
+  explicit ScreenLibrary(const char* names[3] = nullptr) {
+    static const char* kNames[3] = {"Zq Warm", "Zq Cold", "Other"};
+    if (!names) names = kNames;
     fs::create_directories(tree);
     WriteFileBytes(tree + "/pads.480",
-                   Record("Zq Warm", warm) + Record("Zq Cold", cold) + Record("Other", other));
+                   Record(names[0], warm) + Record(names[1], cold) + Record(names[2], other));
     Library library;
     EXPECT_TRUE(OpenLibrary(CataloguePath(), library));
     ScanRequest request;
@@ -116,6 +118,34 @@ TEST(LibraryScreen, AClickOnAResultPlaysItAndTakeLandsInTheCurrentBankOneUndoSte
   s.Click(kUndoX, kMainButtonY);
   EXPECT_EQ(BankAt(1).count, 1);
   EXPECT_EQ(BankAt(1).slots[0].name.View(), "a");
+}
+
+// Keys typed right after Library > Find... go to the search line without a
+// click into it.
+TEST(LibraryScreen, FindTakesTypedKeysAtOnce) {
+  const char* names[3] = {"Warm Pad", "Bass", "Glass Pad"};
+  ScreenLibrary lib(names);
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  ChooseLibraryItem(s, 1);
+  s.Type("pad");
+  s.Enter();
+  s.WaitIdle();
+  // Two rows, the pads (by name), and nothing below them.
+  const struct {
+    int row;
+    Bytes heard;
+  } kRows[] = {
+      {1, Message(lib.other, 0) + Bytes{0xC0, 0x64}},  // Glass Pad
+      {2, Message(lib.warm, 0) + Bytes{0xC0, 0x64}},   // Warm Pad
+      {3, {}},
+  };
+  for (const auto& r : kRows) {
+    SCOPED_TRACE(r.row);
+    s.ClearMidiOut();
+    s.Click(kResultX, ResultY(r.row));
+    EXPECT_EQ(Hex(s.MidiOut()), Hex(r.heard));
+  }
 }
 
 TEST(LibraryScreen, EscapeOrBackReturnsToTheMainScreenAsItWas) {

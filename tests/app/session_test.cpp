@@ -389,6 +389,29 @@ TEST(SessionFile, EveryOrphanIsOfferedInTurnCancelThrowsOneAwayOkKeepsTheRest) {
   EXPECT_EQ(BankAt(2).count, 2);
 }
 
+// The press that answers one question is still down when the next one
+// opens: it answers that one only once it is let go and pressed again.
+TEST(SessionFile, ThePressThatAnswersOneOrphanLeavesTheNextOneAsked) {
+  SharedStateHome home;
+  RunAndKill();
+  WriteFileBytes(SlotFile(home, 2), ReadFileBytes(home.SessionFile()));
+  Session s;
+  s.WaitIdle();
+  ASSERT_TRUE(ShowsMessage(kRestoreQuestion));
+  constexpr int kCancelX = 390;
+  s.MoveTo(kCancelX, kDialogButtonY);
+  s.Press(kCancelX, kDialogButtonY);  // slot 1's: thrown away
+  s.WaitIdle();
+  EXPECT_FALSE(PathExists(SlotFile(home, 1)));
+  EXPECT_TRUE(PathExists(SlotFile(home, 2))) << "slot 2's was not answered by it";
+  s.Release(kCancelX, kDialogButtonY);
+  s.WaitIdle();
+  ASSERT_TRUE(ShowsMessage(kRestoreQuestion)) << "slot 2's";
+  ConfirmOk(s);
+  EXPECT_TRUE(PathExists(SlotFile(home, 2)));
+  EXPECT_EQ(BankAt(2).count, 2) << "slot 2's restored";
+}
+
 TEST(SessionFile, AWindowCloseAtTheQuestionKeepsTheSessionForTheNextStart) {
   SharedStateHome home;
   const Left left = RunAndKill();

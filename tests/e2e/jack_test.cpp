@@ -110,7 +110,8 @@ TEST_F(Jack, EvolveFillsABankAChildIsHeardMarkedAndBredAndUndoPutsItBack) {
 
   VoiceSlot parent{};
   parent.name.Assign("Alpha");
-  std::copy(PatternVoice(1).begin(), PatternVoice(1).end(), parent.data.bytes);
+  const VoiceBytes alpha = PatternVoice(1);
+  std::copy(alpha.begin(), alpha.end(), parent.data.bytes);
   EvolveRequest request;
   request.parents = &parent;
   request.parentCount = 1;

@@ -111,7 +111,8 @@ TEST_F(Audio, SdlDiskDriverGetsTheRenderersSamples) {
   ASSERT_LT(first, samples.size());
   const size_t start = (first / 2 - 1) * 2;  // the tone's first frame is silent on both channels
   samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(start));
-  if (samples.size() > 2u * tone_.frames) samples.resize(2u * tone_.frames);
+  const size_t rendered = 2u * static_cast<size_t>(tone_.frames.load());
+  if (samples.size() > rendered) samples.resize(rendered);
   ExpectToneFromStart(samples, 0.0f);
 }
 
