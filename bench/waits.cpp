@@ -1,5 +1,6 @@
 // What each wait of the program costs while nothing happens: the main
-// screen, a menu held open, a dialog, the file selector, the recorder's
+// screen (also with a press held outside every zone), a menu held open, a
+// dialog (also with a press held outside its buttons), the file selector, the recorder's
 // dialog, and the wait for a bulk dump, from the built-in instrument (before
 // and while its paced dump arrives) and from a real port through JACK that
 // sends nothing. The whole program runs on a thread of its own; the mouse
@@ -236,6 +237,10 @@ int main(int argc, char** argv) {
   } else {
     Measure("main screen", programClock, seconds);
 
+    Mouse(1, 639, 479);  // a press outside every zone, held
+    Measure("main screen, a press held outside every zone", programClock, seconds);
+    Mouse(0, 639, 479);
+
     Mouse(0, 20, 10);
     Mouse(1, 20, 10);  // the File menu held open
     Measure("menu held open", programClock, seconds);
@@ -249,6 +254,9 @@ int main(int argc, char** argv) {
     Mouse(0, 50, 113);  // File > Import: "Import from ?"
     Mouse(0, 639, 479);
     Measure("dialog (Import from ?)", programClock, seconds);
+    Mouse(1, 639, 479);
+    Measure("dialog, a press held outside its buttons", programClock, seconds);
+    Mouse(0, 639, 479);
     Click(398, 268);  // Cancel
 
     Mouse(0, 20, 10);

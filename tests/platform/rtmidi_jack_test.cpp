@@ -177,10 +177,11 @@ TEST_F(RtMidiJack, EveryByteOfAFloodComesOutOrIsCountedAsDropped) {
   // The thru forwards about 12,500 bytes a second: what the queue held is out
   // within a few seconds.
   long out = 0;
-  for (int waited = 0, still = 0; waited < 300 && still < 10; ++waited) {
+  for (int waited = 0, still = 0; waited < 400 && still < 30; ++waited) {
     usleep(100000);
     const long now = static_cast<long>(peer_.Received().size());
-    // A second with nothing new, once bytes came: all is out.
+    // Three seconds with nothing new, once bytes came: all is out (a loaded
+    // machine can hold the program back for a second).
     still = now == out && now > 0 ? still + 1 : 0;
     out = now;
   }
