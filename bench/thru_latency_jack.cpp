@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "jack_server.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/rtmidi/rtmidi_port.h"
@@ -78,32 +79,6 @@ int Process(jack_nframes_t frames, void*) {
 
 void Quiet(const char*) {}
 
-bool ServerAnswers() {
-  jack_status_t status;
-  jack_client_t* probe = jack_client_open("probe", JackNoStartServer, &status);
-  if (probe) jack_client_close(probe);
-  return probe != nullptr;
-}
-
-pid_t StartServer() {
-  // A fixed name: JACK reclaims a dead server's registry slot only by name.
-  const std::string name = "tavrel-bench-thru";
-  setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-  const char* argv[] = {"jackd", "-n",    name.c_str(), "-r", "-d",   "dummy",
-                        "-r",    "48000", "-p",         "64", nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-    pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  for (int i = 0; pid > 0 && i < 200 && !ServerAnswers(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  return pid;
-}
-
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1))];
@@ -115,8 +90,8 @@ int main() {
   jack_set_error_function(Quiet);
   jack_set_info_function(Quiet);
   pid_t server = -1;
-  if (!ServerAnswers()) server = StartServer();
-  if (!ServerAnswers()) {
+  if (!JackServerAnswers()) server = StartBenchJackServer("tavrel-bench-thru");
+  if (!JackServerAnswers()) {
     std::printf("MIDI thru latency, JACK: not measured (no JACK server, jackd not installed?)\n");
     return 0;
   }

@@ -1,5 +1,6 @@
 // What each wait of the program costs while nothing happens: the main
-// screen, a menu held open, a dialog, the file selector, the recorder's
+// screen (also with a press held outside every zone), a menu held open, a
+// dialog (also with a press held outside its buttons), the file selector, the recorder's
 // dialog, and the wait for a bulk dump, from the built-in instrument (before
 // and while its paced dump arrives) and from a real port through JACK that
 // sends nothing. The whole program runs on a thread of its own; the mouse
@@ -13,11 +14,9 @@
 //   on its own JACK ports (starts jackd with the dummy driver if no server
 //   answers), measuring the bulk-dump wait that nothing is sent to.
 #include <dirent.h>
-#include <fcntl.h>
 #include <jack/jack.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -35,6 +34,7 @@
 
 #include "app/main_loop.h"
 #include "instrument/virtual_instrument.h"
+#include "jack_server.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -42,8 +42,6 @@
 #include "platform/rtmidi/rtmidi_port.h"
 #include "platform/sdl/sdl_host.h"
 #include "program_thread.h"
-
-extern char** environ;
 
 namespace {
 
@@ -175,30 +173,6 @@ void OpenBulkDumpWait() {
   Click(317, 268);  // "Synth"
 }
 
-bool ServerAnswers() {
-  jack_status_t status;
-  jack_client_t* probe = jack_client_open("waits probe", JackNoStartServer, &status);
-  if (probe) jack_client_close(probe);
-  return probe != nullptr;
-}
-
-pid_t StartJackServer() {
-  const std::string name = "tavrel-bench-waits";
-  setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-  const char* argv[] = {"jackd", "-n",    name.c_str(), "-r", "-d",   "dummy",
-                        "-r",    "48000", "-p",         "64", nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-    pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  for (int i = 0; pid > 0 && i < 200 && !ServerAnswers(); ++i) SleepMs(25);
-  return pid;
-}
-
 void Quiet(const char*) {}
 
 }  // namespace
@@ -222,8 +196,8 @@ int main(int argc, char** argv) {
   if (jack) {
     jack_set_error_function(Quiet);
     jack_set_info_function(Quiet);
-    if (!ServerAnswers()) server = StartJackServer();
-    if (!ServerAnswers()) {
+    if (!JackServerAnswers()) server = StartBenchJackServer("tavrel-bench-waits");
+    if (!JackServerAnswers()) {
       std::printf("waits, JACK: not measured (no JACK server, jackd not installed?)\n");
       return 0;
     }
@@ -263,6 +237,10 @@ int main(int argc, char** argv) {
   } else {
     Measure("main screen", programClock, seconds);
 
+    Mouse(1, 639, 479);  // a press outside every zone, held
+    Measure("main screen, a press held outside every zone", programClock, seconds);
+    Mouse(0, 639, 479);
+
     Mouse(0, 20, 10);
     Mouse(1, 20, 10);  // the File menu held open
     Measure("menu held open", programClock, seconds);
@@ -276,6 +254,9 @@ int main(int argc, char** argv) {
     Mouse(0, 50, 113);  // File > Import: "Import from ?"
     Mouse(0, 639, 479);
     Measure("dialog (Import from ?)", programClock, seconds);
+    Mouse(1, 639, 479);
+    Measure("dialog, a press held outside its buttons", programClock, seconds);
+    Mouse(0, 639, 479);
     Click(398, 268);  // Cancel
 
     Mouse(0, 20, 10);

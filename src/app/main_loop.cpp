@@ -280,8 +280,7 @@ void MainLoop() {
     RegisterMainZones();
     ZoneCode code;
     SetWaitPassHook(RunMainScreenPass);
-    do code = WaitZoneOr(true, TakeMainScreenCommand);
-    while (code == kNoZone);
+    while ((code = WaitZoneOr(true, TakeMainScreenCommand)) == kNoZone) WaitWhileHeldOutsideZones();
     InstallWaitPassHook();
     ResetZones();
     // Whatever the command, a change to the banks is one step to undo.

@@ -84,8 +84,7 @@ uint8_t RunDialog(std::string_view message, const DialogButton (&buttons)[N]) {
   for (const DialogButton& button : buttons) DrawDialogButton(button);
   MouseShow();
   ZoneCode code;
-  do code = WaitZone(true);
-  while (code == kNoZone);
+  while ((code = WaitZone(true)) == kNoZone) WaitWhileHeldOutsideZones();
   const uint8_t result = buttons[code - 1].result;
   ResetZones();
   ClosePopup();

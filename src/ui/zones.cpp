@@ -101,6 +101,17 @@ ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)()) {
   return hit;
 }
 
+void WaitWhileHeldOutsideZones() {
+  for (;;) {
+    RunWaitPassHook();
+    uint16_t buttons;
+    int16_t x, y;
+    MouseRead(buttons, x, y);
+    if (buttons == 0 || HitTest(x, y) != kNoZone) return;
+    HostIdleWait();
+  }
+}
+
 void WaitRelease() {
   for (;;) {
     RunWaitPassHook();

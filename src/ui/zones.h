@@ -27,6 +27,11 @@ ZoneCode WaitZone(bool onPress);
 // after the pass hook); the highlight is taken away first.
 ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)());
 void WaitRelease();
+// After a press outside every zone: sleeps while the button stays held
+// there, until it is let go or the pointer comes onto a zone (which the
+// next WaitZone(true) then returns). A press wait alone would return at once,
+// again and again, while the button is held.
+void WaitWhileHeldOutsideZones();
 
 int ZoneCount();          // zones held
 ZoneCode NextZoneCode();  // the code the next AddZone gives to a set-up table

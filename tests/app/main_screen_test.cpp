@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "app/keyboard_picture.h"
 #include "core/voice_bank.h"
 #include "driver/banks.h"
+#include "driver/counting_host.h"
 #include "driver/session.h"
 #include "platform/font.h"
 #include "ui/zones.h"
@@ -186,6 +189,48 @@ TEST(MainScreen, SelectingAVoiceLeavesExactlyOneFrame) {
   EXPECT_EQ(s.Pixel(2, 68), 15);
   EXPECT_EQ(s.Pixel(150, 84), 15);
   EXPECT_TRUE(GlyphAt(s, 324 + 12, 57, 'O')) << "the old row's name is written again";
+}
+
+}  // namespace
+
+namespace {
+
+// A press outside every zone, the button held: the wait sleeps until the
+// button is let go, as it does for any other press it has nothing to do with.
+struct HeldPressCase {
+  const char* wait;
+  void (*open)(Session& s);
+};
+
+void StayOnTheMainScreen(Session&) {}
+
+void OpenImportQuestion(Session& s) {
+  s.MoveTo(20, 10);
+  s.Press(20, 10);
+  s.WaitIdle();
+  s.Press(50, 113);  // File > Import, dragged with the button held
+  s.Release(50, 113);
+  s.Park();
+}
+
+TEST(HeldPress, OutsideEveryZoneTheWaitSleepsUntilTheRelease) {
+  const HeldPressCase cases[] = {
+      {"the main screen", StayOnTheMainScreen},
+      {"a dialog (Import from ?)", OpenImportQuestion},
+  };
+  for (const HeldPressCase& c : cases) {
+    Session s(nullptr, &CountingHost());
+    s.WaitIdle();
+    c.open(s);
+    gWaitPasses = 0;
+    s.Press(639, 479);
+    s.WaitIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(gWaitPasses.load(), 50) << c.wait << ": passes while the button was held";
+    s.Release(639, 479);
+    s.WaitIdle();
+    EXPECT_FALSE(s.Ended()) << c.wait;
+  }
 }
 
 }  // namespace

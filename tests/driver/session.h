@@ -25,9 +25,13 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  // The waits below only catch a program that hangs: work that a loaded
+  // machine (or a sanitizer build) slows down to seconds must not pass for one.
+  static constexpr int kHangMs = 30000;
+
   // Waits until the program blocks for input with nothing pending, or ends.
   // Fails the test after timeoutMs.
-  void WaitIdle(int timeoutMs = 10000);
+  void WaitIdle(int timeoutMs = kHangMs);
 
   // Mouse: each call is one state change that the program will see.
   void MoveTo(int x, int y);
@@ -58,7 +62,7 @@ class Session {
   uint8_t Pixel(int x, int y) const;
   bool Ended() const { return exitStatus_ != kRunning; }
   // Waits for the program to end and returns its exit status.
-  int WaitExit(int timeoutMs = 10000);
+  int WaitExit(int timeoutMs = kHangMs);
   // The session file this session's program keeps.
   std::string SessionFile() const;
 

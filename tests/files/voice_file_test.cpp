@@ -10,6 +10,7 @@
 
 #include "core/voice_bank.h"
 #include "driver/banks.h"
+#include "driver/counting_host.h"
 #include "driver/temp_dir.h"
 #include "editor/screen_probe.h"
 #include "files/file_driver.h"
@@ -434,22 +435,6 @@ TEST_F(BulkDumpTest, AKeyWhileNothingArrivesEndsTheWaitAndNotTheProgram) {
   EXPECT_EQ(RowsShown(1), (std::vector<std::string>{"Mine"}));
   s_.Click(317, 400);  // the main loop answers again
   EXPECT_FALSE(s_.Ended());
-}
-
-// The headless host with every pass of the idle wait counted (each pass
-// presents the screen once).
-std::atomic<long> gWaitPasses{0};
-const HostBackend& CountingHost() {
-  static const HostBackend host = [] {
-    HostBackend h = kHeadlessHost;
-    h.name = "counting";
-    h.present = [] {
-      ++gWaitPasses;
-      kHeadlessHost.present();
-    };
-    return h;
-  }();
-  return host;
 }
 
 // The instrument paces its dump at MIDI's rate (360 bytes in about 115 ms):

@@ -1,6 +1,7 @@
 #include "midi/voice_dump.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -204,13 +205,19 @@ TEST_F(VoiceDumpUntilKey, ASilentInputIsWaitedOnUntilAKeyWithoutATimeout) {
 
 class VoiceFile : public PortTest {
  protected:
+  ~VoiceFile() override {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
   std::string Write(const Bytes& content) {
-    // One file per test: ctest runs tests in parallel processes.
+    // One file per test and process: ctest runs tests in parallel processes,
+    // and other builds' suites may run at the same time.
     const std::string path = testing::TempDir() + "voice_dump_" +
-                             testing::UnitTest::GetInstance()->current_test_info()->name() + ".syx";
+                             testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                             std::to_string(getpid()) + ".syx";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!content.empty()) std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
+    path_ = path;
     return path;
   }
   // Parses the file to its end: the voices found, in order.
@@ -225,6 +232,7 @@ class VoiceFile : public PortTest {
     CloseTextFile(file);
     return found;
   }
+  std::string path_;
 };
 
 TEST_F(VoiceFile, TwoMessagesReadThreeTimes) {

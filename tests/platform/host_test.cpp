@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -237,7 +238,7 @@ TEST_F(HostTest, AnEndWithInputUnreadIsIdle) {
 std::string gShotPath;
 
 TEST_F(HostTest, ExitHookSeesTheFinalScreen) {
-  gShotPath = testing::TempDir() + "tavrel_exit_shot.png";
+  gShotPath = testing::TempDir() + "tavrel_exit_shot_" + std::to_string(getpid()) + ".png";
   std::remove(gShotPath.c_str());
   testing::internal::CaptureStdout();
   Session s;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -149,7 +150,20 @@ TEST_F(RtMidiJack, EveryByteOfAFloodComesOutOrIsCountedAsDropped) {
   ProgramProcess program;
   ASSERT_TRUE(program.Start({TAVREL_BINARY, "--headless", "--midi-ports"}));
   ConnectToOwnPorts();
-  EXPECT_EQ(peer_.WaitReceived(4), (Bytes{0xC1, 0x65, 0xC2, 0x66})) << program.Errors();
+  // The start-up bytes go out before the ports may be connected, so they
+  // are no sign of a live thru: a note forwarded is. What the program sent
+  // before it is out once the note's note off has come back.
+  const Bytes note = {0x94, 0x3C, 0x64, 0x84, 0x3C, 0x40};
+  const Bytes forwardedOff = {0x82, 0x3C, 0x40};
+  bool forwarded = false;
+  for (int tries = 0; tries < 50 && !forwarded; ++tries) {
+    peer_.Send(note);
+    const Bytes got = peer_.WaitReceivedEnding(forwardedOff, 200);
+    forwarded = got.size() >= forwardedOff.size() &&
+                std::equal(forwardedOff.begin(), forwardedOff.end(), got.end() - 3);
+  }
+  ASSERT_TRUE(forwarded) << program.Errors();
+  usleep(200000);  // the forwards of any notes still on their way
   peer_.ClearReceived();
   constexpr long kLength = 100000;
   constexpr int kPiece = 200;
@@ -163,10 +177,11 @@ TEST_F(RtMidiJack, EveryByteOfAFloodComesOutOrIsCountedAsDropped) {
   // The thru forwards about 12,500 bytes a second: what the queue held is out
   // within a few seconds.
   long out = 0;
-  for (int waited = 0, still = 0; waited < 300 && still < 10; ++waited) {
+  for (int waited = 0, still = 0; waited < 400 && still < 30; ++waited) {
     usleep(100000);
     const long now = static_cast<long>(peer_.Received().size());
-    // A second with nothing new, once bytes came: all is out.
+    // Three seconds with nothing new, once bytes came: all is out (a loaded
+    // machine can hold the program back for a second).
     still = now == out && now > 0 ? still + 1 : 0;
     out = now;
   }

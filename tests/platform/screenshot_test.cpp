@@ -85,7 +85,8 @@ TEST(Screenshot, WritesTheSurfaceWithThePalette) {
   DrawRectangle(537, 22, 655, 100);
   const PixelCase painted[] = {{300, 300, 1}, {301, 300, 6}, {302, 300, 8}, {639, 479, 14}};
   for (const PixelCase& p : painted) PutPixel(p.x, p.y, p.colour);
-  const std::string path = testing::TempDir() + "tavrel_screenshot_test.png";
+  const std::string path =
+      testing::TempDir() + "tavrel_screenshot_test_" + std::to_string(getpid()) + ".png";
   std::string error;
   ASSERT_TRUE(WriteSurfacePng(path.c_str(), &error)) << error;
 
