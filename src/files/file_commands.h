@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
-// The commands draw only inside their own popups and dialogs; what they
-// change on the main screen the main loop draws once they return.
+// The commands draw only inside their own popups and dialogs, or in a box
+// the caller hands them (NameBank's header box); what they change on the
+// main screen the main loop draws once they return.
 enum class Redraw : uint8_t {
   Nothing,
   Banks,   // the bank columns
