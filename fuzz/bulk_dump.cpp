@@ -154,7 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(start, &VoiceByte(EditBuffer(), 1), 32);
   PushMouseState(0, 317, 268);
   PushMouseState(1, 317, 268);  // "Synth"; the release is never needed
-  ShowFileOutcome(ImportVoices());
+  const FileOutcome outcome = ImportVoices();
+  // A key that came while the wait was on is read by it; one asked for
+  // later (the thru reads on while a notice shows) is not the wait's.
+  const bool keyDuringTheWait = gStream.keyGiven;
+  ShowFileOutcome(outcome);
   ResetMouseDriver();
 
   ModelDump model{stream, gStream.cut, 0, false, {}, {}};
@@ -167,6 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcmp(SlotAt(1, s).data.bytes, model.added[s - before - 1], 32) != 0)
       std::abort();
   if (std::memcmp(&VoiceByte(EditBuffer(), 1), start, 32) != 0) std::abort();
-  if (KeyWaiting()) std::abort();  // the wait reads the key it was ended by
+  if (keyDuringTheWait && KeyWaiting()) std::abort();  // the wait reads the key it was ended by
   return 0;
 }

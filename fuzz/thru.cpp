@@ -1,7 +1,7 @@
 // MIDI in through the thru with its keyboard split: any byte stream, polled
 // one byte at a time as the waits of the program do, must come out exactly as
 // the thru's table says (checked against a model of the table written here
-// independently), and the state must stay one of its three values.
+// independently), and the state must stay one of its five values.
 #include <cstdlib>
 #include <vector>
 
@@ -10,28 +10,34 @@
 
 namespace {
 
-// The thru's table, byte by byte.
+// The thru's table, byte by byte: note ons and note offs of channels 2 to
+// 10 are moved by their note number, to channel 2 below middle C and to
+// channel 3 from it, each moved message after an active-sensing byte.
+constexpr int kPass = 0, kOnNote = 1, kOnVelocity = 2, kOffNote = 3, kOffVelocity = 4;
+
 std::vector<uint8_t> ModelThru(const uint8_t* data, size_t size) {
   std::vector<uint8_t> out;
-  int state = 0;
+  int state = kPass;
   for (size_t i = 0; i < size; ++i) {
     const uint8_t b = data[i];
     if (b == 0xFF) {
       // MpuPollByte returns 255 for "nothing waiting": the byte is dropped.
     } else if (b == 0xFD || b == 0xFE) {
       out.push_back(b);
-    } else if (b >= 0x9A) {
-      out.push_back(b), state = 0;
-    } else if (b >= 0x91) {
-      out.push_back(0xFE), state = 1;
+    } else if (b >= 0x91 && b <= 0x99) {
+      out.push_back(0xFE), state = kOnNote;
+    } else if (b >= 0x81 && b <= 0x89) {
+      out.push_back(0xFE), state = kOffNote;
     } else if (b >= 0x80) {
-      out.push_back(b), state = 0;
-    } else if (state == 0) {
+      out.push_back(b), state = kPass;
+    } else if (state == kPass) {
       out.push_back(b);
-    } else if (state == 1) {
-      out.push_back(b < 0x3C ? 0x91 : 0x92), out.push_back(b), state = 2;
+    } else if (state == kOnNote || state == kOffNote) {
+      const uint8_t base = state == kOnNote ? 0x90 : 0x80;
+      out.push_back(static_cast<uint8_t>(base + (b < 0x3C ? 1 : 2))), out.push_back(b);
+      state = state == kOnNote ? kOnVelocity : kOffVelocity;
     } else {
-      out.push_back(b), state = 1;
+      out.push_back(b), state = state == kOnVelocity ? kOnNote : kOffNote;
     }
   }
   return out;
@@ -46,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One poll per byte, and a few with nothing waiting, which must do nothing.
   for (size_t i = 0; i < size + 3; ++i) {
     SplitThruPoll();
-    if (SplitThruState() > kThruVelocityDue) std::abort();
+    if (SplitThruState() > kThruOffVelocityDue) std::abort();
   }
   if (gFuzzPort.out != ModelThru(data, size)) std::abort();
   return 0;
