@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "core/voice_fields.h"
+#include "driver/banks.h"
 #include "driver/scoped_env.h"
 #include "driver/temp_dir.h"
 #include "library/voice_prints.h"
@@ -28,13 +29,6 @@ VoiceData Voice(int freq, int ar) {
   WriteVoiceField(v, kModAr, 63);
   WriteVoiceField(v, kGlobalLevel, 7);
   return v;
-}
-
-Bytes Record(const std::string& name, const VoiceData& v) {
-  Bytes r(kVoiceNameMax, 0);
-  for (size_t i = 0; i < name.size(); ++i) r[i] = static_cast<uint8_t>(name[i]);
-  r.insert(r.end(), v.bytes, v.bytes + kVoiceBytes);
-  return r;
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
@@ -73,10 +67,11 @@ struct CliLibrary {
   VoiceData pad = Voice(3, 40), near = Voice(4, 40), far = Voice(15, 2);
   CliLibrary() {
     fs::create_directories(tree);
-    WriteFileBytes(tree + "/pads.480", Concat({Record("\x9A"
-                                                      "ber Pad",
-                                                      pad),
-                                               Record("Zq Near", near), Record("Zq Far", far)}));
+    WriteFileBytes(tree + "/pads.480",
+                   Concat({BankRecord("\x9A"
+                                      "ber Pad",
+                                      pad),
+                           BankRecord("Zq Near", near), BankRecord("Zq Far", far)}));
     uint8_t m[kVoiceDumpBytes];
     BuildVoiceDump(pad, 0, m);
     WriteFileBytes(tree + "/copy.syx", Bytes(m, m + kVoiceDumpBytes));

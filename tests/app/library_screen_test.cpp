@@ -48,13 +48,6 @@ VoiceData Voice(int freq) {
   return v;
 }
 
-Bytes Record(const std::string& name, const VoiceData& v) {
-  Bytes r(kVoiceNameMax, 0);
-  for (size_t i = 0; i < name.size(); ++i) r[i] = static_cast<uint8_t>(name[i]);
-  r.insert(r.end(), v.bytes, v.bytes + kVoiceBytes);
-  return r;
-}
-
 // A library of its own holding one bank file, scanned before the program
 // starts.
 struct ScreenLibrary {
@@ -66,8 +59,8 @@ struct ScreenLibrary {
     static const char* kNames[3] = {"Zq Warm", "Zq Cold", "Other"};
     if (!names) names = kNames;
     fs::create_directories(tree);
-    WriteFileBytes(tree + "/pads.480",
-                   Record(names[0], warm) + Record(names[1], cold) + Record(names[2], other));
+    WriteFileBytes(tree + "/pads.480", BankRecord(names[0], warm) + BankRecord(names[1], cold) +
+                                           BankRecord(names[2], other));
     Library library;
     EXPECT_TRUE(OpenLibrary(CataloguePath(), library));
     ScanRequest request;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "driver/banks.h"
 #include "driver/midi_bytes.h"
 #include "driver/run_tavrel.h"
 #include "driver/sine_voice.h"
@@ -28,12 +29,6 @@
 #include "platform/wav_file.h"
 
 namespace {
-
-Bytes BankRecord(const std::string& name, const VoiceData& v) {
-  Bytes r(kVoiceNameMax, 0);
-  for (size_t i = 0; i < name.size() && i < r.size(); ++i) r[i] = static_cast<uint8_t>(name[i]);
-  return r + Bytes(v.bytes, v.bytes + kVoiceBytes);
-}
 
 int Lines(const std::string& text) {
   int n = 0;

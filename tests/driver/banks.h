@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/voice_bank.h"
+#include "driver/byte_strings.h"
 
 using BankNames = std::vector<std::vector<std::string>>;
 
@@ -18,3 +19,12 @@ class Session;
 // step to undo, no bank unsaved), redraws them and lets the main loop
 // register its zones anew (one click on the inert "Midi" title).
 void ShowBanks(Session& s, const BankNames& banks);
+
+// A record as a bank file holds it: the name padded with 0x00 to 16 bytes
+// (a longer one cut), then the 32 voice bytes.
+inline Bytes BankRecord(const std::string& name, const VoiceData& v) {
+  Bytes r(kVoiceNameMax, 0);
+  for (size_t i = 0; i < name.size() && i < r.size(); ++i) r[i] = static_cast<uint8_t>(name[i]);
+  r.insert(r.end(), v.bytes, v.bytes + kVoiceBytes);
+  return r;
+}

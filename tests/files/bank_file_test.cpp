@@ -16,18 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A record as a bank file holds it: the name padded with 0x00, the data.
-Bytes Record(const std::string& name, const VoiceData& data) {
-  Bytes record(name.begin(), name.end());
-  record.resize(16, 0x00);
-  record.insert(record.end(), data.bytes, data.bytes + kVoiceBytes);
-  return record;
-}
-
 Bytes Records(int count) {
   Bytes bytes;
   for (int i = 1; i <= count; ++i) {
-    const Bytes r = Record("Voice " + std::to_string(i), TestVoice(i));
+    const Bytes r = BankRecord("Voice " + std::to_string(i), TestVoice(i));
     bytes.insert(bytes.end(), r.begin(), r.end());
   }
   return bytes;
@@ -126,8 +118,8 @@ TEST_F(BankFileTest, OpenLeavesTheSelectionAlone) {
 TEST_F(BankFileTest, SaveWritesTheRecordsAndOpenGivesThemBack) {
   ShowBanks(s_, {{"Sixteen chars !!", "Bass", ""}});
   RunWithName(s_, FileItem::Save, "round.480");
-  Bytes expected = Record("Sixteen chars !!", TestVoice(1));
-  for (const Bytes& r : {Record("Bass", TestVoice(2)), Record("", TestVoice(3))})
+  Bytes expected = BankRecord("Sixteen chars !!", TestVoice(1));
+  for (const Bytes& r : {BankRecord("Bass", TestVoice(2)), BankRecord("", TestVoice(3))})
     expected.insert(expected.end(), r.begin(), r.end());
   EXPECT_EQ(ReadFileBytes("round.480"), expected);
   EXPECT_EQ(BankAt(1).fileName.View(), "round.480");
@@ -173,7 +165,7 @@ TEST_F(BankFileTest, SaveAsksBeforeOverwritingAndCancelKeepsTheFile) {
 
   RunWithName(s_, FileItem::Save, "old.480");
   ConfirmOk(s_);
-  EXPECT_EQ(ReadFileBytes("old.480"), Record("New", TestVoice(1)));
+  EXPECT_EQ(ReadFileBytes("old.480"), BankRecord("New", TestVoice(1)));
   EXPECT_EQ(BankAt(1).fileName.View(), "old.480");
 }
 
@@ -287,7 +279,7 @@ TEST_F(BankFileTest, SaveAfterBrowsingWritesTheBanksOwnFile) {
   AcceptSelector(s_);
   ASSERT_TRUE(ShowsMessage("Overwrite old A.480 ?"));
   ConfirmOk(s_);
-  EXPECT_EQ(ReadFileBytes("A.480"), Record("Changed", TestVoice(1)));
+  EXPECT_EQ(ReadFileBytes("A.480"), BankRecord("Changed", TestVoice(1)));
   EXPECT_EQ(ReadFileBytes("sub/A.480"), Records(3));
 
   ChooseFileItem(s_, FileItem::Name);  // a new name, in the same directory
@@ -298,14 +290,14 @@ TEST_F(BankFileTest, SaveAfterBrowsingWritesTheBanksOwnFile) {
   ChooseFileItem(s_, FileItem::Save);
   EXPECT_EQ(NameFieldShown(), "B.480");
   AcceptSelector(s_);
-  EXPECT_EQ(ReadFileBytes("B.480"), Record("Changed", TestVoice(1)));
+  EXPECT_EQ(ReadFileBytes("B.480"), BankRecord("Changed", TestVoice(1)));
   EXPECT_FALSE(PathExists("sub/B.480"));
 }
 
 // Of two names that read alike on screen, Save writes the one the bank came from.
 TEST_F(BankFileTest, SaveWritesTheFileOpenedWhereAnotherReadsTheSame) {
   const std::string euro = "\xE2\x82\xAC.480", trade = "\xE2\x84\xA2.480";
-  const Bytes euroBank = Record("Euro", TestVoice(5));
+  const Bytes euroBank = BankRecord("Euro", TestVoice(5));
   WriteFileBytes(euro, euroBank);
   WriteFileBytes(trade, Records(2));
   ChooseFileItem(s_, FileItem::Open);
