@@ -34,6 +34,7 @@
 #include "library/sound_features.h"
 #include "midi/voice_dump_codec.h"
 #include "platform/example_banks.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -46,14 +47,6 @@ constexpr int kQueryRuns = 21;
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
 }
 
 std::vector<VoiceData> BaseVoices() {

@@ -35,6 +35,7 @@
 #include "platform/host.h"
 #include "platform/sdl/sdl_host.h"
 #include "program_thread.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -122,14 +123,6 @@ long ExpectedOut(const std::vector<Step>& period, long steps) {
   long out = 0;
   for (long i = 0; i < steps; ++i) out += period[static_cast<size_t>(i) % period.size()].out;
   return out;
-}
-
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
 }
 
 double ThreadSeconds(std::thread& thread) {
