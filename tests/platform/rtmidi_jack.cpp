@@ -102,13 +102,19 @@ bool JackServer::Start() {
   return RunServer();
 }
 
+// Synchronous, with a client time-out far above a busy machine's stalls: an
+// asynchronous server that runs a period before a late client is done hands
+// its peers that client's last buffer again, and a message arrives twice.
+constexpr char kClientTimeoutMs[] = "5000";
+
 bool JackServer::RunServer() {
   // One name for every test server: JACK reclaims a dead server's registry
   // slot only for a server of the same name, and holds eight slots in all,
   // so unique names would use them up whenever a server dies uncleanly.
   const std::string name = "tavrel-test";
   setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-  pid_ = Spawn({"jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "256"},
+  pid_ = Spawn({"jackd", "-n", name, "-r", "-S", "-t", kClientTimeoutMs, "-d", "dummy", "-r",
+                "48000", "-p", "256"},
                TempPath("jackd.out"), TempPath("jackd.err"));
   if (pid_ < 0) return false;
   jack_set_error_function(Quiet);

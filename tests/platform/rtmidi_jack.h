@@ -12,7 +12,7 @@
 
 using Bytes = std::vector<uint8_t>;
 
-// jackd -n NAME -r -d dummy -r 48000 -p 256, with JACK_DEFAULT_SERVER=NAME
+// jackd -n NAME -r -S -t 5000 -d dummy -r 48000 -p 256, with JACK_DEFAULT_SERVER=NAME
 // set for this process and the ones it starts. One test at a time on the
 // machine holds a server (a lock file): JACK keeps at most eight servers in
 // its shared registry, and parallel servers on a busy machine miss periods,
