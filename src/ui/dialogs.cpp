@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int16_t kMessageY = 230;
-constexpr int kLineChars = 32;    // what fits between the frame's sides
+constexpr int kLineChars = kDialogLineChars;
 constexpr int kMessageLines = 2;  // a longer message wraps once, then is cut
 constexpr int16_t kLineSpacing = 10;
 

@@ -116,8 +116,7 @@ const ButtonRow kButtonRows[] = {
     {Dialog::FileSynth, "Cancel", 362, 258, 434, 278, 376, 364, 260, 432, 276},
 };
 
-// The text's glyphs at (x, y); a column on the box's left frame line (where
-// a 32-character message starts) only has to show the glyph's own pixels.
+// The text's glyphs at (x, y), white on black.
 bool TextAt(int x, int y, const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const uint8_t* glyph = kFont8x8[static_cast<uint8_t>(text[i])];
@@ -125,12 +124,14 @@ bool TextAt(int x, int y, const std::string& text) {
       for (int col = 0; col < 8; ++col) {
         const int px = x + 8 * static_cast<int>(i) + col;
         const bool set = (glyph[row] & (0x80 >> col)) != 0;
-        if (px == 189 && !set) continue;
         if (GetPixel(px, y + row) != (set ? 15 : 0)) return false;
       }
   }
   return true;
 }
+
+// The frame the box's popup draws, one pixel inside the box.
+constexpr Rect kFrame = Inset(kDialogBox, 1);
 
 // Runs one dialog on the program thread and looks at it while it waits.
 TEST(DialogSession, BoxButtonsLabelsAndZonesLieWhereTheLayoutPutsThem) {
@@ -141,10 +142,10 @@ TEST(DialogSession, BoxButtonsLabelsAndZonesLieWhereTheLayoutPutsThem) {
       RunDialog(d, "Import from ?");
     });
     s.WaitIdle();
-    EXPECT_EQ(s.Pixel(188, 215), 0) << "margin";
-    EXPECT_EQ(s.Pixel(189, 216), 15) << "frame";
-    EXPECT_EQ(s.Pixel(445, 291), 15) << "frame";
-    EXPECT_EQ(s.Pixel(446, 292), 0) << "margin";
+    EXPECT_EQ(s.Pixel(184, 215), 0) << "margin";
+    EXPECT_EQ(s.Pixel(185, 216), 15) << "frame";
+    EXPECT_EQ(s.Pixel(449, 291), 15) << "frame";
+    EXPECT_EQ(s.Pixel(450, 292), 0) << "margin";
     EXPECT_TRUE(TextAt(317 - 4 * 13, 230, "Import from ?"));
     ZoneCode code = 0;
     const ButtonRow* first = nullptr;
@@ -209,12 +210,12 @@ TEST(DialogSession, MessagesAreCentredAndLongOnesStayInsideTheBox) {
       EXPECT_TRUE(BlankAt(317, 240)) << c.message << ": no second line";
     }
     for (int y = 212; y <= 295; ++y)
-      for (int x = 185; x <= 449; ++x) {
-        const bool inFrame = x > 189 && x < 445 && y > 216 && y < 291;
-        const bool onFrame = (x == 189 || x == 445)   ? (y >= 216 && y <= 291)
-                             : (y == 216 || y == 291) ? (x >= 189 && x <= 445)
+      for (int x = 181; x <= 453; ++x) {
+        const bool inFrame = x > 185 && x < 449 && y > 216 && y < 291;
+        const bool onFrame = (x == 185 || x == 449)   ? (y >= 216 && y <= 291)
+                             : (y == 216 || y == 291) ? (x >= 185 && x <= 449)
                                                       : false;
-        const bool inBox = x >= 188 && x <= 446 && y >= 215 && y <= 292;
+        const bool inBox = x >= 184 && x <= 450 && y >= 215 && y <= 292;
         if (inFrame) continue;
         const uint8_t want = onFrame ? 15 : inBox ? 0 : PatternAt(x, y);
         ASSERT_EQ(s.Pixel(x, y), want) << c.message << " at " << x << "," << y;
@@ -222,6 +223,88 @@ TEST(DialogSession, MessagesAreCentredAndLongOnesStayInsideTheBox) {
     s.Press(317, 268);
     EXPECT_EQ(s.WaitExit(), 0);
   }
+}
+
+// The columns of the first and the last white pixel between the frame's
+// sides in the 8 rows from y; -1 when there is none.
+struct InkSpan {
+  int first = -1, last = -1;
+  bool operator==(const InkSpan&) const = default;
+};
+
+InkSpan InkOnScreen(const Session& s, int y) {
+  InkSpan span;
+  for (int row = y; row < y + 8; ++row)
+    for (int x = kFrame.x1 + 1; x < kFrame.x2; ++x)
+      if (s.Pixel(x, row) == 15) {
+        if (span.first < 0 || x < span.first) span.first = x;
+        if (x > span.last) span.last = x;
+      }
+  return span;
+}
+
+InkSpan InkOfText(int x, const std::string& text) {
+  InkSpan span;
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int col = 0; col < 8; ++col)
+      for (int row = 0; row < 8; ++row)
+        if (kFont8x8[static_cast<uint8_t>(text[i])][row] & (0x80 >> col)) {
+          const int px = x + 8 * static_cast<int>(i) + col;
+          if (span.first < 0 || px < span.first) span.first = px;
+          if (px > span.last) span.last = px;
+        }
+  return span;
+}
+
+bool FrameWhole(const Session& s) {
+  for (int x = kFrame.x1; x <= kFrame.x2; ++x)
+    if (s.Pixel(x, kFrame.y1) != 15 || s.Pixel(x, kFrame.y2) != 15) return false;
+  for (int y = kFrame.y1; y <= kFrame.y2; ++y)
+    if (s.Pixel(kFrame.x1, y) != 15 || s.Pixel(kFrame.x2, y) != 15) return false;
+  return true;
+}
+
+// Every length a message box takes, up to the longest it is given: each
+// line's ink lies between the frame's sides with at least one blank column
+// on either side, and the frame stays whole.
+TEST(DialogSession, EveryMessageLengthStaysInsideTheFrame) {
+  std::vector<std::string> messages;
+  for (int n = 1; n <= 40; ++n) messages.push_back(std::string(static_cast<size_t>(n), 'M'));
+  for (int n : {63, 64, 65, 100, 255}) messages.push_back(std::string(static_cast<size_t>(n), 'W'));
+  messages.push_back("Cannot open ORGANS_2025_AB.480 !");        // 32
+  messages.push_back("Overwrite old C:\\SOUNDS\\ORGANS.480 ?");  // wrapped at its space
+  Session s([&messages] {
+    MouseReset();
+    MouseShow();
+    for (const std::string& m : messages) {
+      MessageBox(m);
+      WaitRelease();
+    }
+  });
+  for (const std::string& m : messages) {
+    SCOPED_TRACE(std::to_string(m.size()) + " characters: " + m);
+    s.WaitIdle();
+    EXPECT_TRUE(FrameWhole(s));
+    std::vector<std::string> lines = {m.substr(0, kDialogLineChars)};
+    if (m.size() > static_cast<size_t>(kDialogLineChars)) {
+      const size_t space = m.rfind(' ', kDialogLineChars);
+      const size_t n = kDialogLineChars;
+      const bool atSpace = space != std::string::npos && m.size() - space - 1 <= n;
+      lines = {m.substr(0, atSpace ? space : n), m.substr(atSpace ? space + 1 : n, n)};
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const int y = 230 + 10 * static_cast<int>(i);
+      const int x = 317 - 4 * static_cast<int>(lines[i].size());
+      const InkSpan want = InkOfText(x, lines[i]);
+      EXPECT_EQ(InkOnScreen(s, y), want) << "line " << i;
+      EXPECT_GT(want.first, kFrame.x1 + 1) << "line " << i;
+      EXPECT_LT(want.last, kFrame.x2 - 1) << "line " << i;
+      EXPECT_TRUE(TextAt(x, y, lines[i])) << "line " << i;
+    }
+    s.Press(317, 268);
+    s.Release(317, 268);
+  }
+  EXPECT_EQ(s.WaitExit(), 0);
 }
 
 }  // namespace
