@@ -190,6 +190,10 @@ void PresentX11ScaledRows(const SDL_Rect* bands, int count) {
                      band.y * scale, 0, 0, band.x * scale, band.y * scale,
                      width * static_cast<unsigned>(scale), height * static_cast<unsigned>(scale));
   }
-  // The image is not written again before the server has read it.
-  XSync(display, False);
+  // Shared, the image is not written again before the server has read it;
+  // sent over the connection, it is the server's already.
+  if (gScaler.shared)
+    XSync(display, False);
+  else
+    XFlush(display);
 }
