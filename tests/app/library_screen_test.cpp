@@ -34,7 +34,7 @@ constexpr int kLibraryTitleX = 330, kTitleY = 10;
 constexpr int kSearchX = 300, kSearchY = 38;
 constexpr int kResultX = 100;
 constexpr int kTakeX = 68, kOpenX = 180, kRescanX = 292, kBackX = 572, kButtonY = 452;
-constexpr int kStatusX = 16, kStatusY = 409, kStatusClickX = 320;
+constexpr int kStatusX = 16, kStatusY = 404, kStatusClickX = 320;
 constexpr int kRowTextX = 16, kRowTextY = 62;
 constexpr int kOkX = 317, kOkY = 268;  // the message box's button
 constexpr int kUndoX = 478, kMainButtonY = 336;
@@ -279,6 +279,10 @@ TEST(LibraryScreen, WithEveryFileReadTheStatusLineDoesNothing) {
   Find(s, "zq");
   s.Park();
   EXPECT_EQ(Trimmed(StatusText()), "2 voices of 3 in the library");
+  // The status line's frame holds two rows (a long scan progress takes both).
+  EXPECT_EQ(s.Pixel(8, 398), 15);
+  EXPECT_EQ(s.Pixel(632, 428), 15);
+  EXPECT_EQ(Trimmed(ReadTextAt(kStatusX, kStatusY + 12, 76)), "") << "a short status, one row";
   const std::vector<uint8_t> before = Screen();
   s.MoveTo(kStatusClickX, kStatusY + 3);
   s.WaitIdle();
