@@ -37,9 +37,10 @@ constexpr int16_t kTitleX = 10, kTitleY = 8;
 constexpr Rect kSearchField = {8, 28, 632, 48};
 constexpr int16_t kPromptX = 16, kPromptY = 35;
 constexpr Rect kSearchEditBox = {104, 35, 624, 43};
-constexpr Rect kStatusLine = {8, 402, 632, 422};
-constexpr int16_t kStatusX = 16, kStatusY = 409;
-constexpr int kStatusFits = 76;
+// Two rows: a scan's progress over a large library does not fit in one.
+constexpr Rect kStatusLine = {8, 398, 632, 428};
+constexpr int16_t kStatusX = 16, kStatusY = 404, kStatusRowHeight = 12;
+constexpr int kStatusFits = 76, kStatusRows = 2;
 constexpr int kRowFits = 74;
 constexpr int kNameColumn = 17, kSlotColumn = 4;
 // An unreadable file's row: the end of its path, then why it could not be read.
@@ -276,7 +277,7 @@ void FillList() {
 void WriteStatus() {
   MouseHide();
   ClearArea(Inset(kStatusLine, 1));
-  OutTextXY(kStatusX, kStatusY, gScreen.status.substr(0, kStatusFits));
+  WriteInRows(kStatusX, kStatusY, kStatusRowHeight, kStatusFits, kStatusRows, gScreen.status);
   MouseShow();
 }
 

@@ -8,7 +8,8 @@
 // The box every dialog opens in, in the middle of the screen; other waits
 // that show a message open there too. Its frame runs one pixel inside it,
 // and a line of kDialogLineChars characters centred at x = 317 keeps three
-// blank columns from the frame on either side.
+// blank columns from the frame on either side. It holds two lines; for a
+// message longer than two lines hold, it grows upwards a line at a time.
 inline constexpr Rect kDialogBox = {184, 215, 450, 292};
 inline constexpr int kDialogLineChars = 32;
 

@@ -34,7 +34,7 @@ constexpr int kLibraryTitleX = 330, kTitleY = 10;
 constexpr int kSearchX = 300, kSearchY = 38;
 constexpr int kResultX = 100;
 constexpr int kTakeX = 68, kOpenX = 180, kRescanX = 292, kBackX = 572, kButtonY = 452;
-constexpr int kStatusX = 16, kStatusY = 409, kStatusClickX = 320;
+constexpr int kStatusX = 16, kStatusY = 404, kStatusClickX = 320;
 constexpr int kRowTextX = 16, kRowTextY = 62;
 constexpr int kOkX = 317, kOkY = 268;  // the message box's button
 constexpr int kUndoX = 478, kMainButtonY = 336;
@@ -279,6 +279,10 @@ TEST(LibraryScreen, WithEveryFileReadTheStatusLineDoesNothing) {
   Find(s, "zq");
   s.Park();
   EXPECT_EQ(Trimmed(StatusText()), "2 voices of 3 in the library");
+  // The status line's frame holds two rows (a long scan progress takes both).
+  EXPECT_EQ(s.Pixel(8, 398), 15);
+  EXPECT_EQ(s.Pixel(632, 428), 15);
+  EXPECT_EQ(Trimmed(ReadTextAt(kStatusX, kStatusY + 12, 76)), "") << "a short status, one row";
   const std::vector<uint8_t> before = Screen();
   s.MoveTo(kStatusClickX, kStatusY + 3);
   s.WaitIdle();
@@ -339,6 +343,51 @@ TEST(LibraryScreen, AfterAMessageTheScreensControlsStillAnswer) {
     s.Park();
     EXPECT_NE(Trimmed(TitleText()), "Library: Find") << "BACK left the screen";
   }
+}
+
+// A centred line of a dialog read back, wherever on the 4-pixel grid its
+// text starts; "" for a line with nothing on it.
+std::string DialogLineAt(int y) {
+  for (const int x : {189, 193}) {
+    const std::string text = ReadTextAt(x, y, x == 189 ? 32 : 31);
+    if (text.find('?') != std::string::npos) continue;
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : Trimmed(text.substr(first));
+  }
+  return "?";
+}
+
+std::string WithoutSpaces(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+// A damaged catalogue is moved aside when the screen opens it: the message
+// that tells so shows all of itself, the place it went to too.
+TEST(LibraryScreen, TheNoticeOfADamagedLibraryIsShownWhole) {
+  ScreenLibrary lib;
+  const std::string catalogue = CataloguePath().bytes;
+  WriteFileBytes(catalogue, Bytes(4096, 0x5A));
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  ChooseLibraryItem(s, 1);
+  std::string aside;
+  for (const auto& e : fs::directory_iterator(fs::path(catalogue).parent_path()))
+    if (e.path().filename().string().rfind("library.sqlite.damaged-", 0) == 0) aside = e.path();
+  ASSERT_FALSE(aside.empty());
+  const std::string notice =
+      "the library was damaged; it was moved to " + aside + " and is made again from its folders";
+  // The box's top frame line, on the frame's left side (x = 185); its first
+  // line of text 14 pixels below it, the last at y = 240.
+  int top = 216;
+  while (top > 0 && GetPixel(185, top - 1) == 15) --top;
+  EXPECT_LT(top, 216) << "the box grew upwards";
+  std::string shown;
+  for (int y = top + 14; y <= 240; y += 10) shown += WithoutSpaces(DialogLineAt(y));
+  EXPECT_EQ(shown, WithoutSpaces(notice));
+  s.Click(kOkX, kOkY);
+  s.Key(27);
+  s.WaitIdle();
 }
 
 }  // namespace
