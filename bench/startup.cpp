@@ -5,6 +5,7 @@
 // instrument, and the clock stops at its first wait for input, which is
 // preceded by presenting the finished main screen. One start per process; bench/run takes the
 // median of several.
+#include <dirent.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -57,10 +58,26 @@ HostBackend gTimedHost;
 
 double gFirstPresentEndMs = -1;
 double gWindowOpenMs = -1, gWindowOpenEndMs = -1;
+int gThreadsAtOpen = 0;
+
+// The process's threads now: the display's setup reads its files twice as
+// slowly once there is more than one (glibc then locks every read).
+int CountThreads() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return 0;
+  int count = 0;
+  while (const dirent* entry = readdir(tasks))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(tasks);
+  return count;
+}
 
 bool TimedOpenWindow() {
   const bool first = gWindowOpenMs < 0;
-  if (first) gWindowOpenMs = NowMs();
+  if (first) {
+    gThreadsAtOpen = CountThreads();
+    gWindowOpenMs = NowMs();
+  }
   const bool opened = kSdlHost.openWindow();
   if (first) gWindowOpenEndMs = NowMs();
   return opened;
@@ -78,10 +95,11 @@ void TimedWait(int timeoutMicros) {
     gMeasured = true;
     const double ready = NowMs();
     std::printf(
-        "start to first frame: %.1f ms to the main screen presented (window opened at %.1f ms, "
-        "taking %.1f ms; first present at %.1f ms, taking %.1f ms)\n",
-        ready - gStartMs, gWindowOpenMs - gStartMs, gWindowOpenEndMs - gWindowOpenMs,
-        gFirstPresentMs - gStartMs, gFirstPresentEndMs - gFirstPresentMs);
+        "start to first frame: %.1f ms to the main screen presented (window opened at %.1f ms "
+        "with %d thread(s), taking %.1f ms; first present at %.1f ms, taking %.1f ms)\n",
+        ready - gStartMs, gWindowOpenMs - gStartMs, gThreadsAtOpen,
+        gWindowOpenEndMs - gWindowOpenMs, gFirstPresentMs - gStartMs,
+        gFirstPresentEndMs - gFirstPresentMs);
     std::fflush(stdout);
     HostRequestQuit();
     return;  // the wait sleeps for good, and a request of its own thread wakes nobody

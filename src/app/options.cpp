@@ -439,6 +439,11 @@ int RunProgramOn(const HostBackend* host) {
     SetHostScreenshotHandler(WriteScreenshot);
     SetHostExitHook(WriteScreenshot);
   }
+  // The window opens before the program's first thread: once a process has
+  // two, glibc locks the stream at every character read, and the display's
+  // input method reads its Compose table a character at a time (twice as
+  // long). Without a display, the main screen's start says so as before.
+  HostOpenWindow();
   InstallSignalHandlers();
   // Nothing slow may come between the MIDI ports' opening and the main
   // loop's first flush, which throws away what came in before it: the sound
