@@ -1,5 +1,5 @@
 // MIDI in through the thru with its keyboard split: any byte stream, polled
-// one byte at a time as the waits of the program do, must come out exactly as
+// as the waits of the program poll it, must come out exactly as
 // the thru's table says (checked against a model of the table written here
 // independently), and the state must stay one of its five values.
 #include <cstdlib>
@@ -21,7 +21,7 @@ std::vector<uint8_t> ModelThru(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size; ++i) {
     const uint8_t b = data[i];
     if (b == 0xFF) {
-      // MpuPollByte returns 255 for "nothing waiting": the byte is dropped.
+      // A received 255 reads as "nothing waiting": the byte is dropped.
     } else if (b == 0xFD || b == 0xFE) {
       out.push_back(b);
     } else if (b >= 0x91 && b <= 0x99) {
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FeedFuzzPort(data, size);
   SetMpuPort(&kFuzzPort);
   ResetSplitThru();
-  // One poll per byte, and a few with nothing waiting, which must do nothing.
+  // As many polls as bytes (each takes what waits, up to its limit), and a
+  // few with nothing waiting, which must do nothing.
   for (size_t i = 0; i < size + 3; ++i) {
     SplitThruPoll();
     if (SplitThruState() > kThruOffVelocityDue) std::abort();

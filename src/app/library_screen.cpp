@@ -1,5 +1,6 @@
 #include "app/library_screen.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -36,11 +37,15 @@ constexpr int16_t kTitleX = 10, kTitleY = 8;
 constexpr Rect kSearchField = {8, 28, 632, 48};
 constexpr int16_t kPromptX = 16, kPromptY = 35;
 constexpr Rect kSearchEditBox = {104, 35, 624, 43};
-constexpr Rect kStatusLine = {8, 402, 632, 422};
-constexpr int16_t kStatusX = 16, kStatusY = 409;
-constexpr int kStatusFits = 76;
+// Two rows: a scan's progress over a large library does not fit in one.
+constexpr Rect kStatusLine = {8, 398, 632, 428};
+constexpr int16_t kStatusX = 16, kStatusY = 404, kStatusRowHeight = 12;
+constexpr int kStatusFits = 76, kStatusRows = 2;
 constexpr int kRowFits = 74;
 constexpr int kNameColumn = 17, kSlotColumn = 4;
+// An unreadable file's row: the end of its path, then why it could not be read.
+constexpr int kWhyFits = 22, kWhyGap = 2;
+constexpr int kUnreadablePathFits = kRowFits - kWhyGap - kWhyFits;
 
 std::string ResultText(int entry);
 ListRowKind ResultKind(int entry);
@@ -57,6 +62,7 @@ enum LibraryZone : ZoneCode {
   kZoneOpen = 5,
   kZoneRescan = 6,
   kZoneBack = 7,
+  kZoneStatus = 8,  // with unreadable files: lists them, and back
 };
 constexpr ZoneCode kEventEscape = 240;
 constexpr ZoneCode kEventScan = 241;
@@ -86,6 +92,8 @@ constexpr QueryText kQueryTexts[] = {
     {"Library: Folders", "Add:"},
     {"Library: Rescan", "Name:"},
 };
+constexpr char kUnreadableTitle[] = "Library: Unreadable files";
+constexpr char kUnreadableStatus[] = " unreadable; BACK or a click here returns";
 
 constexpr char kNoSelection[] = "Select a voice first !";
 constexpr char kBankFull[] = "The bank is full !";
@@ -119,6 +127,11 @@ struct ScanJob {
   }
 };
 
+struct UnreadableFile {
+  std::string path;  // as text
+  std::string why;
+};
+
 struct ScreenState {
   Library library;
   bool opened = false;
@@ -128,6 +141,8 @@ struct ScreenState {
   bool measured = false;
   std::vector<ResultEntry> results;
   std::vector<DiskPath> folders;
+  std::vector<UnreadableFile> unreadable;  // as the catalogue last had them
+  bool listingUnreadable = false;          // the list shows them, not the question's rows
   ListView list{&kResults};
   std::string status;
   ScanJob scan;
@@ -150,6 +165,11 @@ std::string PathTail(const std::string& path, size_t fits) {
 }
 
 std::string ResultText(int entry) {
+  if (gScreen.listingUnreadable) {
+    const UnreadableFile& f = gScreen.unreadable[static_cast<size_t>(entry - 1)];
+    return Padded(PathTail(f.path, kUnreadablePathFits), kUnreadablePathFits + kWhyGap) +
+           f.why.substr(0, kWhyFits);
+  }
   if (gScreen.query == LibraryQuery::Folders) {
     const auto& folders = gScreen.folders;
     return entry <= static_cast<int>(folders.size())
@@ -176,12 +196,13 @@ std::string ResultText(int entry) {
 }
 
 ListRowKind ResultKind(int entry) {
-  if (gScreen.query == LibraryQuery::Folders) return ListRowKind::Text;
+  if (gScreen.listingUnreadable || gScreen.query == LibraryQuery::Folders) return ListRowKind::Text;
   return gScreen.results[static_cast<size_t>(entry - 1)].separator ? ListRowKind::Separator
                                                                    : ListRowKind::Text;
 }
 
 int EntryCount() {
+  if (gScreen.listingUnreadable) return static_cast<int>(gScreen.unreadable.size());
   return gScreen.query == LibraryQuery::Folders ? static_cast<int>(gScreen.folders.size())
                                                 : static_cast<int>(gScreen.results.size());
 }
@@ -227,6 +248,28 @@ void Ask() {
   s.status = std::to_string(EntryCount()) +
              (s.query == LibraryQuery::Folders ? " folders" : " voices") + " of " +
              std::to_string(index.voices.size()) + " in the library";
+  if (!s.unreadable.empty()) s.status += ", " + std::to_string(s.unreadable.size()) + " unreadable";
+}
+
+// The files the catalogue could not read, by path; taken while no scan
+// writes to it.
+void TakeUnreadableFiles() {
+  ScreenState& s = gScreen;
+  s.unreadable.clear();
+  for (const CatalogueFile& f : ListCatalogueFiles(*s.library.catalogue))
+    if (!f.failure.empty()) s.unreadable.push_back({ConvertNameToText(f.path), f.failure});
+  std::sort(s.unreadable.begin(), s.unreadable.end(),
+            [](const UnreadableFile& a, const UnreadableFile& b) { return a.path < b.path; });
+}
+
+// What the list is to show: the question's rows, or the unreadable files.
+void FillList() {
+  ScreenState& s = gScreen;
+  if (!s.listingUnreadable) {
+    Ask();
+    return;
+  }
+  s.status = std::to_string(s.unreadable.size()) + kUnreadableStatus;
 }
 
 // ---- Drawing ------------------------------------------------------------------
@@ -234,7 +277,16 @@ void Ask() {
 void WriteStatus() {
   MouseHide();
   ClearArea(Inset(kStatusLine, 1));
-  OutTextXY(kStatusX, kStatusY, gScreen.status.substr(0, kStatusFits));
+  WriteInRows(kStatusX, kStatusY, kStatusRowHeight, kStatusFits, kStatusRows, gScreen.status);
+  MouseShow();
+}
+
+void WriteTitle() {
+  MouseHide();
+  ClearArea(Inset(kTitleBar, 1));
+  OutTextXY(kTitleX, kTitleY,
+            gScreen.listingUnreadable ? kUnreadableTitle
+                                      : kQueryTexts[static_cast<int>(gScreen.query)].title);
   MouseShow();
 }
 
@@ -247,27 +299,57 @@ void WriteSearch() {
   MouseShow();
 }
 
+// The screen's own zones in the order of LibraryZone; the list's rows follow.
+void AddControlZones() {
+  AddZone(Inset(kSearchField, kZoneInset));
+  AddListArrowZones(gScreen.list);
+  for (const ScreenButton& b : kButtons) AddZone(Inset(b.button.frame, kZoneInset));
+  AddZone(Inset(kStatusLine, kZoneInset));
+}
+
+// The status line is a control only while it has unreadable files to show.
+void MarkStatusZone() {
+  const ScreenState& s = gScreen;
+  SetZonePlain(kZoneStatus, !s.listingUnreadable && s.unreadable.empty());
+}
+
 void DrawScreen() {
   ResetZones();
   MouseHide();
   ClearScreen();
   DrawFrame(kTitleBar);
-  OutTextXY(kTitleX, kTitleY, kQueryTexts[static_cast<int>(gScreen.query)].title);
   DrawFrame(kSearchField);
   DrawFrame(kStatusLine);
   DrawListBox(kResults);
   for (const ScreenButton& b : kButtons) DrawButton(b.button);
-  AddZone(Inset(kSearchField, kZoneInset));
-  AddListArrowZones(gScreen.list);
-  for (const ScreenButton& b : kButtons) AddZone(Inset(b.button.frame, kZoneInset));
+  AddControlZones();
   MouseShow();
+  WriteTitle();
   WriteSearch();
 }
 
 void ShowResults() {
-  KeepZones(kZoneBack);
+  KeepZones(kZoneStatus);
+  MarkStatusZone();
   ShowListRows(gScreen.list, EntryCount());
   WriteStatus();
+}
+
+// A dialog empties the zone table; the screen under it is as it was.
+void AddZonesAfterDialog() {
+  if (ZoneCount() > 0) return;
+  AddControlZones();
+  MarkStatusZone();
+  AddListRowZones(gScreen.list);
+}
+
+// The status line's control: the unreadable files in the list, or the
+// question's rows again.
+void ListUnreadable(bool on) {
+  gScreen.listingUnreadable = on;
+  WriteTitle();
+  FillList();
+  ShowResults();
 }
 
 // ---- Scanning -----------------------------------------------------------------
@@ -316,7 +398,8 @@ void FollowScan() {
   s.scan.running = false;
   HostCancelTimer(kTimerLibraryScan);
   ReloadLibrary(s.library);
-  Ask();
+  TakeUnreadableFiles();
+  FillList();
   ShowResults();
   s.status = FormatScanProgress(s.scan.progress);
   WriteStatus();
@@ -335,7 +418,8 @@ void StopScan() {
 
 const LibraryVoice* SelectedVoice() {
   const ScreenState& s = gScreen;
-  if (s.query == LibraryQuery::Folders || s.list.selected < 1) return nullptr;
+  if (s.listingUnreadable || s.query == LibraryQuery::Folders || s.list.selected < 1)
+    return nullptr;
   const ResultEntry& r = s.results[static_cast<size_t>(s.list.selected - 1)];
   return r.separator ? nullptr : &s.library.index.voices[r.voice];
 }
@@ -377,6 +461,10 @@ bool OpenSelectedFile() {
 
 void EditSearch() {
   ScreenState& s = gScreen;
+  if (s.listingUnreadable) {
+    s.listingUnreadable = false;
+    WriteTitle();
+  }
   std::string text = s.search;
   EditLine(kSearchEditBox.x1, kSearchEditBox.y1, kSearchEditBox.x2, kSearchEditBox.y2, text);
   if (s.query == LibraryQuery::Folders) {
@@ -417,6 +505,7 @@ bool OpenLibraryOnce() {
   if (s.opened) return true;
   if (!OpenLibrary(CataloguePath(), s.library)) return false;
   s.opened = true;
+  TakeUnreadableFiles();
   if (!s.library.notice.empty()) MessageBox(s.library.notice);
   if (s.library.fresh) StartScan();
   return true;
@@ -453,6 +542,7 @@ void RunLibraryScreen(LibraryQuery query) {
     return;
   }
   s.query = query;
+  s.listingUnreadable = false;
   s.list.selected = 0;
   if (query == LibraryQuery::Rescan) StartScan();
   DrawScreen();
@@ -485,14 +575,21 @@ void RunLibraryScreen(LibraryQuery query) {
           StartScan();
           FollowScan();
           break;
+        case kZoneStatus:
+          if (s.listingUnreadable || !s.unreadable.empty()) ListUnreadable(!s.listingUnreadable);
+          break;
         case kZoneBack:
         case kEventEscape:
-          back = true;
+          if (s.listingUnreadable)
+            ListUnreadable(false);
+          else
+            back = true;
           break;
         default:
           break;
       }
     }
+    AddZonesAfterDialog();
     WaitRelease();
   }
   ReturnToMainScreen();
@@ -519,6 +616,8 @@ void ResetLibraryScreen() {
   gScreen.search.clear();
   gScreen.results.clear();
   gScreen.folders.clear();
+  gScreen.unreadable.clear();
+  gScreen.listingUnreadable = false;
   gScreen.list = ListView{&kResults};
   gScreen.status.clear();
   gScreen.tick = false;

@@ -8,6 +8,11 @@ ThruState gThruState = kThruPass;
 bool gThruEnabled = true;
 void (*gThruTap)(uint8_t byte) = nullptr;
 
+// What one poll forwards at most. All that waits goes in one pass of the
+// wait, which then does not go round once for every byte; a flood through
+// the paced output holds a pass back by about 5 ms at most.
+constexpr int kThruBytesPerPoll = 64;
+
 constexpr uint8_t kActiveSensing = 0xFE;
 constexpr uint8_t kSplitNote = 60;
 
@@ -43,10 +48,13 @@ const MovedKind* MovedKindOfState(ThruState state, bool& noteDue) {
 }  // namespace
 
 void SplitThruPoll() {
-  const uint8_t b = MpuPollByte();
-  if (b == kMpuNothing) return;
-  if (gThruTap) gThruTap(b);
-  SplitThruByte(b);
+  for (int i = 0; i < kThruBytesPerPoll; ++i) {
+    uint8_t b;
+    if (!MpuTakeByte(b)) return;
+    if (b == kMpuNothing) continue;  // a received 255 reads as nothing waiting
+    if (gThruTap) gThruTap(b);
+    SplitThruByte(b);
+  }
 }
 
 void SplitThruByte(uint8_t b) {

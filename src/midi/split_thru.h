@@ -1,7 +1,7 @@
 #pragma once
-// The MIDI thru: forwards MIDI in to MIDI out one byte per poll, moving note
-// ons and note offs of channels 2 to 10 onto channel 2 (below 60) or 3 (60
-// and up).
+// The MIDI thru: forwards MIDI in to MIDI out, moving note ons and note offs
+// of channels 2 to 10 onto channel 2 (below 60) or 3 (60 and up). Each poll
+// forwards the bytes that wait, up to 64 of them.
 #include <cstdint>
 
 enum ThruState : uint8_t {

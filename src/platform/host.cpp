@@ -163,6 +163,11 @@ void HostWake() {
   if (gHost) gHost->wake();
 }
 
+bool HostTryWake() {
+  const HostBackend* host = gHost;
+  return host && host->tryWake && host->tryWake();
+}
+
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)()) {
   {
     std::lock_guard lock(gTimerMutex);

@@ -23,6 +23,10 @@ struct HostBackend {
   void (*wake)();
   // Ends the process with the given status; does not return.
   void (*exitProcess)(int status);  // must not return
+  // Wakes a blocked waitForInput as wake does when that takes no lock
+  // another thread may hold; false, having done nothing, when it would have
+  // to wait. Null where the backend has no such wake.
+  bool (*tryWake)() = nullptr;
 };
 
 void SetHostBackend(const HostBackend* backend);
@@ -58,6 +62,10 @@ bool HostInputPending();
 
 // Wakes the idle wait from another thread (a MIDI byte arrived).
 void HostWake();
+// The same for a thread that must never wait on the program (a MIDI port's
+// realtime thread): false when the wake would have to wait for a lock, and
+// the caller then wakes it another way.
+bool HostTryWake();
 
 // A request from outside to end the program (window close, SIGINT, SIGTERM).
 // The handler runs at the next idle wait on the program's own thread.

@@ -11,8 +11,12 @@
 namespace {
 
 constexpr int16_t kMessageY = 230;
-constexpr int kLineChars = 32;    // what fits between the frame's sides
-constexpr int kMessageLines = 2;  // a longer message wraps once, then is cut
+constexpr int kLineChars = kDialogLineChars;
+constexpr int kBoxLines = 2;  // the lines the box holds at its own height
+// A message that two lines do not hold takes as many as it needs, up to
+// these (a whole message of 255 characters, broken at its spaces); the rest
+// is cut.
+constexpr int kMessageLinesMax = 10;
 constexpr int16_t kLineSpacing = 10;
 
 // Buttons: 72 x 20 outlines on one row.
@@ -32,13 +36,29 @@ constexpr DialogButton kFileSynthButtons[] = {
     {"File", 200, 220, 1}, {"Synth", 281, 298, 2}, {"Cancel", 362, 376, 0}};
 
 struct MessageLayout {
-  std::string_view lines[kMessageLines];
+  std::string_view lines[kMessageLinesMax];
   int count;
 };
 
-// Up to 32 characters make one centred line. A longer message (a long file
-// name built into it) goes on two lines, broken at a space when the rest then
-// fits, else after 32 characters; what does not fit on two lines is cut.
+// The longest start of text that makes a line: up to its last space that
+// leaves a line of at most 32 characters, else its first 32 characters.
+// Gives the line and leaves in text what follows it.
+std::string_view TakeLine(std::string_view& text) {
+  std::string_view line = text.substr(0, kLineChars);
+  std::string_view rest = text.substr(line.size());
+  const auto space = text.substr(0, kLineChars + 1).rfind(' ');
+  if (text.size() > kLineChars && space != std::string_view::npos && space > 0) {
+    line = text.substr(0, space);
+    rest = text.substr(space + 1);
+  }
+  text = rest;
+  return line;
+}
+
+// Up to 32 characters make one centred line. Up to 64 go on two lines,
+// broken at a space when the rest then fits, else after 32 characters. A
+// longer message (a long file name or path built into it) is broken at its
+// spaces onto as many lines as it needs.
 MessageLayout LayOutMessage(std::string_view message) {
   MessageLayout layout{};
   if (message.size() <= kLineChars) {
@@ -46,23 +66,37 @@ MessageLayout LayOutMessage(std::string_view message) {
     layout.count = 1;
     return layout;
   }
-  std::string_view first = message.substr(0, kLineChars);
-  std::string_view rest = message.substr(kLineChars);
-  const auto space = message.substr(0, kLineChars + 1).rfind(' ');
-  if (space != std::string_view::npos && space > 0 && message.size() - (space + 1) <= kLineChars) {
-    first = message.substr(0, space);
-    rest = message.substr(space + 1);
+  if (message.size() <= kLineChars * kBoxLines) {
+    std::string_view first = message.substr(0, kLineChars);
+    std::string_view rest = message.substr(kLineChars);
+    const auto space = message.substr(0, kLineChars + 1).rfind(' ');
+    if (space != std::string_view::npos && space > 0 &&
+        message.size() - (space + 1) <= kLineChars) {
+      first = message.substr(0, space);
+      rest = message.substr(space + 1);
+    }
+    layout.lines[0] = first;
+    layout.lines[1] = rest;
+    layout.count = 2;
+    return layout;
   }
-  layout.lines[0] = first;
-  layout.lines[1] = rest.substr(0, kLineChars);
-  layout.count = 2;
+  std::string_view rest = message;
+  while (!rest.empty() && layout.count < kMessageLinesMax)
+    layout.lines[layout.count++] = TakeLine(rest);
   return layout;
 }
 
-void WriteMessage(std::string_view message) {
-  const MessageLayout layout = LayOutMessage(message);
+// The box grows upwards by a line for each line beyond the two it holds;
+// its buttons stay where they are.
+int16_t LinesAbove(const MessageLayout& layout) {
+  const int extra = layout.count > kBoxLines ? layout.count - kBoxLines : 0;
+  return static_cast<int16_t>(kLineSpacing * extra);
+}
+
+void WriteMessage(const MessageLayout& layout) {
+  const auto top = static_cast<int16_t>(kMessageY - LinesAbove(layout));
   for (int i = 0; i < layout.count; ++i)
-    WriteCentred(kDialogBox, static_cast<int16_t>(kMessageY + kLineSpacing * i), layout.lines[i]);
+    WriteCentred(kDialogBox, static_cast<int16_t>(top + kLineSpacing * i), layout.lines[i]);
 }
 
 void DrawDialogButton(const DialogButton& button) {
@@ -77,10 +111,13 @@ void DrawDialogButton(const DialogButton& button) {
 template <size_t N>
 uint8_t RunDialog(std::string_view message, const DialogButton (&buttons)[N]) {
   const std::string copy(message);
+  const MessageLayout layout = LayOutMessage(copy);
+  Rect box = kDialogBox;
+  box.y1 = static_cast<int16_t>(box.y1 - LinesAbove(layout));
   ResetZones();
   MouseHide();
-  OpenPopup(kDialogBox);
-  WriteMessage(copy);
+  OpenPopup(box);
+  WriteMessage(layout);
   for (const DialogButton& button : buttons) DrawDialogButton(button);
   MouseShow();
   ZoneCode code;

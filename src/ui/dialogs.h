@@ -6,8 +6,12 @@
 #include "ui/rect.h"
 
 // The box every dialog opens in, in the middle of the screen; other waits
-// that show a message open there too.
-inline constexpr Rect kDialogBox = {188, 215, 446, 292};
+// that show a message open there too. Its frame runs one pixel inside it,
+// and a line of kDialogLineChars characters centred at x = 317 keeps three
+// blank columns from the frame on either side. It holds two lines; for a
+// message longer than two lines hold, it grows upwards a line at a time.
+inline constexpr Rect kDialogBox = {184, 215, 450, 292};
+inline constexpr int kDialogLineChars = 32;
 
 // A button: its outline and its label, which starts at (labelX, labelY).
 // Its zone, where it has one, lies kZoneInset inside the outline.

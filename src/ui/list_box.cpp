@@ -107,10 +107,14 @@ void ShowListRows(ListView& list, int total) {
   list.selected = 0;
   list.total = total;
   list.visible = total < layout.rows ? total : layout.rows;
-  list.firstRowCode = NextZoneCode();
-  for (int row = 1; row <= list.visible; ++row) AddZone(RowZone(layout, row));
-  MarkSeparatorZones(list);
+  AddListRowZones(list);
   for (int row = 1; row <= list.visible; ++row) WriteRow(list, row, row);
+}
+
+void AddListRowZones(ListView& list) {
+  list.firstRowCode = NextZoneCode();
+  for (int row = 1; row <= list.visible; ++row) AddZone(RowZone(*list.layout, row));
+  MarkSeparatorZones(list);
 }
 
 void ScrollList(ListView& list, bool up) {

@@ -74,6 +74,11 @@ void AddListArrowZones(ListView& list);
 // with KeepZones and show the list again).
 void ShowListRows(ListView& list, int total);
 
+// Registers the zones of the rows shown now at the next codes of the zone
+// table, as ShowListRows did, drawing nothing: for a screen whose table a
+// dialog emptied.
+void AddListRowZones(ListView& list);
+
 // What a press on a zone did to the list: scrolled it (an arrow, also when it
 // could not move), or picked an entry (a text row's entry); neither when the
 // code is none of the list's zones, or a separator's.

@@ -34,3 +34,9 @@ std::unique_ptr<uint8_t[]> SaveArea(const Rect& r);
 
 // Writes text at y, centred between r's sides (8 pixels a character).
 void WriteCentred(const Rect& r, int16_t y, std::string_view text);
+
+// Writes text from (x, y) on at most `rows` rows rowHeight apart, each of at
+// most `fits` characters: a row ends after the last ", " that lets it fit,
+// else after `fits` characters; what the rows do not hold is cut.
+void WriteInRows(int16_t x, int16_t y, int16_t rowHeight, int fits, int rows,
+                 std::string_view text);

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/voice_bank.h"
@@ -17,6 +19,8 @@
 #include "driver/scoped_env.h"
 #include "driver/session.h"
 #include "driver/temp_dir.h"
+#include "editor/screen_probe.h"
+#include "library/catalogue.h"
 #include "library/library.h"
 #include "library/scan.h"
 #include "platform/screenshot.h"
@@ -29,7 +33,10 @@ namespace {
 constexpr int kLibraryTitleX = 330, kTitleY = 10;
 constexpr int kSearchX = 300, kSearchY = 38;
 constexpr int kResultX = 100;
-constexpr int kTakeX = 68, kOpenX = 180, kBackX = 572, kButtonY = 452;
+constexpr int kTakeX = 68, kOpenX = 180, kRescanX = 292, kBackX = 572, kButtonY = 452;
+constexpr int kStatusX = 16, kStatusY = 404, kStatusClickX = 320;
+constexpr int kRowTextX = 16, kRowTextY = 62;
+constexpr int kOkX = 317, kOkY = 268;  // the message box's button
 constexpr int kUndoX = 478, kMainButtonY = 336;
 
 int ResultY(int row) {
@@ -61,8 +68,23 @@ struct ScreenLibrary {
     fs::create_directories(tree);
     WriteFileBytes(tree + "/pads.480", BankRecord(names[0], warm) + BankRecord(names[1], cold) +
                                            BankRecord(names[2], other));
+    ScanTree(false);
+  }
+  // A file the scan cannot read: a bank file without one whole record.
+  std::string AddUnreadable(const std::string& name) {
+    const std::string path = tree + "/" + name;
+    WriteFileBytes(path, Bytes(10, 0x41));
+    return path;
+  }
+  // Scans the tree again, one of the library's folders from now on (a
+  // RESCAN on the screen scans it too).
+  void Rescan() { ScanTree(true); }
+
+ private:
+  void ScanTree(bool keepFolder) {
     Library library;
     EXPECT_TRUE(OpenLibrary(CataloguePath(), library));
+    if (keepFolder) AddCatalogueFolder(*library.catalogue, {tree});
     ScanRequest request;
     request.folders = {{tree}};
     request.features = false;
@@ -70,6 +92,32 @@ struct ScreenLibrary {
     ScanFolders(*library.catalogue, request, progress);
   }
 };
+
+std::string TitleText() {
+  return ReadTextAt(10, 8, 30);
+}
+
+std::string StatusText() {
+  return ReadTextAt(kStatusX, kStatusY, 60);
+}
+
+std::string RowText(int row, int length = 74) {
+  return ReadTextAt(kRowTextX, kRowTextY + 16 * (row - 1), length);
+}
+
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// An unreadable file's row: the end of its path (all of it that fits in 50
+// characters), and at column 52 why it could not be read.
+void ExpectUnreadableRow(int row, const std::string& path, const std::string& why) {
+  const std::string shown = path.size() <= 50 ? path : "~" + path.substr(path.size() - 49);
+  EXPECT_EQ(Trimmed(RowText(row, 50)), shown) << "row " << row;
+  EXPECT_EQ(Trimmed(ReadTextAt(kRowTextX + 8 * 52, kRowTextY + 16 * (row - 1), 22)), why)
+      << "row " << row;
+}
 
 void ChooseLibraryItem(Session& s, int row) {
   s.MoveTo(kLibraryTitleX, kTitleY);
@@ -176,6 +224,170 @@ TEST(LibraryScreen, OpenMakesTheResultsFileTheCurrentBank) {
   EXPECT_EQ(BankAt(1).fileName.View(), "pads.480");
   s.Click(kUndoX, kMainButtonY);
   EXPECT_EQ(BankAt(1).count, 1);
+}
+
+// A library with an unreadable file counts it on the status line; a click
+// there lists it with why, and each way back shows the question's rows
+// again without leaving the screen.
+TEST(LibraryScreen, TheStatusLineListsTheUnreadableFilesAndEachWayBackShowsTheResults) {
+  ScreenLibrary lib;
+  const std::string broken = lib.AddUnreadable("broken.480");
+  lib.Rescan();
+  const struct {
+    const char* what;
+    bool escape;
+    int x, y;  // the click back, when not Esc
+  } kWaysBack[] = {
+      {"a click on the status line", false, kStatusClickX, kStatusY + 3},
+      {"BACK", false, kBackX, kButtonY},
+      {"Esc", true, 0, 0},
+  };
+  for (const auto& way : kWaysBack) {
+    SCOPED_TRACE(way.what);
+    Session s;
+    ShowBanks(s, {{"a"}, {}, {}, {}});
+    Find(s, "zq");
+    EXPECT_EQ(Trimmed(StatusText()), "2 voices of 3 in the library, 1 unreadable");
+    s.Click(kStatusClickX, kStatusY + 3);
+    s.Park();
+    EXPECT_EQ(Trimmed(TitleText()), "Library: Unreadable files");
+    ExpectUnreadableRow(1, broken, "no whole voice record");
+    EXPECT_EQ(Trimmed(RowText(2)), "") << "one file, one row";
+    EXPECT_EQ(Trimmed(StatusText()), "1 unreadable; BACK or a click here returns");
+    s.ClearMidiOut();
+    s.Click(kResultX, ResultY(1));
+    EXPECT_TRUE(s.MidiOut().empty()) << "a file's row plays nothing";
+    if (way.escape) {
+      s.Key(27);
+      s.WaitIdle();
+    } else {
+      s.Click(way.x, way.y);
+    }
+    s.Park();
+    EXPECT_EQ(Trimmed(TitleText()), "Library: Find");
+    EXPECT_EQ(Trimmed(RowText(1, 17)), "Zq Cold");
+    EXPECT_EQ(Trimmed(StatusText()), "2 voices of 3 in the library, 1 unreadable");
+  }
+}
+
+// Without unreadable files the status line is no control: a click there
+// changes nothing on the screen.
+TEST(LibraryScreen, WithEveryFileReadTheStatusLineDoesNothing) {
+  ScreenLibrary lib;
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  s.Park();
+  EXPECT_EQ(Trimmed(StatusText()), "2 voices of 3 in the library");
+  // The status line's frame holds two rows (a long scan progress takes both).
+  EXPECT_EQ(s.Pixel(8, 398), 15);
+  EXPECT_EQ(s.Pixel(632, 428), 15);
+  EXPECT_EQ(Trimmed(ReadTextAt(kStatusX, kStatusY + 12, 76)), "") << "a short status, one row";
+  const std::vector<uint8_t> before = Screen();
+  s.MoveTo(kStatusClickX, kStatusY + 3);
+  s.WaitIdle();
+  EXPECT_EQ(Screen(), before) << "not shown as a control under the pointer";
+  s.Click(kStatusClickX, kStatusY + 3);
+  s.Park();
+  EXPECT_EQ(Screen(), before);
+}
+
+// A rescan from the screen while the list shows the unreadable files: once
+// it has ended, the list shows what the catalogue has now.
+TEST(LibraryScreen, ARescanRefreshesTheListOfUnreadableFiles) {
+  ScreenLibrary lib;
+  const std::string broken = lib.AddUnreadable("broken.480");
+  lib.Rescan();
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  s.Click(kStatusClickX, kStatusY + 3);
+  const std::string cracked = lib.AddUnreadable("cracked.480");
+  s.Click(kRescanX, kButtonY);
+  s.Park();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Trimmed(RowText(2, 50)).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  ExpectUnreadableRow(1, broken, "no whole voice record");
+  ExpectUnreadableRow(2, cracked, "no whole voice record");
+  EXPECT_EQ(Trimmed(TitleText()), "Library: Unreadable files");
+  EXPECT_EQ(Trimmed(StatusText()).substr(0, 8), "Scanned ");
+  s.Click(kBackX, kButtonY);
+  s.Park();
+  const std::string status = Trimmed(StatusText());
+  EXPECT_EQ(status.substr(0, 12), "2 voices of ");
+  EXPECT_EQ(status.substr(status.size() - 14), ", 2 unreadable");
+}
+
+// A message the screen shows (TAKE or OPEN with no result picked) leaves
+// the screen's controls working: the list, its buttons and BACK.
+TEST(LibraryScreen, AfterAMessageTheScreensControlsStillAnswer) {
+  ScreenLibrary lib;
+  for (const int button : {kTakeX, kOpenX}) {
+    SCOPED_TRACE(button == kTakeX ? "TAKE" : "OPEN");
+    Session s;
+    ShowBanks(s, {{"a"}, {}, {}, {}});
+    Find(s, "zq");
+    s.Click(button, kButtonY);
+    EXPECT_EQ(ReadTextAt(317 - 4 * 21, 230, 21), "Pick a result first !");
+    s.Click(kOkX, kOkY);
+    s.ClearMidiOut();
+    s.Click(kResultX, ResultY(2));
+    EXPECT_EQ(Hex(s.MidiOut()), Hex(Message(lib.warm, 0) + Bytes{0xC0, 0x64}));
+    s.Click(kTakeX, kButtonY);
+    ASSERT_EQ(BankAt(1).count, 2);
+    EXPECT_EQ(BankAt(1).slots[1].name.View(), "Zq Warm");
+    s.Click(kBackX, kButtonY);
+    s.Park();
+    EXPECT_NE(Trimmed(TitleText()), "Library: Find") << "BACK left the screen";
+  }
+}
+
+// A centred line of a dialog read back, wherever on the 4-pixel grid its
+// text starts; "" for a line with nothing on it.
+std::string DialogLineAt(int y) {
+  for (const int x : {189, 193}) {
+    const std::string text = ReadTextAt(x, y, x == 189 ? 32 : 31);
+    if (text.find('?') != std::string::npos) continue;
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : Trimmed(text.substr(first));
+  }
+  return "?";
+}
+
+std::string WithoutSpaces(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+// A damaged catalogue is moved aside when the screen opens it: the message
+// that tells so shows all of itself, the place it went to too.
+TEST(LibraryScreen, TheNoticeOfADamagedLibraryIsShownWhole) {
+  ScreenLibrary lib;
+  const std::string catalogue = CataloguePath().bytes;
+  WriteFileBytes(catalogue, Bytes(4096, 0x5A));
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  ChooseLibraryItem(s, 1);
+  std::string aside;
+  for (const auto& e : fs::directory_iterator(fs::path(catalogue).parent_path()))
+    if (e.path().filename().string().rfind("library.sqlite.damaged-", 0) == 0) aside = e.path();
+  ASSERT_FALSE(aside.empty());
+  const std::string notice =
+      "the library was damaged; it was moved to " + aside + " and is made again from its folders";
+  // The box's top frame line, on the frame's left side (x = 185); its first
+  // line of text 14 pixels below it, the last at y = 240.
+  int top = 216;
+  while (top > 0 && GetPixel(185, top - 1) == 15) --top;
+  EXPECT_LT(top, 216) << "the box grew upwards";
+  std::string shown;
+  for (int y = top + 14; y <= 240; y += 10) shown += WithoutSpaces(DialogLineAt(y));
+  EXPECT_EQ(shown, WithoutSpaces(notice));
+  s.Click(kOkX, kOkY);
+  s.Key(27);
+  s.WaitIdle();
 }
 
 }  // namespace

@@ -150,3 +150,27 @@ TEST_F(SplitThru, AfterAFlushANoteInFlightPassesAsData) {
 }
 
 }  // namespace
+
+// A poll forwards all that waits, so that bytes that came together leave
+// together; a flood is forwarded 64 bytes a poll, the rest on the next ones,
+// with a 255 taken as nothing in between.
+TEST_F(SplitThru, OnePollForwardsWhatWaitsUpToItsLimit) {
+  const struct {
+    size_t waiting;
+    size_t forwarded;
+  } rows[] = {{1, 1}, {6, 6}, {64, 64}, {65, 64}, {200, 64}};
+  for (const auto& row : rows) {
+    BringThruTo(kThruPass);
+    Bytes in;
+    for (size_t i = 0; i < row.waiting; ++i) in.push_back(static_cast<uint8_t>(i % 0x80));
+    ScriptInput(in);
+    SplitThruPoll();
+    EXPECT_EQ(ScriptedWrites(), Bytes(in.begin(), in.begin() + row.forwarded))
+        << row.waiting << " bytes waiting";
+    EXPECT_EQ(ScriptedPortSnapshot().input.size(), row.waiting - row.forwarded);
+  }
+  BringThruTo(kThruPass);
+  ScriptInput({0x90, 0x3C, 0xFF, 0x64});
+  SplitThruPoll();
+  EXPECT_EQ(ScriptedWrites(), (Bytes{0x90, 0x3C, 0x64}));
+}

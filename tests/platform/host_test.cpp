@@ -268,3 +268,44 @@ TEST_F(HostTest, ExitHookSeesTheFinalScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wake of a thread that must never wait (a MIDI port's realtime one):
+// it ends a blocked wait; while the host's lock is held elsewhere it says
+// so at once instead of waiting; a backend without one never wakes so.
+TEST_F(HostTest, ATryWakeEndsTheWaitOrSaysAtOnceThatItCannot) {
+  // A timer far off, so that a wake that never comes fails instead of hanging.
+  static bool timedOut;
+  timedOut = false;
+  HostSetTimer(kTimerAudition, HostClock::now() + std::chrono::seconds(10),
+               [] { timedOut = true; });
+  bool tried = false;
+  std::thread waker([&tried] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 1000 && !tried; ++i) tried = HostTryWake();
+  });
+  HostIdleWait();
+  waker.join();
+  EXPECT_TRUE(tried);
+  EXPECT_FALSE(timedOut) << "the wake, not the timer, ended the wait";
+  HostCancelTimer(kTimerAudition);
+
+  static bool woke;
+  woke = true;
+  HeadlessDeliver(
+      [](void*) {
+        std::thread other([] { woke = HostTryWake(); });
+        other.join();  // a wake that waited for the lock would never come back
+      },
+      nullptr);
+  EXPECT_FALSE(woke);
+
+  HostBackend without = kHeadlessHost;
+  without.tryWake = nullptr;
+  SetHostBackend(&without);
+  EXPECT_FALSE(HostTryWake());
+  SetHostBackend(&kHeadlessHost);
+}
+
+}  // namespace

@@ -241,6 +241,23 @@ TEST_F(SdlWindowTest, WindowShowsTheSurfaceScaledAndKeepsUpWithChangedRows) {
   EXPECT_EQ(DifferenceOnScreen(), "") << "after changes in every third row";
 }
 
+// At every scale that fits (the X server scales from 2 on), each window
+// pixel is its screen pixel's palette colour.
+TEST_F(SdlWindowTest, WindowShowsTheSurfaceAtEachScaleThatFits) {
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) PutPixel(x, y, static_cast<uint8_t>((x + 3 * y) % 16));
+  for (int requested = 1; requested <= 3; ++requested) {
+    if (FittingScale(requested) != requested) continue;
+    HostCloseWindow();
+    SetSdlHostScale(requested);
+    ASSERT_TRUE(HostOpenWindow());
+    window_ = FindWindow();
+    ASSERT_EQ(WindowScale(), requested);
+    PresentNow();
+    EXPECT_EQ(DifferenceOnScreen(), "") << "scale " << requested;
+  }
+}
+
 TEST_F(SdlWindowTest, MouseArrivesInScreenPixels) {
   ASSERT_NE(window_, nullptr);
   const int scale = WindowScale();

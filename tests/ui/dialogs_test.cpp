@@ -116,8 +116,7 @@ const ButtonRow kButtonRows[] = {
     {Dialog::FileSynth, "Cancel", 362, 258, 434, 278, 376, 364, 260, 432, 276},
 };
 
-// The text's glyphs at (x, y); a column on the box's left frame line (where
-// a 32-character message starts) only has to show the glyph's own pixels.
+// The text's glyphs at (x, y), white on black.
 bool TextAt(int x, int y, const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const uint8_t* glyph = kFont8x8[static_cast<uint8_t>(text[i])];
@@ -125,12 +124,14 @@ bool TextAt(int x, int y, const std::string& text) {
       for (int col = 0; col < 8; ++col) {
         const int px = x + 8 * static_cast<int>(i) + col;
         const bool set = (glyph[row] & (0x80 >> col)) != 0;
-        if (px == 189 && !set) continue;
         if (GetPixel(px, y + row) != (set ? 15 : 0)) return false;
       }
   }
   return true;
 }
+
+// The frame the box's popup draws, one pixel inside the box.
+constexpr Rect kFrame = Inset(kDialogBox, 1);
 
 // Runs one dialog on the program thread and looks at it while it waits.
 TEST(DialogSession, BoxButtonsLabelsAndZonesLieWhereTheLayoutPutsThem) {
@@ -141,10 +142,10 @@ TEST(DialogSession, BoxButtonsLabelsAndZonesLieWhereTheLayoutPutsThem) {
       RunDialog(d, "Import from ?");
     });
     s.WaitIdle();
-    EXPECT_EQ(s.Pixel(188, 215), 0) << "margin";
-    EXPECT_EQ(s.Pixel(189, 216), 15) << "frame";
-    EXPECT_EQ(s.Pixel(445, 291), 15) << "frame";
-    EXPECT_EQ(s.Pixel(446, 292), 0) << "margin";
+    EXPECT_EQ(s.Pixel(184, 215), 0) << "margin";
+    EXPECT_EQ(s.Pixel(185, 216), 15) << "frame";
+    EXPECT_EQ(s.Pixel(449, 291), 15) << "frame";
+    EXPECT_EQ(s.Pixel(450, 292), 0) << "margin";
     EXPECT_TRUE(TextAt(317 - 4 * 13, 230, "Import from ?"));
     ZoneCode code = 0;
     const ButtonRow* first = nullptr;
@@ -174,12 +175,27 @@ TEST(DialogSession, BoxButtonsLabelsAndZonesLieWhereTheLayoutPutsThem) {
   }
 }
 
-// What a message of a given length shows: the x of each line at y = 230, 240.
+// What a message shows: its lines, centred at x = 317, 10 pixels apart.
 struct MessageCase {
   std::string message;
   std::vector<std::string> lines;
 };
 
+// The box for a message of n lines: two at its own height, one more line
+// height upwards for each further line.
+Rect BoxOfLines(size_t n) {
+  Rect box = kDialogBox;
+  if (n > 2) box.y1 = static_cast<int16_t>(box.y1 - 10 * static_cast<int>(n - 2));
+  return box;
+}
+
+int LineY(size_t n, size_t i) {
+  return BoxOfLines(n).y1 + 15 + 10 * static_cast<int>(i);
+}
+
+// Messages of two lines keep their layout; a longer one (the library's
+// notice that it was damaged and moved aside, with the place it went to)
+// is shown whole on as many lines as it needs.
 TEST(DialogSession, MessagesAreCentredAndLongOnesStayInsideTheBox) {
   const std::string name32 = "C:\\SOUNDS\\LIBRARY\\ORGANS2025.480";
   const MessageCase cases[] = {
@@ -189,7 +205,13 @@ TEST(DialogSession, MessagesAreCentredAndLongOnesStayInsideTheBox) {
       {"Cannot open SOUNDS\\LIBRARY\\BRASS.480 !", {"Cannot open", "SOUNDS\\LIBRARY\\BRASS.480 !"}},
       {"Overwrite old " + name32 + " ?",
        {"Overwrite old " + name32.substr(0, 18), name32.substr(18) + " ?"}},
-      {std::string(100, 'W'), {std::string(32, 'W'), std::string(32, 'W')}},
+      {std::string(100, 'W'),
+       {std::string(32, 'W'), std::string(32, 'W'), std::string(32, 'W'), std::string(4, 'W')}},
+      {"the library was damaged; it was moved to "
+       "/home/ann/.local/share/tavrel/library.sqlite.damaged-20261226 and is made again from "
+       "its folders",
+       {"the library was damaged; it was", "moved to", "/home/ann/.local/share/tavrel/li",
+        "brary.sqlite.damaged-20261226", "and is made again from its", "folders"}},
   };
   for (const MessageCase& c : cases) {
     Session s([&c] {
@@ -199,22 +221,24 @@ TEST(DialogSession, MessagesAreCentredAndLongOnesStayInsideTheBox) {
       MessageBox(c.message);
     });
     s.WaitIdle();
-    for (size_t i = 0; i < c.lines.size(); ++i) {
+    const size_t n = c.lines.size();
+    for (size_t i = 0; i < n; ++i) {
       const std::string& line = c.lines[i];
-      EXPECT_TRUE(
-          TextAt(317 - 4 * static_cast<int>(line.size()), 230 + 10 * static_cast<int>(i), line))
+      EXPECT_TRUE(TextAt(317 - 4 * static_cast<int>(line.size()), LineY(n, i), line))
           << c.message << ": line " << i;
     }
-    if (c.lines.size() == 1) {
+    if (n == 1) {
       EXPECT_TRUE(BlankAt(317, 240)) << c.message << ": no second line";
     }
-    for (int y = 212; y <= 295; ++y)
-      for (int x = 185; x <= 449; ++x) {
-        const bool inFrame = x > 189 && x < 445 && y > 216 && y < 291;
-        const bool onFrame = (x == 189 || x == 445)   ? (y >= 216 && y <= 291)
-                             : (y == 216 || y == 291) ? (x >= 189 && x <= 445)
-                                                      : false;
-        const bool inBox = x >= 188 && x <= 446 && y >= 215 && y <= 292;
+    const Rect box = BoxOfLines(n);
+    const Rect frame = Inset(box, 1);
+    for (int y = box.y1 - 3; y <= box.y2 + 3; ++y)
+      for (int x = box.x1 - 3; x <= box.x2 + 3; ++x) {
+        const bool inFrame = x > frame.x1 && x < frame.x2 && y > frame.y1 && y < frame.y2;
+        const bool onFrame = (x == frame.x1 || x == frame.x2)   ? (y >= frame.y1 && y <= frame.y2)
+                             : (y == frame.y1 || y == frame.y2) ? (x >= frame.x1 && x <= frame.x2)
+                                                                : false;
+        const bool inBox = x >= box.x1 && x <= box.x2 && y >= box.y1 && y <= box.y2;
         if (inFrame) continue;
         const uint8_t want = onFrame ? 15 : inBox ? 0 : PatternAt(x, y);
         ASSERT_EQ(s.Pixel(x, y), want) << c.message << " at " << x << "," << y;
@@ -222,6 +246,97 @@ TEST(DialogSession, MessagesAreCentredAndLongOnesStayInsideTheBox) {
     s.Press(317, 268);
     EXPECT_EQ(s.WaitExit(), 0);
   }
+}
+
+// The columns of the first and the last white pixel between the frame's
+// sides in the 8 rows from y; -1 when there is none.
+struct InkSpan {
+  int first = -1, last = -1;
+  bool operator==(const InkSpan&) const = default;
+};
+
+InkSpan InkOnScreen(const Session& s, int y) {
+  InkSpan span;
+  for (int row = y; row < y + 8; ++row)
+    for (int x = kFrame.x1 + 1; x < kFrame.x2; ++x)
+      if (s.Pixel(x, row) == 15) {
+        if (span.first < 0 || x < span.first) span.first = x;
+        if (x > span.last) span.last = x;
+      }
+  return span;
+}
+
+InkSpan InkOfText(int x, const std::string& text) {
+  InkSpan span;
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int col = 0; col < 8; ++col)
+      for (int row = 0; row < 8; ++row)
+        if (kFont8x8[static_cast<uint8_t>(text[i])][row] & (0x80 >> col)) {
+          const int px = x + 8 * static_cast<int>(i) + col;
+          if (span.first < 0 || px < span.first) span.first = px;
+          if (px > span.last) span.last = px;
+        }
+  return span;
+}
+
+bool FrameWhole(const Session& s, const Rect& frame) {
+  for (int x = frame.x1; x <= frame.x2; ++x)
+    if (s.Pixel(x, frame.y1) != 15 || s.Pixel(x, frame.y2) != 15) return false;
+  for (int y = frame.y1; y <= frame.y2; ++y)
+    if (s.Pixel(frame.x1, y) != 15 || s.Pixel(frame.x2, y) != 15) return false;
+  return true;
+}
+
+// A message without spaces in lines of 32 characters.
+std::vector<std::string> Chunks(const std::string& message) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < message.size(); i += kDialogLineChars)
+    lines.push_back(message.substr(i, kDialogLineChars));
+  return lines;
+}
+
+// Every length a message box takes, up to the longest it is given: each
+// line's ink lies between the frame's sides with at least one blank column
+// on either side, and the frame stays whole.
+TEST(DialogSession, EveryMessageLengthStaysInsideTheFrame) {
+  std::vector<MessageCase> cases;
+  for (int n = 1; n <= 40; ++n) {
+    const std::string m(static_cast<size_t>(n), 'M');
+    cases.push_back({m, Chunks(m)});
+  }
+  for (int n : {63, 64, 65, 96, 97, 100, 255}) {
+    const std::string m(static_cast<size_t>(n), 'W');
+    cases.push_back({m, Chunks(m)});
+  }
+  cases.push_back({"Cannot open ORGANS_2025_AB.480 !", {"Cannot open ORGANS_2025_AB.480 !"}});
+  cases.push_back(
+      {"Overwrite old C:\\SOUNDS\\ORGANS.480 ?", {"Overwrite old", "C:\\SOUNDS\\ORGANS.480 ?"}});
+  Session s([&cases] {
+    MouseReset();
+    MouseShow();
+    for (const MessageCase& c : cases) {
+      MessageBox(c.message);
+      WaitRelease();
+    }
+  });
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.message.size()) + " characters: " + c.message);
+    s.WaitIdle();
+    const size_t n = c.lines.size();
+    EXPECT_TRUE(FrameWhole(s, Inset(BoxOfLines(n), 1)));
+    for (size_t i = 0; i < n; ++i) {
+      const int y = LineY(n, i);
+      const int x = 317 - 4 * static_cast<int>(c.lines[i].size());
+      const InkSpan want = InkOfText(x, c.lines[i]);
+      EXPECT_EQ(InkOnScreen(s, y), want) << "line " << i;
+      EXPECT_GT(want.first, kFrame.x1 + 1) << "line " << i;
+      EXPECT_LT(want.last, kFrame.x2 - 1) << "line " << i;
+      EXPECT_TRUE(TextAt(x, y, c.lines[i])) << "line " << i;
+    }
+    s.Press(317, 268);
+    s.Release(317, 268);
+  }
+  EXPECT_EQ(s.WaitExit(), 0);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 // The waits keep the MIDI thru running through the hook the program installs
 // (the fixture's ResetAllState installs it as TavrelMain does): one poll per
 // pass, made before the pass reads the mouse or tests the keyboard, so even
-// the pass that ends the wait forwards a byte. Channel 1 data passes the
-// thru unchanged, one byte per poll, so the bytes sent out count the polls.
+// the pass that ends the wait polls. A poll forwards all that waits and
+// then finds the status port showing nothing more; with nothing coming in,
+// a poll is one read of the status port, so the reads count the polls.
 #include <gtest/gtest.h>
-
-#include <deque>
-#include <vector>
 
 #include "instrument/virtual_instrument.h"
 #include "platform/keyboard.h"
@@ -17,24 +15,19 @@
 
 namespace {
 
-std::deque<uint8_t> gMidiIn;
-std::vector<uint8_t> gMidiOut;
+int gStatusReads = 0;
 
 uint8_t CountStatus() {
-  return gMidiIn.empty() ? kMpuStatusInputEmpty : 0;
+  ++gStatusReads;
+  return kMpuStatusInputEmpty;
 }
 uint8_t CountData() {
-  if (gMidiIn.empty()) return 0xFF;
-  const uint8_t b = gMidiIn.front();
-  gMidiIn.pop_front();
-  return b;
+  return 0xFF;
 }
-void CountWrite(uint8_t b) {
-  gMidiOut.push_back(b);
-}
+void CountWrite(uint8_t) {}
 void CountCommand(uint8_t) {}
 bool CountPending() {
-  return !gMidiIn.empty();
+  return false;
 }
 
 const MpuPortBackend kCountingPort = {"counting", CountStatus,  CountData,
@@ -45,18 +38,11 @@ class ThruPollTest : public ToolkitTest {
   void SetUp() override {
     ToolkitTest::SetUp();
     SetMpuPort(&kCountingPort);
-    gMidiIn.clear();
-    gMidiOut.clear();
-    for (int i = 0; i < 20; ++i) gMidiIn.push_back(static_cast<uint8_t>(i));  // data in pass state
+    gStatusReads = 0;
   }
   void TearDown() override {
     SetMpuPort(&kVirtualInstrumentPort);
     ToolkitTest::TearDown();
-  }
-  static std::vector<uint8_t> FirstBytes(int n) {
-    std::vector<uint8_t> bytes;
-    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(i));
-    return bytes;
   }
 };
 
@@ -68,7 +54,7 @@ TEST_F(ThruPollTest, WaitZonePollsOncePerPass) {
   PushPointer(0, 30, 30);
   PushPointer(1, 30, 30);  // the fourth pass ends the wait
   EXPECT_EQ(WaitZone(true), 1);
-  EXPECT_EQ(gMidiOut, FirstBytes(4));
+  EXPECT_EQ(gStatusReads, 4);
 }
 
 TEST_F(ThruPollTest, WaitReleasePollsOncePerPass) {
@@ -76,7 +62,7 @@ TEST_F(ThruPollTest, WaitReleasePollsOncePerPass) {
   PushPointer(1, 30, 30);
   PushPointer(0, 30, 30);
   WaitRelease();
-  EXPECT_EQ(gMidiOut, FirstBytes(3));
+  EXPECT_EQ(gStatusReads, 3);
 }
 
 TEST_F(ThruPollTest, TheLineEditorPollsOncePerKeyTest) {
@@ -84,7 +70,7 @@ TEST_F(ThruPollTest, TheLineEditorPollsOncePerKeyTest) {
   std::string text;
   EditLine(100, 100, 236, 110, text);
   EXPECT_EQ(text, "c");
-  EXPECT_EQ(gMidiOut, FirstBytes(5));
+  EXPECT_EQ(gStatusReads, 5);
 }
 
 }  // namespace

@@ -91,6 +91,22 @@ void Wake() {
   gInputArrived.notify_all();
 }
 
+// The wake of a thread that must not wait: the lock is held only by the
+// program's thread in its wait (or a test's task), and then only for a few
+// instructions, unless a task runs.
+bool TryWake() {
+  if (tHoldingLock) {
+    gWoken = true;
+    return true;
+  }
+  std::unique_lock lock(gMutex, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  gWoken = true;
+  lock.unlock();
+  gInputArrived.notify_all();
+  return true;
+}
+
 [[noreturn]] void ExitProcess(int status) {
   {
     std::lock_guard lock(gMutex);
@@ -104,8 +120,8 @@ void Wake() {
 
 }  // namespace
 
-const HostBackend kHeadlessHost = {"headless", OpenWindow,   CloseWindow, Present,
-                                   PumpEvents, WaitForInput, Wake,        ExitProcess};
+const HostBackend kHeadlessHost = {"headless",   OpenWindow, CloseWindow, Present, PumpEvents,
+                                   WaitForInput, Wake,       ExitProcess, TryWake};
 
 void SetHeadlessExit(void (*exitHandler)(int status)) {
   gExit = exitHandler;

@@ -2,25 +2,28 @@
 
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/byte_queue.h"
 #include "platform/host.h"
 #include "platform/mpu_uart.h"
 
 namespace {
 
-constexpr size_t kInputMax = 1 << 16;  // bytes held for the program at most
+constexpr size_t kInputMax = kByteQueueCapacity;  // bytes held for the program at most
 
 // The output is paced, as an MPU-401's is by its wire: the interface holds a
 // few bytes and then shows itself busy until they have left. Without this a
@@ -36,9 +39,10 @@ constexpr int kOutputFifoBytes = 32;
 void LookAtJackPorts();
 
 // The ports' own threads (JACK's process thread among them) must never wait
-// on the program: they queue the bytes and leave waking the host to a thread
-// of ours. A port or server that came or went is looked at by the host's
-// port timer, on the program's thread; this thread sets it.
+// on the program: they queue the bytes and wake the host only where that
+// takes no lock (HostTryWake), else leave the wake to a thread of ours. A
+// port or server that came or went is looked at by the host's port timer, on
+// the program's thread; this thread sets it.
 class HostWaker {
  public:
   void Start() {
@@ -95,14 +99,22 @@ class HostWaker {
 };
 
 // The queue is declared before the ports so that it outlives them: the
-// ports' threads deliver into it until they are closed.
+// ports' threads deliver into it until they are closed. The port's thread
+// touches only the queue and the atomics marked so; the rest belongs to the
+// program's thread, under the lock.
 struct Link {
+  Link() { sem_init(&awaited, 0, 0); }
   std::mutex mutex;
-  std::condition_variable arrived;
-  std::deque<uint8_t> input;
+  ByteQueue input;                      // the port's thread pushes, the program takes
+  std::atomic<bool> takesInput{false};  // the front is in UART mode (the port's thread reads)
+  std::atomic<bool> awaiting{false};    // a port operation waits for input (ditto)
+  sem_t awaited;                        // posted by the port's thread for that wait
+  // The answers to commands, behind the bytes that came before the first.
+  int answersDue = 0;
+  size_t aheadOfAnswer = 0;
   // Every byte that never came out, wherever it was lost: what a full queue
   // could not take, what an output port refused, what a close threw away.
-  long long dropped = 0;
+  std::atomic<long long> dropped{0};
   long long droppedTold = 0;    // of them, told so far
   bool floodTold = false;       // the line about a flood, told once
   std::atomic<int> sending{0};  // the bytes of the message being sent now
@@ -138,7 +150,17 @@ struct Link {
     waker.Stop();
     ThrowAwayWhatIsHeld();
     TellDroppedInAll();
+    sem_destroy(&awaited);
   }
+  bool InputWaiting() const { return answersDue > 0 || ByteQueueSize(input) > 0; }
+  // Empties the queue, answers and all; how many bytes that threw away.
+  long long ThrowAwayInput() {
+    const long long count = static_cast<long long>(ClearBytes(input)) + answersDue;
+    answersDue = 0;
+    aheadOfAnswer = 0;
+    return count;
+  }
+  void NoteUartMode() { takesInput = front.uart; }
   // Bytes of a message the output still held for its end (a system
   // exclusive cut off, a channel message short of its data).
   long long HeldForOutput() const {
@@ -149,17 +171,18 @@ struct Link {
   // The ports end for good: what was queued or held is thrown away.
   void ThrowAwayWhatIsHeld() {
     std::lock_guard lock(mutex);
-    dropped += static_cast<long long>(input.size()) + HeldForOutput();
-    input.clear();
+    dropped += ThrowAwayInput() + HeldForOutput();
     ResetMpuUart(front);
+    NoteUartMode();
   }
   void TellDroppedInAll() {
-    if (dropped <= droppedTold) return;
+    const long long all = dropped;
+    if (all <= droppedTold) return;
     std::fprintf(stderr,
                  "tavrel: MIDI: %lld bytes in all never came out (dropped by a full queue or "
                  "an output port, or thrown away when the ports closed)\n",
-                 dropped);
-    droppedTold = dropped;
+                 all);
+    droppedTold = all;
   }
   // Closes a port; its thread delivers nothing more after this. Closing a
   // port of a server that is gone crashes inside JACK: the dead clients are
@@ -293,19 +316,17 @@ bool IsOwnPort(const std::string& name) {
   return false;
 }
 
+// On the port's own thread: no lock, no allocation.
 void Receive(double, std::vector<unsigned char>* message, void*) {
-  {
-    std::lock_guard lock(gLink.mutex);
-    if (!gLink.front.uart) return;  // outside UART mode nothing reaches the program
-    for (unsigned char byte : *message) {
-      if (gLink.input.size() < kInputMax)
-        gLink.input.push_back(byte);
-      else
-        ++gLink.dropped;
-    }
-    gLink.arrived.notify_all();
-  }
-  gLink.waker.Request();
+  if (!gLink.takesInput) return;  // outside UART mode nothing reaches the program
+  bool wasEmpty = false;
+  const size_t taken = PushBytes(gLink.input, message->data(), message->size(), wasEmpty);
+  gLink.dropped += static_cast<long long>(message->size() - taken);
+  // The program takes all that waits before it waits again: only bytes that
+  // go into an empty queue wake it.
+  if (taken == 0 || !wasEmpty) return;
+  if (gLink.awaiting) sem_post(&gLink.awaited);
+  if (!HostTryWake()) gLink.waker.Request();
 }
 
 void SendMessage(const uint8_t* bytes, int count, void*) {
@@ -324,33 +345,35 @@ uint8_t ReadStatus() {
   // A JACK server that went away, or a named port that vanished, is an
   // interface that no longer takes bytes: the port operations' time-out then
   // tells the user.
-  return MpuUartStatus(!gLink.input.empty(), Clock::now() < OutputFreeAt() || gLink.serverGone ||
+  return MpuUartStatus(gLink.InputWaiting(), Clock::now() < OutputFreeAt() || gLink.serverGone ||
                                                  gLink.portGone || gLink.lost);
 }
 
 // Told once, on the program's thread, once the queue has emptied.
 void TellDroppedInput() {
-  if (gLink.floodTold || gLink.dropped == 0 || !gLink.input.empty()) return;
+  const long long dropped = gLink.dropped;
+  if (gLink.floodTold || dropped == 0 || gLink.InputWaiting()) return;
   gLink.floodTold = true;
-  gLink.droppedTold = gLink.dropped;
+  gLink.droppedTold = dropped;
   std::fprintf(stderr,
                "tavrel: MIDI in came faster than the program could take it: %lld bytes "
                "dropped (at most %zu bytes wait for the program)\n",
-               gLink.dropped, kInputMax);
+               dropped, kInputMax);
 }
 
 uint8_t ReadData() {
   std::lock_guard lock(gLink.mutex);
-  if (gLink.input.empty()) {
+  if (gLink.answersDue > 0 && gLink.aheadOfAnswer == 0) {
+    --gLink.answersDue;
+    return kMpuAcknowledge;
+  }
+  uint8_t byte;
+  if (!TakeByte(gLink.input, byte)) {
     TellDroppedInput();
     return kMpuIdleData;
   }
-  const uint8_t byte = gLink.input.front();
-  gLink.input.pop_front();
-  if (gLink.input.empty()) {
-    gLink.input.shrink_to_fit();  // what a flood took goes back
-    TellDroppedInput();
-  }
+  if (gLink.aheadOfAnswer > 0) --gLink.aheadOfAnswer;
+  if (!gLink.InputWaiting()) TellDroppedInput();
   return byte;
 }
 
@@ -364,28 +387,50 @@ void WriteData(uint8_t byte) {
 void WriteCommand(uint8_t command) {
   {
     std::lock_guard lock(gLink.mutex);
-    if (!MpuUartCommand(gLink.front, command)) return;
-    gLink.input.push_back(kMpuAcknowledge);
-    gLink.arrived.notify_all();
+    const bool answered = MpuUartCommand(gLink.front, command);
+    // Counted before bytes may come in: those that come now follow the answer.
+    if (answered && gLink.answersDue++ == 0) gLink.aheadOfAnswer = ByteQueueSize(gLink.input);
+    gLink.NoteUartMode();
+    if (!answered) return;
   }
   HostWake();
 }
 
 bool InputPending() {
   std::lock_guard lock(gLink.mutex);
-  return !gLink.input.empty();
+  return gLink.InputWaiting();
+}
+
+// Blocks on the semaphore the port's thread posts when bytes go into an
+// empty queue while this waits (posts left from an earlier wait only end
+// this one early).
+void AwaitInput(int microseconds) {
+  while (sem_trywait(&gLink.awaited) == 0) {
+  }
+  gLink.awaiting = true;
+  if (!InputPending()) {
+    timespec until;
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    const long long nanos = until.tv_nsec + 1000LL * microseconds;
+    until.tv_sec += static_cast<time_t>(nanos / 1000000000);
+    until.tv_nsec = static_cast<long>(nanos % 1000000000);
+    while (sem_clockwait(&gLink.awaited, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
+    }
+  }
+  gLink.awaiting = false;
 }
 
 void Await(uint8_t mask, int microseconds) {
-  std::unique_lock lock(gLink.mutex);
-  const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(microseconds);
-  if (mask & kMpuStatusOutputBusy) {
-    const Clock::time_point free = std::min(OutputFreeAt(), deadline);
-    lock.unlock();
-    std::this_thread::sleep_until(free);
+  if (!(mask & kMpuStatusOutputBusy)) {
+    AwaitInput(microseconds);
     return;
   }
-  gLink.arrived.wait_until(lock, deadline, [] { return !gLink.input.empty(); });
+  Clock::time_point free;
+  {
+    std::lock_guard lock(gLink.mutex);
+    free = std::min(OutputFreeAt(), Clock::now() + std::chrono::microseconds(microseconds));
+  }
+  std::this_thread::sleep_until(free);
 }
 
 }  // namespace
@@ -532,9 +577,9 @@ bool OpenLink(const MidiPortChoice& choice, bool keepFront, bool quiet) {
     }
     {
       std::lock_guard lock(gLink.mutex);
-      gLink.dropped += static_cast<long long>(gLink.input.size());  // from the ports closed
-      gLink.input.clear();
+      gLink.dropped += gLink.ThrowAwayInput();  // from the ports closed
       if (!keepFront) ResetMpuUart(gLink.front);
+      gLink.NoteUartMode();
       gLink.wireFree = {};
     }
     if (api == RtMidi::UNIX_JACK && (!choice.inName.empty() || !choice.outName.empty()))
@@ -582,7 +627,7 @@ bool DropOneSide(const MidiPortChoice& choice) {
   if (dropOut) gLink.LetGo(gLink.out);
   {
     std::lock_guard lock(gLink.mutex);
-    if (dropIn) gLink.input.clear();
+    if (dropIn) gLink.ThrowAwayInput();
   }
   gLink.choice = choice;
   (dropIn ? gLink.inPort : gLink.outPort).clear();

@@ -5,7 +5,11 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include "platform/sdl/sound_server.h"
 
 namespace {
 
@@ -35,6 +39,22 @@ void RaiseAudioThreadPriority() {
   pthread_setschedparam(pthread_self(), SCHED_RR, &param);
 }
 
+// SDL's driver order, without its pulse backend when no server can answer
+// (see sound_server.h); a user's SDL_AUDIODRIVER stays as it is.
+void ChooseDrivers() {
+  constexpr int kMostDrivers = 32;
+  const char* drivers[kMostDrivers];
+  const int count = std::min(SDL_GetNumAudioDrivers(), kMostDrivers);
+  for (int i = 0; i < count; ++i) drivers[i] = SDL_GetAudioDriver(i);
+  char order[256];
+  ChooseSdlAudioDrivers(std::getenv("SDL_AUDIODRIVER"), FindSoundServerFacts(), drivers, count,
+                        order, sizeof order);
+  if (order[0])
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, order);
+  else
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
 void SDLCALL FillBuffer(void*, Uint8* stream, int bytes) {
   RaiseAudioThreadPriority();
   AudioPull(reinterpret_cast<float*>(stream),
@@ -58,6 +78,7 @@ bool Open(char* reason, int reasonSize) {
     // Our own handlers deal with SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     snd_lib_error_set_handler(QuietAlsa);
+    ChooseDrivers();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::snprintf(reason, reasonSize, "no sound: %s", SDL_GetError());
       return false;

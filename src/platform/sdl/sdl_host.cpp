@@ -20,6 +20,7 @@
 #include "platform/palette.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_scaled.h"
 #include "platform/sdl/x11_wait.h"
 #include "platform/surface.h"
 
@@ -30,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 struct SdlWindow {
   SDL_Window* window = nullptr;
   int scale = 1;
+  int imageScale = 1;       // the scale drawn into the image: 1 when the X server scales it
   Uint32 palette[16] = {};  // the colour numbers in the window surface's format
   // What the window shows, as colour numbers: rows that still match are not
   // converted and sent again.
@@ -135,6 +137,7 @@ Clock::duration RefreshInterval() {
 }
 
 void DestroyWindow() {
+  StopX11Scaling();
   if (gWindow.window) SDL_DestroyWindow(gWindow.window);
   SyncX11Errors();
   gWindow = SdlWindow{};
@@ -162,12 +165,17 @@ bool OpenWindow() {
   const int scale = ChooseScale();
   gWindow.window = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     kScreenWidth * scale, kScreenHeight * scale, 0);
-  SDL_Surface* surface = gWindow.window ? SDL_GetWindowSurface(gWindow.window) : nullptr;
+  // Scaled by the X server where it can, else into SDL's window surface.
+  const bool serverScales = gWindow.window && StartX11Scaling(gWindow.window, scale);
+  SDL_Surface* surface = serverScales     ? X11ScaledImage()
+                         : gWindow.window ? SDL_GetWindowSurface(gWindow.window)
+                                          : nullptr;
   if (!surface || surface->format->BytesPerPixel < 2) {
     DestroyWindow();
     return false;
   }
   gWindow.scale = scale;
+  gWindow.imageScale = serverScales ? 1 : scale;
   MapPalette(surface->format);
   WatchX11Window(gWindow.window);
   WatchX11Connection(gWindow.window);
@@ -213,10 +221,10 @@ void StorePixel(uint8_t* at, int bytes, Uint32 value) {
 }
 
 // Converts rows [first, end) of the framebuffer through the palette into the
-// window surface, each pixel a scale x scale square; the surface may be
+// window's image, each pixel a square of the image's scale; the image may be
 // smaller than the picture (it is then cut off).
 void ConvertRows(SDL_Surface* surface, int first, int end) {
-  const int scale = gWindow.scale;
+  const int scale = gWindow.imageScale;
   const int bytes = surface->format->BytesPerPixel;
   const int width = std::min(kScreenWidth, surface->w / scale);
   auto* base = static_cast<uint8_t*>(surface->pixels);
@@ -248,7 +256,8 @@ constexpr int kMostRowRuns = 16;
 // sends those rows to the display: each run of changed rows as one band, or
 // the whole window when everything must be drawn again or the runs are many.
 void UpdateWindowRows(bool everything) {
-  SDL_Surface* surface = SDL_GetWindowSurface(gWindow.window);
+  SDL_Surface* const scaled = X11ScaledImage();
+  SDL_Surface* surface = scaled ? scaled : SDL_GetWindowSurface(gWindow.window);
   if (!surface) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   SDL_Rect bands[kMostRowRuns];
@@ -267,14 +276,18 @@ void UpdateWindowRows(bool everything) {
       ++end;
     ConvertRows(surface, y, end);
     if (count < kMostRowRuns)
-      bands[count] = SDL_Rect{0, y * gWindow.scale, surface->w, (end - y) * gWindow.scale};
+      bands[count] =
+          SDL_Rect{0, y * gWindow.imageScale, surface->w, (end - y) * gWindow.imageScale};
     else
       whole = true;
     ++count;
     y = end;
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole)
+  if (scaled) {
+    const SDL_Rect all = {0, 0, surface->w, surface->h};
+    if (whole || count > 0) PresentX11ScaledRows(whole ? &all : bands, whole ? 1 : count);
+  } else if (whole)
     SDL_UpdateWindowSurface(gWindow.window);
   else if (count > 0)
     SDL_UpdateWindowSurfaceRects(gWindow.window, bands, count);

@@ -1,0 +1,195 @@
+#include "platform/sdl/x11_scaled.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+
+#include "platform/surface.h"
+
+namespace {
+
+struct X11Scaler {
+  Display* display = nullptr;
+  Window window = 0;
+  int scale = 1;
+  Pixmap pixmap = 0;        // the server's copy of the 640x480 image
+  Picture source = 0;       // the pixmap, scaled by its transform
+  Picture destination = 0;  // the window
+  GC gc = nullptr;
+  XImage* image = nullptr;
+  XShmSegmentInfo shm = {};
+  bool shared = false;             // the image is in shared memory
+  SDL_Surface* surface = nullptr;  // the image's pixels as SDL sees them
+};
+
+X11Scaler gScaler;
+
+// RENDER 0.6 brought transforms and filters.
+constexpr int kRenderMajor = 0, kRenderMinor = 6;
+
+bool gShmFailed = false;
+int NoteShmError(Display*, XErrorEvent*) {
+  gShmFailed = true;
+  return 0;
+}
+
+// The image in shared memory; false where the server cannot attach it (a
+// remote display).
+bool MakeSharedImage(Visual* visual, int depth) {
+  if (!XShmQueryExtension(gScaler.display)) return false;
+  XImage* image = XShmCreateImage(gScaler.display, visual, static_cast<unsigned>(depth), ZPixmap,
+                                  nullptr, &gScaler.shm, kScreenWidth, kScreenHeight);
+  if (!image) return false;
+  gScaler.shm.shmid = shmget(
+      IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * kScreenHeight, IPC_CREAT | 0600);
+  if (gScaler.shm.shmid < 0) {
+    XDestroyImage(image);
+    return false;
+  }
+  gScaler.shm.shmaddr = static_cast<char*>(shmat(gScaler.shm.shmid, nullptr, 0));
+  shmctl(gScaler.shm.shmid, IPC_RMID, nullptr);  // gone once both sides detach
+  if (gScaler.shm.shmaddr == reinterpret_cast<char*>(-1)) {
+    XDestroyImage(image);
+    return false;
+  }
+  image->data = gScaler.shm.shmaddr;
+  gScaler.shm.readOnly = True;
+  XSync(gScaler.display, False);
+  gShmFailed = false;
+  auto* previous = XSetErrorHandler(NoteShmError);
+  XShmAttach(gScaler.display, &gScaler.shm);
+  XSync(gScaler.display, False);
+  XSetErrorHandler(previous);
+  if (gShmFailed) {
+    shmdt(gScaler.shm.shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+    return false;
+  }
+  gScaler.image = image;
+  gScaler.shared = true;
+  return true;
+}
+
+bool MakePlainImage(Visual* visual, int depth) {
+  XImage* image = XCreateImage(gScaler.display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                               nullptr, kScreenWidth, kScreenHeight, 32, 0);
+  if (!image) return false;
+  image->data =
+      static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line), kScreenHeight));
+  if (!image->data) {
+    XDestroyImage(image);
+    return false;
+  }
+  gScaler.image = image;
+  return true;
+}
+
+}  // namespace
+
+bool StartX11Scaling(SDL_Window* window, int scale) {
+  StopX11Scaling();
+  if (scale < 2) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XRenderQueryExtension(display, &event, &error) ||
+      !XRenderQueryVersion(display, &major, &minor) ||
+      (major == kRenderMajor && minor < kRenderMinor))
+    return false;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return false;
+  Visual* visual = attributes.visual;
+  XRenderPictFormat* format = XRenderFindVisualFormat(display, visual);
+  // Pixels of red, green and blue masks (true or direct colour; Xvfb's
+  // default is direct), 8 bits a channel, as SDL's own window surface there.
+  const bool masked = visual->c_class == TrueColor || visual->c_class == DirectColor;
+  if (!format || !masked || (attributes.depth != 24 && attributes.depth != 32)) return false;
+  gScaler.display = display;
+  gScaler.window = info.info.x11.window;
+  gScaler.scale = scale;
+  if (!MakeSharedImage(visual, attributes.depth) && !MakePlainImage(visual, attributes.depth)) {
+    StopX11Scaling();
+    return false;
+  }
+  XImage* image = gScaler.image;
+  const Uint32 pixelFormat = SDL_MasksToPixelFormatEnum(
+      image->bits_per_pixel, static_cast<Uint32>(image->red_mask),
+      static_cast<Uint32>(image->green_mask), static_cast<Uint32>(image->blue_mask), 0);
+  if (image->bits_per_pixel != 32 || pixelFormat == SDL_PIXELFORMAT_UNKNOWN) {
+    StopX11Scaling();
+    return false;
+  }
+  gScaler.surface = SDL_CreateRGBSurfaceWithFormatFrom(image->data, kScreenWidth, kScreenHeight, 32,
+                                                       image->bytes_per_line, pixelFormat);
+  gScaler.pixmap = XCreatePixmap(display, gScaler.window, kScreenWidth, kScreenHeight,
+                                 static_cast<unsigned>(attributes.depth));
+  gScaler.gc = XCreateGC(display, gScaler.pixmap, 0, nullptr);
+  gScaler.source = XRenderCreatePicture(display, gScaler.pixmap, format, 0, nullptr);
+  gScaler.destination = XRenderCreatePicture(display, gScaler.window, format, 0, nullptr);
+  if (!gScaler.surface) {
+    StopX11Scaling();
+    return false;
+  }
+  // Window pixels to image pixels: each image pixel covers scale x scale
+  // window pixels, whose centres all fall inside it.
+  XTransform transform = {{{XDoubleToFixed(1.0 / scale), 0, 0},
+                           {0, XDoubleToFixed(1.0 / scale), 0},
+                           {0, 0, XDoubleToFixed(1.0)}}};
+  XRenderSetPictureTransform(display, gScaler.source, &transform);
+  XRenderSetPictureFilter(display, gScaler.source, FilterNearest, nullptr, 0);
+  return true;
+}
+
+void StopX11Scaling() {
+  Display* display = gScaler.display;
+  if (!display) return;
+  if (gScaler.surface) SDL_FreeSurface(gScaler.surface);
+  if (gScaler.destination) XRenderFreePicture(display, gScaler.destination);
+  if (gScaler.source) XRenderFreePicture(display, gScaler.source);
+  if (gScaler.gc) XFreeGC(display, gScaler.gc);
+  if (gScaler.pixmap) XFreePixmap(display, gScaler.pixmap);
+  if (gScaler.image) {
+    if (gScaler.shared) {
+      XShmDetach(display, &gScaler.shm);
+      XSync(display, False);
+      shmdt(gScaler.shm.shmaddr);
+      gScaler.image->data = nullptr;
+    }
+    XDestroyImage(gScaler.image);  // frees the plain image's pixels too
+  }
+  gScaler = X11Scaler{};
+}
+
+SDL_Surface* X11ScaledImage() {
+  return gScaler.surface;
+}
+
+void PresentX11ScaledRows(const SDL_Rect* bands, int count) {
+  if (!gScaler.surface) return;
+  Display* display = gScaler.display;
+  const int scale = gScaler.scale;
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect& band = bands[i];
+    const auto width = static_cast<unsigned>(band.w), height = static_cast<unsigned>(band.h);
+    if (gScaler.shared)
+      XShmPutImage(display, gScaler.pixmap, gScaler.gc, gScaler.image, band.x, band.y, band.x,
+                   band.y, width, height, False);
+    else
+      XPutImage(display, gScaler.pixmap, gScaler.gc, gScaler.image, band.x, band.y, band.x, band.y,
+                width, height);
+    XRenderComposite(display, PictOpSrc, gScaler.source, None, gScaler.destination, band.x * scale,
+                     band.y * scale, 0, 0, band.x * scale, band.y * scale,
+                     width * static_cast<unsigned>(scale), height * static_cast<unsigned>(scale));
+  }
+  // The image is not written again before the server has read it.
+  XSync(display, False);
+}
