@@ -55,9 +55,22 @@ double ProcessStartMs() {
 
 HostBackend gTimedHost;
 
+double gFirstPresentEndMs = -1;
+double gWindowOpenMs = -1, gWindowOpenEndMs = -1;
+
+bool TimedOpenWindow() {
+  const bool first = gWindowOpenMs < 0;
+  if (first) gWindowOpenMs = NowMs();
+  const bool opened = kSdlHost.openWindow();
+  if (first) gWindowOpenEndMs = NowMs();
+  return opened;
+}
+
 void TimedPresent() {
-  if (gFirstPresentMs < 0) gFirstPresentMs = NowMs();
+  const bool first = gFirstPresentMs < 0;
+  if (first) gFirstPresentMs = NowMs();
   kSdlHost.present();
+  if (first) gFirstPresentEndMs = NowMs();
 }
 
 void TimedWait(int timeoutMicros) {
@@ -65,8 +78,10 @@ void TimedWait(int timeoutMicros) {
     gMeasured = true;
     const double ready = NowMs();
     std::printf(
-        "start to first frame: %.1f ms to the main screen presented (first present %.1f ms)\n",
-        ready - gStartMs, gFirstPresentMs - gStartMs);
+        "start to first frame: %.1f ms to the main screen presented (window opened at %.1f ms, "
+        "taking %.1f ms; first present at %.1f ms, taking %.1f ms)\n",
+        ready - gStartMs, gWindowOpenMs - gStartMs, gWindowOpenEndMs - gWindowOpenMs,
+        gFirstPresentMs - gStartMs, gFirstPresentEndMs - gFirstPresentMs);
     std::fflush(stdout);
     HostRequestQuit();
     return;  // the wait sleeps for good, and a request of its own thread wakes nobody
@@ -85,6 +100,7 @@ int main(int argc, char** argv) {
   if (ParsePlatformOptions(scale == "0" ? 1 : 3, args) != kOptionGoOn) return 64;
   gTimedHost = kSdlHost;
   gTimedHost.name = "timed sdl";
+  gTimedHost.openWindow = TimedOpenWindow;
   gTimedHost.present = TimedPresent;
   gTimedHost.waitForInput = TimedWait;
   return RunProgramOn(&gTimedHost);

@@ -318,6 +318,35 @@ TEST_F(SdlWindowTest, CloseButtonRequestsQuit) {
   EXPECT_EQ(gQuits, 1);
 }
 
+// A window destroyed from outside (by a tool or a window manager) is the
+// user's quit without a word about X errors, also while the X server scales
+// the picture into it.
+TEST_F(SdlWindowTest, AWindowDestroyedFromOutsideIsAQuietQuit) {
+  gQuits = 0;
+  SetHostQuitHandler([] { ++gQuits; });
+  for (int x = 0; x < 640; ++x) PutPixel(x, 0, 15);
+  PresentNow();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window_, &info));
+  if (info.subsystem != SDL_SYSWM_X11) GTEST_SKIP() << "not X11";
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  XDestroyWindow(other, info.info.x11.window);
+  XSync(other, False);
+  XCloseDisplay(other);
+
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 50 && gQuits == 0; ++i) {
+    PutPixel(i, 1, 15);
+    PresentNow();
+    HostPumpEvents();
+  }
+  HostCloseWindow();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(gQuits, 1);
+}
+
 // With a close handler, the close button goes there and is no quit request:
 // the program may ask first.
 TEST_F(SdlWindowTest, CloseButtonGoesToTheCloseHandlerWhenThereIsOne) {

@@ -165,6 +165,8 @@ bool OpenWindow() {
   const int scale = ChooseScale();
   gWindow.window = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     kScreenWidth * scale, kScreenHeight * scale, 0);
+  // Errors are ours to take before the first request of our own.
+  if (gWindow.window) WatchX11Window(gWindow.window);
   // Scaled by the X server where it can, else into SDL's window surface.
   const bool serverScales = gWindow.window && StartX11Scaling(gWindow.window, scale);
   SDL_Surface* surface = serverScales     ? X11ScaledImage()
@@ -177,7 +179,6 @@ bool OpenWindow() {
   gWindow.scale = scale;
   gWindow.imageScale = serverScales ? 1 : scale;
   MapPalette(surface->format);
-  WatchX11Window(gWindow.window);
   WatchX11Connection(gWindow.window);
   gWindow.refreshInterval = RefreshInterval();
   gButtons = 0;

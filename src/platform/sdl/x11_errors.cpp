@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<unsigned long> gWatchedWindow{0};
+std::atomic<unsigned long> gWatchedPicture{0};
 std::atomic<bool> gWindowGone{false};
 bool gHandlerInstalled = false;
 Display* gDisplay = nullptr;
@@ -16,6 +17,12 @@ int OnXError(Display* display, XErrorEvent* error) {
   const unsigned long watched = gWatchedWindow.load();
   if (watched != 0 && error->resourceid == watched) {
     if (error->error_code == BadWindow || error->error_code == BadDrawable) gWindowGone = true;
+    return 0;
+  }
+  // Any error about the window's picture: the window went with it.
+  const unsigned long picture = gWatchedPicture.load();
+  if (picture != 0 && error->resourceid == picture) {
+    gWindowGone = true;
     return 0;
   }
   char text[128];
@@ -38,6 +45,10 @@ void WatchX11Window(SDL_Window* window) {
     XSetErrorHandler(OnXError);
     gHandlerInstalled = true;
   }
+}
+
+void WatchX11WindowPicture(unsigned long picture) {
+  gWatchedPicture = picture;
 }
 
 bool TakeX11WindowGone() {

@@ -6,6 +6,9 @@
 
 // Watches errors about this window; nothing on displays other than X11.
 void WatchX11Window(SDL_Window* window);
+// Watches errors about a picture drawn into the window too (the X server
+// frees it with the window; 0: none).
+void WatchX11WindowPicture(unsigned long picture);
 // True once the window was found destroyed from outside; clears the note.
 bool TakeX11WindowGone();
 // Takes the errors still on their way while our handler is in place (SDL

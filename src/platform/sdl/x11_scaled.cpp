@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "platform/sdl/x11_errors.h"
 #include "platform/surface.h"
 
 namespace {
@@ -110,9 +111,10 @@ bool StartX11Scaling(SDL_Window* window, int scale) {
   Visual* visual = attributes.visual;
   XRenderPictFormat* format = XRenderFindVisualFormat(display, visual);
   // Pixels of red, green and blue masks (true or direct colour; Xvfb's
-  // default is direct), 8 bits a channel, as SDL's own window surface there.
+  // default is direct), 8 bits a channel and no alpha (a window of depth 32
+  // would show through where the image's alpha bits are 0).
   const bool masked = visual->c_class == TrueColor || visual->c_class == DirectColor;
-  if (!format || !masked || (attributes.depth != 24 && attributes.depth != 32)) return false;
+  if (!format || !masked || attributes.depth != 24) return false;
   gScaler.display = display;
   gScaler.window = info.info.x11.window;
   gScaler.scale = scale;
@@ -146,6 +148,7 @@ bool StartX11Scaling(SDL_Window* window, int scale) {
                            {0, 0, XDoubleToFixed(1.0)}}};
   XRenderSetPictureTransform(display, gScaler.source, &transform);
   XRenderSetPictureFilter(display, gScaler.source, FilterNearest, nullptr, 0);
+  WatchX11WindowPicture(gScaler.destination);
   return true;
 }
 
@@ -166,6 +169,10 @@ void StopX11Scaling() {
     }
     XDestroyImage(gScaler.image);  // frees the plain image's pixels too
   }
+  // The window's picture is gone already when the window was destroyed from
+  // outside; that error is taken here, while it is still watched.
+  XSync(display, False);
+  WatchX11WindowPicture(0);
   gScaler = X11Scaler{};
 }
 
@@ -190,6 +197,10 @@ void PresentX11ScaledRows(const SDL_Rect* bands, int count) {
                      band.y * scale, 0, 0, band.x * scale, band.y * scale,
                      width * static_cast<unsigned>(scale), height * static_cast<unsigned>(scale));
   }
-  // The image is not written again before the server has read it.
-  XSync(display, False);
+  // Shared, the image is not written again before the server has read it;
+  // sent over the connection, it is the server's already.
+  if (gScaler.shared)
+    XSync(display, False);
+  else
+    XFlush(display);
 }
