@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -58,6 +59,49 @@ int CountXrun(void*) {
   return 0;
 }
 
+// The events the thru must send back, in order, as they were sent (the
+// process thread alone touches them): a note of channel 1 comes back as it
+// went, one of channel 5 as FE and then the note on channel 2 or 3. Each
+// event that comes back is matched with the next one due; one further on
+// means those between were lost (where the server missed periods), one due
+// nowhere near is out of order or was never sent.
+struct ExpectedEvent {
+  uint8_t bytes[3];
+  uint8_t count;
+};
+constexpr long kExpectedRing = 4096;
+constexpr long kLookAhead = 64;  // the events a match may skip
+ExpectedEvent gExpected[kExpectedRing];
+long gExpectedCount = 0;  // events due so far
+long gNextBack = 0;       // the next one due back
+std::atomic<long> gInOrder{0}, gSkipped{0}, gUnexpected{0};
+
+void ExpectEvent(std::initializer_list<uint8_t> bytes) {
+  if (gExpectedCount - gNextBack >= kExpectedRing - kLookAhead) {
+    ++gNextBack;  // nothing came back for long: the oldest is lost
+    ++gSkipped;
+  }
+  ExpectedEvent& e = gExpected[gExpectedCount++ % kExpectedRing];
+  e.count = static_cast<uint8_t>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), e.bytes);
+}
+
+bool Matches(const ExpectedEvent& e, const jack_midi_event_t& event) {
+  return event.size == e.count && std::equal(e.bytes, e.bytes + e.count, event.buffer);
+}
+
+void MatchEventBack(const jack_midi_event_t& event) {
+  const long last = std::min(gExpectedCount, gNextBack + kLookAhead);
+  for (long i = gNextBack; i < last; ++i) {
+    if (!Matches(gExpected[i % kExpectedRing], event)) continue;
+    gSkipped += i - gNextBack;
+    ++gInOrder;
+    gNextBack = i + 1;
+    return;
+  }
+  ++gUnexpected;
+}
+
 int Process(jack_nframes_t frames, void*) {
   void* out = jack_port_get_buffer(gOut, frames);
   void* in = jack_port_get_buffer(gIn, frames);
@@ -68,7 +112,9 @@ int Process(jack_nframes_t frames, void*) {
   for (jack_nframes_t i = 0; i < events; ++i) {
     jack_midi_event_t event;
     if (jack_midi_event_get(&event, in, i) != 0) continue;
-    if (gSoaking || gSoakBytesSent > 0) gBytesBack += static_cast<long>(event.size);
+    if (!gSoaking && gSoakBytesSent == 0) continue;
+    gBytesBack += static_cast<long>(event.size);
+    MatchEventBack(event);
   }
 
   if (gSoaking) {
@@ -86,6 +132,12 @@ int Process(jack_nframes_t frames, void*) {
       gSoakBytesSent += 3;
       gExpectedBack += split ? 4 : 3;
       ++gMessages;
+      if (split) {
+        ExpectEvent({0xFE});
+        ExpectEvent({static_cast<uint8_t>(note < 60 ? 0x91 : 0x92), note, velocity});
+      } else {
+        ExpectEvent({message[0], note, velocity});
+      }
     }
   }
   return 0;
@@ -251,6 +303,11 @@ int main(int argc, char** argv) {
               missing == 0 ? "every byte" : "BYTES MISSING");
   std::printf("  server's missed periods: %d (xruns; the server may drop events in them)\n",
               gXruns.load());
+  // Events still due at the end never came back.
+  std::printf(
+      "  order: %ld events back as sent, %ld lost, %ld out of order or never sent "
+      "(target 0 out of order)\n",
+      gInOrder.load(), gSkipped.load() + (gExpectedCount - gNextBack), gUnexpected.load());
   if (missing == 0)
     std::printf("  program's own losses: 0 bytes (target 0)\n");
   else if (gXruns == 0)
