@@ -4,12 +4,16 @@
 // a cold scan without and with sound features, a re-scan of the unchanged
 // corpus, the library opened (time and resident memory), each query, and
 // the validation of the sound features: 500 voices mutated by one step of a
-// field that sounds, and where --like ranks their parents.
+// field that sounds, and where --like ranks their parents, in a library of
+// 500 distinct voices (the example banks' and the randomizer's) and in the
+// dense corpus of 170,000 near copies.
 //   bench_library [bank files, default 10000] [SysEx files, default 10000]
 //   bench_library --like-only [bank files] [SysEx files]: the same corpus's
 //     voices made in memory, measured on all cores and validated, without
 //     files or catalogue (to try a change to the features quickly);
-//     TAVREL_BENCH_BY_FIELD=1 adds the ranks by the field stepped
+//     TAVREL_BENCH_BY_FIELD=1 adds the ranks by the field stepped;
+//     TAVREL_BENCH_SEED=N draws other corpora and mutants (to tune the
+//     features on voices other than those the figures are validated on)
 #include "library/library.h"
 
 #include <unistd.h>
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -27,6 +32,10 @@
 #include <vector>
 
 #include "core/voice_fields.h"
+#include "explore/explore_random.h"
+#include "explore/voice_ops.h"
+#include "explore/voice_sound.h"
+#include "instrument/fm_engine.h"
 #include "instrument/virtual_instrument.h"
 #include "library/catalogue.h"
 #include "library/queries.h"
@@ -43,7 +52,17 @@ namespace fs = std::filesystem;
 
 constexpr int kFilesPerFolder = 200;
 constexpr int kMutants = 500;
+constexpr int kDistinctVoices = 500;
+// Voices nearer than this by their fields count as copies of one another:
+// about three steps of one field of 16 values.
+constexpr float kNearCopy = 0.2f;
 constexpr int kQueryRuns = 21;
+
+// Added to every seed: 0 for the figures, another for tuning.
+uint32_t SeedOffset() {
+  const char* seed = std::getenv("TAVREL_BENCH_SEED");
+  return seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 0;
+}
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -61,7 +80,7 @@ std::vector<VoiceData> BaseVoices() {
 }
 
 struct Corpus {
-  std::mt19937 random{20261225};
+  std::mt19937 random{20261225 + SeedOffset()};
   std::vector<VoiceData> bases;
   std::vector<VoiceData> made;  // every voice so far, for the copies
 };
@@ -196,15 +215,16 @@ double Percent(int part, int whole) {
 }
 
 // The validation: mutants of voices that have features, ranked by --like.
-// A parent's rank counts the sounds strictly nearer (a tie shares it).
-void Validate(const LibraryIndex& index) {
-  std::mt19937 random(500);
+// A parent's rank counts the sounds strictly nearer (a tie shares it). The
+// parents are drawn at random, or with eachOnce every voice in turn.
+void Validate(const LibraryIndex& index, const char* population, bool eachOnce) {
+  std::mt19937 random(500 + SeedOffset());
   FeatureRenderer* renderer = MakeFeatureRenderer();
   Validation all, slight;
   Validation byField[kVoiceFieldCount];
   int renamedZero = 0;
-  while (all.tried < kMutants) {
-    const LibraryVoice& parent = index.voices[random() % index.voices.size()];
+  for (size_t next = 0; all.tried < kMutants && (!eachOnce || next < index.voices.size()); ++next) {
+    const LibraryVoice& parent = index.voices[eachOnce ? next : random() % index.voices.size()];
     VoiceData mutant;
     VoiceFieldId field;
     if (parent.features == kNoFeatures || !Mutate(random, parent.data, mutant, field)) continue;
@@ -226,8 +246,10 @@ void Validate(const LibraryIndex& index) {
     renamedZero += !near.empty() && near[0].distance == 0 && !like.empty() && like[0].distance == 0;
   }
   FreeFeatureRenderer(renderer);
-  std::printf("sound similarity (%d mutants, one step of one field that sounds, renamed):\n",
-              kMutants);
+  std::printf(
+      "sound similarity, %s, %zu voices (%d mutants, one step of one field that sounds, "
+      "renamed):\n",
+      population, index.voices.size(), all.tried);
   std::printf("  parent ranked first: %.1f %% (target >= 90 %%)\n", Percent(all.first, all.tried));
   std::printf("  parent in the first five: %.1f %% (target >= 99 %%)\n",
               Percent(all.topFive, all.tried));
@@ -238,35 +260,32 @@ void Validate(const LibraryIndex& index) {
   if (std::getenv("TAVREL_BENCH_BY_FIELD"))
     for (int k = 0; k < kVoiceFieldCount; ++k)
       if (byField[k].tried)
-        std::printf("  field %d (%d): first %d, first five %d\n", k, byField[k].tried,
-                    byField[k].first, byField[k].topFive);
+        std::printf("  field %d %s (%d): first %d, first five %d\n", k, kVoiceFields[k].name,
+                    byField[k].tried, byField[k].first, byField[k].topFive);
   std::printf("  renamed voice at distance 0 by --near and --like: %.1f %% (target 100 %%)\n",
               Percent(renamedZero, all.tried));
 }
 
-// The corpus's voices in an index of their own, each distinct voice
-// measured on all cores.
-int ValidateInMemory(int banks, int sysex) {
-  const auto start = Clock::now();
+// The voices in an index of their own, each distinct sound measured on all
+// cores.
+LibraryIndex IndexInMemory(const std::vector<VoiceData>& voices) {
   LibraryIndex index;
   index.files.push_back({});
   std::vector<VoiceData> distinct;
-  {
-    std::vector<std::pair<VoiceFingerprint, int32_t>> seen;
-    for (const VoiceData& v : MakeCorpusVoices(banks, sysex)) {
-      LibraryVoice row{};
-      row.data = v;
-      row.sounding = SoundingFields(v);
-      const VoiceFingerprint fp = FingerprintVoice(v);
-      row.fingerprint = fp;
-      auto at = std::lower_bound(seen.begin(), seen.end(), std::make_pair(fp, int32_t{-1}));
-      if (at == seen.end() || at->first != fp) {
-        at = seen.insert(at, {fp, static_cast<int32_t>(distinct.size())});
-        distinct.push_back(v);
-      }
-      row.features = at->second;
-      index.voices.push_back(row);
+  std::vector<std::pair<VoiceFingerprint, int32_t>> seen;
+  for (const VoiceData& v : voices) {
+    LibraryVoice row{};
+    row.data = v;
+    row.sounding = SoundingFields(v);
+    const VoiceFingerprint fp = FingerprintVoice(v);
+    row.fingerprint = fp;
+    auto at = std::lower_bound(seen.begin(), seen.end(), std::make_pair(fp, int32_t{-1}));
+    if (at == seen.end() || at->first != fp) {
+      at = seen.insert(at, {fp, static_cast<int32_t>(distinct.size())});
+      distinct.push_back(v);
     }
+    row.features = at->second;
+    index.voices.push_back(row);
   }
   index.features.resize(distinct.size());
   std::vector<std::thread> workers;
@@ -279,12 +298,48 @@ int ValidateInMemory(int banks, int sysex) {
       FreeFeatureRenderer(r);
     });
   for (std::thread& t : workers) t.join();
+  return index;
+}
+
+// A collection of distinct voices: the example banks' voices, then voices
+// the randomizer draws, each kept only when it is heard and lies no nearer
+// by its fields than a near copy to one kept before.
+std::vector<VoiceData> DistinctVoices() {
+  const std::vector<VoiceData> bases = BaseVoices();
+  ExploreRng rng(2026 + SeedOffset());
+  const auto engine = std::make_unique<FmEngine>();
+  std::vector<VoiceData> kept;
+  std::vector<FieldPoint> points;
+  for (size_t drawn = 0; kept.size() < kDistinctVoices; ++drawn) {
+    VoiceData v = drawn < bases.size() ? bases[drawn] : InitVoice();
+    if (drawn >= bases.size()) RandomizeVoice(v, FieldLocks{}, rng);
+    if (!VoiceSounds(*engine, v)) continue;
+    const FieldPoint p = PlaceVoice(v);
+    if (std::any_of(points.begin(), points.end(),
+                    [&](const FieldPoint& q) { return FieldDistance(p, q) < kNearCopy; }))
+      continue;
+    kept.push_back(v);
+    points.push_back(p);
+  }
+  return kept;
+}
+
+void ValidateDistinct() {
+  const LibraryIndex index = IndexInMemory(DistinctVoices());
+  Validate(index, "distinct voices", true);
+}
+
+// The corpus's voices in memory, without files or catalogue.
+int ValidateInMemory(int banks, int sysex) {
+  const auto start = Clock::now();
+  const LibraryIndex index = IndexInMemory(MakeCorpusVoices(banks, sysex));
   std::printf("%zu voices, %zu sounds measured on %u cores in %.0f ms\n", index.voices.size(),
-              distinct.size(), cores, MsSince(start));
+              index.features.size(), std::thread::hardware_concurrency(), MsSince(start));
   std::printf("  --like: %.1f ms\n", MedianMs([&] {
                 (void)FindLikeVoices(index, index.features[0], 20, kNoVoice).size();
               }));
-  Validate(index);
+  ValidateDistinct();
+  Validate(index, "dense corpus", false);
   return 0;
 }
 
@@ -350,7 +405,8 @@ int main(int argc, char** argv) {
   std::printf("  --like: %.1f ms (target <= 50 ms)\n",
               MedianMs([&] { found = FindLikeVoices(index, probeFeatures, 20, kNoVoice).size(); }));
 
-  Validate(index);
+  ValidateDistinct();
+  Validate(index, "dense corpus", false);
   (void)found;
   // bench/run measures the program's memory with this catalogue open.
   if (const char* keep = std::getenv("TAVREL_BENCH_KEEP_LIBRARY")) {

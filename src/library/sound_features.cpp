@@ -33,10 +33,26 @@ constexpr double kShapeStepsPerDb = 4;              // the bands below the frame
 constexpr int kEnvelopeWindow = kSampleRate / 400;  // 2.5 ms of RMS
 constexpr double kAttackWithinDb = 3;
 constexpr double kAttackStepsPerOctave = 24;  // log2 of milliseconds
-constexpr double kReleaseLookSeconds = 0.15;  // after the note off
 constexpr double kWobbleFromSeconds = 0.08;   // tremolo measured over the hold after it
 constexpr int kWobbleSmoothWindows = 20;      // 50 ms
 constexpr double kWobbleStepsPerDb = 20;
+// The contour: the level against the note's peak at these times, a fall of
+// more than 60 dB taken as 60 dB.
+constexpr double kContourSeconds[kContourPoints] = {0.005, 0.01, 0.02, 0.04, 0.08, 0.15,
+                                                    0.22,  0.29, 0.32, 0.36, 0.42, 0.49};
+constexpr double kContourRangeDb = 60;
+
+// The distance's parts, per note. The weights make the few bytes of levels,
+// attack, tremolo and contour count against the many of the band shapes;
+// each part levels off at its ceiling. Tuned on corpora and mutants drawn
+// from other seeds than the library benchmark's figures.
+constexpr float kShiftCostPerBand = 150;
+constexpr float kShapeCeiling = 500;
+constexpr float kLevelWeight = 1, kDescriptorWeight = 3, kContourWeight = 3;
+constexpr float kLevelsCeiling = 300, kContourCeiling = 300;
+constexpr int kLevelsAt = kFeatureFrames * kFeatureBands;
+constexpr int kDescriptorsAt = kLevelsAt + kFeatureFrames;
+constexpr int kContourAt = kDescriptorsAt + kEnvelopeDescriptors;
 
 struct Biquad {
   double b0, b2, a1, a2;  // b1 is 0 for a band-pass
@@ -122,7 +138,7 @@ void MeasureBands(FeatureRenderer& r, uint8_t* out) {
       const double below = std::min(loudest - db[f][b], kMaskedBelowDb);
       out[f * kFeatureBands + b] = ToByte(below * kShapeStepsPerDb);
     }
-    out[kFeatureFrames * kFeatureBands + f] = ToByte((loudest - kFloorDb) * kStepsPerDb);
+    out[kLevelsAt + f] = ToByte((loudest - kFloorDb) * kStepsPerDb);
   }
 }
 
@@ -140,10 +156,6 @@ void MeasureEnvelope(FeatureRenderer& r, uint8_t* out) {
   int attack = 0;
   while (attack < holdWindows && e[attack] < peak - kAttackWithinDb) ++attack;
   const double attackMs = 1000.0 * attack * kEnvelopeWindow / kSampleRate;
-  const double atRelease = e[holdWindows - 1];
-  const int look =
-      holdWindows + static_cast<int>(kReleaseLookSeconds * kSampleRate) / kEnvelopeWindow;
-  const double afterRelease = e[std::min<int>(look, static_cast<int>(e.size()) - 1)];
   double wobble = 0;
   int wobbleCount = 0;
   const int from = static_cast<int>(kWobbleFromSeconds * kSampleRate) / kEnvelopeWindow;
@@ -154,9 +166,12 @@ void MeasureEnvelope(FeatureRenderer& r, uint8_t* out) {
     ++wobbleCount;
   }
   out[0] = ToByte(std::log2(attackMs + 1) * kAttackStepsPerOctave);
-  out[1] = ToByte((atRelease - peak - kFloorDb) * kStepsPerDb);
-  out[2] = ToByte((afterRelease - atRelease - kFloorDb) * kStepsPerDb);
-  out[3] = ToByte(wobbleCount ? wobble / wobbleCount * kWobbleStepsPerDb : 0);
+  out[1] = ToByte(wobbleCount ? wobble / wobbleCount * kWobbleStepsPerDb : 0);
+  for (int k = 0; k < kContourPoints; ++k) {
+    const size_t w = static_cast<size_t>(kContourSeconds[k] * kSampleRate) / kEnvelopeWindow;
+    const double below = std::min(peak - e[std::min(w, e.size() - 1)], kContourRangeDb);
+    out[kEnvelopeDescriptors + k] = ToByte((kContourRangeDb - below) * kStepsPerDb);
+  }
 }
 
 }  // namespace
@@ -166,12 +181,61 @@ void MeasureVoice(FeatureRenderer& renderer, const VoiceData& voice, SoundFeatur
     uint8_t* out = features.bytes + n * kFeaturesPerNote;
     RenderNote(renderer, voice, kNotes[n]);
     MeasureBands(renderer, out);
-    MeasureEnvelope(renderer, out + kFeatureFrames * (kFeatureBands + 1));
+    MeasureEnvelope(renderer, out + kDescriptorsAt);
   }
 }
 
-float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]) {
+namespace {
+
+// Rises as x does and never reaches ceiling.
+float LevelOff(float x, float ceiling) {
+  return x * ceiling / (x + ceiling);
+}
+
+// The band shapes of one note, b's bands shifted by Shift: the differences
+// over the bands both have, scaled up to all bands, and the shift's cost.
+// The shift a template's argument, so that each loop has a fixed length.
+template <int Shift>
+float ShapeDistance(const uint8_t* a, const uint8_t* b) {
+  constexpr int kFrom = Shift < 0 ? -Shift : 0,
+                kTo = Shift > 0 ? kFeatureBands - Shift : kFeatureBands;
   int sum = 0;
-  for (int i = 0; i < kFeatureBytes; ++i) sum += std::abs(a[i] - b[i]);
-  return static_cast<float>(sum);
+  for (int f = 0; f < kFeatureFrames; ++f)
+    for (int k = kFrom; k < kTo; ++k)
+      sum += std::abs(a[f * kFeatureBands + k] - b[f * kFeatureBands + k + Shift]);
+  constexpr float kScale = static_cast<float>(kFeatureBands) / (kTo - kFrom);
+  return static_cast<float>(sum) * kScale + kShiftCostPerBand * (Shift < 0 ? -Shift : Shift);
+}
+
+int SumDifferences(const uint8_t* a, const uint8_t* b, int count) {
+  int sum = 0;
+  for (int i = 0; i < count; ++i) sum += std::abs(a[i] - b[i]);
+  return sum;
+}
+
+}  // namespace
+
+float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]) {
+  float sum = 0;
+  for (int n = 0; n < kFeatureNotes; ++n) {
+    const uint8_t* na = a + n * kFeaturesPerNote;
+    const uint8_t* nb = b + n * kFeaturesPerNote;
+    // A shift costs at least its own price: no need to try it when that is
+    // more than the shape's distance so far.
+    float shape = ShapeDistance<0>(na, nb);
+    if (kShiftCostPerBand < shape)
+      shape = std::min({shape, ShapeDistance<1>(na, nb), ShapeDistance<-1>(na, nb)});
+    if (2 * kShiftCostPerBand < shape)
+      shape = std::min({shape, ShapeDistance<2>(na, nb), ShapeDistance<-2>(na, nb)});
+    const float levels =
+        kLevelWeight *
+            static_cast<float>(SumDifferences(na + kLevelsAt, nb + kLevelsAt, kFeatureFrames)) +
+        kDescriptorWeight * static_cast<float>(SumDifferences(
+                                na + kDescriptorsAt, nb + kDescriptorsAt, kEnvelopeDescriptors));
+    const float contour = kContourWeight * static_cast<float>(SumDifferences(
+                                               na + kContourAt, nb + kContourAt, kContourPoints));
+    sum += LevelOff(shape, kShapeCeiling) + LevelOff(levels, kLevelsCeiling) +
+           LevelOff(contour, kContourCeiling);
+  }
+  return sum;
 }

@@ -2,8 +2,8 @@
 // How a voice sounds, in a few bytes: the built-in engine plays it offline
 // (a low, a middle and a high note, each held and released), and each
 // rendering is measured into the shape of its octave band energies and its
-// loudest level over four time frames, and a few envelope descriptors.
-// Voices that sound alike lie near each other.
+// loudest level over four time frames, its loudness contour, its attack and
+// its tremolo. Voices that sound alike lie near each other.
 #include <cstdint>
 
 #include "core/voice_bank.h"
@@ -11,17 +11,21 @@
 constexpr int kFeatureNotes = 3;
 constexpr int kFeatureFrames = 4;
 constexpr int kFeatureBands = 8;
-constexpr int kEnvelopeDescriptors = 4;
-constexpr int kFeaturesPerNote = kFeatureFrames * (kFeatureBands + 1) + kEnvelopeDescriptors;
+constexpr int kEnvelopeDescriptors = 2;  // the attack, the tremolo's wobble
+constexpr int kContourPoints = 12;
+constexpr int kFeaturesPerNote =
+    kFeatureFrames * (kFeatureBands + 1) + kEnvelopeDescriptors + kContourPoints;
 constexpr int kFeatureBytes = kFeatureNotes * kFeaturesPerNote;
 
 // Raised whenever the measurement below changes; features made by another
 // version, or by another version of the engine, are made again.
-constexpr int kSoundFeaturesVersion = 2;
+constexpr int kSoundFeaturesVersion = 3;
 
 // Each byte in half decibels, the bands' depths in quarter decibels (or the
 // descriptor's own step), so that a difference of one is about what the
-// ear can just tell.
+// ear can just tell. Per note: the bands' depths below each frame's
+// loudest band, the frames' loudest levels, the envelope descriptors, the
+// contour.
 struct SoundFeatures {
   uint8_t bytes[kFeatureBytes];
 };
@@ -33,8 +37,11 @@ void FreeFeatureRenderer(FeatureRenderer* renderer);
 
 void MeasureVoice(FeatureRenderer& renderer, const VoiceData& voice, SoundFeatures& features);
 
-// The sum of the bytes' differences: 0 for voices that render the same. Not
-// Euclidean, so that one large difference (a step of FREQ moves every
-// band) weighs less against the many small ones of a voice with several
-// fields moved.
+// 0 for voices that render the same, symmetric. Per note, three parts, each
+// a weighted sum of the bytes' differences that levels off: the band shapes
+// (compared also shifted by up to two octaves, at a cost per octave, so that
+// a step of a frequency ratio moves a voice, not its whole spectrum away),
+// the levels with the attack and tremolo, and the loudness contour. One part
+// changed completely (a COARSE switch, another wave) then weighs no more
+// than a little change to all the others.
 float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]);

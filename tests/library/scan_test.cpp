@@ -236,6 +236,39 @@ TEST(Scan, AnOlderSchemaIsBroughtUpToDate) {
   EXPECT_EQ(r.featuresMade, 5);
 }
 
+// Features another engine or another measurement made (older bytes, of
+// another length) are not used and are made again by the next scan that
+// makes features; the one after finds nothing to make.
+TEST(Scan, FeaturesOfAnotherVersionAreMadeAgain) {
+  const char* const kAged[] = {
+      "UPDATE features SET engine = engine - 1, vector = zeroblob(120)",
+      "UPDATE features SET code = code - 1, vector = zeroblob(120)",
+  };
+  for (const char* aged : kAged) {
+    SCOPED_TRACE(aged);
+    Fixture f;
+    fs::create_directories(f.dir.path() + "/data");
+    {
+      CatalogueOpening o = OpenCatalogue(f.db);
+      ASSERT_TRUE(o.catalogue);
+      EXPECT_EQ(f.Scan(*o.catalogue, true).featuresMade, 5);
+    }
+    const std::string sql = "sqlite3 '" + f.db.bytes + "' '" + aged + "' 2>/dev/null";
+    if (std::system(sql.c_str()) != 0) GTEST_SKIP() << "no sqlite3 shell";
+    CatalogueOpening o = OpenCatalogue(f.db);
+    ASSERT_TRUE(o.catalogue) << o.error;
+    LibraryIndex index;
+    ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+    EXPECT_TRUE(index.features.empty());
+    for (const LibraryVoice& v : index.voices) EXPECT_EQ(v.features, kNoFeatures);
+    EXPECT_EQ(f.Scan(*o.catalogue, true).featuresMade, 5);
+    ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+    EXPECT_EQ(index.features.size(), 5u);
+    for (const LibraryVoice& v : index.voices) EXPECT_NE(v.features, kNoFeatures);
+    EXPECT_EQ(f.Scan(*o.catalogue, true).featuresMade, 0);
+  }
+}
+
 // A scan in a process of its own killed after its first batches landed:
 // every file in the catalogue holds all its voices, and the next scan
 // completes it to what a scan in one go gives.

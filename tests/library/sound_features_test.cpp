@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/voice_fields.h"
 #include "instrument/fm_engine.h"
 
@@ -74,6 +76,52 @@ TEST(SoundFeatures, DistanceOverPairs) {
   }
 }
 
+// A voice stepped by one field lies nearer to it than a voice that sounds
+// otherwise: a slow pad of another wave with a tremolo. The steps include
+// those that move the whole spectrum (the carrier's COARSE: two octaves up)
+// or all the loudness (the global LEVEL).
+TEST(SoundFeatures, AOneStepMutantIsNearerThanAnotherVoice) {
+  const VoiceData base = BaseVoice();
+  VoiceData other = With(With(base, kCarAr, 25), kModForm, 2);
+  other = With(With(With(other, kTremolo, 3), kCarAmpmod, 1), kCarRr, 4);
+  const SoundFeatures fb = Measure(base), fo = Measure(other);
+  const float toOther = FeatureDistance(fb.bytes, fo.bytes);
+  const struct {
+    VoiceFieldId field;
+    int value;
+  } kSteps[] = {
+      {kCarCoarse, 1}, {kCarFreq, 2},     {kModFreq, 2},   {kModForm, 1},
+      {kCarForm, 1},   {kGlobalLevel, 6}, {kModLevel, 31}, {kFeedback, 1},
+      {kCarD1r, 31},   {kCarRr, 9},       {kCarAr, 59},    {kCarLo, 9},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(kVoiceFields[step.field].name + std::string(" ") + std::to_string(step.value));
+    const SoundFeatures fm = Measure(With(base, step.field, step.value));
+    const float toParent = FeatureDistance(fm.bytes, fb.bytes);
+    EXPECT_GT(toParent, 0.0f);
+    EXPECT_LT(toParent, FeatureDistance(fm.bytes, fo.bytes));
+    EXPECT_LT(toParent, toOther);
+  }
+}
+
+// The contour is the rendering's level against its peak: a note held at
+// full level stays at the top until the note off and falls in its release;
+// a slow attack starts far below.
+TEST(SoundFeatures, TheContourFollowsTheEnvelope) {
+  const VoiceData held = With(With(BaseVoice(), kCarD1r, 0), kModLevel, 99);
+  const VoiceData slow = With(held, kCarAr, 30);
+  const SoundFeatures h = Measure(held), s = Measure(slow);
+  // After the descriptors; 0.5 dB a byte, 120 at the peak. Points 7 and 11
+  // are 0.29 s (before the note off at 0.30 s) and 0.49 s.
+  auto contour = [](const SoundFeatures& f, int point) {
+    return f.bytes[kFeaturesPerNote + kFeatureFrames * (kFeatureBands + 1) + kEnvelopeDescriptors +
+                   point];
+  };
+  EXPECT_GE(contour(h, 7), 114);  // within 3 dB of the peak
+  EXPECT_LT(contour(h, 11), contour(h, 7) - 12);
+  EXPECT_LT(contour(s, 0), contour(h, 0) - 20);
+}
+
 // Where a note's bytes lie: per frame the bands' depths below the frame's
 // loudest band, then the frames' loudest levels, then the envelope.
 int BandByte(int note, int frame, int band) {
@@ -116,7 +164,7 @@ TEST(SoundFeatures, TheVersionsNameTheRendering) {
     int engine, features;
     uint64_t hash;
   };
-  constexpr Known kKnown = {2, 2, 10070416481197349734ull};
+  constexpr Known kKnown = {2, 3, 10161586969280630549ull};
   EXPECT_EQ(kFmEngineVersion, kKnown.engine);
   EXPECT_EQ(kSoundFeaturesVersion, kKnown.features);
   EXPECT_EQ(hash, kKnown.hash) << "the renderings or the measurement changed: raise the version";

@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -49,7 +50,9 @@ void StartSignalWaker() {
   static const bool started = [] {
     if (pipe2(gWakePipe, O_CLOEXEC) != 0) return false;
     fcntl(gWakePipe[1], F_SETFL, O_NONBLOCK);
-    std::thread(WakeForSignals).detach();
+    std::thread waker(WakeForSignals);
+    pthread_setname_np(waker.native_handle(), "signal waker");  // as tools list threads
+    waker.detach();
     return true;
   }();
   (void)started;

@@ -1,6 +1,7 @@
 #include "platform/rtmidi/rtmidi_port.h"
 
 #include <jack/jack.h>
+#include <pthread.h>
 #include <rtmidi/RtMidi.h>
 #include <semaphore.h>
 #include <unistd.h>
@@ -49,6 +50,7 @@ class HostWaker {
     if (thread_.joinable()) return;
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
+    pthread_setname_np(thread_.native_handle(), "midi waker");  // as tools list threads
   }
   void Stop() {
     if (!thread_.joinable()) return;
