@@ -253,8 +253,8 @@ void Validate(const LibraryIndex& index, const char* population, bool eachOnce) 
   std::printf("  parent ranked first: %.1f %% (target >= 90 %%)\n", Percent(all.first, all.tried));
   std::printf("  parent in the first five: %.1f %% (target >= 99 %%)\n",
               Percent(all.topFive, all.tried));
-  std::printf("  slight steps (%d: a scale field, not FREQ), parent first: %.1f %%\n", slight.tried,
-              Percent(slight.first, slight.tried));
+  std::printf("  slight steps (%d, of a scale field, not FREQ), parent first: %.1f %%\n",
+              slight.tried, Percent(slight.first, slight.tried));
   std::printf("  slight steps, parent in the first five: %.1f %%\n",
               Percent(slight.topFive, slight.tried));
   if (std::getenv("TAVREL_BENCH_BY_FIELD"))

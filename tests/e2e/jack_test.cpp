@@ -272,7 +272,7 @@ TEST_F(Jack, LibraryFindAuditionTakeAndUndo) {
   const Bytes audition = VoiceMessage(PatternVoice(7), 0) + Bytes{0xC0, 0x64};
   EXPECT_EQ(Hex(peer_.WaitReceived(audition.size())), Hex(audition)) << "a click on the result";
   Click(68, 452);
-  WaitForText(16, 409, "Zq Warm taken into bank 1");
+  WaitForText(16, 404, "Zq Warm taken into bank 1");
   Key("Escape");
   WaitForText(RowX(1), RowY(2), "Zq Warm");
   Click(478, 336);  // UNDO
