@@ -26,8 +26,9 @@ inline bool JackServerAnswers() {
 // be started. Waits until it answers (a few seconds at most).
 inline pid_t StartBenchJackServer(const std::string& name) {
   setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-  const char* argv[] = {"jackd", "-n",    name.c_str(), "-r", "-d",   "dummy",
-                        "-r",    "48000", "-p",         "64", nullptr};
+  // Synchronous, as bench/run's server, for the same reason.
+  const char* argv[] = {"jackd", "-n",    name.c_str(), "-r",    "-S", "-t", "5000",
+                        "-d",    "dummy", "-r",         "48000", "-p", "64", nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
