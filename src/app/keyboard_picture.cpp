@@ -84,8 +84,7 @@ void InvertKey(int key) {
   MouseHide();
   for (int i = 0; i < area.parts; ++i) {
     const Rect r = Moved(area.part[i], dx, 0);
-    auto image = SaveArea(r);
-    RestoreImage(r.x1, r.y1, image.get(), PutMode::Invert);
+    InvertImage(r.x1, r.y1, r.x2, r.y2);
   }
   MouseShow();
 }

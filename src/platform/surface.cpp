@@ -273,6 +273,27 @@ void RestoreImage(int16_t x, int16_t y, const uint8_t* buffer, PutMode mode) {
   Touch();
 }
 
+void InvertImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  const Viewport& v = gSurface.viewport;
+  // The rectangle in screen pixels, cut to the screen and to a clipping viewport.
+  int left = std::min(x1, x2) + v.x1, right = std::max(x1, x2) + v.x1;
+  int top = std::min(y1, y2) + v.y1, bottom = std::max(y1, y2) + v.y1;
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, kScreenWidth - 1);
+  bottom = std::min(bottom, kScreenHeight - 1);
+  if (v.clip) {
+    left = std::max<int>(left, v.x1);
+    top = std::max<int>(top, v.y1);
+    right = std::min<int>(right, v.x2);
+    bottom = std::min<int>(bottom, v.y2);
+  }
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      gSurface.pixels[y][x] = static_cast<uint8_t>(kWhite - gSurface.pixels[y][x]);
+  Touch();
+}
+
 uint8_t GetPixel(int x, int y) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return kBlack;
   return gSurface.pixels[y][x];

@@ -46,6 +46,9 @@ void OutText(std::string_view text);  // at the current position, which moves on
 size_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void SaveImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer);
 void RestoreImage(int16_t x, int16_t y, const uint8_t* buffer, PutMode mode);
+// The rectangle's pixels to their complements in place, as a saved image put
+// back inverted would, without the copy.
+void InvertImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // Absolute screen pixels, outside the viewport too; off the screen GetPixel
 // gives 0 and PutPixel does nothing.

@@ -52,10 +52,8 @@ void ClearRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void InvertRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  auto buffer = TakeImageBuffer(x1, y1, x2, y2);
   MouseHide();
-  SaveImage(x1, y1, x2, y2, buffer.get());
-  RestoreImage(x1, y1, buffer.get(), PutMode::Invert);
+  InvertImage(x1, y1, x2, y2);
   MouseShow();
 }
 

@@ -78,6 +78,39 @@ TEST_F(SurfaceTest, TwoInvertedRestoresGiveTheScreenBack) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// In place, as a save put back inverted: inside the screen, across its edges,
+// in a moved viewport, and in a clipping one.
+TEST_F(SurfaceTest, InvertImageMatchesASavedImagePutBackInverted) {
+  struct Case {
+    const char* what;
+    int16_t vx1, vy1, vx2, vy2;
+    bool clip;
+    int16_t x1, y1, x2, y2;
+  };
+  const Case cases[] = {
+      {"a key of the keyboard picture", 0, 0, 639, 479, false, 104, 421, 112, 470},
+      {"past the right and bottom edges", 0, 0, 639, 479, false, 600, 450, 700, 520},
+      {"past the left and top edges", 0, 0, 639, 479, false, -20, -5, 30, 12},
+      {"in a moved viewport", 100, 40, 300, 200, false, 10, 10, 60, 30},
+      {"cut by a clipping viewport", 100, 40, 130, 60, true, 10, 10, 60, 30},
+  };
+  for (const Case& c : cases) {
+    ResetSurface();
+    PaintPattern();
+    SetViewport(c.vx1, c.vy1, c.vx2, c.vy2, c.clip);
+    SavedImage image = Save(c.x1, c.y1, c.x2, c.y2);
+    RestoreImage(c.x1, c.y1, image.buffer.get(), PutMode::Invert);
+    const std::vector<uint8_t> expected = Snapshot();
+    ResetSurface();
+    PaintPattern();
+    SetViewport(c.vx1, c.vy1, c.vx2, c.vy2, c.clip);
+    const uint32_t generation = SurfaceGeneration();
+    InvertImage(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(Snapshot(), expected) << c.what;
+    EXPECT_NE(SurfaceGeneration(), generation) << c.what << ": the change is shown";
+  }
+}
+
 TEST_F(SurfaceTest, RestoreGivesBackExactlyTheOnScreenPartSaved) {
   // The Help menu's window reaches x = 655: its background is saved partly
   // off the screen and put back after the menu drew over it.
