@@ -101,26 +101,30 @@ ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)()) {
   return hit;
 }
 
-void WaitWhileHeldOutsideZones() {
+namespace {
+
+// Sleeps, a pass of the hook each time round, until the mouse's state ends it.
+void WaitForMouse(bool (*done)(uint16_t buttons, int16_t x, int16_t y)) {
   for (;;) {
     RunWaitPassHook();
     uint16_t buttons;
     int16_t x, y;
     MouseRead(buttons, x, y);
-    if (buttons == 0 || HitTest(x, y) != kNoZone) return;
+    if (done(buttons, x, y)) return;
     HostIdleWait();
   }
 }
 
+}  // namespace
+
+void WaitWhileHeldOutsideZones() {
+  WaitForMouse([](uint16_t buttons, int16_t x, int16_t y) {
+    return buttons == 0 || HitTest(x, y) != kNoZone;
+  });
+}
+
 void WaitRelease() {
-  for (;;) {
-    RunWaitPassHook();
-    uint16_t buttons;
-    int16_t x, y;
-    MouseRead(buttons, x, y);
-    if (buttons == 0) return;
-    HostIdleWait();
-  }
+  WaitForMouse([](uint16_t buttons, int16_t, int16_t) { return buttons == 0; });
 }
 
 int ZoneCount() {

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "platform/file_services.h"
 #include "platform/sdl/sound_server.h"
 
 namespace {
@@ -47,8 +49,9 @@ void ChooseDrivers() {
   const int count = std::min(SDL_GetNumAudioDrivers(), kMostDrivers);
   for (int i = 0; i < count; ++i) drivers[i] = SDL_GetAudioDriver(i);
   char order[256];
-  ChooseSdlAudioDrivers(std::getenv("SDL_AUDIODRIVER"), FindSoundServerFacts(), drivers, count,
-                        order, sizeof order);
+  const std::string userChoice = EnvironmentValue("SDL_AUDIODRIVER").value_or("");
+  ChooseSdlAudioDrivers(userChoice.c_str(), FindSoundServerFacts(), drivers, count, order,
+                        sizeof order);
   if (order[0])
     SDL_SetHint(SDL_HINT_AUDIODRIVER, order);
   else

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+
+#include "platform/file_services.h"
 
 namespace {
 
@@ -25,6 +28,11 @@ constexpr const char* kSocketName = "native";
 // SDL's pulse backend, and the drivers it tries only when they are named.
 constexpr const char* kPulseDriver = "pulseaudio";
 constexpr const char* kDriversOnlyNamed[] = {"disk", "dummy"};
+
+// A variable of the environment through the program's one lookup; "" when unset.
+std::string EnvironmentText(const char* name) {
+  return EnvironmentValue(name).value_or("");
+}
 
 bool NonEmpty(const char* text) {
   return text && *text;
@@ -174,12 +182,14 @@ void ChooseSdlAudioDrivers(const char* userChoice, const SoundServerFacts& facts
 
 SoundServerFacts FindSoundServerFacts() {
   SoundServerFacts facts;
-  facts.serverNamed = NonEmpty(std::getenv("PULSE_SERVER"));
+  facts.serverNamed = !EnvironmentText("PULSE_SERVER").empty();
 
   // libpulse's configuration directory: ~/.pulse where it is there, else
   // $XDG_CONFIG_HOME/pulse (~/.config/pulse); both are looked at.
-  const char* home = std::getenv("HOME");
-  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  const std::string homeText = EnvironmentText("HOME"),
+                    configHomeText = EnvironmentText("XDG_CONFIG_HOME");
+  const char* home = homeText.c_str();
+  const char* configHome = configHomeText.c_str();
   char legacyDirectory[kPathSize] = "", configDirectory[kPathSize] = "";
   if (NonEmpty(home)) std::snprintf(legacyDirectory, sizeof legacyDirectory, "%s/.pulse", home);
   if (NonEmpty(configHome))
@@ -188,16 +198,18 @@ SoundServerFacts FindSoundServerFacts() {
     std::snprintf(configDirectory, sizeof configDirectory, "%s/.config/pulse", home);
 
   bool daemonFound = IsExecutable(kPulseDaemon);
-  if (const char* conf = std::getenv("PULSE_CLIENTCONFIG"); NonEmpty(conf))
-    ReadConfWithDirectory(conf, facts, daemonFound);
+  if (const std::string conf = EnvironmentText("PULSE_CLIENTCONFIG"); !conf.empty())
+    ReadConfWithDirectory(conf.c_str(), facts, daemonFound);
   char path[kPathSize];
   for (const char* directory : {legacyDirectory, configDirectory})
     if (*directory && JoinPath(path, directory, "client.conf"))
       ReadConfWithDirectory(path, facts, daemonFound);
   ReadConfWithDirectory(kSystemConf, facts, daemonFound);
 
-  const char* runtimePath = std::getenv("PULSE_RUNTIME_PATH");
-  const char* xdgRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtimeText = EnvironmentText("PULSE_RUNTIME_PATH"),
+                    xdgRuntimeText = EnvironmentText("XDG_RUNTIME_DIR");
+  const char* runtimePath = runtimeText.c_str();
+  const char* xdgRuntime = xdgRuntimeText.c_str();
   if (NonEmpty(runtimePath) && JoinPath(path, runtimePath, kSocketName) && IsSocket(path))
     facts.socketPresent = true;
   if (NonEmpty(xdgRuntime) &&
