@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_loop.h"
-#include "app/main_screen.h"
 #include "core/voice_bank.h"
 #include "instrument/virtual_instrument.h"
 #include "midi/audition_note.h"
@@ -25,6 +23,8 @@
 #include "platform/mouse_driver.h"
 #include "platform/sdl/sdl_audio.h"
 #include "program_thread.h"
+#include "window/main_loop.h"
+#include "window/main_screen.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/main_screen.h"
 #include "core/voice_bank.h"
 #include "full_banks.h"
 #include "platform/headless/headless.h"
 #include "platform/surface.h"
 #include "ui/zones.h"
+#include "window/main_screen.h"
 
 namespace {
 

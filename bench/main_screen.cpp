@@ -1,6 +1,6 @@
 // Times a full draw of the main screen with four full banks, as a share of
 // one 60 Hz frame. Prints the median over many runs.
-#include "app/main_screen.h"
+#include "window/main_screen.h"
 
 #include <algorithm>
 #include <chrono>

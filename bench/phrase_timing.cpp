@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/audition.h"
-#include "app/main_loop.h"
-#include "app/recorder.h"
 #include "instrument/virtual_instrument.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "program_thread.h"
+#include "state/audition.h"
+#include "window/main_loop.h"
+#include "window/recorder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/main_loop.h"
 #include "platform/audio.h"
 #include "platform/headless/headless.h"
+#include "window/main_loop.h"
 
 struct ProgramEnded {};
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/render_voices.h"
+#include "cli/render_voices.h"
 #include "instrument/virtual_instrument.h"
 #include "platform/wav_file.h"
 

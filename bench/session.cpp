@@ -5,7 +5,7 @@
 // percentile in microseconds. The session goes to $XDG_STATE_HOME when set
 // (bench/run sets one below its work directory), else a directory made in
 // the current one; its file system decides what fsync costs.
-#include "app/session.h"
+#include "state/session.h"
 
 #include <stdlib.h>
 #include <unistd.h>

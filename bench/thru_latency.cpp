@@ -29,13 +29,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_loop.h"
 #include "instrument/virtual_instrument.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/sdl/sdl_host.h"
 #include "program_thread.h"
 #include "resident_memory.h"
+#include "window/main_loop.h"
 
 namespace {
 

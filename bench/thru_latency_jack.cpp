@@ -21,12 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_loop.h"
 #include "jack_server.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/rtmidi/rtmidi_port.h"
 #include "program_thread.h"
+#include "window/main_loop.h"
 
 extern char** environ;
 

@@ -32,7 +32,6 @@
 #include <string>
 #include <thread>
 
-#include "app/main_loop.h"
 #include "instrument/virtual_instrument.h"
 #include "jack_server.h"
 #include "platform/headless/headless.h"
@@ -42,6 +41,7 @@
 #include "platform/rtmidi/rtmidi_port.h"
 #include "platform/sdl/sdl_host.h"
 #include "program_thread.h"
+#include "window/main_loop.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_loop.h"
 #include "files/bank_file.h"
 #include "fuzz/fuzz_program.h"
+#include "window/main_loop.h"
 
 namespace {
 

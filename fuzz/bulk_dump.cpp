@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/main_loop.h"
 #include "files/voice_file.h"
 #include "fuzz/fuzz_program.h"
+#include "window/main_loop.h"
 
 namespace {
 

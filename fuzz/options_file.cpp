@@ -1,12 +1,12 @@
 // The options file's reader: for any text it must not fail, every complaint
 // names a line of the text, and what it read written out reads back the same
 // with no complaint.
+#include "state/options_file.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include "app/options_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -6,12 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/audition.h"
-#include "app/main_loop.h"
-#include "app/midi_ports.h"
 #include "app/real_ports.h"
-#include "app/render_voices.h"
-#include "app/settings.h"
+#include "cli/render_voices.h"
 #include "core/fatal.h"
 #include "explore/explore_random.h"
 #include "instrument/virtual_instrument.h"
@@ -25,6 +21,10 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/signals.h"
+#include "state/audition.h"
+#include "state/midi_ports.h"
+#include "state/settings.h"
+#include "window/main_loop.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // use, screenshots, scale. The program's own logic takes no arguments.
 #include <string>
 
-#include "app/library_cli.h"
-#include "app/render_voices.h"
-#include "app/write_variants.h"
+#include "cli/library_cli.h"
+#include "cli/render_voices.h"
+#include "cli/write_variants.h"
 #include "platform/host.h"
 
 struct PlatformOptions {

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/main_loop.h"
 #include "core/fatal.h"
 #include "core/library_history.h"
 #include "core/voice_bank.h"
@@ -15,6 +14,7 @@
 #include "files/file_driver.h"
 #include "platform/host.h"
 #include "ui/zones.h"
+#include "window/main_loop.h"
 
 namespace {
 

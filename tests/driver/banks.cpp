@@ -1,8 +1,8 @@
 #include "driver/banks.h"
 
-#include "app/main_screen.h"
 #include "core/library_history.h"
 #include "driver/session.h"
+#include "window/main_screen.h"
 
 VoiceData TestVoice(int ordinal) {
   VoiceData v;

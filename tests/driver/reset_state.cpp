@@ -1,14 +1,6 @@
 #include "driver/reset_state.h"
 
-#include "app/explore_popups.h"
-#include "app/keyboard_picture.h"
-#include "app/library_screen.h"
-#include "app/main_loop.h"
 #include "app/options.h"
-#include "app/parent_marks.h"
-#include "app/recorder.h"
-#include "app/session.h"
-#include "app/settings.h"
 #include "core/fatal.h"
 #include "core/kept_voices.h"
 #include "core/library_history.h"
@@ -27,9 +19,17 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/surface.h"
+#include "state/session.h"
+#include "state/settings.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/zones.h"
+#include "window/explore_popups.h"
+#include "window/keyboard_picture.h"
+#include "window/library_screen.h"
+#include "window/main_loop.h"
+#include "window/parent_marks.h"
+#include "window/recorder.h"
 
 void ResetAllState() {
   SetFatalHandler(HostFatal);

@@ -8,9 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "app/main_loop.h"
 #include "app/options.h"
-#include "app/session.h"
 #include "core/voice_bank.h"
 #include "driver/state_home.h"
 #include "files/file_selector.h"
@@ -22,8 +20,10 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/surface.h"
+#include "state/session.h"
 #include "ui/popup.h"
 #include "ui/zones.h"
+#include "window/main_loop.h"
 
 namespace {
 

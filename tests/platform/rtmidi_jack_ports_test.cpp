@@ -14,9 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_driver.h"
-#include "app/midi_ports.h"
-#include "app/port_popup.h"
 #include "app/real_ports.h"
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
@@ -27,6 +24,9 @@
 #include "instrument/virtual_instrument.h"
 #include "platform/rtmidi/rtmidi_port.h"
 #include "platform/rtmidi_jack.h"
+#include "state/midi_ports.h"
+#include "window/menu_driver.h"
+#include "window/port_popup.h"
 
 namespace {
 

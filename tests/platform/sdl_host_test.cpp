@@ -8,7 +8,6 @@
 #include <string>
 #include <thread>
 
-#include "app/main_loop.h"
 #include "app/options.h"
 #include "driver/session.h"
 #include "platform/host.h"
@@ -17,6 +16,7 @@
 #include "platform/palette.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
+#include "window/main_loop.h"
 
 // Xlib last: its macros (None, Bool) would clash with the test framework.
 #include <SDL_syswm.h>

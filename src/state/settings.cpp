@@ -1,0 +1,89 @@
+#include "state/settings.h"
+
+#include <cstdio>
+
+#include "files/file_commands.h"
+#include "files/file_selector.h"
+#include "midi/split_thru.h"
+#include "platform/file_services.h"
+#include "platform/state_files.h"
+#include "state/audition.h"
+#include "state/midi_ports.h"
+
+namespace {
+
+constexpr char kOptionsName[] = "options";
+constexpr size_t kOptionsFileMax = 1 << 20;  // what a sane options file stays below
+
+std::string gStartupDir;
+// Recorded, or read from the options file.
+std::vector<PhraseEvent> gPhrase;
+
+}  // namespace
+
+std::string OptionsFilePath() {
+  const std::string dir = StateDirectory(XdgBase::Config);
+  return dir.empty() ? dir : dir + "/" + kOptionsName;
+}
+
+SavedOptions LoadOptionsFile() {
+  SavedOptions options;
+  const std::string path = OptionsFilePath();
+  std::string text;
+  if (ReadStateFile(path, kOptionsFileMax, text) == StateRead::Missing) return options;
+  std::vector<OptionsComplaint> complaints;
+  ParseOptionsText(text, options, complaints);
+  for (const OptionsComplaint& c : complaints)
+    std::fprintf(stderr, "tavrel: %s, line %d skipped: %s\n", path.c_str(), c.line,
+                 c.reason.c_str());
+  SetKeepBackup(options.keepBackup);
+  SetThruEnabled(options.midiThru);
+  if (!options.startupDir.empty()) {
+    if (ChangeDirectory(DiskPath{options.startupDir}))
+      gStartupDir = options.startupDir;
+    else
+      std::fprintf(stderr, "tavrel: cannot start in %s; staying in %s\n",
+                   options.startupDir.c_str(), CurrentDiskDirectory().bytes.c_str());
+  }
+  SetAuditionChoice(options.audition);
+  gPhrase = options.phrase;
+  return options;
+}
+
+bool SaveOptionsFile() {
+  SavedOptions options;
+  options.keepBackup = KeepBackupOn();
+  options.midiThru = ThruEnabled();
+  options.startupDir = gStartupDir;
+  if (!OwnMidiPortsInUse()) {
+    options.midiIn = MidiInInUse();
+    options.midiOut = MidiOutInUse();
+  }
+  options.audition = ChosenAudition();
+  options.phrase = gPhrase;
+  return WriteStateFile(StateDirectory(XdgBase::Config), kOptionsName, FormatOptionsText(options));
+}
+
+// The directory the file selector would list next (the process's own never
+// follows the selector).
+bool RememberStartupDir() {
+  gStartupDir = SelectorDirectory().bytes;
+  return SaveOptionsFile();
+}
+
+const std::string& StartupDir() {
+  return gStartupDir;
+}
+
+std::vector<PhraseEvent>& PhraseInUse() {
+  return gPhrase;
+}
+
+void ResetSettings() {
+  gStartupDir.clear();
+  gPhrase.clear();
+  SetKeepBackup(false);
+  SetThruEnabled(true);
+  ResetAudition();
+  ResetMidiPorts();
+}

@@ -1,0 +1,151 @@
+// The library's command line: the rows each query prints (path, slot,
+// name, fingerprint, distance, tab-separated) and its exit statuses.
+#include "cli/library_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "core/voice_fields.h"
+#include "driver/banks.h"
+#include "driver/scoped_env.h"
+#include "driver/temp_dir.h"
+#include "library/voice_prints.h"
+#include "midi/voice_dump_codec.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+VoiceData Voice(int freq, int ar) {
+  VoiceData v{};
+  WriteVoiceField(v, kModFreq, freq);
+  WriteVoiceField(v, kCarFreq, 1);
+  WriteVoiceField(v, kModLevel, 20);
+  WriteVoiceField(v, kCarAr, ar);
+  WriteVoiceField(v, kModAr, 63);
+  WriteVoiceField(v, kGlobalLevel, 7);
+  return v;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome RunTavrel(std::vector<std::string> args) {
+  ResetPlatformOptions();
+  std::vector<char*> argv{const_cast<char*>("tavrel")};
+  for (std::string& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = RunFromCommandLine(static_cast<int>(argv.size()), argv.data());
+  Outcome o{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+  ResetPlatformOptions();
+  return o;
+}
+
+std::string Fp(const VoiceData& v) {
+  return FormatFingerprint(FingerprintVoice(v));
+}
+
+// A library of its own with one folder: a bank with an "Über Pad" (code
+// page 437 0x9A), its renamed copy in a SysEx file, a near neighbour.
+struct CliLibrary {
+  TempDir dir;
+  ScopedEnv data{"XDG_DATA_HOME", (dir.path() + "/data").c_str()};
+  std::string tree = dir.path() + "/voices";
+  VoiceData pad = Voice(3, 40), near = Voice(4, 40), far = Voice(15, 2);
+  CliLibrary() {
+    fs::create_directories(tree);
+    WriteFileBytes(tree + "/pads.480",
+                   Concat({BankRecord("\x9A"
+                                      "ber Pad",
+                                      pad),
+                           BankRecord("Zq Near", near), BankRecord("Zq Far", far)}));
+    uint8_t m[kVoiceDumpBytes];
+    BuildVoiceDump(pad, 0, m);
+    WriteFileBytes(tree + "/copy.syx", Bytes(m, m + kVoiceDumpBytes));
+  }
+};
+
+TEST(LibraryCli, ScanThenFindPrintsRows) {
+  CliLibrary lib;
+  const Outcome scan = RunTavrel({"--scan", lib.tree});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_NE(scan.err.find("Scanned 2 files, read 2, 4 voices"), std::string::npos) << scan.err;
+  const Outcome find = RunTavrel({"--find", "über"});
+  EXPECT_EQ(find.status, 0);
+  EXPECT_EQ(find.out, lib.tree + "/pads.480\t1\tÜber Pad\t" + Fp(lib.pad) + "\n");
+  EXPECT_EQ(RunTavrel({"--find", "ZQ"}).out, lib.tree + "/pads.480\t3\tZq Far\t" + Fp(lib.far) +
+                                                 "\n" + lib.tree + "/pads.480\t2\tZq Near\t" +
+                                                 Fp(lib.near) + "\n");
+  const Outcome folders = RunTavrel({"--library-folders"});
+  EXPECT_NE(folders.out.find(lib.tree + "\n"), std::string::npos);
+}
+
+TEST(LibraryCli, DuplicatesAndNearestRows) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string dup = RunTavrel({"--duplicates"}).out;
+  EXPECT_NE(dup.find(lib.tree + "/copy.syx\t1\tcopy\t" + Fp(lib.pad) + "\n" + lib.tree +
+                     "/pads.480\t1\tÜber Pad\t" + Fp(lib.pad) + "\n"),
+            std::string::npos)
+      << dup;
+  // The renamed copy first at 0, in both; the query itself is left out.
+  for (const char* option : {"--near", "--like"}) {
+    const Outcome o = RunTavrel({option, lib.tree + "/pads.480:1"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out.substr(0, o.out.find('\n')),
+              lib.tree + "/copy.syx\t1\tcopy\t" + Fp(lib.pad) + "\t0.0000")
+        << option;
+    EXPECT_EQ(o.out.find(lib.tree + "/pads.480\t1\t"), std::string::npos) << option;
+  }
+  const std::string near = RunTavrel({"--near", lib.tree + "/pads.480:1"}).out;
+  EXPECT_NE(near.find("/pads.480\t2\tZq Near\t" + Fp(lib.near) + "\t0.0667\n"), std::string::npos)
+      << near;
+}
+
+TEST(LibraryCli, ExitStatuses) {
+  CliLibrary lib;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--near", lib.tree + "/pads.480:4"}, 65},  {{"--like", lib.tree + "/pads.480:0"}, 65},
+      {{"--near", lib.tree + "/missing.480"}, 66}, {{"--scan", lib.tree + "/missing"}, 66},
+      {{"--near", lib.tree + "/pads.480:3"}, 0},   {{"--find", "x", "--duplicates"}, 64},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunTavrel(c.args).status, c.status) << c.args[0] << " " << c.args[1];
+}
+
+TEST(LibraryCli, ALibraryThatCannotBeMadeExits66) {
+  TempDir dir;
+  WriteFileBytes(dir.path() + "/file", {1});
+  ScopedEnv data("XDG_DATA_HOME", (dir.path() + "/file").c_str());
+  const Outcome o = RunTavrel({"--find", "a"});
+  EXPECT_EQ(o.status, 66);
+  EXPECT_NE(o.err.find("cannot open the library"), std::string::npos);
+}
+
+TEST(LibraryCli, ScanTakesEveryFolderUpToTheNextOption) {
+  CliLibrary lib;
+  fs::create_directories(lib.tree + "2");
+  EXPECT_EQ(RunTavrel({"--scan", lib.tree, lib.tree + "2"}).status, 0);
+  const std::string folders = RunTavrel({"--library-folders"}).out;
+  EXPECT_NE(folders.find(lib.tree + "\n"), std::string::npos);
+  EXPECT_NE(folders.find(lib.tree + "2\n"), std::string::npos);
+}
+
+}  // namespace

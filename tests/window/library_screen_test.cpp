@@ -1,0 +1,393 @@
+// The Library screen as a user works it: Library > Find..., a name typed, a
+// click on a result plays it (the bytes at the port), TAKE appends it to
+// the current bank as one step that UNDO takes back, OPEN opens its file as
+// the current bank, and Esc comes back to the main screen as it was.
+#include "window/library_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/voice_bank.h"
+#include "core/voice_fields.h"
+#include "driver/banks.h"
+#include "driver/midi_bytes.h"
+#include "driver/scoped_env.h"
+#include "driver/session.h"
+#include "driver/temp_dir.h"
+#include "editor/screen_probe.h"
+#include "library/catalogue.h"
+#include "library/library.h"
+#include "library/scan.h"
+#include "platform/screenshot.h"
+#include "platform/surface.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLibraryTitleX = 330, kTitleY = 10;
+constexpr int kSearchX = 300, kSearchY = 38;
+constexpr int kResultX = 100;
+constexpr int kTakeX = 68, kOpenX = 180, kRescanX = 292, kBackX = 572, kButtonY = 452;
+constexpr int kStatusX = 16, kStatusY = 404, kStatusClickX = 320;
+constexpr int kRowTextX = 16, kRowTextY = 62;
+constexpr int kOkX = 317, kOkY = 268;  // the message box's button
+constexpr int kUndoX = 478, kMainButtonY = 336;
+
+int ResultY(int row) {
+  return 64 + 16 * (row - 1);
+}
+
+int MenuRowY(int row) {
+  return 33 + 16 * (row - 1);
+}
+
+VoiceData Voice(int freq) {
+  VoiceData v{};
+  WriteVoiceField(v, kModFreq, freq);
+  WriteVoiceField(v, kCarLevel, 0);
+  WriteVoiceField(v, kCarAr, 63);
+  return v;
+}
+
+// A library of its own holding one bank file, scanned before the program
+// starts.
+struct ScreenLibrary {
+  TempDir dir;
+  ScopedEnv data{"XDG_DATA_HOME", (dir.path() + "/data").c_str()};
+  std::string tree = dir.path() + "/voices";
+  VoiceData warm = Voice(3), cold = Voice(5), other = Voice(9);
+  explicit ScreenLibrary(const char* names[3] = nullptr) {
+    static const char* kNames[3] = {"Zq Warm", "Zq Cold", "Other"};
+    if (!names) names = kNames;
+    fs::create_directories(tree);
+    WriteFileBytes(tree + "/pads.480", BankRecord(names[0], warm) + BankRecord(names[1], cold) +
+                                           BankRecord(names[2], other));
+    ScanTree(false);
+  }
+  // A file the scan cannot read: a bank file without one whole record.
+  std::string AddUnreadable(const std::string& name) {
+    const std::string path = tree + "/" + name;
+    WriteFileBytes(path, Bytes(10, 0x41));
+    return path;
+  }
+  // Scans the tree again, one of the library's folders from now on (a
+  // RESCAN on the screen scans it too).
+  void Rescan() { ScanTree(true); }
+
+ private:
+  void ScanTree(bool keepFolder) {
+    Library library;
+    EXPECT_TRUE(OpenLibrary(CataloguePath(), library));
+    if (keepFolder) AddCatalogueFolder(*library.catalogue, {tree});
+    ScanRequest request;
+    request.folders = {{tree}};
+    request.features = false;
+    ScanProgress progress;
+    ScanFolders(*library.catalogue, request, progress);
+  }
+};
+
+std::string TitleText() {
+  return ReadTextAt(10, 8, 30);
+}
+
+std::string StatusText() {
+  return ReadTextAt(kStatusX, kStatusY, 60);
+}
+
+std::string RowText(int row, int length = 74) {
+  return ReadTextAt(kRowTextX, kRowTextY + 16 * (row - 1), length);
+}
+
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// An unreadable file's row: the end of its path (all of it that fits in 50
+// characters), and at column 52 why it could not be read.
+void ExpectUnreadableRow(int row, const std::string& path, const std::string& why) {
+  const std::string shown = path.size() <= 50 ? path : "~" + path.substr(path.size() - 49);
+  EXPECT_EQ(Trimmed(RowText(row, 50)), shown) << "row " << row;
+  EXPECT_EQ(Trimmed(ReadTextAt(kRowTextX + 8 * 52, kRowTextY + 16 * (row - 1), 22)), why)
+      << "row " << row;
+}
+
+void ChooseLibraryItem(Session& s, int row) {
+  s.MoveTo(kLibraryTitleX, kTitleY);
+  s.Press(kLibraryTitleX, kTitleY);
+  s.WaitIdle();
+  s.Press(kLibraryTitleX, MenuRowY(row));
+  s.Release(kLibraryTitleX, MenuRowY(row));
+  s.Park();
+}
+
+void Find(Session& s, const std::string& text) {
+  ChooseLibraryItem(s, 1);
+  s.Click(kSearchX, kSearchY);
+  s.Type(text);
+  s.Enter();
+  s.WaitIdle();
+}
+
+std::vector<uint8_t> Screen() {
+  const uint8_t* p = SurfacePixels();
+  return std::vector<uint8_t>(p, p + 640 * 480);
+}
+
+TEST(LibraryScreen, AClickOnAResultPlaysItAndTakeLandsInTheCurrentBankOneUndoStep) {
+  ScreenLibrary lib;
+  Session s;
+  ShowBanks(s, {{"a"}, {"b", "c"}, {}, {}});
+  Find(s, "zq");
+  if (const char* png = std::getenv("LIBRARY_PNG")) WriteSurfacePng(png, nullptr);
+  s.ClearMidiOut();
+  s.Click(kResultX, ResultY(2));  // "Zq Warm" after "Zq Cold": word order, then by name
+  EXPECT_EQ(Hex(s.MidiOut()), Hex(Message(lib.warm, 0) + Bytes{0xC0, 0x64}));
+  s.Click(kTakeX, kButtonY);
+  s.Key(27);
+  s.WaitIdle();
+  ASSERT_EQ(BankAt(1).count, 2);
+  EXPECT_EQ(BankAt(1).slots[1].name.View(), "Zq Warm");
+  EXPECT_TRUE(SameVoice(BankAt(1).slots[1].data, lib.warm));
+  s.Click(kUndoX, kMainButtonY);
+  EXPECT_EQ(BankAt(1).count, 1);
+  EXPECT_EQ(BankAt(1).slots[0].name.View(), "a");
+}
+
+// Keys typed right after Library > Find... go to the search line without a
+// click into it.
+TEST(LibraryScreen, FindTakesTypedKeysAtOnce) {
+  const char* names[3] = {"Warm Pad", "Bass", "Glass Pad"};
+  ScreenLibrary lib(names);
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  ChooseLibraryItem(s, 1);
+  s.Type("pad");
+  s.Enter();
+  s.WaitIdle();
+  // Two rows, the pads (by name), and nothing below them.
+  const struct {
+    int row;
+    Bytes heard;
+  } kRows[] = {
+      {1, Message(lib.other, 0) + Bytes{0xC0, 0x64}},  // Glass Pad
+      {2, Message(lib.warm, 0) + Bytes{0xC0, 0x64}},   // Warm Pad
+      {3, {}},
+  };
+  for (const auto& r : kRows) {
+    SCOPED_TRACE(r.row);
+    s.ClearMidiOut();
+    s.Click(kResultX, ResultY(r.row));
+    EXPECT_EQ(Hex(s.MidiOut()), Hex(r.heard));
+  }
+}
+
+TEST(LibraryScreen, EscapeOrBackReturnsToTheMainScreenAsItWas) {
+  ScreenLibrary lib;
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Esc" : "BACK");
+    Session s;
+    ShowBanks(s, {{"a"}, {"b", "c"}, {}, {}});
+    s.Click(230, 40);  // bank 2's header: the current bank
+    s.Park();
+    const std::vector<uint8_t> before = Screen();
+    Find(s, "zq");
+    EXPECT_NE(Screen(), before);
+    if (escape) {
+      s.Key(27);
+      s.WaitIdle();
+    } else {
+      s.Click(kBackX, kButtonY);
+    }
+    s.Park();
+    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(CurrentBank(), 2);
+  }
+}
+
+TEST(LibraryScreen, OpenMakesTheResultsFileTheCurrentBank) {
+  ScreenLibrary lib;
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "other");
+  s.Click(kResultX, ResultY(1));
+  s.Click(kOpenX, kButtonY);
+  ASSERT_EQ(BankAt(1).count, 3);
+  EXPECT_EQ(BankAt(1).slots[2].name.View(), "Other");
+  EXPECT_EQ(BankAt(1).fileName.View(), "pads.480");
+  s.Click(kUndoX, kMainButtonY);
+  EXPECT_EQ(BankAt(1).count, 1);
+}
+
+// A library with an unreadable file counts it on the status line; a click
+// there lists it with why, and each way back shows the question's rows
+// again without leaving the screen.
+TEST(LibraryScreen, TheStatusLineListsTheUnreadableFilesAndEachWayBackShowsTheResults) {
+  ScreenLibrary lib;
+  const std::string broken = lib.AddUnreadable("broken.480");
+  lib.Rescan();
+  const struct {
+    const char* what;
+    bool escape;
+    int x, y;  // the click back, when not Esc
+  } kWaysBack[] = {
+      {"a click on the status line", false, kStatusClickX, kStatusY + 3},
+      {"BACK", false, kBackX, kButtonY},
+      {"Esc", true, 0, 0},
+  };
+  for (const auto& way : kWaysBack) {
+    SCOPED_TRACE(way.what);
+    Session s;
+    ShowBanks(s, {{"a"}, {}, {}, {}});
+    Find(s, "zq");
+    EXPECT_EQ(Trimmed(StatusText()), "2 voices of 3 in the library, 1 unreadable");
+    s.Click(kStatusClickX, kStatusY + 3);
+    s.Park();
+    EXPECT_EQ(Trimmed(TitleText()), "Library: Unreadable files");
+    ExpectUnreadableRow(1, broken, "no whole voice record");
+    EXPECT_EQ(Trimmed(RowText(2)), "") << "one file, one row";
+    EXPECT_EQ(Trimmed(StatusText()), "1 unreadable; BACK or a click here returns");
+    s.ClearMidiOut();
+    s.Click(kResultX, ResultY(1));
+    EXPECT_TRUE(s.MidiOut().empty()) << "a file's row plays nothing";
+    if (way.escape) {
+      s.Key(27);
+      s.WaitIdle();
+    } else {
+      s.Click(way.x, way.y);
+    }
+    s.Park();
+    EXPECT_EQ(Trimmed(TitleText()), "Library: Find");
+    EXPECT_EQ(Trimmed(RowText(1, 17)), "Zq Cold");
+    EXPECT_EQ(Trimmed(StatusText()), "2 voices of 3 in the library, 1 unreadable");
+  }
+}
+
+// Without unreadable files the status line is no control: a click there
+// changes nothing on the screen.
+TEST(LibraryScreen, WithEveryFileReadTheStatusLineDoesNothing) {
+  ScreenLibrary lib;
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  s.Park();
+  EXPECT_EQ(Trimmed(StatusText()), "2 voices of 3 in the library");
+  // The status line's frame holds two rows (a long scan progress takes both).
+  EXPECT_EQ(s.Pixel(8, 398), 15);
+  EXPECT_EQ(s.Pixel(632, 428), 15);
+  EXPECT_EQ(Trimmed(ReadTextAt(kStatusX, kStatusY + 12, 76)), "") << "a short status, one row";
+  const std::vector<uint8_t> before = Screen();
+  s.MoveTo(kStatusClickX, kStatusY + 3);
+  s.WaitIdle();
+  EXPECT_EQ(Screen(), before) << "not shown as a control under the pointer";
+  s.Click(kStatusClickX, kStatusY + 3);
+  s.Park();
+  EXPECT_EQ(Screen(), before);
+}
+
+// A rescan from the screen while the list shows the unreadable files: once
+// it has ended, the list shows what the catalogue has now.
+TEST(LibraryScreen, ARescanRefreshesTheListOfUnreadableFiles) {
+  ScreenLibrary lib;
+  const std::string broken = lib.AddUnreadable("broken.480");
+  lib.Rescan();
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  s.Click(kStatusClickX, kStatusY + 3);
+  const std::string cracked = lib.AddUnreadable("cracked.480");
+  s.Click(kRescanX, kButtonY);
+  s.Park();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Trimmed(RowText(2, 50)).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  ExpectUnreadableRow(1, broken, "no whole voice record");
+  ExpectUnreadableRow(2, cracked, "no whole voice record");
+  EXPECT_EQ(Trimmed(TitleText()), "Library: Unreadable files");
+  EXPECT_EQ(Trimmed(StatusText()).substr(0, 8), "Scanned ");
+  s.Click(kBackX, kButtonY);
+  s.Park();
+  const std::string status = Trimmed(StatusText());
+  EXPECT_EQ(status.substr(0, 12), "2 voices of ");
+  EXPECT_EQ(status.substr(status.size() - 14), ", 2 unreadable");
+}
+
+// A message the screen shows (TAKE or OPEN with no result picked) leaves
+// the screen's controls working: the list, its buttons and BACK.
+TEST(LibraryScreen, AfterAMessageTheScreensControlsStillAnswer) {
+  ScreenLibrary lib;
+  for (const int button : {kTakeX, kOpenX}) {
+    SCOPED_TRACE(button == kTakeX ? "TAKE" : "OPEN");
+    Session s;
+    ShowBanks(s, {{"a"}, {}, {}, {}});
+    Find(s, "zq");
+    s.Click(button, kButtonY);
+    EXPECT_EQ(ReadTextAt(317 - 4 * 21, 230, 21), "Pick a result first !");
+    s.Click(kOkX, kOkY);
+    s.ClearMidiOut();
+    s.Click(kResultX, ResultY(2));
+    EXPECT_EQ(Hex(s.MidiOut()), Hex(Message(lib.warm, 0) + Bytes{0xC0, 0x64}));
+    s.Click(kTakeX, kButtonY);
+    ASSERT_EQ(BankAt(1).count, 2);
+    EXPECT_EQ(BankAt(1).slots[1].name.View(), "Zq Warm");
+    s.Click(kBackX, kButtonY);
+    s.Park();
+    EXPECT_NE(Trimmed(TitleText()), "Library: Find") << "BACK left the screen";
+  }
+}
+
+// A centred line of a dialog read back, wherever on the 4-pixel grid its
+// text starts; "" for a line with nothing on it.
+std::string DialogLineAt(int y) {
+  for (const int x : {189, 193}) {
+    const std::string text = ReadTextAt(x, y, x == 189 ? 32 : 31);
+    if (text.find('?') != std::string::npos) continue;
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : Trimmed(text.substr(first));
+  }
+  return "?";
+}
+
+std::string WithoutSpaces(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+// A damaged catalogue is moved aside when the screen opens it: the message
+// that tells so shows all of itself, the place it went to too.
+TEST(LibraryScreen, TheNoticeOfADamagedLibraryIsShownWhole) {
+  ScreenLibrary lib;
+  const std::string catalogue = CataloguePath().bytes;
+  WriteFileBytes(catalogue, Bytes(4096, 0x5A));
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  ChooseLibraryItem(s, 1);
+  std::string aside;
+  for (const auto& e : fs::directory_iterator(fs::path(catalogue).parent_path()))
+    if (e.path().filename().string().rfind("library.sqlite.damaged-", 0) == 0) aside = e.path();
+  ASSERT_FALSE(aside.empty());
+  const std::string notice =
+      "the library was damaged; it was moved to " + aside + " and is made again from its folders";
+  // The box's top frame line, on the frame's left side (x = 185); its first
+  // line of text 14 pixels below it, the last at y = 240.
+  int top = 216;
+  while (top > 0 && GetPixel(185, top - 1) == 15) --top;
+  EXPECT_LT(top, 216) << "the box grew upwards";
+  std::string shown;
+  for (int y = top + 14; y <= 240; y += 10) shown += WithoutSpaces(DialogLineAt(y));
+  EXPECT_EQ(shown, WithoutSpaces(notice));
+  s.Click(kOkX, kOkY);
+  s.Key(27);
+  s.WaitIdle();
+}
+
+}  // namespace
