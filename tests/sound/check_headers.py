@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Each header of the sound library compiled alone, and what it reaches.
 
-Usage: check_headers.py CXX SOURCE_DIR [--flags "F..."] [--expect-beyond FIXTURE...] -- HEADER...
+Usage: check_headers.py CXX SOURCE_DIR [--flags "F..."] [--expect-beyond FIXTURE...] -- FILE...
 
-Every HEADER (relative to SOURCE_DIR) is compiled alone with only -ISOURCE_DIR/src
-and the flags; it passes when it compiles and everything it includes is
-either the standard library (what <bits/stdc++.h> pulls in) or one of the
-HEADERs. With --expect-beyond the FIXTUREs are checked instead, and the run
+Every FILE (relative to SOURCE_DIR; the library's headers and sources) is
+compiled alone with only -ISOURCE_DIR/src and the flags; it passes when it
+compiles and everything it includes is either the standard library (what
+<bits/stdc++.h> pulls in) or one of the library's headers (the FILEs ending
+in .h). With --expect-beyond the FIXTUREs are checked instead, and the run
 passes only when each of them fails that check.
 
 Exit: 0 as expected, 1 a header failed (or a fixture passed), 2 the run itself failed.
@@ -77,13 +78,14 @@ def main(argv):
     if not own:
         print("no headers given", file=sys.stderr)
         return 2
+    checked, own = own, [f for f in own if f.endswith(".h")]
     with tempfile.TemporaryDirectory() as work:
         if not fixtures:
-            failures = check(cxx, flags, source, own, own, work)
+            failures = check(cxx, flags, source, own, checked, work)
             for header, why in failures:
                 print("%s %s" % (header, why))
-            print("%d of %d headers stand alone on the standard library" %
-                  (len(own) - len(failures), len(own)))
+            print("%d of %d files stand alone on the standard library" %
+                  (len(checked) - len(failures), len(checked)))
             return 1 if failures else 0
         failed = dict(check(cxx, flags, source, own, fixtures, work))
         for f in fixtures:
