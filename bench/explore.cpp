@@ -103,7 +103,7 @@ double Peak(const std::vector<float>& x) {
 }
 
 void Generations(const std::vector<VoiceSlot>& voices) {
-  auto engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
   ExploreRng rng(2026);
   std::vector<double> ms;
   int silent = 0, same = 0, children = 0;
@@ -137,7 +137,7 @@ void Generations(const std::vector<VoiceSlot>& voices) {
 // their mutations: the library's sound-feature distance, and the distance of
 // the spectra of note 60.
 void MutationDistances(const std::vector<VoiceSlot>& voices) {
-  auto engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
   FeatureRenderer* renderer = MakeFeatureRenderer();
   const double amounts[] = {0.05, 0.10, 0.25, 0.50};
   double features[std::size(amounts)], spectra[std::size(amounts)];
@@ -187,7 +187,7 @@ int WriteSpectra(const std::vector<VoiceSlot>& voices, const char* path) {
   VoiceSlot children[kEvolveChildren];
   ExploreRng rng(23);
   EvolveChildren(r, rng, children);
-  auto engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
   std::vector<std::vector<double>> columns;
   std::vector<std::string> names{std::string(parent->name.View())};
   columns.push_back(Spectra(Render(*engine, parent->data)));

@@ -67,8 +67,8 @@ double MeasureSixteenNotes(FmEngine& engine, double audioSeconds) {
   }
   const double elapsed = ProcessorSeconds() - start;
   if (sink == 12345.0f) std::puts("");  // keeps the work
-  if (engine.sounding.load() != kNotes)
-    std::printf("(only %d notes sounding)\n", engine.sounding.load());
+  if (FmSoundingNotes(engine) != kNotes)
+    std::printf("(only %d notes sounding)\n", FmSoundingNotes(engine));
   return 100 * elapsed / (buffers * kBufferFrames / static_cast<double>(kFmDefaultSampleRate));
 }
 
@@ -92,7 +92,7 @@ double MeasureRender(FmEngine& engine, std::vector<float>& out, int voices) {
 int main(int argc, char** argv) {
   const double audioSeconds = argc > 1 ? std::atof(argv[1]) : 10;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  auto engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
   std::vector<double> shares, speeds;
   std::vector<float> out(2 * static_cast<size_t>(FmRenderMaxFrames(kFmDefaultSampleRate)));
   for (int r = 0; r < runs; ++r) {

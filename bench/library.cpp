@@ -307,7 +307,7 @@ LibraryIndex IndexInMemory(const std::vector<VoiceData>& voices) {
 std::vector<VoiceData> DistinctVoices() {
   const std::vector<VoiceData> bases = BaseVoices();
   ExploreRng rng(2026 + SeedOffset());
-  const auto engine = std::make_unique<FmEngine>();
+  const FmEngineHandle engine = MakeFmEngine();
   std::vector<VoiceData> kept;
   std::vector<FieldPoint> points;
   for (size_t drawn = 0; kept.size() < kDistinctVoices; ++drawn) {

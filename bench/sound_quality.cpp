@@ -392,7 +392,7 @@ void ReportBrightCost(FmEngine& engine) {
 }  // namespace
 
 int main() {
-  auto engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
   const std::vector<NamedVoice> voices = ExampleVoices();
   ReportFullModulation(*engine);
   ReportExampleVoices(*engine, voices);

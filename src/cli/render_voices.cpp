@@ -1,48 +1,20 @@
 #include "cli/render_voices.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "core/voice_bank.h"
 #include "files/bank_records.h"
+#include "files/voice_bytes.h"
 #include "instrument/fm_engine.h"
-#include "midi/voice_dump_codec.h"
 #include "platform/file_services.h"
 #include "platform/wav_file.h"
 
 namespace {
 
 constexpr char kMessageName[] = "Voice";  // single-voice messages carry no name
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  ByteFileHandle file = OpenByteFile(DiskPath{path});
-  if (!file) return false;
-  while (!ByteFileAtEnd(file.get())) bytes.push_back(ReadByteFromFile(file.get()));
-  return !ByteFileReadFailed(file.get());
-}
-
-// The voices Open would load into a bank, and how many whole records of the
-// file are left out.
-std::vector<NamedVoice> BankVoices(const std::vector<uint8_t>& bytes, size_t& leftOut) {
-  BankRecords records;
-  ParseBankRecords(bytes.data(), bytes.size(), records);
-  const int loaded = records.count < kSlotCount ? records.count : kSlotCount;
-  std::vector<NamedVoice> voices;
-  for (int s = 0; s < loaded; ++s) {
-    const VoiceSlot& slot = records.slots[s];
-    voices.push_back({std::string(slot.name.View()), slot.data});
-  }
-  leftOut = bytes.size() / kBankRecordBytes - static_cast<size_t>(loaded);
-  return voices;
-}
-
-std::vector<NamedVoice> MessageVoices(const std::vector<uint8_t>& bytes) {
-  std::vector<NamedVoice> voices;
-  for (const VoiceData& voice : FindVoiceDumps(bytes.data(), bytes.size()))
-    voices.push_back({kMessageName, voice});
-  return voices;
-}
 
 // Written whole or not at all: the file appears only once every byte is on
 // disk, and a failure leaves nothing of it behind.
@@ -79,13 +51,17 @@ std::string RenderFileName(int slot, std::string_view name) {
 
 int ReadVoicesOfFile(const std::string& path, std::vector<NamedVoice>& voices, size_t* leftOut) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  const WholeRead got = ReadWholeFile(DiskPath{path}, SIZE_MAX, bytes);  // any size, read whole
+  if (got != WholeRead::Read) {
     std::fprintf(stderr, "tavrel: cannot read %s\n", path.c_str());
     return kRenderCannotRead;
   }
-  size_t left = 0;
-  voices = HasBankFileSuffix(path) ? BankVoices(bytes, left) : MessageVoices(bytes);
-  if (leftOut) *leftOut = left;
+  const FileVoices found = ReadVoicesOfBytes(bytes.data(), bytes.size(), HasBankFileSuffix(path));
+  voices.clear();
+  for (const FileVoice& v : found.voices)
+    voices.push_back(
+        {found.kind == VoiceFileKind::Bank ? std::string(v.name.View()) : kMessageName, v.data});
+  if (leftOut) *leftOut = found.leftOut;
   if (voices.empty()) {
     std::fprintf(stderr, "tavrel: %s holds no voice\n", path.c_str());
     return kRenderNoVoice;
@@ -103,7 +79,7 @@ int RenderVoiceFiles(const RenderRequest& request) {
     std::fprintf(stderr, "tavrel: cannot create the directory %s\n", reason.c_str());
     return kRenderCannotWrite;
   }
-  auto engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
   std::vector<float> frames(static_cast<size_t>(FmRenderMaxFrames(kWavSampleRate)) * kWavChannels);
   std::string dir = request.outDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';

@@ -5,33 +5,14 @@
 #include <string_view>
 
 #include "core/counted_text.h"
+#include "core/voice_data.h"
 
 constexpr int kBankCount = 4;
-constexpr int kSlotCount = 16;
-constexpr int kVoiceBytes = 32;
-constexpr int kVoiceNameMax = 16;
 constexpr int kBankFileNameMax = 12;
 constexpr int kTextMax = 255;
 constexpr int kBankPathMax = 4096;
 
-// 32 voice bytes, numbered 1 to 32 by VoiceByte.
-struct VoiceData {
-  uint8_t bytes[kVoiceBytes];
-};
-inline uint8_t& VoiceByte(VoiceData& voice, int k) {
-  return voice.bytes[k - 1];
-}
-inline uint8_t VoiceByte(const VoiceData& voice, int k) {
-  return voice.bytes[k - 1];
-}
-
-using VoiceName = CountedText<kVoiceNameMax>;
 using BankFileName = CountedText<kBankFileNameMax>;
-
-struct VoiceSlot {
-  VoiceData data;
-  VoiceName name;
-};
 
 struct Bank {
   VoiceSlot slots[kSlotCount];  // slot s is slots[s - 1]

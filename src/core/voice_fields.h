@@ -5,7 +5,7 @@
 // pages, mutation, the library's distances) goes through this one table.
 #include <cstdint>
 
-#include "core/voice_bank.h"
+#include "core/voice_data.h"
 
 enum class FieldOperator : uint8_t { Modulator, Carrier, Global };
 

@@ -33,7 +33,7 @@ VoiceData DrawChild(const EvolveRequest& r, double amount, ExploreRng& rng) {
 
 bool EvolveChildren(const EvolveRequest& request, ExploreRng& rng, VoiceSlot* children) {
   if (AllGroupsLocked(request.locks) || request.parentCount < 1) return false;
-  auto engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
   for (int c = 0; c < request.count; ++c) {
     VoiceData child{};
     for (int draw = 0; draw < kEvolveDrawsMax; ++draw) {

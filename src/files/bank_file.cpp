@@ -1,6 +1,7 @@
 #include "files/bank_file.h"
 
 #include <string>
+#include <vector>
 
 #include "core/voice_bank.h"
 #include "files/bank_records.h"
@@ -15,14 +16,6 @@ namespace {
 
 constexpr char kBankMask[] = "*.480";
 constexpr char kOnlySixteenLoaded[] = "Only 16 voices were loaded !";
-
-// The bytes the records are parsed from; the rest of a longer file is not read.
-void ReadRecords(ByteFile* file, BankRecords& records) {
-  uint8_t bytes[kBankBytesRead];
-  size_t size = 0;
-  while (size < sizeof bytes && !ByteFileAtEnd(file)) bytes[size++] = ReadByteFromFile(file);
-  ParseBankRecords(bytes, size, records);
-}
 
 void WriteRecords(ByteFile* file, const Bank& bank) {
   for (int s = 1; s <= bank.count; ++s) {
@@ -45,11 +38,21 @@ void NameCurrentBankFile(const DiskPath& path) {
 
 enum class BankRead : uint8_t { Done, CannotOpen, ReadFailed };
 
+// The records are parsed from the first kBankBytesRead bytes; the rest of a
+// longer file is not read.
 BankRead ReadBankFile(const DiskPath& path, BankRecords& records) {
-  ByteFileHandle file = OpenByteFile(path);
-  if (!file) return BankRead::CannotOpen;
-  ReadRecords(file.get(), records);
-  return ByteFileReadFailed(file.get()) ? BankRead::ReadFailed : BankRead::Done;
+  std::vector<uint8_t> bytes;
+  switch (ReadWholeFile(path, kBankBytesRead, bytes)) {
+    case WholeRead::Missing:
+      return BankRead::CannotOpen;
+    case WholeRead::Failed:
+      return BankRead::ReadFailed;
+    case WholeRead::Read:
+    case WholeRead::TooLong:
+      break;
+  }
+  ParseBankRecords(bytes.data(), bytes.size(), records);
+  return BankRead::Done;
 }
 
 // The bank holds the first 16 records and belongs to the file.

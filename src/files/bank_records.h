@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/voice_bank.h"
+#include "core/voice_data.h"
 
 constexpr int kBankRecordBytes = kVoiceNameMax + kVoiceBytes;
 // A whole record beyond the 16th is read only to tell that there was one.

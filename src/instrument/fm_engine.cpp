@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "instrument/fm_engine_internal.h"
+
 namespace {
 
 constexpr double kPhaseCycle = 4294967296.0;  // 2^32: a uint32 phase wraps once per cycle
@@ -609,6 +611,14 @@ void RenderSpan(FmEngine& engine, float* stereo, int from, int to) {
 
 }  // namespace
 
+void FmEngineFree::operator()(FmEngine* engine) const {
+  delete engine;
+}
+
+FmEngineHandle MakeFmEngine() {
+  return FmEngineHandle(new FmEngine());
+}
+
 void FmStart(FmEngine& engine, int sampleRate) {
   engine.sampleRate = sampleRate > 0 ? sampleRate : kFmDefaultSampleRate;
   engine.queue.head.store(0, std::memory_order_relaxed);
@@ -655,6 +665,10 @@ void FmRender(FmEngine& engine, float* stereo, int frames) {
 bool FmSounding(const FmEngine& engine) {
   return engine.sounding.load(std::memory_order_acquire) > 0 ||
          engine.tail.load(std::memory_order_acquire) || FmEventsWaiting(engine.queue);
+}
+
+int FmSoundingNotes(const FmEngine& engine) {
+  return engine.sounding.load(std::memory_order_acquire);
 }
 
 int FmRenderMaxFrames(int sampleRate) {

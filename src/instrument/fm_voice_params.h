@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "core/voice_bank.h"
+#include "core/voice_data.h"
 
 constexpr int kFmVoiceBytes = 32;  // byte k of a voice is bytes[k - 1]
 constexpr int kFmOperators = 2;

@@ -49,7 +49,7 @@ struct Instrument {
 // was not; never destroyed, as the audio thread may outlive the statics.
 FmEngine& TheEngine() {
   static FmEngine* engine = [] {
-    auto* e = new FmEngine();
+    FmEngine* e = MakeFmEngine().release();
     FmStart(*e, kAudioSampleRate);
     return e;
   }();

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "core/voice_bank.h"
+#include "files/voice_bytes.h"
 #include "library/sound_features.h"
 #include "library/voice_prints.h"
-
-enum class VoiceFileKind : uint8_t { None, Bank, SysEx, Mixed };  // None: no voice in it
 
 struct LibraryFile {
   std::string path;  // on disk, absolute

@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "files/bank_records.h"
-#include "midi/voice_dump_codec.h"
+#include "files/voice_bytes.h"
 
 namespace {
 
@@ -79,21 +79,12 @@ bool FlushBatch(Scanner& s) {
 
 ReadFile ReadVoiceFileAt(const DiskPath& path, const FileStamp& stamp) {
   std::vector<uint8_t> bytes;
-  bool failed = false;
-  if (static_cast<size_t>(stamp.size) <= kVoiceFileMax) {
-    ByteFileHandle file = OpenByteFile(path);
-    if (file) {
-      bytes.reserve(static_cast<size_t>(stamp.size));
-      while (!ByteFileAtEnd(file.get()) && bytes.size() <= kVoiceFileMax)
-        bytes.push_back(ReadByteFromFile(file.get()));
-      failed = ByteFileReadFailed(file.get());
-    } else {
-      failed = true;
-    }
-  }
-  ReadFile read = failed || static_cast<size_t>(stamp.size) > kVoiceFileMax
-                      ? ReadFile{}
-                      : ParseVoiceFile(path, bytes.data(), bytes.size());
+  WholeRead got = WholeRead::TooLong;
+  if (static_cast<size_t>(stamp.size) <= kVoiceFileMax)
+    got = ReadWholeFile(path, kVoiceFileMax, bytes);
+  const bool failed = got == WholeRead::Missing || got == WholeRead::Failed;
+  ReadFile read =
+      got == WholeRead::Read ? ParseVoiceFile(path, bytes.data(), bytes.size()) : ReadFile{};
   read.file.path = path;
   if (failed) read.file.failure = kCannotRead;
   read.file.size = stamp.size;
@@ -188,28 +179,14 @@ ReadFile ParseVoiceFile(const DiskPath& path, const uint8_t* bytes, size_t size)
   ReadFile read;
   read.file.path = path;
   read.file.size = static_cast<int64_t>(size);
-  read.file.kind = VoiceFileKind::None;
-  if (HasBankFileSuffix(path.bytes)) {
-    BankRecords records;
-    ParseBankRecords(bytes, size, records);
-    if (records.count == 0) {
-      read.file.failure = kNoRecord;
-      return read;
-    }
-    read.file.kind = VoiceFileKind::Bank;
-    const int shown = std::min(records.count, kSlotCount);  // as Open loads it
-    for (int s = 1; s <= shown; ++s)
-      read.voices.push_back(
-          {static_cast<uint16_t>(s), records.slots[s - 1].name, records.slots[s - 1].data});
-    return read;
+  const bool bank = HasBankFileSuffix(path.bytes);
+  FileVoices found = ReadVoicesOfBytes(bytes, size, bank);
+  read.file.kind = found.kind;
+  if (bank && found.voices.empty()) read.file.failure = kNoRecord;
+  for (FileVoice& v : found.voices) {
+    if (!bank) v.name = MessageName(path, v.slot - 1u, found.voices.size());
+    read.voices.push_back({v.slot, v.name, v.data});
   }
-  const std::vector<VoiceData> found = FindVoiceDumps(bytes, size);
-  if (found.empty()) return read;
-  read.file.kind =
-      found.size() * kVoiceDumpBytes == size ? VoiceFileKind::SysEx : VoiceFileKind::Mixed;
-  for (size_t i = 0; i < found.size(); ++i)
-    read.voices.push_back(
-        {static_cast<uint16_t>(i + 1), MessageName(path, i, found.size()), found[i]});
   return read;
 }
 

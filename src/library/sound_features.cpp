@@ -77,7 +77,7 @@ double PowerDb(double meanSquare) {
 }  // namespace
 
 struct FeatureRenderer {
-  FmEngine engine;
+  FmEngineHandle engine = MakeFmEngine();
   std::vector<float> stereo = std::vector<float>(2 * kRenderFrames);
   std::vector<float> mono = std::vector<float>(kRenderFrames);
   std::vector<double> envelopeDb;
@@ -99,7 +99,7 @@ namespace {
 
 // The voice alone on a restarted engine: the note held, then released.
 void RenderNote(FeatureRenderer& r, const VoiceData& voice, int note) {
-  FmEngine& engine = r.engine;
+  FmEngine& engine = *r.engine;
   FmStart(engine, kSampleRate);
   FmPost(engine, MakeFmStoreVoice(0, voice.bytes));
   FmPost(engine, MakeFmNoteOn(0, note, kFmRenderVelocity));

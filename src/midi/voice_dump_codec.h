@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/voice_bank.h"
+#include "core/voice_data.h"
 
 constexpr int kVoiceDumpBytes = 72;
 constexpr uint8_t kVoiceDumpHeader[] = {0xF0, 0x43, 0x76, 0x00};

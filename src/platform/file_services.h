@@ -91,6 +91,17 @@ void CloseByteFile(ByteFile* file);
 bool DeleteFile(std::string_view name);
 bool DeleteFile(const DiskPath& path);
 
+// ---- Whole files ---------------------------------------------------------
+
+// A regular file read whole into bytes, at most cap of them.
+enum class WholeRead : uint8_t {
+  Missing,  // no regular file of that name, or it cannot be opened
+  Read,
+  TooLong,  // more than cap bytes: bytes holds the first cap
+  Failed,   // a read failed: bytes holds what came before
+};
+WholeRead ReadWholeFile(const DiskPath& path, size_t cap, std::vector<uint8_t>& bytes);
+
 // ---- Text files ----------------------------------------------------------
 
 // A file read byte by byte (SysEx files are binary): bytes come back

@@ -1,5 +1,7 @@
 #include "platform/state_files.h"
 
+#include <vector>
+
 #include "platform/file_services.h"
 
 namespace {
@@ -33,13 +35,11 @@ std::string StateDirectory(XdgBase base) {
 StateRead ReadStateFile(const std::string& path, size_t cap, std::string& text) {
   text.clear();
   if (path.empty()) return StateRead::Missing;
-  ByteFileHandle file = OpenByteFile(DiskPath{path});
-  if (!file) return StateRead::Missing;
-  while (!ByteFileAtEnd(file.get())) {
-    if (text.size() == cap) return StateRead::TooLong;
-    text += static_cast<char>(ReadByteFromFile(file.get()));
-  }
-  return ByteFileReadFailed(file.get()) ? StateRead::Missing : StateRead::Read;
+  std::vector<uint8_t> bytes;
+  const WholeRead read = ReadWholeFile(DiskPath{path}, cap, bytes);
+  if (read == WholeRead::Missing || read == WholeRead::Failed) return StateRead::Missing;
+  text.assign(bytes.begin(), bytes.end());
+  return read == WholeRead::TooLong ? StateRead::TooLong : StateRead::Read;
 }
 
 bool WriteStateFile(const std::string& directory, std::string_view name, std::string_view text) {

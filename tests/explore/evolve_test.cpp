@@ -37,7 +37,7 @@ double RenderedPeak(FmEngine& engine, const VoiceData& v, std::vector<float>& fr
 // every one heard and none the same as a parent.
 TEST(Evolve, ChildrenOfTheExampleVoicesSoundAndDifferFromTheirParents) {
   const std::vector<VoiceSlot> voices = ExampleVoices();
-  auto engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
   std::vector<float> frames(2 * static_cast<size_t>(FmRenderMaxFrames(kFmDefaultSampleRate)));
   ExploreRng rng(5);
   int silent = 0, sameAsParent = 0, children = 0;
@@ -65,7 +65,7 @@ TEST(Evolve, ChildrenOfTheExampleVoicesSoundAndDifferFromTheirParents) {
 TEST(Evolve, ASilentParentGivesChildrenThatSound) {
   VoiceData quiet = ExampleVoices()[3].data;
   WriteVoiceField(quiet, kCarLevel, 99);
-  auto engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
   ASSERT_FALSE(VoiceSounds(*engine, quiet));
   const VoiceSlot parent = Named("Quiet", quiet);
   EvolveRequest r;

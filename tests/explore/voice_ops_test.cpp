@@ -328,7 +328,7 @@ TEST(VoiceOps, LevelsStoredAbove99BecomeWhatTheyPlayAs) {
 // Init: middle C as a plain sine at full level, held while the key is down,
 // gone within a tenth of a second of its release.
 TEST(VoiceOps, InitIsAPlainSineHeldAtFullLevelWithAShortRelease) {
-  auto engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
   const int rate = kFmDefaultSampleRate;
   FmStart(*engine, rate);
   const VoiceData v = InitVoice();

@@ -58,7 +58,7 @@ constexpr double kHoldSeconds = 2.0;
 // One channel of a render (both sides carry the same signal).
 std::vector<float> RenderVoice(const uint8_t bytes[kFmVoiceBytes], int note,
                                double hold = kHoldSeconds, int rate = kRate) {
-  static auto engine = std::make_unique<FmEngine>();
+  static FmEngineHandle engine = MakeFmEngine();
   std::vector<float> stereo(2 * static_cast<size_t>(FmRenderMaxFrames(rate)));
   const int frames =
       FmRenderNote(*engine, rate, bytes, note, hold, stereo.data(), FmRenderMaxFrames(rate));
@@ -248,7 +248,7 @@ TEST(ExampleBanks, DrumsAndPianoPlayedForLessThanABufferAreHeard) {
   // Note on and note off 10 frames apart inside one 256-frame buffer, as a
   // drum pad sends them, against the note held 10 ms.
   const std::vector<ExampleVoice> voices = ReadExampleVoices();
-  auto engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
   for (const char* name : {"Snare Drum", "Hi-Hat", "Tom Drum", "Grand Piano"}) {
     const ExampleVoice& v = VoiceNamed(voices, name);
     auto render = [&](int offFrame) {

@@ -23,6 +23,7 @@
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
 #include "editor/screen_probe.h"
+#include "instrument/fm_output.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ class FmEngineTest : public ::testing::Test {
                   Frames(seconds));
   }
 
-  std::unique_ptr<FmEngine> engine = std::make_unique<FmEngine>();
+  FmEngineHandle engine = MakeFmEngine();
 };
 
 double NoteHz(int note) {

@@ -421,6 +421,17 @@ bool ByteFileReadFailed(ByteFile* file) {
   return file->reader.failed;
 }
 
+WholeRead ReadWholeFile(const DiskPath& path, size_t cap, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  ByteFileHandle file = OpenByteFile(path);
+  if (!file) return WholeRead::Missing;
+  while (!ByteFileAtEnd(file.get())) {
+    if (bytes.size() == cap) return WholeRead::TooLong;
+    bytes.push_back(ReadByteFromFile(file.get()));
+  }
+  return ByteFileReadFailed(file.get()) ? WholeRead::Failed : WholeRead::Read;
+}
+
 namespace {
 
 ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string* reason,
