@@ -112,39 +112,37 @@ int SetRenderSeconds(const char* value) {
   return kGoOn;
 }
 
-// The library's commands: one a run.
-int SetLibraryCommand(LibraryCommand command, const char* text = nullptr) {
+// The library's questions and actions: one a run.
+int SetLibraryRequest(LibraryAction action, LibraryQuestion question, const char* text) {
   LibraryRequest& r = gPlatformOptions.library;
-  if (r.command != LibraryCommand::None && r.command != command) return kOptionBadValue;
-  r.command = command;
+  if (r.action != LibraryAction::None && (r.action != action || r.question != question))
+    return kOptionBadValue;
+  r.action = action;
+  r.question = question;
   if (text) r.text = text;
   return kGoOn;
 }
-int SetFind(const char* text) {
-  return SetLibraryCommand(LibraryCommand::Find, text);
+template <LibraryQuestion question>
+int AskLibraryOption(const char* value) {
+  if (QuestionRow(question).asked == LibraryAsked::Voice && *value == '\0') return kOptionBadValue;
+  return SetLibraryRequest(LibraryAction::Ask, question, value);
 }
-int SetDuplicates(const char*) {
-  return SetLibraryCommand(LibraryCommand::Duplicates);
-}
-int SetSameNames(const char*) {
-  return SetLibraryCommand(LibraryCommand::SameNames);
-}
-int SetNear(const char* reference) {
-  return *reference ? SetLibraryCommand(LibraryCommand::Near, reference) : kOptionBadValue;
-}
-int SetLike(const char* reference) {
-  return *reference ? SetLibraryCommand(LibraryCommand::Like, reference) : kOptionBadValue;
+// A question's option, as its row in the library's table has it.
+template <LibraryQuestion question>
+constexpr OptionRow QuestionOption() {
+  const LibraryQuestionRow& row = QuestionRow(question);
+  return {row.option, row.valueName, row.help, AskLibraryOption<question>};
 }
 int AddScanFolder(const char* folder) {
   if (*folder == '\0') return kOptionBadValue;
   gPlatformOptions.library.folders.push_back(folder);
-  return SetLibraryCommand(LibraryCommand::Scan);
+  return SetLibraryRequest(LibraryAction::Scan, LibraryQuestion::Find, nullptr);
 }
 int SetRescan(const char*) {
-  return SetLibraryCommand(LibraryCommand::Rescan);
+  return SetLibraryRequest(LibraryAction::Rescan, LibraryQuestion::Find, nullptr);
 }
 int SetLibraryFolders(const char*) {
-  return SetLibraryCommand(LibraryCommand::Folders);
+  return SetLibraryRequest(LibraryAction::Folders, LibraryQuestion::Find, nullptr);
 }
 int SetVariants(VariantKind kind, const char* source) {
   VariantRequest& r = gPlatformOptions.variantRequest;
@@ -218,13 +216,11 @@ constexpr OptionRow kOptionTable[] = {
      SetAmount},
     {"--count", "N", "--mutate, --evolve: how many variants, 1 to 16 (default 16)", SetCount},
     {"--seed", "N", "draw every random voice from seed N (default: from the clock)", SetSeed},
-    {"--find", "TEXT", "list the library's voices whose names contain TEXT", SetFind},
-    {"--duplicates", nullptr, "list the library's copies of one voice, whatever their names",
-     SetDuplicates},
-    {"--same-names", nullptr, "list the library's voices of one name that differ", SetSameNames},
-    {"--near", "FILE[:SLOT]", "list the library's voices nearest to a voice by its parameters",
-     SetNear},
-    {"--like", "FILE[:SLOT]", "list the library's voices that sound most like a voice", SetLike},
+    QuestionOption<LibraryQuestion::Find>(),
+    QuestionOption<LibraryQuestion::Duplicates>(),
+    QuestionOption<LibraryQuestion::SameNames>(),
+    QuestionOption<LibraryQuestion::Near>(),
+    QuestionOption<LibraryQuestion::Like>(),
     {"--scan", "DIR...", "add folders to the library and scan them", AddScanFolder},
     {"--rescan", nullptr, "scan every folder of the library again", SetRescan},
     {"--library-folders", nullptr, "list the library's folders", SetLibraryFolders},
@@ -423,7 +419,10 @@ int RunFromCommandLine(int argc, char** argv) {
     return WriteVoiceVariants(o.variantRequest);
   }
   if (o.variantOnly) return UsageError("--amount and --count belong to --mutate and --evolve");
-  if (o.library.command != LibraryCommand::None) return RunLibraryCommand(o.library);
+  if (o.library.action != LibraryAction::None) {
+    SetHostBackend(&kHeadlessHost);  // no window: a scan's looks wait in the headless host
+    return RunLibraryCommand(o.library);
+  }
   if (!o.renderRequest.outDir.empty())
     return UsageError("--out belongs to --render, --mutate and --evolve");
   if (!o.recordAudioPath.empty() && !BuiltinOutput())

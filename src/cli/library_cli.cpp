@@ -1,17 +1,14 @@
 #include "cli/library_cli.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "library/library.h"
-#include "library/queries.h"
 #include "library/scan.h"
-#include "library/sound_features.h"
+#include "library/scan_job.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/file_services.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -34,11 +31,15 @@ void PrintRow(const Library& library, uint32_t v, const float* distance) {
   std::printf("\n");
 }
 
-// Groups one after another, an empty line between two.
-void PrintGroups(const Library& library, const std::vector<std::vector<uint32_t>>& groups) {
-  for (size_t g = 0; g < groups.size(); ++g) {
-    if (g > 0) std::printf("\n");
-    for (uint32_t v : groups[g]) PrintRow(library, v, nullptr);
+// The answer's rows, an empty line for the gap between two groups.
+void PrintAnswer(const Library& library, LibraryQuestion question,
+                 const std::vector<LibraryAnswerRow>& rows) {
+  const bool distance = QuestionRow(question).distance;
+  for (const LibraryAnswerRow& row : rows) {
+    if (row.gap)
+      std::printf("\n");
+    else
+      PrintRow(library, row.voice, distance ? &row.distance : nullptr);
   }
 }
 
@@ -46,36 +47,34 @@ void Warn(const std::string& line) {
   ConsoleWarn("tavrel: " + line);
 }
 
-// A scan on a thread of its own while this one writes its progress to
-// standard error once a second.
-ScanReport ScanWithProgress(Catalogue& catalogue, const ScanRequest& request) {
-  ScanProgress progress;
-  ScanReport report;
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    report = ScanFolders(catalogue, request, progress);
-    done = true;
-  });
-  auto last = std::chrono::steady_clock::now();
-  while (!done) {
-    std::this_thread::sleep_for(kProgressLook);
-    if (std::chrono::steady_clock::now() - last >= kProgressEvery) {
-      Warn(FormatScanProgress(progress));
-      last = std::chrono::steady_clock::now();
+bool gLookDue = false;
+void NoteLookDue() {
+  gLookDue = true;
+}
+
+// The scan on its own thread while this one writes its progress to standard
+// error once a second, looking at it by the host's timer.
+ScanReport ScanWithProgress(const DiskPath& catalogue, const ScanRequest& request) {
+  StartScanJob(catalogue, request);
+  auto last = HostClock::now();
+  while (!ScanJobEnded()) {
+    gLookDue = false;
+    HostSetTimer(kTimerLibraryScan, HostClock::now() + kProgressLook, NoteLookDue);
+    while (!gLookDue) HostIdleWait();
+    if (HostClock::now() - last >= kProgressEvery) {
+      Warn(FormatScanProgress(ScanJobProgress()));
+      last = HostClock::now();
     }
   }
-  worker.join();
-  Warn(FormatScanProgress(progress));
-  for (const std::string& note : report.notes) Warn(note);
-  for (const std::string& line : report.unreadable) Warn("unreadable: " + line);
-  if (report.failed) Warn("the library cannot be written: " + report.error);
+  const ScanReport report = FinishScanJob();
+  for (const std::string& line : ListScanReportLines(ScanJobProgress(), report)) Warn(line);
   return report;
 }
 
 bool ScanAll(Library& library) {
   ScanRequest request;
   request.folders = ListCatalogueFolders(*library.catalogue);
-  const ScanReport report = ScanWithProgress(*library.catalogue, request);
+  const ScanReport report = ScanWithProgress(library.path, request);
   return !report.failed && ReloadLibrary(library);
 }
 
@@ -90,12 +89,8 @@ bool Open(Library& library) {
   return true;
 }
 
-struct QueryVoice {
-  VoiceData data;
-  uint32_t self = kNoVoice;  // the same voice in the index
-};
-
-int FindQueryVoice(const Library& library, const std::string& text, QueryVoice& query) {
+// The voice FILE[:SLOT] names, and the same voice in the index.
+int FindAskedVoice(const Library& library, const std::string& text, LibraryAsk& ask) {
   const VoiceReference ref = ParseVoiceReference(text);
   const DiskPath path = LibraryFolderPath(DiskPath{ref.file});
   const ReadFile read = ReadVoiceFile(path);
@@ -107,24 +102,30 @@ int FindQueryVoice(const Library& library, const std::string& text, QueryVoice& 
     Warn(ref.file + " holds no voice " + std::to_string(ref.slot));
     return kLibraryNoVoice;
   }
-  query.data = read.voices[static_cast<size_t>(ref.slot - 1)].data;
+  ask.voice = read.voices[static_cast<size_t>(ref.slot - 1)].data;
   for (uint32_t v = 0; v < library.index.voices.size(); ++v) {
     const LibraryVoice& voice = library.index.voices[v];
-    if (voice.slot == ref.slot && library.index.files[voice.file].path == path.bytes)
-      query.self = v;
+    if (voice.slot == ref.slot && library.index.files[voice.file].path == path.bytes) ask.self = v;
   }
   return kLibraryDone;
 }
 
-int RunNearOrLike(Library& library, const std::string& text, bool bySound) {
-  QueryVoice query;
-  const int status = FindQueryVoice(library, text, query);
-  if (status != kLibraryDone) return status;
-  const std::vector<LibraryHit> hits =
-      bySound ? FindLikeVoices(library.index, FeaturesOfVoice(library.index, query.data),
-                               kLibraryRows, query.self)
-              : FindNearVoices(library.index, query.data, kLibraryRows, query.self);
-  for (const LibraryHit& hit : hits) PrintRow(library, hit.voice, &hit.distance);
+int RunQuestion(const Library& library, const LibraryRequest& request) {
+  LibraryAsk ask;
+  ask.question = request.question;
+  ask.count = kLibraryRows;
+  switch (QuestionRow(request.question).asked) {
+    case LibraryAsked::Text:
+      ask.text = Utf8ToCp437Marked(request.text, '?');
+      break;
+    case LibraryAsked::Voice:
+      if (const int status = FindAskedVoice(library, request.text, ask); status != kLibraryDone)
+        return status;
+      break;
+    case LibraryAsked::Nothing:
+      break;
+  }
+  PrintAnswer(library, request.question, AskLibrary(library.index, ask));
   return kLibraryDone;
 }
 
@@ -142,7 +143,7 @@ int RunScan(Library& library, const std::vector<std::string>& folders) {
     }
     request.folders.push_back(path);
   }
-  return ScanWithProgress(*library.catalogue, request).failed ? kLibraryCannotRead : kLibraryDone;
+  return ScanWithProgress(library.path, request).failed ? kLibraryCannotRead : kLibraryDone;
 }
 
 bool AllDigits(const std::string& text) {
@@ -166,31 +167,18 @@ VoiceReference ParseVoiceReference(const std::string& text) {
 int RunLibraryCommand(const LibraryRequest& request) {
   Library library;
   if (!Open(library)) return kLibraryCannotRead;
-  switch (request.command) {
-    case LibraryCommand::Find:
-      for (const LibraryHit& hit :
-           FindVoicesByName(library.index, Utf8ToCp437Marked(request.text, '?')))
-        PrintRow(library, hit.voice, nullptr);
-      return kLibraryDone;
-    case LibraryCommand::Duplicates:
-      PrintGroups(library, FindDuplicates(library.index));
-      return kLibraryDone;
-    case LibraryCommand::SameNames:
-      PrintGroups(library, FindSameNames(library.index));
-      return kLibraryDone;
-    case LibraryCommand::Near:
-      return RunNearOrLike(library, request.text, false);
-    case LibraryCommand::Like:
-      return RunNearOrLike(library, request.text, true);
-    case LibraryCommand::Scan:
+  switch (request.action) {
+    case LibraryAction::Ask:
+      return RunQuestion(library, request);
+    case LibraryAction::Scan:
       return RunScan(library, request.folders);
-    case LibraryCommand::Rescan:
+    case LibraryAction::Rescan:
       return library.fresh || ScanAll(library) ? kLibraryDone : kLibraryCannotRead;
-    case LibraryCommand::Folders:
+    case LibraryAction::Folders:
       for (const DiskPath& folder : ListCatalogueFolders(*library.catalogue))
         std::printf("%s\n", RowPath(folder.bytes).c_str());
       return kLibraryDone;
-    case LibraryCommand::None:
+    case LibraryAction::None:
       break;
   }
   return kLibraryDone;

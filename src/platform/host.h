@@ -130,7 +130,7 @@ enum HostTimer : uint8_t {
   kTimerMidiPorts,    // the next look at JACK ports that came or went
   kTimerInstrument,   // the next paced byte of the built-in instrument's dump
   kTimerSoundDevice,  // the sound device's first open, once the first frame is shown
-  kTimerLibraryScan,  // the Library screen's next look at its scan
+  kTimerLibraryScan,  // the next look at the library's scan (the Library screen's, --scan's)
   kHostTimerCount
 };
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)());

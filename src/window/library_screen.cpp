@@ -5,15 +5,14 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/voice_bank.h"
 #include "files/bank_file.h"
 #include "files/voice_file.h"
 #include "library/library.h"
-#include "library/queries.h"
 #include "library/scan.h"
+#include "library/scan_job.h"
 #include "midi/voice_audition.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -79,16 +78,13 @@ constexpr ScreenButton kButtons[] = {
     {kZoneBack, {{528, 440, 616, 464}, "BACK", 556, 449}},
 };
 
-struct QueryText {
+// The title and prompt of each page; the answers' are their question's.
+struct PageText {
   const char* title;
   const char* prompt;
 };
-constexpr QueryText kQueryTexts[] = {
-    {"Library: Find", "Name:"},
-    {"Library: Duplicates", "Same voice:"},
-    {"Library: Same names", "Same name:"},
-    {"Library: Near selected", "Near:"},
-    {"Library: Like selected", "Like:"},
+constexpr PageText kPageTexts[] = {
+    {nullptr, nullptr},
     {"Library: Folders", "Add:"},
     {"Library: Rescan", "Name:"},
 };
@@ -105,28 +101,6 @@ constexpr int kNearCount = 200;
 
 // ---- State --------------------------------------------------------------------
 
-struct ResultEntry {
-  uint32_t voice;
-  float distance;
-  bool separator;
-};
-
-struct ScanJob {
-  std::thread worker;
-  ScanProgress progress;
-  ScanReport report;
-  std::atomic<bool> done{false};
-  bool running = false;
-  // The program may end while a scan runs (a close, a quit): the scan
-  // stops after its batch, and the process does not end on a thread still
-  // running.
-  ~ScanJob() {
-    if (!worker.joinable()) return;
-    progress.stop = true;
-    worker.join();
-  }
-};
-
 struct UnreadableFile {
   std::string path;  // as text
   std::string why;
@@ -135,17 +109,16 @@ struct UnreadableFile {
 struct ScreenState {
   Library library;
   bool opened = false;
-  LibraryQuery query = LibraryQuery::Find;
+  LibraryPage page = LibraryPage::Answers;
+  LibraryQuestion question = LibraryQuestion::Find;
   std::string search;
   VoiceData reference{};  // the voice Near and Like ask about
-  bool measured = false;
-  std::vector<ResultEntry> results;
+  std::vector<LibraryAnswerRow> results;
   std::vector<DiskPath> folders;
   std::vector<UnreadableFile> unreadable;  // as the catalogue last had them
   bool listingUnreadable = false;          // the list shows them, not the question's rows
   ListView list{&kResults};
   std::string status;
-  ScanJob scan;
   std::atomic<bool> tick{false};
 };
 ScreenState gScreen;
@@ -170,14 +143,14 @@ std::string ResultText(int entry) {
     return Padded(PathTail(f.path, kUnreadablePathFits), kUnreadablePathFits + kWhyGap) +
            f.why.substr(0, kWhyFits);
   }
-  if (gScreen.query == LibraryQuery::Folders) {
+  if (gScreen.page == LibraryPage::Folders) {
     const auto& folders = gScreen.folders;
     return entry <= static_cast<int>(folders.size())
                ? PathTail(ConvertNameToText(folders[static_cast<size_t>(entry - 1)]), kRowFits)
                : "";
   }
-  const ResultEntry& r = gScreen.results[static_cast<size_t>(entry - 1)];
-  if (r.separator) return "";
+  const LibraryAnswerRow& r = gScreen.results[static_cast<size_t>(entry - 1)];
+  if (r.gap) return "";
   const LibraryIndex& index = gScreen.library.index;
   const LibraryVoice& v = index.voices[r.voice];
   std::string row = Padded(std::string(v.name.View()), kNameColumn);
@@ -185,7 +158,7 @@ std::string ResultText(int entry) {
   std::snprintf(slot, sizeof slot, "%3u ", v.slot);
   row += slot;
   std::string tail;
-  if (gScreen.query == LibraryQuery::Near || gScreen.query == LibraryQuery::Like) {
+  if (QuestionRow(gScreen.question).distance) {
     char distance[16];
     std::snprintf(distance, sizeof distance, " %7.2f", static_cast<double>(r.distance));
     tail = distance;
@@ -196,57 +169,35 @@ std::string ResultText(int entry) {
 }
 
 ListRowKind ResultKind(int entry) {
-  if (gScreen.listingUnreadable || gScreen.query == LibraryQuery::Folders) return ListRowKind::Text;
-  return gScreen.results[static_cast<size_t>(entry - 1)].separator ? ListRowKind::Separator
-                                                                   : ListRowKind::Text;
+  if (gScreen.listingUnreadable || gScreen.page == LibraryPage::Folders) return ListRowKind::Text;
+  return gScreen.results[static_cast<size_t>(entry - 1)].gap ? ListRowKind::Separator
+                                                             : ListRowKind::Text;
 }
 
 int EntryCount() {
   if (gScreen.listingUnreadable) return static_cast<int>(gScreen.unreadable.size());
-  return gScreen.query == LibraryQuery::Folders ? static_cast<int>(gScreen.folders.size())
-                                                : static_cast<int>(gScreen.results.size());
+  return gScreen.page == LibraryPage::Folders ? static_cast<int>(gScreen.folders.size())
+                                              : static_cast<int>(gScreen.results.size());
 }
 
 // ---- Questions ----------------------------------------------------------------
-
-void TakeHits(const std::vector<LibraryHit>& hits) {
-  for (const LibraryHit& h : hits) gScreen.results.push_back({h.voice, h.distance, false});
-}
-
-void TakeGroups(const std::vector<std::vector<uint32_t>>& groups) {
-  for (size_t g = 0; g < groups.size(); ++g) {
-    if (g > 0) gScreen.results.push_back({0, 0, true});
-    for (uint32_t v : groups[g]) gScreen.results.push_back({v, 0, false});
-  }
-}
 
 void Ask() {
   ScreenState& s = gScreen;
   s.results.clear();
   const LibraryIndex& index = s.library.index;
-  switch (s.query) {
-    case LibraryQuery::Find:
-    case LibraryQuery::Rescan:
-      TakeHits(FindVoicesByName(index, s.search));
-      break;
-    case LibraryQuery::Duplicates:
-      TakeGroups(FindDuplicates(index));
-      break;
-    case LibraryQuery::SameNames:
-      TakeGroups(FindSameNames(index));
-      break;
-    case LibraryQuery::Near:
-      TakeHits(FindNearVoices(index, s.reference, kNearCount, kNoVoice));
-      break;
-    case LibraryQuery::Like:
-      TakeHits(FindLikeVoices(index, FeaturesOfVoice(index, s.reference), kNearCount, kNoVoice));
-      break;
-    case LibraryQuery::Folders:
-      s.folders = ListCatalogueFolders(*s.library.catalogue);
-      break;
+  if (s.page == LibraryPage::Folders) {
+    s.folders = ListCatalogueFolders(*s.library.catalogue);
+  } else {
+    LibraryAsk ask;
+    ask.question = s.question;
+    ask.text = s.search;
+    ask.voice = s.reference;
+    ask.count = kNearCount;
+    s.results = AskLibrary(index, ask);
   }
   s.status = std::to_string(EntryCount()) +
-             (s.query == LibraryQuery::Folders ? " folders" : " voices") + " of " +
+             (s.page == LibraryPage::Folders ? " folders" : " voices") + " of " +
              std::to_string(index.voices.size()) + " in the library";
   if (!s.unreadable.empty()) s.status += ", " + std::to_string(s.unreadable.size()) + " unreadable";
 }
@@ -274,6 +225,18 @@ void FillList() {
 
 // ---- Drawing ------------------------------------------------------------------
 
+const char* PageTitle() {
+  const ScreenState& s = gScreen;
+  return s.page == LibraryPage::Answers ? QuestionRow(s.question).title
+                                        : kPageTexts[static_cast<int>(s.page)].title;
+}
+
+const char* PagePrompt() {
+  const ScreenState& s = gScreen;
+  return s.page == LibraryPage::Answers ? QuestionRow(s.question).prompt
+                                        : kPageTexts[static_cast<int>(s.page)].prompt;
+}
+
 void WriteStatus() {
   MouseHide();
   ClearArea(Inset(kStatusLine, 1));
@@ -284,16 +247,14 @@ void WriteStatus() {
 void WriteTitle() {
   MouseHide();
   ClearArea(Inset(kTitleBar, 1));
-  OutTextXY(kTitleX, kTitleY,
-            gScreen.listingUnreadable ? kUnreadableTitle
-                                      : kQueryTexts[static_cast<int>(gScreen.query)].title);
+  OutTextXY(kTitleX, kTitleY, gScreen.listingUnreadable ? kUnreadableTitle : PageTitle());
   MouseShow();
 }
 
 void WriteSearch() {
   MouseHide();
   ClearArea(Inset(kSearchField, 1));
-  OutTextXY(kPromptX, kPromptY, kQueryTexts[static_cast<int>(gScreen.query)].prompt);
+  OutTextXY(kPromptX, kPromptY, PagePrompt());
   OutTextXY(kSearchEditBox.x1, kSearchEditBox.y1,
             gScreen.search.substr(0, (kSearchEditBox.x2 - kSearchEditBox.x1) / 8));
   MouseShow();
@@ -356,31 +317,15 @@ void ListUnreadable(bool on) {
 
 void LookAtScan() {
   gScreen.tick = true;
-  if (gScreen.scan.running)
-    HostSetTimer(kTimerLibraryScan, HostClock::now() + kScanLook, LookAtScan);
+  if (ScanJobRunning()) HostSetTimer(kTimerLibraryScan, HostClock::now() + kScanLook, LookAtScan);
 }
 
 void StartScan() {
   ScreenState& s = gScreen;
-  if (s.scan.running) return;
-  s.scan.progress.files = 0;
-  s.scan.progress.read = 0;
-  s.scan.progress.voices = 0;
-  s.scan.progress.unreadable = 0;
-  s.scan.progress.featuresDue = 0;
-  s.scan.progress.featuresMade = 0;
-  s.scan.progress.stop = false;
-  s.scan.done = false;
-  s.scan.running = true;
+  if (ScanJobRunning()) return;
   ScanRequest request;
   request.folders = ListCatalogueFolders(*s.library.catalogue);
-  // Its own connection: the catalogue's is this thread's.
-  s.scan.worker = std::thread([request, path = s.library.path] {
-    CatalogueOpening o = OpenCatalogue(path);
-    if (o.catalogue)
-      gScreen.scan.report = ScanFolders(*o.catalogue, request, gScreen.scan.progress);
-    gScreen.scan.done = true;
-  });
+  StartScanJob(s.library.path, request);
   HostSetTimer(kTimerLibraryScan, HostClock::now() + kScanLook, LookAtScan);
 }
 
@@ -388,29 +333,25 @@ void StartScan() {
 // read again and the question asked again.
 void FollowScan() {
   ScreenState& s = gScreen;
-  if (!s.scan.running) return;
-  if (!s.scan.done) {
-    s.status = FormatScanProgress(s.scan.progress);
+  if (!ScanJobRunning()) return;
+  if (!ScanJobEnded()) {
+    s.status = FormatScanProgress(ScanJobProgress());
     WriteStatus();
     return;
   }
-  s.scan.worker.join();
-  s.scan.running = false;
+  const ScanReport report = FinishScanJob();
   HostCancelTimer(kTimerLibraryScan);
   ReloadLibrary(s.library);
   TakeUnreadableFiles();
   FillList();
   ShowResults();
-  s.status = FormatScanProgress(s.scan.progress);
+  s.status = ListScanReportLines(ScanJobProgress(), report).front();
   WriteStatus();
 }
 
 void StopScan() {
-  ScreenState& s = gScreen;
-  if (!s.scan.running) return;
-  s.scan.progress.stop = true;
-  s.scan.worker.join();
-  s.scan.running = false;
+  if (!ScanJobRunning()) return;
+  StopScanJob();
   HostCancelTimer(kTimerLibraryScan);
 }
 
@@ -418,10 +359,9 @@ void StopScan() {
 
 const LibraryVoice* SelectedVoice() {
   const ScreenState& s = gScreen;
-  if (s.listingUnreadable || s.query == LibraryQuery::Folders || s.list.selected < 1)
-    return nullptr;
-  const ResultEntry& r = s.results[static_cast<size_t>(s.list.selected - 1)];
-  return r.separator ? nullptr : &s.library.index.voices[r.voice];
+  if (s.listingUnreadable || s.page == LibraryPage::Folders || s.list.selected < 1) return nullptr;
+  const LibraryAnswerRow& r = s.results[static_cast<size_t>(s.list.selected - 1)];
+  return r.gap ? nullptr : &s.library.index.voices[r.voice];
 }
 
 void TakeSelected() {
@@ -467,7 +407,7 @@ void EditSearch() {
   }
   std::string text = s.search;
   EditLine(kSearchEditBox.x1, kSearchEditBox.y1, kSearchEditBox.x2, kSearchEditBox.y2, text);
-  if (s.query == LibraryQuery::Folders) {
+  if (s.page == LibraryPage::Folders) {
     if (!text.empty()) {
       const DiskPath folder = LibraryFolderPath(ConvertNameToDisk(text));
       if (!CanEnterDirectory(folder)) {
@@ -487,8 +427,13 @@ void EditSearch() {
   ShowResults();
 }
 
-bool TakesSearchText(LibraryQuery query) {
-  return query != LibraryQuery::Near && query != LibraryQuery::Like;
+// Near and Like ask about the selected voice, whose name the line shows.
+bool AsksAboutVoice(LibraryPage page, LibraryQuestion question) {
+  return page == LibraryPage::Answers && QuestionRow(question).asked == LibraryAsked::Voice;
+}
+
+bool TakesSearchText() {
+  return !AsksAboutVoice(gScreen.page, gScreen.question);
 }
 
 // Keys typed before any click go to the search line: the line editor
@@ -496,7 +441,7 @@ bool TakesSearchText(LibraryQuery query) {
 ZoneCode TakeScreenEvent() {
   if (TakeQueuedKey(27)) return kEventEscape;
   if (gScreen.tick.exchange(false)) return kEventScan;
-  if (TakesSearchText(gScreen.query) && KeyWaiting()) return kEventTyped;
+  if (TakesSearchText() && KeyWaiting()) return kEventTyped;
   return kNoZone;
 }
 
@@ -524,9 +469,9 @@ void ReturnToMainScreen() {
 
 }  // namespace
 
-void RunLibraryScreen(LibraryQuery query) {
+void RunLibraryScreen(const LibraryMenuItem& item) {
   ScreenState& s = gScreen;
-  if (query == LibraryQuery::Near || query == LibraryQuery::Like) {
+  if (AsksAboutVoice(item.page, item.question)) {
     if (!HasVisibleSelection()) {
       MessageBox(kNoSelection);
       return;
@@ -534,21 +479,22 @@ void RunLibraryScreen(LibraryQuery query) {
     const Selection at = CurrentSelection();
     s.reference = SlotAt(at.bank, at.slot).data;
     s.search = std::string(SlotAt(at.bank, at.slot).name.View());
-  } else if (s.query == LibraryQuery::Near || s.query == LibraryQuery::Like) {
+  } else if (AsksAboutVoice(s.page, s.question)) {
     s.search.clear();
   }
   if (!OpenLibraryOnce()) {
     MessageBox(kCannotOpen);
     return;
   }
-  s.query = query;
+  s.page = item.page;
+  s.question = item.question;
   s.listingUnreadable = false;
   s.list.selected = 0;
-  if (query == LibraryQuery::Rescan) StartScan();
+  if (item.page == LibraryPage::Rescan) StartScan();
   DrawScreen();
   Ask();
   ShowResults();
-  if (s.scan.running) FollowScan();
+  if (ScanJobRunning()) FollowScan();
   for (bool back = false; !back;) {
     const ZoneCode code = WaitZoneOr(true, TakeScreenEvent);
     if (code == kEventScan) {
@@ -563,7 +509,7 @@ void RunLibraryScreen(LibraryQuery query) {
       switch (code) {
         case kZoneSearch:
         case kEventTyped:
-          if (TakesSearchText(query)) EditSearch();
+          if (TakesSearchText()) EditSearch();
           break;
         case kZoneTake:
           TakeSelected();
@@ -601,10 +547,8 @@ void RunLibraryMenu() {
   const ZoneCode item = WaitZone(false);
   ClosePopup();
   ResetZones();
-  constexpr LibraryQuery kItems[] = {
-      LibraryQuery::Find, LibraryQuery::Duplicates, LibraryQuery::SameNames, LibraryQuery::Near,
-      LibraryQuery::Like, LibraryQuery::Folders,    LibraryQuery::Rescan};
-  if (item >= 1 && item <= std::size(kItems)) RunLibraryScreen(kItems[item - 1]);
+  if (item >= 1 && item <= std::size(kLibraryMenuItems))
+    RunLibraryScreen(kLibraryMenuItems[item - 1]);
   ResetZones();
 }
 
@@ -612,7 +556,8 @@ void ResetLibraryScreen() {
   StopScan();
   gScreen.library = Library{};
   gScreen.opened = false;
-  gScreen.query = LibraryQuery::Find;
+  gScreen.page = LibraryPage::Answers;
+  gScreen.question = LibraryQuestion::Find;
   gScreen.search.clear();
   gScreen.results.clear();
   gScreen.folders.clear();

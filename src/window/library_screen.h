@@ -10,11 +10,35 @@
 // question's rows again. Esc or BACK returns.
 #include <cstdint>
 
-enum class LibraryQuery : uint8_t { Find, Duplicates, SameNames, Near, Like, Folders, Rescan };
+#include "library/questions.h"
 
-// Runs the screen on the question until the user returns; the main screen
-// is then drawn again as it was (the banks show what TAKE and OPEN did).
-void RunLibraryScreen(LibraryQuery query);
+// What the screen opens on: a question's answers, the library's folders (a
+// folder typed in is added and scanned), or Find's answers while every
+// folder is scanned again.
+enum class LibraryPage : uint8_t { Answers, Folders, Rescan };
+
+// The Library menu's items in order: each the page it opens, on its
+// question.
+struct LibraryMenuItem {
+  const char* label;
+  LibraryPage page;
+  LibraryQuestion question;
+};
+constexpr LibraryMenuItem kLibraryMenuItems[] = {
+    {QuestionRow(LibraryQuestion::Find).label, LibraryPage::Answers, LibraryQuestion::Find},
+    {QuestionRow(LibraryQuestion::Duplicates).label, LibraryPage::Answers,
+     LibraryQuestion::Duplicates},
+    {QuestionRow(LibraryQuestion::SameNames).label, LibraryPage::Answers,
+     LibraryQuestion::SameNames},
+    {QuestionRow(LibraryQuestion::Near).label, LibraryPage::Answers, LibraryQuestion::Near},
+    {QuestionRow(LibraryQuestion::Like).label, LibraryPage::Answers, LibraryQuestion::Like},
+    {"Folders...", LibraryPage::Folders, LibraryQuestion::Find},
+    {"Rescan", LibraryPage::Rescan, LibraryQuestion::Find},
+};
+
+// Runs the screen on the page until the user returns; the main screen is
+// then drawn again as it was (the banks show what TAKE and OPEN did).
+void RunLibraryScreen(const LibraryMenuItem& item);
 
 void RunLibraryMenu();
 

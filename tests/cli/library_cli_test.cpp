@@ -15,6 +15,7 @@
 #include "driver/temp_dir.h"
 #include "library/voice_prints.h"
 #include "midi/voice_dump_codec.h"
+#include "platform/host.h"
 
 namespace fs = std::filesystem;
 
@@ -149,3 +150,45 @@ TEST(LibraryCli, ScanTakesEveryFolderUpToTheNextOption) {
 }
 
 }  // namespace
+
+// The questions' options in the usage text, one line each as ever.
+TEST(LibraryCli, TheUsageTextListsEachQuestion) {
+  const std::string out = RunTavrel({"--help"}).out;
+  for (const char* line : {
+           "  --find TEXT        list the library's voices whose names contain TEXT\n",
+           "  --duplicates       list the library's copies of one voice, whatever their names\n",
+           "  --same-names       list the library's voices of one name that differ\n",
+           "  --near FILE[:SLOT] list the library's voices nearest to a voice by its parameters\n",
+           "  --like FILE[:SLOT] list the library's voices that sound most like a voice\n",
+       })
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+}
+
+// A scan's standard error: progress lines while it runs, then its report:
+// the last count, the folders it could not enter, the files it could not
+// read with why.
+TEST(LibraryCli, AScanWritesItsProgressThenItsReport) {
+  CliLibrary lib;
+  WriteFileBytes(lib.tree + "/broken.480", Bytes(20, 1));
+  fs::create_directories(lib.tree + "2");
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree + "2", lib.tree}).status, 0);
+  fs::remove(lib.tree + "2");
+  WriteFileBytes(lib.tree + "/broken.480", Bytes(30, 1));
+  const Outcome o = RunTavrel({"--rescan"});
+  EXPECT_EQ(o.status, 0);
+  // The example banks' folder is one of the library's too: the count of
+  // files looked at is theirs and these.
+  const std::string report =
+      " files, read 1, 0 voices, 1 unreadable\n"
+      "tavrel: " +
+      lib.tree + "2: cannot be entered; its voices are kept\n" + "tavrel: unreadable: " + lib.tree +
+      "/broken.480: no whole voice record\n";
+  ASSERT_GE(o.err.size(), report.size());
+  EXPECT_EQ(o.err.substr(o.err.size() - report.size()), report) << o.err;
+  const std::string lines = o.err.substr(0, o.err.size() - report.size());
+  for (size_t at = 0; at < lines.size(); at = lines.find('\n', at) + 1) {
+    EXPECT_EQ(lines.compare(at, 16, "tavrel: Scanned "), 0) << o.err;
+    if (lines.find('\n', at) == std::string::npos) break;
+  }
+  EXPECT_FALSE(HostTimerSet(kTimerLibraryScan)) << "a look left set";
+}

@@ -8,6 +8,7 @@
 #include "explore/explore_random.h"
 #include "files/file_selector.h"
 #include "instrument/virtual_instrument.h"
+#include "library/scan_job.h"
 #include "midi/audition_note.h"
 #include "midi/mpu.h"
 #include "midi/sounding_notes.h"
@@ -64,5 +65,6 @@ void ResetAllState() {
   ResetSoundingNotes();
   ResetRecorder();
   ResetLibraryScreen();
+  ResetScanJob();
   ResetSession();  // the last run's lock goes as a killed program's does
 }

@@ -1,0 +1,93 @@
+#include "library/scan_job.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct ScanJob {
+  std::thread worker;
+  ScanProgress progress;
+  ScanReport report;
+  std::atomic<bool> ended{false};
+  // The process may end while a scan runs (a close, a quit): it stops
+  // after its batch rather than end on a thread still running.
+  ~ScanJob() {
+    if (!worker.joinable()) return;
+    progress.stop = true;
+    worker.join();
+  }
+};
+ScanJob gJob;
+
+void ClearProgress(ScanProgress& p) {
+  p.files = 0;
+  p.read = 0;
+  p.voices = 0;
+  p.unreadable = 0;
+  p.featuresDue = 0;
+  p.featuresMade = 0;
+  p.stop = false;
+}
+
+void RunScan(DiskPath path, ScanRequest request) {
+  // Its own connection: the opener's belongs to the program's thread.
+  CatalogueOpening opening = OpenCatalogue(path);
+  if (opening.catalogue) {
+    gJob.report = ScanFolders(*opening.catalogue, request, gJob.progress);
+  } else {
+    gJob.report.failed = true;
+    gJob.report.error = opening.error;
+  }
+  gJob.ended = true;
+}
+
+}  // namespace
+
+bool StartScanJob(const DiskPath& catalogue, const ScanRequest& request) {
+  if (gJob.worker.joinable()) return false;
+  ClearProgress(gJob.progress);
+  gJob.report = ScanReport{};
+  gJob.ended = false;
+  gJob.worker = std::thread(RunScan, catalogue, request);
+  return true;
+}
+
+bool ScanJobRunning() {
+  return gJob.worker.joinable();
+}
+
+bool ScanJobEnded() {
+  return gJob.ended;
+}
+
+const ScanProgress& ScanJobProgress() {
+  return gJob.progress;
+}
+
+ScanReport FinishScanJob() {
+  if (gJob.worker.joinable()) gJob.worker.join();
+  return gJob.report;
+}
+
+void StopScanJob() {
+  if (!gJob.worker.joinable()) return;
+  gJob.progress.stop = true;
+  gJob.worker.join();
+}
+
+std::vector<std::string> ListScanReportLines(const ScanProgress& progress,
+                                             const ScanReport& report) {
+  std::vector<std::string> lines = {FormatScanProgress(progress)};
+  for (const std::string& note : report.notes) lines.push_back(note);
+  for (const std::string& file : report.unreadable) lines.push_back("unreadable: " + file);
+  if (report.failed) lines.push_back("the library cannot be written: " + report.error);
+  return lines;
+}
+
+void ResetScanJob() {
+  StopScanJob();
+  ClearProgress(gJob.progress);
+  gJob.report = ScanReport{};
+  gJob.ended = false;
+}
