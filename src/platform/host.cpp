@@ -12,40 +12,44 @@
 
 namespace {
 
-const HostBackend* gHost = nullptr;
-bool gWindowOpen = false;
-std::atomic<bool> gQuitRequested{false};
-std::atomic<bool> gScreenshotRequested{false};
-std::atomic<bool> gCloseRequested{false};
-void (*gQuitHandler)() = nullptr;
-void (*gCloseHandler)() = nullptr;
-void (*gScreenshotHandler)() = nullptr;
-void (*gInstrumentKeyHandler)() = nullptr;
-void (*gExitHook)() = nullptr;
-std::atomic<int> gFailureStatus{0};
-static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers set these flags");
-
-// Keys wake a wait only when it reads the keyboard: the mouse waits leave
-// typed keys queued for the next line editor, and must not spin on them.
-std::atomic<bool> gKeysReadThisPass{false};
-std::atomic<bool> gWaitReadsKeys{false};
-
 struct TimerSlot {
   bool set;
   HostClock::time_point due;
   void (*handler)();
 };
 
-// Timers are set from any thread; the handlers run on the program's.
-std::mutex gTimerMutex;
-TimerSlot gTimers[kHostTimerCount] = {};
-std::atomic<bool> gWaiting{false};  // the program's thread is blocked in the wait
+// The host's state, one record; the flags are atomic because signal
+// handlers and other threads set them.
+struct HostState {
+  const HostBackend* backend = nullptr;
+  bool windowOpen = false;
+  std::atomic<bool> quitRequested{false};
+  std::atomic<bool> screenshotRequested{false};
+  std::atomic<bool> closeRequested{false};
+  void (*quitHandler)() = nullptr;
+  void (*closeHandler)() = nullptr;
+  void (*screenshotHandler)() = nullptr;
+  void (*instrumentKeyHandler)() = nullptr;
+  void (*exitHook)() = nullptr;
+  std::atomic<int> failureStatus{0};
+  // Keys wake a wait only when it reads the keyboard: the mouse waits leave
+  // typed keys queued for the next line editor, and must not spin on them.
+  std::atomic<bool> keysReadThisPass{false};
+  std::atomic<bool> waitReadsKeys{false};
+  // Timers are set from any thread; the handlers run on the program's.
+  std::mutex timerMutex;
+  TimerSlot timers[kHostTimerCount] = {};
+  std::atomic<bool> waiting{false};  // the program's thread is blocked in the wait
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers set these flags");
+
+HostState kHostState;
 
 // Takes one timer that is due, if any, clearing its slot: the handler runs
 // without the lock, and may set the timer again.
 bool TakeDueTimer(HostClock::time_point now, void (*&handler)()) {
-  std::lock_guard lock(gTimerMutex);
-  for (TimerSlot& t : gTimers) {
+  std::lock_guard lock(kHostState.timerMutex);
+  for (TimerSlot& t : kHostState.timers) {
     if (!t.set || t.due > now) continue;
     t.set = false;
     handler = t.handler;
@@ -65,10 +69,10 @@ void RunDueTimers() {
 // up to whole microseconds, or for good. (A timer beyond about 18 minutes
 // ends one wait early, which then waits again.)
 int WaitTimeoutMicros() {
-  std::lock_guard lock(gTimerMutex);
+  std::lock_guard lock(kHostState.timerMutex);
   bool any = false;
   HostClock::time_point earliest{};
-  for (const TimerSlot& t : gTimers) {
+  for (const TimerSlot& t : kHostState.timers) {
     if (!t.set || (any && t.due >= earliest)) continue;
     earliest = t.due;
     any = true;
@@ -82,48 +86,49 @@ int WaitTimeoutMicros() {
 // comes during start-up is carried out once the main loop can shut down).
 void RunRequests() {
   RunDueTimers();
-  if (gScreenshotHandler && gScreenshotRequested.exchange(false)) gScreenshotHandler();
-  if (gQuitHandler && gQuitRequested.exchange(false)) gQuitHandler();
-  if (void (*close)() = gCloseHandler ? gCloseHandler : gQuitHandler)
-    if (gCloseRequested.exchange(false)) close();
+  if (kHostState.screenshotHandler && kHostState.screenshotRequested.exchange(false))
+    kHostState.screenshotHandler();
+  if (kHostState.quitHandler && kHostState.quitRequested.exchange(false)) kHostState.quitHandler();
+  if (void (*close)() = kHostState.closeHandler ? kHostState.closeHandler : kHostState.quitHandler)
+    if (kHostState.closeRequested.exchange(false)) close();
 }
 
 }  // namespace
 
 void SetHostBackend(const HostBackend* backend) {
-  gHost = backend;
-  gWindowOpen = false;
-  gQuitRequested = false;
-  gScreenshotRequested = false;
-  gCloseRequested = false;
+  kHostState.backend = backend;
+  kHostState.windowOpen = false;
+  kHostState.quitRequested = false;
+  kHostState.screenshotRequested = false;
+  kHostState.closeRequested = false;
 }
 
 const HostBackend* GetHostBackend() {
-  return gHost;
+  return kHostState.backend;
 }
 
 bool HostOpenWindow() {
-  gWindowOpen = gHost->openWindow();
-  return gWindowOpen;
+  kHostState.windowOpen = kHostState.backend->openWindow();
+  return kHostState.windowOpen;
 }
 
 void HostCloseWindow() {
-  if (!gWindowOpen) return;
-  gHost->closeWindow();
-  gWindowOpen = false;
+  if (!kHostState.windowOpen) return;
+  kHostState.backend->closeWindow();
+  kHostState.windowOpen = false;
 }
 
 bool HostWindowOpen() {
-  return gWindowOpen;
+  return kHostState.windowOpen;
 }
 
 void HostPumpEvents() {
-  gHost->pumpEvents();
+  kHostState.backend->pumpEvents();
   RunRequests();
 }
 
 bool KeyWaiting() {
-  gKeysReadThisPass = true;
+  kHostState.keysReadThisPass = true;
   HostPumpEvents();
   return KeyInputPending();
 }
@@ -135,132 +140,134 @@ uint8_t ReadKey() {
 
 void HostReadMouse(uint16_t& buttons, int16_t& x, int16_t& y) {
   // Takes the events only: requests wait for the idle wait or a key test.
-  if (gHost) gHost->pumpEvents();
+  if (kHostState.backend) kHostState.backend->pumpEvents();
   MouseDriverRead(buttons, x, y);
 }
 
 bool HostInputPending() {
-  return (gWaitReadsKeys && KeyInputPending()) || MouseInputPending() || MpuPortInputPending();
+  return (kHostState.waitReadsKeys && KeyInputPending()) || MouseInputPending() ||
+         MpuPortInputPending();
 }
 
 void HostIdleWait() {
-  gWaitReadsKeys = gKeysReadThisPass.exchange(false);
+  kHostState.waitReadsKeys = kHostState.keysReadThisPass.exchange(false);
   RunRequests();
   // Also while input is pending: MIDI that comes faster than the thru
   // forwards it must not hold the screen back (the backend presents at most
   // once a display refresh, and only what changed).
-  gHost->present();
+  kHostState.backend->present();
   if (HostInputPending()) return;
   // Window events that came while the program worked end this wait at once.
-  gWaiting = true;
-  const int timeout = WaitTimeoutMicros();  // after gWaiting: a timer set now wakes the wait
-  if (timeout != 0) gHost->waitForInput(timeout);
-  gWaiting = false;
+  kHostState.waiting = true;
+  const int timeout =
+      WaitTimeoutMicros();  // after kHostState.waiting: a timer set now wakes the wait
+  if (timeout != 0) kHostState.backend->waitForInput(timeout);
+  kHostState.waiting = false;
   RunRequests();
 }
 
 void HostWake() {
-  if (gHost) gHost->wake();
+  if (kHostState.backend) kHostState.backend->wake();
 }
 
 bool HostTryWake() {
-  const HostBackend* host = gHost;
+  const HostBackend* host = kHostState.backend;
   return host && host->tryWake && host->tryWake();
 }
 
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)()) {
   {
-    std::lock_guard lock(gTimerMutex);
-    gTimers[timer] = {true, due, handler};
+    std::lock_guard lock(kHostState.timerMutex);
+    kHostState.timers[timer] = {true, due, handler};
   }
-  if (gWaiting) HostWake();  // the wait takes the new deadline in
+  if (kHostState.waiting) HostWake();  // the wait takes the new deadline in
 }
 
 void HostCancelTimer(HostTimer timer) {
-  std::lock_guard lock(gTimerMutex);
-  gTimers[timer].set = false;
+  std::lock_guard lock(kHostState.timerMutex);
+  kHostState.timers[timer].set = false;
 }
 
 bool HostTimerSet(HostTimer timer) {
-  std::lock_guard lock(gTimerMutex);
-  return gTimers[timer].set;
+  std::lock_guard lock(kHostState.timerMutex);
+  return kHostState.timers[timer].set;
 }
 
 void HostRequestQuit() {
-  gQuitRequested = true;
+  kHostState.quitRequested = true;
   HostWake();
 }
 
 void SetHostQuitHandler(void (*handler)()) {
-  gQuitHandler = handler;
+  kHostState.quitHandler = handler;
 }
 
 void HostRequestClose() {
-  gCloseRequested = true;
+  kHostState.closeRequested = true;
   HostWake();
 }
 
 void SetHostCloseHandler(void (*handler)()) {
-  gCloseHandler = handler;
+  kHostState.closeHandler = handler;
 }
 
 void HostRequestScreenshot() {
-  gScreenshotRequested = true;
+  kHostState.screenshotRequested = true;
   HostWake();
 }
 
 void SetHostScreenshotHandler(void (*handler)()) {
-  gScreenshotHandler = handler;
+  kHostState.screenshotHandler = handler;
 }
 
 void HostNoteQuitSignal() {
-  gQuitRequested.store(true, std::memory_order_relaxed);
+  kHostState.quitRequested.store(true, std::memory_order_relaxed);
 }
 
 void HostNoteScreenshotSignal() {
-  gScreenshotRequested.store(true, std::memory_order_relaxed);
+  kHostState.screenshotRequested.store(true, std::memory_order_relaxed);
 }
 
 void SetHostExitHook(void (*hook)()) {
-  gExitHook = hook;
+  kHostState.exitHook = hook;
 }
 
 void ResetHost() {
-  gQuitRequested = false;
-  gCloseRequested = false;
-  gScreenshotRequested = false;
-  gQuitHandler = nullptr;
-  gScreenshotHandler = nullptr;
-  gInstrumentKeyHandler = nullptr;
-  gCloseHandler = nullptr;
-  gExitHook = nullptr;
-  gFailureStatus = 0;
-  gKeysReadThisPass = false;
-  gWaitReadsKeys = false;
-  std::lock_guard lock(gTimerMutex);
-  for (TimerSlot& t : gTimers) t = {};
+  kHostState.quitRequested = false;
+  kHostState.closeRequested = false;
+  kHostState.screenshotRequested = false;
+  kHostState.quitHandler = nullptr;
+  kHostState.screenshotHandler = nullptr;
+  kHostState.instrumentKeyHandler = nullptr;
+  kHostState.closeHandler = nullptr;
+  kHostState.exitHook = nullptr;
+  kHostState.failureStatus = 0;
+  kHostState.keysReadThisPass = false;
+  kHostState.waitReadsKeys = false;
+  std::lock_guard lock(kHostState.timerMutex);
+  for (TimerSlot& t : kHostState.timers) t = {};
 }
 
 void SetHostInstrumentKeyHandler(void (*handler)()) {
-  gInstrumentKeyHandler = handler;
+  kHostState.instrumentKeyHandler = handler;
 }
 
 void HostInstrumentKey() {
-  if (gInstrumentKeyHandler) gInstrumentKeyHandler();
+  if (kHostState.instrumentKeyHandler) kHostState.instrumentKeyHandler();
 }
 
 void HostExit(int status) {
-  if (void (*hook)() = gExitHook) {
-    gExitHook = nullptr;  // runs once, even if the hook itself ends badly
+  if (void (*hook)() = kHostState.exitHook) {
+    kHostState.exitHook = nullptr;  // runs once, even if the hook itself ends badly
     hook();
   }
-  if (status == 0) status = gFailureStatus.load();
-  gHost->exitProcess(status);
+  if (status == 0) status = kHostState.failureStatus.load();
+  kHostState.backend->exitProcess(status);
   std::abort();  // a backend's exitProcess does not come back
 }
 
 void HostNoteFailureStatus(int status) {
-  gFailureStatus.store(status);
+  kHostState.failureStatus.store(status);
 }
 
 void HostFatal(int status, const char* message) {

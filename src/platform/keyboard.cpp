@@ -6,40 +6,44 @@
 
 namespace {
 
-std::mutex gKeyMutex;
-std::deque<uint8_t> gKeyQueue;
-std::atomic<bool> gCtrlHeld{false};
+struct KeyboardState {
+  std::mutex mutex;
+  std::deque<uint8_t> queue;
+  std::atomic<bool> ctrlHeld{false};
+};
+
+KeyboardState kKeyboardState;
 
 }  // namespace
 
 void PushKeyCode(uint8_t code) {
-  std::lock_guard lock(gKeyMutex);
-  gKeyQueue.push_back(code);
+  std::lock_guard lock(kKeyboardState.mutex);
+  kKeyboardState.queue.push_back(code);
 }
 
 void PushExtendedKey(uint8_t scanCode) {
-  std::lock_guard lock(gKeyMutex);
-  gKeyQueue.push_back(0);
-  gKeyQueue.push_back(scanCode);
+  std::lock_guard lock(kKeyboardState.mutex);
+  kKeyboardState.queue.push_back(0);
+  kKeyboardState.queue.push_back(scanCode);
 }
 
 bool KeyInputPending() {
-  std::lock_guard lock(gKeyMutex);
-  return !gKeyQueue.empty();
+  std::lock_guard lock(kKeyboardState.mutex);
+  return !kKeyboardState.queue.empty();
 }
 
 uint8_t TakeKeyCode() {
-  std::lock_guard lock(gKeyMutex);
-  if (gKeyQueue.empty()) return 0;
-  const uint8_t code = gKeyQueue.front();
-  gKeyQueue.pop_front();
+  std::lock_guard lock(kKeyboardState.mutex);
+  if (kKeyboardState.queue.empty()) return 0;
+  const uint8_t code = kKeyboardState.queue.front();
+  kKeyboardState.queue.pop_front();
   return code;
 }
 
 void ResetKeyboard() {
-  std::lock_guard lock(gKeyMutex);
-  gKeyQueue.clear();
-  gCtrlHeld = false;
+  std::lock_guard lock(kKeyboardState.mutex);
+  kKeyboardState.queue.clear();
+  kKeyboardState.ctrlHeld = false;
 }
 
 namespace {
@@ -47,17 +51,18 @@ namespace {
 // Takes the first key of the queue that is the character code, or the
 // extended key of the scan code; an extended key is two codes.
 bool TakeQueued(bool extended, uint8_t code) {
-  std::lock_guard lock(gKeyMutex);
-  for (size_t i = 0; i < gKeyQueue.size(); ++i) {
+  std::lock_guard lock(kKeyboardState.mutex);
+  for (size_t i = 0; i < kKeyboardState.queue.size(); ++i) {
     const long at = static_cast<long>(i);
-    if (gKeyQueue[i] != 0) {
-      if (extended || gKeyQueue[i] != code) continue;
-      gKeyQueue.erase(gKeyQueue.begin() + at);
+    if (kKeyboardState.queue[i] != 0) {
+      if (extended || kKeyboardState.queue[i] != code) continue;
+      kKeyboardState.queue.erase(kKeyboardState.queue.begin() + at);
       return true;
     }
-    if (i + 1 >= gKeyQueue.size()) break;
-    if (extended && gKeyQueue[i + 1] == code) {
-      gKeyQueue.erase(gKeyQueue.begin() + at, gKeyQueue.begin() + at + 2);
+    if (i + 1 >= kKeyboardState.queue.size()) break;
+    if (extended && kKeyboardState.queue[i + 1] == code) {
+      kKeyboardState.queue.erase(kKeyboardState.queue.begin() + at,
+                                 kKeyboardState.queue.begin() + at + 2);
       return true;
     }
     ++i;  // the scan code is no character
@@ -76,9 +81,9 @@ bool TakeQueuedExtendedKey(uint8_t scanCode) {
 }
 
 void SetCtrlHeld(bool held) {
-  gCtrlHeld = held;
+  kKeyboardState.ctrlHeld = held;
 }
 
 bool CtrlHeld() {
-  return gCtrlHeld;
+  return kKeyboardState.ctrlHeld;
 }

@@ -10,62 +10,66 @@ struct MouseState {
   int16_t x, y;
 };
 
-std::mutex gMouseMutex;
-std::deque<MouseState> gPending;  // states not yet seen by a read
-MouseState gCurrent{0, 320, 240};
-int gVisibility = -1;  // hidden until the first show after a reset
+struct MouseDriverState {
+  std::mutex mutex;
+  std::deque<MouseState> pending;  // states not yet seen by a read
+  MouseState current{0, 320, 240};
+  int visibility = -1;  // hidden until the first show after a reset
+};
+
+MouseDriverState kMouseDriverState;
 
 }  // namespace
 
 void MouseDriverReset() {
-  std::lock_guard lock(gMouseMutex);
-  gVisibility = -1;
+  std::lock_guard lock(kMouseDriverState.mutex);
+  kMouseDriverState.visibility = -1;
 }
 
 void MouseDriverShow() {
-  std::lock_guard lock(gMouseMutex);
-  if (gVisibility < 0) ++gVisibility;
+  std::lock_guard lock(kMouseDriverState.mutex);
+  if (kMouseDriverState.visibility < 0) ++kMouseDriverState.visibility;
 }
 
 void MouseDriverHide() {
-  std::lock_guard lock(gMouseMutex);
-  --gVisibility;
+  std::lock_guard lock(kMouseDriverState.mutex);
+  --kMouseDriverState.visibility;
 }
 
 void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y) {
-  std::lock_guard lock(gMouseMutex);
-  if (!gPending.empty()) {
-    gCurrent = gPending.front();
-    gPending.pop_front();
+  std::lock_guard lock(kMouseDriverState.mutex);
+  if (!kMouseDriverState.pending.empty()) {
+    kMouseDriverState.current = kMouseDriverState.pending.front();
+    kMouseDriverState.pending.pop_front();
   }
-  buttons = gCurrent.buttons;
-  x = gCurrent.x;
-  y = gCurrent.y;
+  buttons = kMouseDriverState.current.buttons;
+  x = kMouseDriverState.current.x;
+  y = kMouseDriverState.current.y;
 }
 
 void PushMouseState(uint16_t buttons, int16_t x, int16_t y) {
-  std::lock_guard lock(gMouseMutex);
-  gPending.push_back({buttons, x, y});
+  std::lock_guard lock(kMouseDriverState.mutex);
+  kMouseDriverState.pending.push_back({buttons, x, y});
 }
 
 bool MouseInputPending() {
-  std::lock_guard lock(gMouseMutex);
-  return !gPending.empty();
+  std::lock_guard lock(kMouseDriverState.mutex);
+  return !kMouseDriverState.pending.empty();
 }
 
 bool MousePointerVisible() {
-  std::lock_guard lock(gMouseMutex);
-  return gVisibility == 0;
+  std::lock_guard lock(kMouseDriverState.mutex);
+  return kMouseDriverState.visibility == 0;
 }
 
 int MouseVisibilityCount() {
-  std::lock_guard lock(gMouseMutex);
-  return gVisibility;
+  std::lock_guard lock(kMouseDriverState.mutex);
+  return kMouseDriverState.visibility;
 }
 
 void ResetMouseDriver() {
-  std::lock_guard lock(gMouseMutex);
-  gPending.clear();
-  gCurrent = {0, 320, 240};
-  gVisibility = -1;
+  std::lock_guard lock(kMouseDriverState.mutex);
+  kMouseDriverState.pending.clear();
+  kMouseDriverState.current = {0, 320, 240};
+  kMouseDriverState.visibility = -1;
 }

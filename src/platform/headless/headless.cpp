@@ -7,41 +7,47 @@
 
 namespace {
 
-// A plain mutex and condition variables: a recursive mutex's condition
-// variable costs the woken wait about 5 us more, 10 to 15 at the 99th
-// percentile, on every MIDI byte of the thru.
-std::mutex gMutex;
-std::condition_variable gInputArrived;
-std::condition_variable gIdleChanged;
-// Set on the thread that holds gMutex: input pushed under it (inside
-// HeadlessDeliver, or by a task) wakes the host again, and the wake then
-// only notes it, for the holder tells the wait itself.
+// The backend's state, one record. A plain mutex and condition variables:
+// a recursive mutex's condition variable costs the woken wait about 5 us
+// more, 10 to 15 at the 99th percentile, on every MIDI byte of the thru.
+struct HeadlessState {
+  std::mutex mutex;
+  std::condition_variable inputArrived;
+  std::condition_variable idleChanged;
+  bool idle = false;
+  // The program has ended: it reads no more input, so what is still queued
+  // (pushed while it was on its way out) never makes it busy again.
+  bool ended = false;
+  bool woken = false;
+  bool abort = false;
+  int abortStatus = 0;
+  void (*exit)(int) = nullptr;
+  void (*task)(void*) = nullptr;
+  void* taskContext = nullptr;
+  std::condition_variable taskDone;
+};
+
+HeadlessState kHeadlessState;
+
+// Set on the thread that holds the mutex (a thread's own, so not in the
+// record): input pushed under it (inside HeadlessDeliver, or by a task)
+// wakes the host again, and the wake then only notes it, for the holder
+// tells the wait itself.
 thread_local bool tHoldingLock = false;
 
 struct HeldLock {
-  std::unique_lock<std::mutex> lock{gMutex};
+  std::unique_lock<std::mutex> lock{kHeadlessState.mutex};
   HeldLock() { tHoldingLock = true; }
   ~HeldLock() { tHoldingLock = false; }
 };
-bool gIdle = false;
-// The program has ended: it reads no more input, so what is still queued
-// (pushed while it was on its way out) never makes it busy again.
-bool gEnded = false;
-bool gWoken = false;
-bool gAbort = false;
-int gAbortStatus = 0;
-void (*gExit)(int) = nullptr;
-void (*gTask)(void*) = nullptr;
-void* gTaskContext = nullptr;
-std::condition_variable gTaskDone;
 
 // Runs a pending test task; the lock is held, as tasks may push input.
 bool RunPendingTask() {
-  if (!gTask) return false;
-  gTask(gTaskContext);
-  gTask = nullptr;
-  gIdle = false;
-  gTaskDone.notify_all();
+  if (!kHeadlessState.task) return false;
+  kHeadlessState.task(kHeadlessState.taskContext);
+  kHeadlessState.task = nullptr;
+  kHeadlessState.idle = false;
+  kHeadlessState.taskDone.notify_all();
   return true;
 }
 
@@ -59,21 +65,23 @@ void PumpEvents() {}
 void WaitForInput(int timeoutMicros) {
   HeldLock held;
   std::unique_lock<std::mutex>& lock = held.lock;
-  if (gAbort) {
-    gAbort = false;
+  if (kHeadlessState.abort) {
+    kHeadlessState.abort = false;
     lock.unlock();
     tHoldingLock = false;
-    HostExit(gAbortStatus);
+    HostExit(kHeadlessState.abortStatus);
   }
   if (RunPendingTask() || !NothingPending()) return;
-  gIdle = true;
-  gIdleChanged.notify_all();
-  const auto woken = [] { return gWoken || gAbort || gTask; };
+  kHeadlessState.idle = true;
+  kHeadlessState.idleChanged.notify_all();
+  const auto woken = [] {
+    return kHeadlessState.woken || kHeadlessState.abort || kHeadlessState.task;
+  };
   if (timeoutMicros == kWaitForever)
-    gInputArrived.wait(lock, woken);
+    kHeadlessState.inputArrived.wait(lock, woken);
   else
-    gInputArrived.wait_for(lock, std::chrono::microseconds(timeoutMicros), woken);
-  gWoken = false;
+    kHeadlessState.inputArrived.wait_for(lock, std::chrono::microseconds(timeoutMicros), woken);
+  kHeadlessState.woken = false;
   RunPendingTask();
 }
 
@@ -81,14 +89,14 @@ void WaitForInput(int timeoutMicros) {
 // thread would find the lock still held and block again.
 void Wake() {
   if (tHoldingLock) {
-    gWoken = true;
+    kHeadlessState.woken = true;
     return;
   }
   {
-    std::lock_guard lock(gMutex);
-    gWoken = true;
+    std::lock_guard lock(kHeadlessState.mutex);
+    kHeadlessState.woken = true;
   }
-  gInputArrived.notify_all();
+  kHeadlessState.inputArrived.notify_all();
 }
 
 // The wake of a thread that must not wait: the lock is held only by the
@@ -96,25 +104,25 @@ void Wake() {
 // instructions, unless a task runs.
 bool TryWake() {
   if (tHoldingLock) {
-    gWoken = true;
+    kHeadlessState.woken = true;
     return true;
   }
-  std::unique_lock lock(gMutex, std::try_to_lock);
+  std::unique_lock lock(kHeadlessState.mutex, std::try_to_lock);
   if (!lock.owns_lock()) return false;
-  gWoken = true;
+  kHeadlessState.woken = true;
   lock.unlock();
-  gInputArrived.notify_all();
+  kHeadlessState.inputArrived.notify_all();
   return true;
 }
 
 [[noreturn]] void ExitProcess(int status) {
   {
-    std::lock_guard lock(gMutex);
-    gIdle = true;
-    gEnded = true;
-    gIdleChanged.notify_all();
+    std::lock_guard lock(kHeadlessState.mutex);
+    kHeadlessState.idle = true;
+    kHeadlessState.ended = true;
+    kHeadlessState.idleChanged.notify_all();
   }
-  if (gExit) gExit(status);
+  if (kHeadlessState.exit) kHeadlessState.exit(status);
   std::exit(status);
 }
 
@@ -124,43 +132,44 @@ const HostBackend kHeadlessHost = {"headless",   OpenWindow, CloseWindow, Presen
                                    WaitForInput, Wake,       ExitProcess, TryWake};
 
 void SetHeadlessExit(void (*exitHandler)(int status)) {
-  gExit = exitHandler;
+  kHeadlessState.exit = exitHandler;
 }
 
 void HeadlessDeliver(void (*push)(void* context), void* context) {
   HeldLock held;
   push(context);
-  gIdle = false;
-  gWoken = true;
-  gInputArrived.notify_all();
+  kHeadlessState.idle = false;
+  kHeadlessState.woken = true;
+  kHeadlessState.inputArrived.notify_all();
 }
 
 bool HeadlessWaitUntilIdle(int timeoutMs) {
-  std::unique_lock lock(gMutex);
-  return gIdleChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                               [] { return gEnded || (gIdle && NothingPending()); });
+  std::unique_lock lock(kHeadlessState.mutex);
+  return kHeadlessState.idleChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] {
+    return kHeadlessState.ended || (kHeadlessState.idle && NothingPending());
+  });
 }
 
 void HeadlessAbort(int status) {
-  std::lock_guard lock(gMutex);
-  gAbort = true;
-  gAbortStatus = status;
-  gInputArrived.notify_all();
+  std::lock_guard lock(kHeadlessState.mutex);
+  kHeadlessState.abort = true;
+  kHeadlessState.abortStatus = status;
+  kHeadlessState.inputArrived.notify_all();
 }
 
 void HeadlessRunOnProgramThread(void (*task)(void* context), void* context) {
-  std::unique_lock lock(gMutex);
-  gTask = task;
-  gTaskContext = context;
-  gInputArrived.notify_all();
-  gTaskDone.wait(lock, [] { return gTask == nullptr; });
+  std::unique_lock lock(kHeadlessState.mutex);
+  kHeadlessState.task = task;
+  kHeadlessState.taskContext = context;
+  kHeadlessState.inputArrived.notify_all();
+  kHeadlessState.taskDone.wait(lock, [] { return kHeadlessState.task == nullptr; });
 }
 
 void ResetHeadlessHost() {
-  std::lock_guard lock(gMutex);
-  gIdle = false;
-  gEnded = false;
-  gWoken = false;
-  gAbort = false;
-  gTask = nullptr;
+  std::lock_guard lock(kHeadlessState.mutex);
+  kHeadlessState.idle = false;
+  kHeadlessState.ended = false;
+  kHeadlessState.woken = false;
+  kHeadlessState.abort = false;
+  kHeadlessState.task = nullptr;
 }

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_services.h"
+#include "platform/byte_files.h"
+#include "platform/disk_names.h"
 
 // The path on disk that stands for a name given as text (code page 437): its
 // UTF-8 form when an entry of that name exists; otherwise the one entry of
@@ -15,6 +16,13 @@
 std::string ResolveName(std::string_view text, bool& found);
 // A name given as it is on disk: found when an entry of that name exists.
 std::string ResolveDiskPath(const DiskPath& path, bool& found);
+
+// A path the system can be given: not empty, no NUL byte.
+bool IsUsablePath(std::string_view path);
+// Directory part of a path, with its trailing "/", or "" for none.
+std::string_view DirectoryPart(std::string_view path);
+// What opendir is given for a directory part: "." for none.
+std::string DirectoryToOpen(std::string_view directoryPart);
 
 // Opens a regular file read-only without ever blocking (a pipe or a device
 // is refused before anything is read). -1 when it cannot be opened.

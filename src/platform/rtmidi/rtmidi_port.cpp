@@ -1,6 +1,5 @@
 #include "platform/rtmidi/rtmidi_port.h"
 
-#include <jack/jack.h>
 #include <pthread.h>
 #include <rtmidi/RtMidi.h>
 #include <semaphore.h>
@@ -21,6 +20,7 @@
 #include "platform/byte_queue.h"
 #include "platform/host.h"
 #include "platform/mpu_uart.h"
+#include "platform/rtmidi/jack_server.h"
 
 namespace {
 
@@ -125,9 +125,8 @@ struct Link {
   HostWaker waker;
   std::unique_ptr<RtMidiIn> in;
   std::unique_ptr<RtMidiOut> out;
-  // With JACK: a client of our own that hears when the server goes away.
-  // RtMidi does not tell; the ports would take bytes and lose them silently.
-  jack_client_t* watch = nullptr;
+  // With JACK: the server went away, as the listening client heard
+  // (jack_server.h).
   std::atomic<bool> serverGone{false};
   // The ports as chosen, and the names found for the named ones: what a
   // vanished port or server is opened again as.
@@ -198,8 +197,7 @@ struct Link {
   void Close() {
     LetGo(in);
     LetGo(out);
-    if (watch && !serverGone) jack_client_close(watch);  // a dead server's client is gone
-    watch = nullptr;
+    StopWatchingJackServer(serverGone);
     serverGone = false;
     graphChanged = false;
     portGone = false;
@@ -209,42 +207,6 @@ struct Link {
 };
 
 Link gLink;
-
-void Quiet(const char*) {}
-void ShowJackError(const char* text) {
-  std::fprintf(stderr, "tavrel: JACK: %s\n", text);
-}
-
-// A JACK client with no server to talk to crashes when it opens a port: ask
-// first whether a server answers, without starting one and without noise.
-bool JackServerAnswers() {
-  jack_set_error_function(Quiet);
-  jack_set_info_function(Quiet);
-  jack_status_t status;
-  jack_client_t* probe = jack_client_open("Tavrel probe", JackNoStartServer, &status);
-  if (!probe) return false;
-  jack_client_close(probe);
-  jack_set_error_function(ShowJackError);
-  return true;
-}
-
-// A JACK connection takes effect at the start of a later period: messages
-// sent before would be lost, among them the program changes of start-up.
-// Waits four periods, at least 10 ms.
-void LetJackConnectionsSettle() {
-  jack_status_t status;
-  jack_client_t* probe = jack_client_open("Tavrel probe", JackNoStartServer, &status);
-  auto wait = std::chrono::milliseconds(10);
-  if (probe) {
-    const double rate = jack_get_sample_rate(probe);
-    if (rate > 0) {
-      const auto period = std::chrono::duration<double>(jack_get_buffer_size(probe) / rate);
-      wait = std::max(wait, std::chrono::duration_cast<std::chrono::milliseconds>(4 * period));
-    }
-    jack_client_close(probe);
-  }
-  std::this_thread::sleep_for(wait);
-}
 
 // ALSA where the sequencer exists (RtMidi would not fall back by itself),
 // else JACK when its server runs; UNSPECIFIED when there is no MIDI system.
@@ -463,27 +425,19 @@ int ListMidiPorts() {
 
 namespace {
 
-void OnJackShutdown(void*) {
+void NoteJackServerGone() {
   gLink.serverGone = true;  // the client is gone with the server: never closed
   gLink.waker.RequestLook();
 }
 
-void OnJackPortRegistration(jack_port_id_t, int, void*) {
+void NoteJackPortsChanged() {
   gLink.graphChanged = true;
   gLink.waker.RequestLook();
 }
 
-void WatchJackServer() {
-  jack_status_t status;
+void WatchOurJackServer() {
   gLink.serverGone = false;
-  gLink.watch = jack_client_open("Tavrel watch", JackNoStartServer, &status);
-  if (!gLink.watch) return;
-  jack_on_shutdown(gLink.watch, OnJackShutdown, nullptr);
-  jack_set_port_registration_callback(gLink.watch, OnJackPortRegistration, nullptr);
-  if (jack_activate(gLink.watch) != 0) {
-    jack_client_close(gLink.watch);
-    gLink.watch = nullptr;
-  }
+  WatchJackServer(NoteJackServerGone, NoteJackPortsChanged);
 }
 
 bool OpenLink(const MidiPortChoice& choice, bool keepFront, bool quiet = false);
@@ -499,10 +453,6 @@ void ReopenLink() {
 
 // How often a lost server or port is looked for again.
 constexpr auto kRecheckTime = std::chrono::milliseconds(200);
-
-bool JackPortExists(const std::string& name) {
-  return name.empty() || (gLink.watch && jack_port_by_name(gLink.watch, name.c_str()));
-}
 
 // The host's port timer, on the program's thread: set when a port or the
 // server came or went, and again every kRecheckTime while something is lost.
@@ -586,7 +536,7 @@ bool OpenLink(const MidiPortChoice& choice, bool keepFront, bool quiet) {
     }
     if (api == RtMidi::UNIX_JACK && (!choice.inName.empty() || !choice.outName.empty()))
       LetJackConnectionsSettle();
-    if (api == RtMidi::UNIX_JACK) WatchJackServer();
+    if (api == RtMidi::UNIX_JACK) WatchOurJackServer();
     gLink.waker.Start();
     gLink.in = std::move(in);
     gLink.out = std::move(out);

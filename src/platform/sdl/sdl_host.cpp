@@ -1,9 +1,6 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "platform/environment.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/palette.h"
@@ -44,36 +43,39 @@ struct SdlWindow {
   int cursorShown = -1;     // as last told to SDL; -1 unknown
 };
 
-SdlWindow gWindow;
-bool gVideoReady = false;
-Uint32 gWakeEventType = 0;
-std::thread::id gProgramThread;
+// The backend's state, one record. The wake's lock, signal and flag are
+// taken from MIDI threads; SDL must not be shut down under them.
+struct SdlHostState {
+  SdlWindow window;
+  bool videoReady = false;
+  Uint32 wakeEventType = 0;
+  std::thread::id programThread;
+  std::mutex wakeMutex;
+  bool wakeReady = false;
+  std::atomic<bool> wakePending{false};  // at most one wake event queued
+  std::condition_variable wakeArrived;   // the wait without a window
+  bool wokenWithoutWindow = false;
+  // On X11 the wait polls the display's connection and a pipe of its own
+  // that Wake writes to (x11_wait.h): a wake pushed as an SDL event goes out
+  // to the X server and comes back, a round trip of tens to hundreds of
+  // microseconds for every MIDI byte of the thru. -1: not on X11 (SDL's own
+  // wait and wake then).
+  int x11Connection = -1;
+  uint16_t buttons = 0;  // driver-style bits: 1 left, 2 right, 4 middle
+  int16_t mouseX = kScreenWidth / 2, mouseY = kScreenHeight / 2;
+  int requestedScale = 0;
+  bool scaleLoweredSaid = false;  // said once, not again when the window opens again
+};
 
-// Wakes are pushed from MIDI threads; SDL must not be shut down under them.
-std::mutex gWakeMutex;
-bool gWakeReady = false;
-std::atomic<bool> gWakePending{false};  // at most one wake event queued
-std::condition_variable gWakeArrived;   // the wait without a window
-bool gWokenWithoutWindow = false;
-
-// On X11 the wait polls the display's connection and a pipe of our own that
-// Wake writes to: a wake pushed as an SDL event goes out to the X server and
-// comes back, a round trip of tens to hundreds of microseconds for every MIDI
-// byte of the thru. -1: not on X11 (SDL's own wait and wake then).
-int gX11Connection = -1;
-int gWakePipe[2] = {-1, -1};
-
-uint16_t gButtons = 0;  // driver-style bits: 1 left, 2 right, 4 middle
-int16_t gMouseX = kScreenWidth / 2, gMouseY = kScreenHeight / 2;
+SdlHostState kSdlHostState;
 
 bool HasDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
+  return !EnvironmentValue("DISPLAY").value_or("").empty() ||
+         !EnvironmentValue("WAYLAND_DISPLAY").value_or("").empty();
 }
 
 bool StartVideo() {
-  if (gVideoReady) return true;
+  if (kSdlHostState.videoReady) return true;
   // Our own handlers deal with SIGINT and SIGTERM.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The click that brings the window forward is a click like any other.
@@ -89,16 +91,13 @@ bool StartVideo() {
   // accelerated one brings up a whole GL stack (about 90 MB and 100 ms more)
   // to show 640x480. Drivers without a plain one (Wayland) keep SDL's way.
   if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  std::lock_guard lock(gWakeMutex);
-  if (gWakeEventType == 0) gWakeEventType = SDL_RegisterEvents(1);
-  gProgramThread = std::this_thread::get_id();
-  gWakeReady = true;
-  gVideoReady = true;
+  std::lock_guard lock(kSdlHostState.wakeMutex);
+  if (kSdlHostState.wakeEventType == 0) kSdlHostState.wakeEventType = SDL_RegisterEvents(1);
+  kSdlHostState.programThread = std::this_thread::get_id();
+  kSdlHostState.wakeReady = true;
+  kSdlHostState.videoReady = true;
   return true;
 }
-
-int gRequestedScale = 0;
-bool gScaleLoweredSaid = false;  // said once, not again when the window opens again
 
 constexpr int kLargestDefaultScale = 3;
 constexpr const char* kScaleLoweredFormat =
@@ -117,19 +116,21 @@ int LargestFittingScale(int limit, const SDL_Rect& usable) {
 int ChooseScale() {
   SDL_Rect usable;
   const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
-  if (gRequestedScale <= 0) return known ? LargestFittingScale(kLargestDefaultScale, usable) : 1;
-  if (!known) return gRequestedScale;
-  const int scale = LargestFittingScale(gRequestedScale, usable);
-  if (scale != gRequestedScale && !gScaleLoweredSaid) {
-    std::fprintf(stderr, kScaleLoweredFormat, gRequestedScale, usable.w, usable.h, scale);
-    gScaleLoweredSaid = true;
+  if (kSdlHostState.requestedScale <= 0)
+    return known ? LargestFittingScale(kLargestDefaultScale, usable) : 1;
+  if (!known) return kSdlHostState.requestedScale;
+  const int scale = LargestFittingScale(kSdlHostState.requestedScale, usable);
+  if (scale != kSdlHostState.requestedScale && !kSdlHostState.scaleLoweredSaid) {
+    std::fprintf(stderr, kScaleLoweredFormat, kSdlHostState.requestedScale, usable.w, usable.h,
+                 scale);
+    kSdlHostState.scaleLoweredSaid = true;
   }
   return scale;
 }
 
 Clock::duration RefreshInterval() {
   SDL_DisplayMode mode;
-  const int display = SDL_GetWindowDisplayIndex(gWindow.window);
+  const int display = SDL_GetWindowDisplayIndex(kSdlHostState.window.window);
   int rate = 60;
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
     rate = mode.refresh_rate;
@@ -138,70 +139,73 @@ Clock::duration RefreshInterval() {
 
 void DestroyWindow() {
   StopX11Scaling();
-  if (gWindow.window) SDL_DestroyWindow(gWindow.window);
+  if (kSdlHostState.window.window) SDL_DestroyWindow(kSdlHostState.window.window);
   SyncX11Errors();
-  gWindow = SdlWindow{};
+  kSdlHostState.window = SdlWindow{};
 }
 
 void MapPalette(const SDL_PixelFormat* format) {
   for (int i = 0; i < 16; ++i)
-    gWindow.palette[i] =
+    kSdlHostState.window.palette[i] =
         SDL_MapRGB(format, kVgaPalette[i].red, kVgaPalette[i].green, kVgaPalette[i].blue);
 }
 
 // The display connection the wait polls, and the wake pipe (made once).
 void WatchX11Connection(SDL_Window* window) {
   const int connection = X11ConnectionOf(window);
-  std::lock_guard lock(gWakeMutex);
-  gX11Connection = -1;
+  std::lock_guard lock(kSdlHostState.wakeMutex);
+  kSdlHostState.x11Connection = -1;
   if (connection < 0) return;
-  if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  gX11Connection = connection;
+  if (!MakeX11WakePipe()) return;
+  kSdlHostState.x11Connection = connection;
 }
 
 bool OpenWindow() {
-  if (gWindow.window) return true;
+  if (kSdlHostState.window.window) return true;
   if (!HasDisplay() || !StartVideo()) return false;
   const int scale = ChooseScale();
-  gWindow.window = SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    kScreenWidth * scale, kScreenHeight * scale, 0);
+  kSdlHostState.window.window =
+      SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       kScreenWidth * scale, kScreenHeight * scale, 0);
   // Errors are ours to take before the first request of our own.
-  if (gWindow.window) WatchX11Window(gWindow.window);
+  if (kSdlHostState.window.window) WatchX11Window(kSdlHostState.window.window);
   // Scaled by the X server where it can, else into SDL's window surface.
-  const bool serverScales = gWindow.window && StartX11Scaling(gWindow.window, scale);
-  SDL_Surface* surface = serverScales     ? X11ScaledImage()
-                         : gWindow.window ? SDL_GetWindowSurface(gWindow.window)
-                                          : nullptr;
+  const bool serverScales =
+      kSdlHostState.window.window && StartX11Scaling(kSdlHostState.window.window, scale);
+  SDL_Surface* surface = serverScales ? X11ScaledImage()
+                         : kSdlHostState.window.window
+                             ? SDL_GetWindowSurface(kSdlHostState.window.window)
+                             : nullptr;
   if (!surface || surface->format->BytesPerPixel < 2) {
     DestroyWindow();
     return false;
   }
-  gWindow.scale = scale;
-  gWindow.imageScale = serverScales ? 1 : scale;
+  kSdlHostState.window.scale = scale;
+  kSdlHostState.window.imageScale = serverScales ? 1 : scale;
   MapPalette(surface->format);
-  WatchX11Connection(gWindow.window);
-  gWindow.refreshInterval = RefreshInterval();
-  gButtons = 0;
+  WatchX11Connection(kSdlHostState.window.window);
+  kSdlHostState.window.refreshInterval = RefreshInterval();
+  kSdlHostState.buttons = 0;
   SDL_StartTextInput();
   return true;
 }
 
 void CloseWindow() {
-  if (!gWindow.window) return;
+  if (!kSdlHostState.window.window) return;
   {
-    std::lock_guard lock(gWakeMutex);
-    gX11Connection = -1;
+    std::lock_guard lock(kSdlHostState.wakeMutex);
+    kSdlHostState.x11Connection = -1;
   }
   SDL_StopTextInput();
   DestroyWindow();
 }
 
 void UpdatePointer() {
-  if (!gWindow.window || gWindow.gone) return;
+  if (!kSdlHostState.window.window || kSdlHostState.window.gone) return;
   const int shown = MousePointerVisible() ? 1 : 0;
-  if (shown == gWindow.cursorShown) return;
+  if (shown == kSdlHostState.window.cursorShown) return;
   SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
-  gWindow.cursorShown = shown;
+  kSdlHostState.window.cursorShown = shown;
 }
 
 // Writes one pixel value of the surface's size (2, 3 or 4 bytes).
@@ -225,7 +229,7 @@ void StorePixel(uint8_t* at, int bytes, Uint32 value) {
 // window's image, each pixel a square of the image's scale; the image may be
 // smaller than the picture (it is then cut off).
 void ConvertRows(SDL_Surface* surface, int first, int end) {
-  const int scale = gWindow.imageScale;
+  const int scale = kSdlHostState.window.imageScale;
   const int bytes = surface->format->BytesPerPixel;
   const int width = std::min(kScreenWidth, surface->w / scale);
   auto* base = static_cast<uint8_t*>(surface->pixels);
@@ -237,15 +241,17 @@ void ConvertRows(SDL_Surface* surface, int first, int end) {
     if (bytes == 4) {
       auto* row = reinterpret_cast<Uint32*>(out);
       for (int x = 0; x < width; ++x)
-        for (int i = 0; i < scale; ++i) row[x * scale + i] = gWindow.palette[colours[x] & 15];
+        for (int i = 0; i < scale; ++i)
+          row[x * scale + i] = kSdlHostState.window.palette[colours[x] & 15];
     } else {
       for (int x = 0; x < width; ++x)
         for (int i = 0; i < scale; ++i)
-          StorePixel(out + (x * scale + i) * bytes, bytes, gWindow.palette[colours[x] & 15]);
+          StorePixel(out + (x * scale + i) * bytes, bytes,
+                     kSdlHostState.window.palette[colours[x] & 15]);
     }
     const size_t rowBytes = static_cast<size_t>(width * scale * bytes);
     for (int i = 1; i < scale; ++i) std::memcpy(out + i * surface->pitch, out, rowBytes);
-    std::memcpy(gWindow.shown[y], colours, kScreenWidth);
+    std::memcpy(kSdlHostState.window.shown[y], colours, kScreenWidth);
   }
 }
 
@@ -258,27 +264,27 @@ constexpr int kMostRowRuns = 16;
 // the whole window when everything must be drawn again or the runs are many.
 void UpdateWindowRows(bool everything) {
   SDL_Surface* const scaled = X11ScaledImage();
-  SDL_Surface* surface = scaled ? scaled : SDL_GetWindowSurface(gWindow.window);
+  SDL_Surface* surface = scaled ? scaled : SDL_GetWindowSurface(kSdlHostState.window.window);
   if (!surface) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   SDL_Rect bands[kMostRowRuns];
   int count = 0;
   bool whole = everything;
   for (int y = 0; y < kScreenHeight;) {
-    if (!everything &&
-        std::memcmp(gWindow.shown[y], (SurfacePixels() + y * kScreenWidth), kScreenWidth) == 0) {
+    if (!everything && std::memcmp(kSdlHostState.window.shown[y],
+                                   (SurfacePixels() + y * kScreenWidth), kScreenWidth) == 0) {
       ++y;
       continue;
     }
     int end = y + 1;
     while (end < kScreenHeight &&
-           (everything || std::memcmp(gWindow.shown[end], (SurfacePixels() + end * kScreenWidth),
-                                      kScreenWidth) != 0))
+           (everything || std::memcmp(kSdlHostState.window.shown[end],
+                                      (SurfacePixels() + end * kScreenWidth), kScreenWidth) != 0))
       ++end;
     ConvertRows(surface, y, end);
     if (count < kMostRowRuns)
-      bands[count] =
-          SDL_Rect{0, y * gWindow.imageScale, surface->w, (end - y) * gWindow.imageScale};
+      bands[count] = SDL_Rect{0, y * kSdlHostState.window.imageScale, surface->w,
+                              (end - y) * kSdlHostState.window.imageScale};
     else
       whole = true;
     ++count;
@@ -289,23 +295,27 @@ void UpdateWindowRows(bool everything) {
     const SDL_Rect all = {0, 0, surface->w, surface->h};
     if (whole || count > 0) PresentX11ScaledRows(whole ? &all : bands, whole ? 1 : count);
   } else if (whole)
-    SDL_UpdateWindowSurface(gWindow.window);
+    SDL_UpdateWindowSurface(kSdlHostState.window.window);
   else if (count > 0)
-    SDL_UpdateWindowSurfaceRects(gWindow.window, bands, count);
+    SDL_UpdateWindowSurfaceRects(kSdlHostState.window.window, bands, count);
 }
 
 // Shows the surface when it changed, at most once per display refresh; a
 // change held back is shown by one of the next passes of the idle wait.
 void Present() {
-  if (!gWindow.window || gWindow.gone) return;
+  if (!kSdlHostState.window.window || kSdlHostState.window.gone) return;
   UpdatePointer();
-  if (!gWindow.mustPresent && SurfaceGeneration() == gWindow.presentedGeneration) return;
+  if (!kSdlHostState.window.mustPresent &&
+      SurfaceGeneration() == kSdlHostState.window.presentedGeneration)
+    return;
   const Clock::time_point now = Clock::now();
-  if (!gWindow.mustPresent && now - gWindow.lastPresent < gWindow.refreshInterval) return;
-  const bool everything = gWindow.mustPresent;
-  gWindow.presentedGeneration = SurfaceGeneration();
-  gWindow.mustPresent = false;
-  gWindow.lastPresent = now;
+  if (!kSdlHostState.window.mustPresent &&
+      now - kSdlHostState.window.lastPresent < kSdlHostState.window.refreshInterval)
+    return;
+  const bool everything = kSdlHostState.window.mustPresent;
+  kSdlHostState.window.presentedGeneration = SurfaceGeneration();
+  kSdlHostState.window.mustPresent = false;
+  kSdlHostState.window.lastPresent = now;
   UpdateWindowRows(everything);
 }
 
@@ -324,8 +334,10 @@ uint16_t ButtonBit(uint8_t sdlButton) {
 
 // Window pixels to the screen's 640x480.
 void MovePointer(Sint32 x, Sint32 y) {
-  gMouseX = static_cast<int16_t>(std::clamp<Sint32>(x / gWindow.scale, 0, kScreenWidth - 1));
-  gMouseY = static_cast<int16_t>(std::clamp<Sint32>(y / gWindow.scale, 0, kScreenHeight - 1));
+  kSdlHostState.mouseX =
+      static_cast<int16_t>(std::clamp<Sint32>(x / kSdlHostState.window.scale, 0, kScreenWidth - 1));
+  kSdlHostState.mouseY = static_cast<int16_t>(
+      std::clamp<Sint32>(y / kSdlHostState.window.scale, 0, kScreenHeight - 1));
 }
 
 void PushKey(uint8_t code) {
@@ -363,22 +375,22 @@ void HandleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESTORED)
-        gWindow.mustPresent = true;
+        kSdlHostState.window.mustPresent = true;
       break;
     case SDL_MOUSEMOTION:
       MovePointer(event.motion.x, event.motion.y);
-      PushMouseState(gButtons, gMouseX, gMouseY);
+      PushMouseState(kSdlHostState.buttons, kSdlHostState.mouseX, kSdlHostState.mouseY);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const uint16_t bit = ButtonBit(event.button.button);
       if (bit == 0) break;
       if (event.type == SDL_MOUSEBUTTONDOWN)
-        gButtons |= bit;
+        kSdlHostState.buttons |= bit;
       else
-        gButtons &= static_cast<uint16_t>(~bit);
+        kSdlHostState.buttons &= static_cast<uint16_t>(~bit);
       MovePointer(event.button.x, event.button.y);
-      PushMouseState(gButtons, gMouseX, gMouseY);
+      PushMouseState(kSdlHostState.buttons, kSdlHostState.mouseX, kSdlHostState.mouseY);
       break;
     }
     case SDL_KEYDOWN:
@@ -392,19 +404,19 @@ void HandleEvent(const SDL_Event& event) {
       MapTypedText(event.text.text, PushKey);
       break;
     default:
-      if (event.type == gWakeEventType) gWakePending = false;
+      if (event.type == kSdlHostState.wakeEventType) kSdlHostState.wakePending = false;
       break;
   }
 }
 
 void NoteWindowGone() {
-  if (!TakeX11WindowGone() || !gWindow.window) return;
-  gWindow.gone = true;
+  if (!TakeX11WindowGone() || !kSdlHostState.window.window) return;
+  kSdlHostState.window.gone = true;
   HostRequestQuit();
 }
 
 void PumpEvents() {
-  if (!gVideoReady) return;
+  if (!kSdlHostState.videoReady) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
   NoteWindowGone();
@@ -414,9 +426,12 @@ void PumpEvents() {
 // Microseconds until a change held back by Present may be shown; -1 when
 // nothing is held back.
 int PresentDueInMicros() {
-  if (!gWindow.window || gWindow.gone) return -1;
-  if (!gWindow.mustPresent && SurfaceGeneration() == gWindow.presentedGeneration) return -1;
-  const auto due = gWindow.lastPresent + gWindow.refreshInterval - Clock::now();
+  if (!kSdlHostState.window.window || kSdlHostState.window.gone) return -1;
+  if (!kSdlHostState.window.mustPresent &&
+      SurfaceGeneration() == kSdlHostState.window.presentedGeneration)
+    return -1;
+  const auto due =
+      kSdlHostState.window.lastPresent + kSdlHostState.window.refreshInterval - Clock::now();
   return std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::microseconds>(due).count()));
 }
 constexpr int kShortestPresentWaitMicros = 1000;
@@ -424,13 +439,13 @@ constexpr int kShortestPresentWaitMicros = 1000;
 // Without a window (not yet open, or closed for a while) the wait is a
 // condition that Wake signals: SDL's own wait would poll every millisecond.
 void WaitWithoutWindow(int timeoutMicros) {
-  std::unique_lock lock(gWakeMutex);
-  const auto woken = [] { return gWokenWithoutWindow; };
+  std::unique_lock lock(kSdlHostState.wakeMutex);
+  const auto woken = [] { return kSdlHostState.wokenWithoutWindow; };
   if (timeoutMicros == kWaitForever)
-    gWakeArrived.wait(lock, woken);
+    kSdlHostState.wakeArrived.wait(lock, woken);
   else
-    gWakeArrived.wait_for(lock, std::chrono::microseconds(timeoutMicros), woken);
-  gWokenWithoutWindow = false;
+    kSdlHostState.wakeArrived.wait_for(lock, std::chrono::microseconds(timeoutMicros), woken);
+  kSdlHostState.wokenWithoutWindow = false;
 }
 
 // Events SDL already holds, or Xlib has read (a present's sync reads them),
@@ -442,14 +457,10 @@ void WaitOnX11Connection(int timeoutMicros) {
     HandleEvent(event);
     any = true;
   }
-  if (!any && !X11EventsHeld(gWindow.window)) {
-    pollfd fds[2] = {{gX11Connection, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
-    const timespec timeout = {timeoutMicros / 1000000, timeoutMicros % 1000000 * 1000L};
-    ppoll(fds, 2, timeoutMicros == kWaitForever ? nullptr : &timeout, nullptr);
+  if (!any && !X11EventsHeld(kSdlHostState.window.window)) {
+    PollX11Connection(kSdlHostState.x11Connection, timeoutMicros);
   }
-  char bytes[64];
-  while (read(gWakePipe[0], bytes, sizeof bytes) > 0) {
-  }
+  DrainX11Wakes();
   while (SDL_PollEvent(&event)) HandleEvent(event);
 }
 
@@ -459,15 +470,15 @@ void WaitForInput(int timeoutMicros) {
     timeoutMicros =
         timeoutMicros == kWaitForever ? presentWait : std::min(timeoutMicros, presentWait);
   }
-  if (!gVideoReady || !gWindow.window) {
+  if (!kSdlHostState.videoReady || !kSdlHostState.window.window) {
     WaitWithoutWindow(timeoutMicros);
-    if (gVideoReady) PumpEvents();
+    if (kSdlHostState.videoReady) PumpEvents();
     return;
   }
   // Takes the events that ended the wait, so that an idle pass costs one
   // look at the display connection and no more.
   SDL_Event event;
-  if (gX11Connection >= 0) {
+  if (kSdlHostState.x11Connection >= 0) {
     WaitOnX11Connection(timeoutMicros);
   } else if (SDL_WaitEventTimeout(&event, timeoutMicros == kWaitForever
                                               ? kWaitForever
@@ -480,26 +491,25 @@ void WaitForInput(int timeoutMicros) {
 }
 
 void Wake() {
-  std::lock_guard lock(gWakeMutex);
-  gWokenWithoutWindow = true;  // for a wait with no window to take events from
-  gWakeArrived.notify_all();
+  std::lock_guard lock(kSdlHostState.wakeMutex);
+  kSdlHostState.wokenWithoutWindow = true;  // for a wait with no window to take events from
+  kSdlHostState.wakeArrived.notify_all();
   // The program's own thread is never blocked while it pushes input.
-  if (!gWakeReady || std::this_thread::get_id() == gProgramThread) return;
-  if (gX11Connection >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t written = write(gWakePipe[1], &byte, 1);  // full: a wake waits
+  if (!kSdlHostState.wakeReady || std::this_thread::get_id() == kSdlHostState.programThread) return;
+  if (kSdlHostState.x11Connection >= 0) {
+    SendX11Wake();
     return;
   }
-  if (gWakePending.exchange(true)) return;
+  if (kSdlHostState.wakePending.exchange(true)) return;
   SDL_Event event = {};
-  event.type = gWakeEventType;
-  if (SDL_PushEvent(&event) != 1) gWakePending = false;
+  event.type = kSdlHostState.wakeEventType;
+  if (SDL_PushEvent(&event) != 1) kSdlHostState.wakePending = false;
 }
 
 [[noreturn]] void ExitProcess(int status) {
   {
-    std::lock_guard lock(gWakeMutex);
-    gWakeReady = false;
+    std::lock_guard lock(kSdlHostState.wakeMutex);
+    kSdlHostState.wakeReady = false;
   }
   // SDL's shutdown puts Xlib's default error handler back before it closes
   // the display, and an X error still on its way (a window destroyed since,
@@ -507,7 +517,7 @@ void Wake() {
   // The process ends here anyway, so the display is left to close with it.
   CloseWindow();
   SyncX11Errors();
-  gVideoReady = false;
+  kSdlHostState.videoReady = false;
   std::exit(status);
 }
 
@@ -517,6 +527,6 @@ const HostBackend kSdlHost = {"sdl",      OpenWindow,   CloseWindow, Present,
                               PumpEvents, WaitForInput, Wake,        ExitProcess};
 
 void SetSdlHostScale(int scale) {
-  gRequestedScale = scale;
-  gScaleLoweredSaid = false;
+  kSdlHostState.requestedScale = scale;
+  kSdlHostState.scaleLoweredSaid = false;
 }

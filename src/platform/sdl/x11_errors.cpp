@@ -7,22 +7,27 @@
 
 namespace {
 
-std::atomic<unsigned long> gWatchedWindow{0};
-std::atomic<unsigned long> gWatchedPicture{0};
-std::atomic<bool> gWindowGone{false};
-bool gHandlerInstalled = false;
-Display* gDisplay = nullptr;
+struct X11ErrorsState {
+  std::atomic<unsigned long> watchedWindow{0};
+  std::atomic<unsigned long> watchedPicture{0};
+  std::atomic<bool> windowGone{false};
+  bool handlerInstalled = false;
+  Display* display = nullptr;
+};
+
+X11ErrorsState kX11ErrorsState;
 
 int OnXError(Display* display, XErrorEvent* error) {
-  const unsigned long watched = gWatchedWindow.load();
+  const unsigned long watched = kX11ErrorsState.watchedWindow.load();
   if (watched != 0 && error->resourceid == watched) {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable) gWindowGone = true;
+    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+      kX11ErrorsState.windowGone = true;
     return 0;
   }
   // Any error about the window's picture: the window went with it.
-  const unsigned long picture = gWatchedPicture.load();
+  const unsigned long picture = kX11ErrorsState.watchedPicture.load();
   if (picture != 0 && error->resourceid == picture) {
-    gWindowGone = true;
+    kX11ErrorsState.windowGone = true;
     return 0;
   }
   char text[128];
@@ -38,23 +43,23 @@ void WatchX11Window(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  gDisplay = info.info.x11.display;
-  gWatchedWindow = info.info.x11.window;
-  gWindowGone = false;
-  if (!gHandlerInstalled) {
+  kX11ErrorsState.display = info.info.x11.display;
+  kX11ErrorsState.watchedWindow = info.info.x11.window;
+  kX11ErrorsState.windowGone = false;
+  if (!kX11ErrorsState.handlerInstalled) {
     XSetErrorHandler(OnXError);
-    gHandlerInstalled = true;
+    kX11ErrorsState.handlerInstalled = true;
   }
 }
 
 void WatchX11WindowPicture(unsigned long picture) {
-  gWatchedPicture = picture;
+  kX11ErrorsState.watchedPicture = picture;
 }
 
 bool TakeX11WindowGone() {
-  return gWindowGone.exchange(false);
+  return kX11ErrorsState.windowGone.exchange(false);
 }
 
 void SyncX11Errors() {
-  if (gDisplay) XSync(gDisplay, False);
+  if (kX11ErrorsState.display) XSync(kX11ErrorsState.display, False);
 }
