@@ -13,6 +13,7 @@
 #include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
+#include "driver/scoped_env.h"
 #include "driver/session.h"
 #include "driver/sound_checks.h"
 #include "driver/temp_dir.h"
@@ -257,7 +258,7 @@ TEST_F(RtMidiJack, ListMidiShowsThePortsOfBothDirections) {
 // end cleanly; a JACK client with no server to talk to must not crash.
 TEST(RtMidiWithoutServer, NamedPortsEndWithError3AndListingWithStatus1) {
   if (HasAlsaSequencer()) GTEST_SKIP() << "this machine has an ALSA sequencer";
-  setenv("JACK_DEFAULT_SERVER", ("tavrel-nobody-" + std::to_string(getpid())).c_str(), 1);
+  ScopedEnv server("JACK_DEFAULT_SERVER", ("tavrel-nobody-" + std::to_string(getpid())).c_str());
   struct Case {
     std::vector<std::string> args;
     int status;

@@ -10,6 +10,7 @@
 
 #include "app/main_loop.h"
 #include "app/options.h"
+#include "driver/scoped_env.h"
 #include "driver/session.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -23,21 +24,6 @@
 #include <X11/Xutil.h>
 
 namespace {
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) had_ = true, old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 struct NoDisplayCase {
   const char* display;
