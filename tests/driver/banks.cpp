@@ -3,12 +3,10 @@
 #include "app/main_screen.h"
 #include "core/library_history.h"
 #include "driver/session.h"
+#include "driver/voices.h"
 
 VoiceData TestVoice(int ordinal) {
-  VoiceData v;
-  for (int k = 1; k <= kVoiceBytes; ++k)
-    VoiceByte(v, k) = static_cast<uint8_t>((ordinal * 37 + k * 5) & 0xFF);
-  return v;
+  return CountingVoice(ordinal * 37 + 5, 5);
 }
 
 void SetBanks(const BankNames& banks) {
