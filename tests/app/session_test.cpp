@@ -39,17 +39,11 @@ constexpr int kCopyX = 58, kUndoX = 478, kButtonY = 336;
 constexpr int kDialogOkX = 317, kConfirmOkX = 243, kDialogButtonY = 268;
 constexpr char kRestoreQuestion[] = "Restore last session ?";
 
-void Select(Session& s, int bank, int slot) {
-  s.Click(162 * (bank - 1) + 76, 16 * slot + 44);
-}
-void ClickHeader(Session& s, int bank) {
-  s.Click(162 * (bank - 1) + 75, 40);
-}
-
-std::string HeaderText(int bank) {
-  std::string text = ReadTextAt(162 * (bank - 1) + 27, 37, 13);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+void QuitWithOk(Session& s) {
+  ChooseFileItem(s, FileItem::Quit);
+  ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
+  s.Click(kConfirmOkX, kDialogButtonY);
+  EXPECT_EQ(s.WaitExit(), 0);
 }
 
 std::string FileText(const std::string& path) {
@@ -168,10 +162,7 @@ TEST(SessionFile, AQuitOnPurposeLeavesNothingToOffer) {
     Select(s, 1, 1);
     s.Click(kCopyX, kButtonY);
     ASSERT_TRUE(PathExists(home.SessionFile()));
-    ChooseFileItem(s, FileItem::Quit);
-    ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
-    s.Click(kConfirmOkX, kDialogButtonY);
-    EXPECT_EQ(s.WaitExit(), 0);
+    ASSERT_NO_FATAL_FAILURE(QuitWithOk(s));
   }
   EXPECT_FALSE(PathExists(home.SessionFile()));
   Session again;
@@ -283,13 +274,6 @@ namespace {
 
 std::string SlotFile(const SharedStateHome& home, int slot) {
   return home.SessionFile() + (slot == 1 ? "" : "-" + std::to_string(slot));
-}
-
-void QuitWithOk(Session& s) {
-  ChooseFileItem(s, FileItem::Quit);
-  ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
-  s.Click(kConfirmOkX, kDialogButtonY);
-  EXPECT_EQ(s.WaitExit(), 0);
 }
 
 // The real program without a window, as another user's run beside the tests'.

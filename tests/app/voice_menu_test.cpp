@@ -44,16 +44,6 @@ constexpr int kLockX[] = {100, 170, 236, 330, 440, 520};  // Pitch .. LFO
 constexpr int kBankX[] = {90, 128, 166, 204};
 constexpr uint64_t kSeed = 5;
 
-int RowX(int bank) {
-  return 162 * (bank - 1) + 76;
-}
-int RowY(int slot) {
-  return 16 * slot + 44;
-}
-void Select(Session& s, int bank, int slot) {
-  s.Click(RowX(bank), RowY(slot));
-}
-
 bool SameSlot(const VoiceSlot& a, const VoiceSlot& b) {
   return a.name.View() == b.name.View() &&
          std::equal(a.data.bytes, a.data.bytes + kVoiceBytes, b.data.bytes);
