@@ -46,11 +46,6 @@ void QuitWithOk(Session& s) {
   EXPECT_EQ(s.WaitExit(), 0);
 }
 
-std::string FileText(const std::string& path) {
-  const Bytes bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 bool SameBanks(const BankSet& a, const BankSet& b) {
   for (int i = 0; i < kBankCount; ++i)
     if (!SameBankContent(a.banks[i], b.banks[i])) return false;
@@ -86,7 +81,7 @@ TEST(SessionFile, AfterAKillTheNextStartOffersEverythingBack) {
   SharedStateHome home;
   const Left left = RunAndKill();
   SessionRecord written{};
-  ASSERT_TRUE(ParseSessionText(FileText(home.SessionFile()), written));
+  ASSERT_TRUE(ParseSessionText(ReadFileText(home.SessionFile()), written));
   EXPECT_TRUE(SameBanks(written.banks, left.banks)) << "written after the last change";
 
   Session s;
@@ -182,11 +177,11 @@ TEST(SessionFile, WithNothingUnsavedASelectionWritesNothingAChangeDoes) {
   s.Click(kCopyX, kButtonY);
   ASSERT_TRUE(PathExists(s.SessionFile()));
   SessionRecord record{};
-  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  ASSERT_TRUE(ParseSessionText(ReadFileText(s.SessionFile()), record));
   EXPECT_TRUE(record.changed[1]);
   EXPECT_EQ(record.selection.slot, 2);
   Select(s, 1, 1);  // now a selection is worth writing: it is restored
-  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  ASSERT_TRUE(ParseSessionText(ReadFileText(s.SessionFile()), record));
   EXPECT_EQ(record.selection.slot, 1);
 }
 
@@ -428,7 +423,7 @@ TEST(SessionFile, IsWrittenBeforeACommandsNoticeWaits) {
   AcceptSelector(s);
   ASSERT_TRUE(ShowsMessage("Only 2 voices were imported !"));
   SessionRecord record{};
-  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  ASSERT_TRUE(ParseSessionText(ReadFileText(s.SessionFile()), record));
   EXPECT_EQ(record.banks.banks[0].count, 16) << "as the screen shows while the notice waits";
   EXPECT_TRUE(record.changed[0]);
   PressOk(s);
@@ -445,7 +440,7 @@ TEST(SessionFile, IsWrittenBeforeTheButtonIsLetGo) {
   s.WaitIdle();
   ASSERT_EQ(RowsShown(1), (std::vector<std::string>{"Piano", "Piano"}));
   SessionRecord record{};
-  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  ASSERT_TRUE(ParseSessionText(ReadFileText(s.SessionFile()), record));
   EXPECT_EQ(record.banks.banks[0].count, 2);
   EXPECT_TRUE(record.changed[0]);
   s.Release(kCopyX, kButtonY);
@@ -471,7 +466,7 @@ TEST(SessionFile, ALinkInItsPlaceIsReplacedAndWhatItNamesIsLeftAlone) {
   EXPECT_EQ(ReadFileBytes(dir.path() + "/victim.txt"), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_FALSE(fs::is_symlink(home.SessionFile()));
   SessionRecord record{};
-  EXPECT_TRUE(ParseSessionText(FileText(home.SessionFile()), record));
+  EXPECT_TRUE(ParseSessionText(ReadFileText(home.SessionFile()), record));
 }
 
 TEST(SessionFile, WithNoPlaceForItTheWarningSaysWhy) {
