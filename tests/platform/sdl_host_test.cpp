@@ -292,15 +292,20 @@ TEST_F(SdlWindowTest, PointerFollowsTheVisibilityCount) {
 
 int gQuits = 0;
 
-TEST_F(SdlWindowTest, CloseButtonRequestsQuit) {
-  gQuits = 0;
-  SetHostQuitHandler([] { ++gQuits; });
+// The window manager's close button, as SDL reports it, then one pump.
+void PressCloseButton(SDL_Window* window) {
   SDL_Event e = {};
   e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = SDL_GetWindowID(window_);
+  e.window.windowID = SDL_GetWindowID(window);
   SDL_PushEvent(&e);
   HostPumpEvents();
+}
+
+TEST_F(SdlWindowTest, CloseButtonRequestsQuit) {
+  gQuits = 0;
+  SetHostQuitHandler([] { ++gQuits; });
+  PressCloseButton(window_);
   EXPECT_EQ(gQuits, 1);
 }
 
@@ -341,12 +346,7 @@ TEST_F(SdlWindowTest, CloseButtonGoesToTheCloseHandlerWhenThereIsOne) {
   closes = 0;
   SetHostQuitHandler([] { ++gQuits; });
   SetHostCloseHandler([] { ++closes; });
-  SDL_Event e = {};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = SDL_GetWindowID(window_);
-  SDL_PushEvent(&e);
-  HostPumpEvents();
+  PressCloseButton(window_);
   SetHostCloseHandler(nullptr);
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(gQuits, 0);
