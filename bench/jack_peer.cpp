@@ -36,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+#include "jack_server.h"
+
 namespace {
 
 constexpr double kWireBytesPerSecond = 3125;
@@ -275,9 +277,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_jack_peer: no MIDI ports of client '%s'\n", client.c_str());
     return 2;
   }
-  jack_connect(gClient, jack_port_name(gOut), theirIn.c_str());
-  jack_connect(gClient, theirOut.c_str(), jack_port_name(gIn));
-  usleep(200000);  // let the connections settle before timing anything
+  ConnectBothWays(gClient, gOut, gIn, theirIn, theirOut);
 
   std::vector<RepeatUse> uses;
   for (int r = 0; r < repeats; ++r) {

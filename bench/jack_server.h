@@ -2,7 +2,7 @@
 // The JACK server the benchmarks that need one use: the one JACK_DEFAULT_SERVER
 // names if it answers, else one of their own with the dummy driver (64
 // frames at 48 kHz), by a fixed name: JACK reclaims a dead server's registry
-// slot only by name.
+// slot only by name. And how a benchmark's JACK peer joins the program's ports.
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <spawn.h>
@@ -40,4 +40,13 @@ inline pid_t StartBenchJackServer(const std::string& name) {
   for (int i = 0; pid > 0 && i < 200 && !JackServerAnswers(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   return pid;
+}
+
+// The peer's out to theirIn and theirOut to the peer's in, then a pause for
+// the connections to settle before anything is timed.
+inline void ConnectBothWays(jack_client_t* client, jack_port_t* out, jack_port_t* in,
+                            const std::string& theirIn, const std::string& theirOut) {
+  jack_connect(client, jack_port_name(out), theirIn.c_str());
+  jack_connect(client, theirOut.c_str(), jack_port_name(in));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }

@@ -106,9 +106,7 @@ int main() {
   gFrames.reserve(kNotes + 1);
   jack_set_process_callback(gClient, Process, nullptr);
   jack_activate(gClient);
-  jack_connect(gClient, jack_port_name(gOut), "Tavrel in:Tavrel");
-  jack_connect(gClient, "Tavrel out:Tavrel", jack_port_name(gIn));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ConnectBothWays(gClient, gOut, gIn, "Tavrel in:Tavrel", "Tavrel out:Tavrel");
 
   std::thread program = StartProgramThread();
   HeadlessWaitUntilIdle(10000);

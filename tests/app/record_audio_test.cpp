@@ -57,11 +57,6 @@ pid_t StartRecording(const Recording& r, const std::string& path, const std::str
   _exit(127);
 }
 
-std::string TextOf(const std::string& path) {
-  const Bytes bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // The exit status, 128 + a signal, or -1 when it has not ended in time.
 int WaitExit(pid_t child, Clock::duration limit) {
   const auto end = Clock::now() + limit;
@@ -102,12 +97,13 @@ TEST(RecordAudio, AFileThatStopsTakingBytesEndsTheRecordingWithAWholeFileAndStat
     // At 192,000 bytes a second, either is full well within a second.
     bool said = false;
     for (auto end = Clock::now() + std::chrono::seconds(10); !said && Clock::now() < end;) {
-      said = PathExists(errPath) && TextOf(errPath).find("cannot record") != std::string::npos;
+      said =
+          PathExists(errPath) && ReadFileText(errPath).find("cannot record") != std::string::npos;
       int status;
       if (!said && waitpid(child, &status, WNOHANG) == child) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (!said && PathExists(errPath) && TextOf(errPath).empty()) {
+    if (!said && PathExists(errPath) && ReadFileText(errPath).empty()) {
       int status;
       if (waitpid(child, &status, WNOHANG) == child && WIFEXITED(status) &&
           WEXITSTATUS(status) == kNoNamespace) {
@@ -115,13 +111,13 @@ TEST(RecordAudio, AFileThatStopsTakingBytesEndsTheRecordingWithAWholeFileAndStat
         continue;
       }
     }
-    EXPECT_TRUE(said) << r.what << ": " << TextOf(errPath);
+    EXPECT_TRUE(said) << r.what << ": " << ReadFileText(errPath);
     // The file as the running program left it: seen through its own mounts.
     const std::string seen = "/proc/" + std::to_string(child) + "/root" + path;
     ExpectWholeWav(ReadFileBytes(seen), std::string(r.what) + ", while it runs");
     kill(child, SIGTERM);
     EXPECT_EQ(WaitExit(child, std::chrono::seconds(10)), 73) << r.what;
-    const std::string err = TextOf(errPath);
+    const std::string err = ReadFileText(errPath);
     EXPECT_NE(err.find(path + " any more: " + r.reason), std::string::npos)
         << r.what << ": " << err;
     EXPECT_EQ(err.find("cannot record"), err.rfind("cannot record")) << "said once: " << err;
@@ -142,7 +138,7 @@ TEST(RecordAudio, OnlyARegularFileIsWrittenAndNothingWaitsForAReader) {
     const pid_t child = StartRecording({name, nullptr, 0, ""}, name, errPath);
     ASSERT_GT(child, 0);
     EXPECT_EQ(WaitExit(child, std::chrono::seconds(10)), 73) << name;
-    const std::string err = TextOf(errPath);
+    const std::string err = ReadFileText(errPath);
     EXPECT_EQ(err, std::string("tavrel: cannot record to ") + name + ": " +
                        (name[0] == 'p' ? "not a regular file" : "Is a directory") + "\n");
   }

@@ -13,6 +13,7 @@
 #include "driver/banks.h"
 #include "driver/scoped_env.h"
 #include "driver/temp_dir.h"
+#include "driver/voices.h"
 #include "library/voice_prints.h"
 #include "midi/voice_dump_codec.h"
 #include "platform/host.h"
@@ -22,14 +23,12 @@ namespace fs = std::filesystem;
 namespace {
 
 VoiceData Voice(int freq, int ar) {
-  VoiceData v{};
-  WriteVoiceField(v, kModFreq, freq);
-  WriteVoiceField(v, kCarFreq, 1);
-  WriteVoiceField(v, kModLevel, 20);
-  WriteVoiceField(v, kCarAr, ar);
-  WriteVoiceField(v, kModAr, 63);
-  WriteVoiceField(v, kGlobalLevel, 7);
-  return v;
+  return VoiceWith({{kModFreq, freq},
+                    {kCarFreq, 1},
+                    {kModLevel, 20},
+                    {kCarAr, ar},
+                    {kModAr, 63},
+                    {kGlobalLevel, 7}});
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {

@@ -202,11 +202,6 @@ struct ChildOutcome {
   _exit(status);
 }
 
-std::string TextOf(const std::string& path) {
-  const Bytes bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 ChildOutcome RenderInChild(const ChildRun& run) {
   const std::string errPath = std::filesystem::absolute("child.err").string();
   const std::string listPath = std::filesystem::absolute("child.list").string();
@@ -224,9 +219,9 @@ ChildOutcome RenderInChild(const ChildRun& run) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (PathExists(errPath)) o.err = TextOf(errPath);
+  if (PathExists(errPath)) o.err = ReadFileText(errPath);
   if (PathExists(listPath)) {
-    std::string list = TextOf(listPath);
+    std::string list = ReadFileText(listPath);
     for (size_t at; (at = list.find('\n')) != std::string::npos; list.erase(0, at + 1))
       o.left.push_back(list.substr(0, at));
   }

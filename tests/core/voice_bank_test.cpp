@@ -5,18 +5,14 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "driver/voices.h"
 
-VoiceData VoiceOf(uint8_t fill) {
-  VoiceData v;
-  std::memset(v.bytes, fill, sizeof v.bytes);
-  return v;
-}
+namespace {
 
 void FillBank(int bank, int count, uint8_t base) {
   BankAt(bank).count = static_cast<uint8_t>(count);
   for (int s = 1; s <= count; ++s) {
-    SlotAt(bank, s).data = VoiceOf(static_cast<uint8_t>(base + s));
+    SlotAt(bank, s).data = FilledVoice(static_cast<uint8_t>(base + s));
     SlotAt(bank, s).name.Assign("V" + std::to_string(base + s));
   }
 }
@@ -69,10 +65,10 @@ TEST_F(VoiceBankTest, RemovingFromAFullBankKeepsSlot16HiddenUntilAppendOverwrite
   RemoveVoice(1, 16);
   EXPECT_EQ(BankAt(1).count, 15);
   EXPECT_EQ(SlotAt(1, 16).name.View(), "V16");
-  EXPECT_TRUE(AppendVoice(1, VoiceOf(0xAA), "New"));
+  EXPECT_TRUE(AppendVoice(1, FilledVoice(0xAA), "New"));
   EXPECT_EQ(SlotAt(1, 16).name.View(), "New");
   EXPECT_EQ(VoiceByte(SlotAt(1, 16).data, 32), 0xAA);
-  EXPECT_FALSE(AppendVoice(1, VoiceOf(0xBB), "Another"));
+  EXPECT_FALSE(AppendVoice(1, FilledVoice(0xBB), "Another"));
   EXPECT_EQ(BankAt(1).count, 16);
 }
 
@@ -89,9 +85,9 @@ TEST_F(VoiceBankTest, NamesAreCutTo16AndFileNamesTo12) {
   const std::string twenty = "ABCDEFGHIJKLMNOPQRST";
   RenameVoice(1, 1, twenty);
   EXPECT_EQ(SlotAt(1, 1).name.View(), "ABCDEFGHIJKLMNOP");
-  StoreVoice(1, 1, VoiceOf(1), twenty);
+  StoreVoice(1, 1, FilledVoice(1), twenty);
   EXPECT_EQ(SlotAt(1, 1).name.View(), "ABCDEFGHIJKLMNOP");
-  AppendVoice(1, VoiceOf(2), twenty);
+  AppendVoice(1, FilledVoice(2), twenty);
   EXPECT_EQ(SlotAt(1, 2).name.View(), "ABCDEFGHIJKLMNOP");
   SetBankFileName(3, "ABCDEFGH.4801");
   EXPECT_EQ(BankAt(3).fileName.View(), "ABCDEFGH.480");
@@ -102,7 +98,7 @@ TEST_F(VoiceBankTest, ResetBankSetEmptiesBanksButNotSlotsOrEditBuffer) {
   SetBankFileName(1, "A.480");
   SetCurrentBank(3);
   SetSelection(1, 2);
-  EditBuffer() = VoiceOf(7);
+  EditBuffer() = FilledVoice(7);
   ResetBankSet();
   for (int b = 1; b <= 4; ++b) {
     EXPECT_EQ(BankAt(b).count, 0);

@@ -2,13 +2,12 @@
 
 #include "core/library_history.h"
 #include "driver/session.h"
+#include "driver/voices.h"
+#include "editor/screen_probe.h"
 #include "window/main_screen.h"
 
 VoiceData TestVoice(int ordinal) {
-  VoiceData v;
-  for (int k = 1; k <= kVoiceBytes; ++k)
-    VoiceByte(v, k) = static_cast<uint8_t>((ordinal * 37 + k * 5) & 0xFF);
-  return v;
+  return CountingVoice(ordinal * 37 + 5, 5);
 }
 
 void SetBanks(const BankNames& banks) {
@@ -22,6 +21,20 @@ void SetBanks(const BankNames& banks) {
       SlotAt(b, s).data = TestVoice(++ordinal);
     }
   }
+}
+
+void Select(Session& s, int bank, int slot) {
+  s.Click(RowX(bank), RowY(slot));
+}
+
+void ClickHeader(Session& s, int bank) {
+  s.Click(162 * (bank - 1) + 75, 40);
+}
+
+std::string HeaderText(int bank) {
+  std::string text = ReadTextAt(162 * (bank - 1) + 27, 37, 13);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
 void ShowBanks(Session& s, const BankNames& banks) {

@@ -1,5 +1,6 @@
 #pragma once
-// Bank contents for tests: names per bank, with voice data that differs per voice.
+// Bank contents for tests: names per bank, with voice data that differs per
+// voice; and where the main screen shows a bank's rows and its header.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,20 @@ VoiceData TestVoice(int ordinal);
 void SetBanks(const BankNames& banks);
 
 class Session;
+
+// The centre of a voice's row on the main screen.
+inline int RowX(int bank) {
+  return 162 * (bank - 1) + 76;
+}
+inline int RowY(int slot) {
+  return 16 * slot + 44;
+}
+// A click on the voice's row.
+void Select(Session& s, int bank, int slot);
+void ClickHeader(Session& s, int bank);
+// The header's 13 characters (a 12-character name and its mark), trailing blanks cut.
+std::string HeaderText(int bank);
+
 // Sets the banks on the program's thread as the start of the history (no
 // step to undo, no bank unsaved), redraws them and lets the main loop
 // register its zones anew (one click on the inert "Midi" title).

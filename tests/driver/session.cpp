@@ -49,10 +49,9 @@ Session::Session(std::function<void()> program, const MpuPortBackend* port) {
 void Session::Start(const MpuPortBackend* port, const HostBackend* host,
                     std::function<void()> program) {
   ResetAllState();
-  if (const char* old = std::getenv("XDG_STATE_HOME")) oldStateHome_ = old;
   if (SharedStateHomePath().empty()) stateHome_ = MakeStateHome();
   const std::string& home = stateHome_.empty() ? SharedStateHomePath() : stateHome_;
-  setenv("XDG_STATE_HOME", home.c_str(), 1);
+  stateHomeEnv_.emplace("XDG_STATE_HOME", home.c_str());
   SetHostInstrumentKeyHandler(nullptr);
   if (port)
     SetMpuPort(port);
@@ -77,7 +76,7 @@ Session::~Session() {
   }
   SetHeadlessExit(nullptr);
   ResetSession();  // its session file is given up, as a program's that was killed
-  setenv("XDG_STATE_HOME", oldStateHome_.c_str(), 1);
+  stateHomeEnv_.reset();
   if (!stateHome_.empty()) RemoveStateHome(stateHome_);
 }
 

@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "driver/reset_state.h"
+#include "driver/scoped_env.h"
 #include "platform/host.h"
 #include "platform/mpu_port.h"
 
@@ -70,8 +72,8 @@ class Session {
   void Push(uint16_t buttons, int x, int y);
   void Start(const MpuPortBackend* port, const HostBackend* host, std::function<void()> program);
   std::thread thread_;
-  std::string stateHome_;  // this session's own, when no SharedStateHome lives
-  std::string oldStateHome_;
+  std::string stateHome_;                  // this session's own, when no SharedStateHome lives
+  std::optional<ScopedEnv> stateHomeEnv_;  // XDG_STATE_HOME for the program
   static constexpr int kRunning = -1000;
   std::atomic<int> exitStatus_{kRunning};
   int lastX_ = 320, lastY_ = 240;

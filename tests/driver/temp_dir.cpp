@@ -39,6 +39,11 @@ Bytes ReadFileBytes(const std::string& name) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string ReadFileText(const std::string& name) {
+  const Bytes bytes = ReadFileBytes(name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 bool PathExists(const std::string& name) {
   std::error_code ignored;
   return fs::symlink_status(name, ignored).type() != fs::file_type::not_found;

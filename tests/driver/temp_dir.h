@@ -21,6 +21,7 @@ class TempDir {
 
 void WriteFileBytes(const std::string& name, const Bytes& bytes);
 Bytes ReadFileBytes(const std::string& name);
+std::string ReadFileText(const std::string& name);  // empty when there is none
 bool PathExists(const std::string& name);
 // The names in a directory, sorted, "." and ".." left out.
 std::vector<std::string> DirectoryNames(const std::string& directory = ".");

@@ -39,11 +39,7 @@ class Jack : public User {
     options.args = {"--midi-ports"};
     options.args.insert(options.args.end(), more.begin(), more.end());
     Launch(options);  // JACK_DEFAULT_SERVER names our server
-    ASSERT_TRUE(peer_.WaitForPort(kOwnIn));
-    ASSERT_TRUE(peer_.WaitForPort(kOwnOut));
-    ASSERT_TRUE(peer_.Connect(peer_.OutName(), kOwnIn));
-    ASSERT_TRUE(peer_.Connect(kOwnOut, peer_.InName()));
-    ASSERT_TRUE(peer_.WaitConnected());
+    ASSERT_TRUE(peer_.ConnectBothWays(kOwnIn, kOwnOut));
   }
 
   JackServer server_;

@@ -10,18 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/voices.h"
 #include "explore/example_voices.h"
 #include "explore/voice_sound.h"
 #include "instrument/fm_engine.h"
 
 namespace {
-
-VoiceSlot Named(const char* name, const VoiceData& data) {
-  VoiceSlot s{};
-  s.name.Assign(name);
-  s.data = data;
-  return s;
-}
 
 // The loudest sample of the voice's note rendered as --render does, apart
 // from the check Evolve uses.
@@ -67,7 +61,7 @@ TEST(Evolve, ASilentParentGivesChildrenThatSound) {
   WriteVoiceField(quiet, kCarLevel, 99);
   FmEngineHandle engine = MakeFmEngine();
   ASSERT_FALSE(VoiceSounds(*engine, quiet));
-  const VoiceSlot parent = Named("Quiet", quiet);
+  const VoiceSlot parent = NamedSlot("Quiet", quiet);
   EvolveRequest r;
   r.parents = &parent;
   r.parentCount = 1;
@@ -79,7 +73,7 @@ TEST(Evolve, ASilentParentGivesChildrenThatSound) {
 
 // With every group locked no child can differ: nothing is made.
 TEST(Evolve, EveryGroupLockedMakesNoChild) {
-  const VoiceSlot parent = Named("Brass", ExampleVoices()[32].data);
+  const VoiceSlot parent = NamedSlot("Brass", ExampleVoices()[32].data);
   EvolveRequest r;
   r.parents = &parent;
   r.parentCount = 1;
@@ -120,7 +114,7 @@ TEST(Evolve, CrossoverTakesEachGroupWholeFromAParent) {
 }
 
 TEST(Evolve, TheSameSeedGivesTheSameChildren) {
-  const VoiceSlot parent = Named("Brass", ExampleVoices()[32].data);
+  const VoiceSlot parent = NamedSlot("Brass", ExampleVoices()[32].data);
   auto children = [&](uint64_t seed) {
     EvolveRequest r;
     r.parents = &parent;
@@ -158,7 +152,7 @@ TEST(Evolve, NamesTellTheLineageIn16Characters) {
   };
   for (const auto& c : kCases) {
     std::vector<VoiceSlot> parents;
-    for (const char* p : c.parents) parents.push_back(Named(p, VoiceData{}));
+    for (const char* p : c.parents) parents.push_back(NamedSlot(p, VoiceData{}));
     const VoiceName name = ChildName(parents.data(), static_cast<int>(parents.size()), c.index);
     EXPECT_EQ(name.View(), c.child) << c.parents[0];
     EXPECT_LE(name.length, kVoiceNameMax);

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 
 #include "core/voice_bank.h"
 #include "driver/banks.h"
+#include "driver/scoped_env.h"
 #include "driver/temp_dir.h"
 #include "editor/screen_probe.h"
 #include "files/file_commands.h"
@@ -187,28 +187,6 @@ class NoTerminalOnInput {
   int saved_ = -1;
 };
 
-// Sets or removes an environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 std::string WriteShell(const std::string& directory, const std::string& name, int status) {
   const std::string path = directory + "/" + name;
   std::ofstream(path) << "#!/bin/sh\necho ran > \"" << directory << "/" << name << ".ran\"\nexit "
@@ -236,11 +214,11 @@ class ShellTest : public FileMenuTest {
     s_.Click(2 * 162 + 75, 40);  // bank 3 current
   }
   TerminalOnInput terminal_;
-  ScopedVariable noComspec_{"COMSPEC", nullptr};
+  ScopedEnv noComspec_{"COMSPEC", nullptr};
 };
 
 TEST_F(ShellTest, AShellThatEndsWellBringsTheMainScreenBack) {
-  ScopedVariable comspec("COMSPEC", WriteShell(dir_.path(), "good", 0).c_str());
+  ScopedEnv comspec("COMSPEC", WriteShell(dir_.path(), "good", 0).c_str());
   ChooseFileItem(s_, FileItem::Shell);
   EXPECT_TRUE(PathExists("good.ran"));
   ExpectMainScreenBackWithBanks();
@@ -249,7 +227,7 @@ TEST_F(ShellTest, AShellThatEndsWellBringsTheMainScreenBack) {
 }
 
 TEST_F(ShellTest, AShellsExitStatusIsNotAnError) {
-  ScopedVariable comspec("COMSPEC", WriteShell(dir_.path(), "failing", 1).c_str());
+  ScopedEnv comspec("COMSPEC", WriteShell(dir_.path(), "failing", 1).c_str());
   ChooseFileItem(s_, FileItem::Shell);
   EXPECT_TRUE(PathExists("failing.ran"));
   EXPECT_FALSE(s_.Ended());
@@ -257,15 +235,15 @@ TEST_F(ShellTest, AShellsExitStatusIsNotAnError) {
 }
 
 TEST_F(ShellTest, WithoutComspecTheShellVariableNamesTheShell) {
-  ScopedVariable lower("comspec", "/no/such/shell");  // not the name that is looked for
-  ScopedVariable shell("SHELL", WriteShell(dir_.path(), "login", 0).c_str());
+  ScopedEnv lower("comspec", "/no/such/shell");  // not the name that is looked for
+  ScopedEnv shell("SHELL", WriteShell(dir_.path(), "login", 0).c_str());
   ChooseFileItem(s_, FileItem::Shell);
   EXPECT_TRUE(PathExists("login.ran"));
   ExpectMainScreenBackWithBanks();
 }
 
 TEST_F(ShellTest, WithNeitherVariableTheSystemShellRunsInTheTerminal) {
-  ScopedVariable shell("SHELL", nullptr);
+  ScopedEnv shell("SHELL", nullptr);
   terminal_.Type("echo ran > system.ran; exit 7\n");
   ChooseFileItem(s_, FileItem::Shell);
   EXPECT_TRUE(PathExists("system.ran"));
@@ -285,8 +263,8 @@ TEST_F(ShellTest, AShellThatCannotBeStartedIsReportedAndTheProgramGoesOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    ScopedVariable comspec("COMSPEC", c.comspec);
-    ScopedVariable shell("SHELL", c.shell);
+    ScopedEnv comspec("COMSPEC", c.comspec);
+    ScopedEnv shell("SHELL", c.shell);
     ChooseFileItem(s_, FileItem::Shell);
     // On one line where it fits, else the name on the second.
     EXPECT_TRUE(ShowsMessage(std::string("Error 2 - Cannot find ") + c.shown) ||
@@ -302,7 +280,7 @@ TEST_F(ShellTest, AShellThatCannotBeStartedIsReportedAndTheProgramGoesOn) {
 
 TEST_F(FileMenuTest, WithoutATerminalNoShellIsStarted) {
   NoTerminalOnInput none;
-  ScopedVariable comspec("COMSPEC", WriteShell(dir_.path(), "unused", 0).c_str());
+  ScopedEnv comspec("COMSPEC", WriteShell(dir_.path(), "unused", 0).c_str());
   ShowBanks(s_, {{"One"}});
   ChooseFileItem(s_, FileItem::Shell);
   EXPECT_TRUE(ShowsMessage("No terminal to run a shell in !"));

@@ -12,6 +12,7 @@
 #include "driver/banks.h"
 #include "driver/counting_host.h"
 #include "driver/temp_dir.h"
+#include "driver/voices.h"
 #include "editor/screen_probe.h"
 #include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
@@ -20,12 +21,6 @@
 #include "platform/keyboard.h"
 
 namespace {
-
-VoiceData Counting(int start) {
-  VoiceData v;
-  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(v, k) = static_cast<uint8_t>(start + k - 1);
-  return v;
-}
 
 // The message as the synthesizer's format defines it, built here by hand.
 Bytes Message(const VoiceData& v, uint8_t number) {
@@ -59,7 +54,7 @@ class VoiceFileTest : public testing::Test {
 };
 
 TEST_F(VoiceFileTest, ExportWritesTheSeventyTwoBytesOfTheEditBuffer) {
-  s_.Run([] { EditBuffer() = Counting(1); });
+  s_.Run([] { EditBuffer() = CountingVoice(1); });
   RunWithName(s_, FileItem::Export, "one.syx");
   const Bytes file = ReadFileBytes("one.syx");
   ASSERT_EQ(file.size(), 72u);
@@ -69,7 +64,7 @@ TEST_F(VoiceFileTest, ExportWritesTheSeventyTwoBytesOfTheEditBuffer) {
   EXPECT_EQ(file[68], 0x02);  // byte 32 = 0x20
   EXPECT_EQ(file[69], 0x00);
   EXPECT_EQ(file[71], 0xF7);
-  EXPECT_EQ(file, Message(Counting(1), 1));
+  EXPECT_EQ(file, Message(CountingVoice(1), 1));
 
   RunWithName(s_, FileItem::Export, "two.syx");
   EXPECT_EQ(ReadFileBytes("two.syx"), file) << "the same voice gives the same file";
@@ -77,14 +72,14 @@ TEST_F(VoiceFileTest, ExportWritesTheSeventyTwoBytesOfTheEditBuffer) {
 
 TEST_F(VoiceFileTest, ExportAsksBeforeOverwriting) {
   WriteFileBytes("old.syx", {1, 2});
-  s_.Run([] { EditBuffer() = Counting(5); });
+  s_.Run([] { EditBuffer() = CountingVoice(5); });
   RunWithName(s_, FileItem::Export, "OLD.SYX");  // the name on disk differs in case
   EXPECT_TRUE(ShowsMessage("Overwrite old OLD.SYX ?"));
   ConfirmCancel(s_);
   EXPECT_EQ(ReadFileBytes("old.syx"), (Bytes{1, 2}));
   RunWithName(s_, FileItem::Export, "OLD.SYX");
   ConfirmOk(s_);
-  EXPECT_EQ(ReadFileBytes("old.syx"), Message(Counting(5), 1));
+  EXPECT_EQ(ReadFileBytes("old.syx"), Message(CountingVoice(5), 1));
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"old.syx"}));
 }
 
@@ -120,8 +115,9 @@ struct ImportCase {
 TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
   // Broken and foreign system exclusives around the messages.
   const Bytes garbage = {0x00, 0xF0, 0x43, 0x12, 0xF7, 0xF0, 0x41};
-  WriteFileBytes("three.syx", Join({garbage, Message(Counting(10), 1), garbage,
-                                    Message(Counting(20), 3), Message(Counting(30), 0), garbage}));
+  WriteFileBytes("three.syx",
+                 Join({garbage, Message(CountingVoice(10), 1), garbage,
+                       Message(CountingVoice(20), 3), Message(CountingVoice(30), 0), garbage}));
   // A bank that fills takes what fits and says how many that was.
   const ImportCase cases[] = {{0, 3, ""},
                               {13, 16, ""},
@@ -131,7 +127,7 @@ TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
   for (const ImportCase& c : cases) {
     std::vector<std::string> names(static_cast<size_t>(c.voicesBefore), "Mine");
     ShowBanks(s_, {names});
-    s_.Run([] { EditBuffer() = Counting(7); });
+    s_.Run([] { EditBuffer() = CountingVoice(7); });
     ChooseFileItem(s_, FileItem::Import);
     EXPECT_TRUE(ShowsMessage("Import from ?"));
     ChooseImportFrom(s_, true);
@@ -139,14 +135,14 @@ TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
     TypeName(s_, "three.syx");
     AcceptSelector(s_);
     ASSERT_EQ(BankAt(1).count, c.voicesAfter) << "from " << c.voicesBefore;
-    const VoiceData sent[] = {Counting(10), Counting(20), Counting(30)};
+    const VoiceData sent[] = {CountingVoice(10), CountingVoice(20), CountingVoice(30)};
     for (int slot = c.voicesBefore + 1; slot <= c.voicesAfter; ++slot) {
       EXPECT_EQ(SlotAt(1, slot).name.View(), "Inported Sound !");
       EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(sent[slot - c.voicesBefore - 1]));
     }
     EXPECT_EQ(RowsShown(1).size(), static_cast<size_t>(c.voicesAfter))
         << "the bank is drawn before the message";
-    EXPECT_EQ(DataOf(EditBuffer()), DataOf(Counting(7))) << "the working voice stays";
+    EXPECT_EQ(DataOf(EditBuffer()), DataOf(CountingVoice(7))) << "the working voice stays";
     if (*c.message != '\0') {
       EXPECT_TRUE(ShowsMessage(c.message)) << "from " << c.voicesBefore;
       PressOk(s_);
@@ -158,7 +154,7 @@ TEST_F(VoiceFileTest, ImportTakesEveryValidMessageAmongOtherBytes) {
 // An import adds voices to the bank and leaves the working voice alone: Export
 // still writes the voice last played, and the editor's Cancel leaves it so.
 TEST_F(VoiceFileTest, AnImportLeavesTheWorkingVoiceThatExportAndTheEditorSee) {
-  WriteFileBytes("two.syx", Join({Message(Counting(10), 1), Message(Counting(20), 2)}));
+  WriteFileBytes("two.syx", Join({Message(CountingVoice(10), 1), Message(CountingVoice(20), 2)}));
   ShowBanks(s_, {{"Mine"}});
   s_.Click(76, 60);  // plays "Mine"
   ChooseFileItem(s_, FileItem::Import);
@@ -173,11 +169,11 @@ TEST_F(VoiceFileTest, AnImportLeavesTheWorkingVoiceThatExportAndTheEditorSee) {
   RunWithName(s_, FileItem::Export, "cancel.syx");
   EXPECT_EQ(ReadFileBytes("cancel.syx"), Message(TestVoice(1), 1));
   EXPECT_EQ(DataOf(SlotAt(1, 1).data), DataOf(TestVoice(1)));
-  EXPECT_EQ(DataOf(SlotAt(1, 3).data), DataOf(Counting(20)));
+  EXPECT_EQ(DataOf(SlotAt(1, 3).data), DataOf(CountingVoice(20)));
 }
 
 TEST_F(VoiceFileTest, AnImportThatFindsNoVoiceSaysSo) {
-  Bytes cut = Message(Counting(1), 1);
+  Bytes cut = Message(CountingVoice(1), 1);
   cut.resize(40);
   struct Case {
     const char* name;
@@ -222,10 +218,10 @@ TEST_F(VoiceFileTest, AByte26DoesNotEndTheImport) {
     int found;
   };
   const Case cases[] = {
-      {"00 1A before a message", Join({{0x00, 0x1A}, Message(Counting(1), 1)}), 1},
-      {"1A between two messages", Join({Message(Counting(1), 1), {0x1A}, Message(Counting(2), 1)}),
-       2},
-      {"1A after the last message", Join({Message(Counting(1), 1), {0x1A}}), 1},
+      {"00 1A before a message", Join({{0x00, 0x1A}, Message(CountingVoice(1), 1)}), 1},
+      {"1A between two messages",
+       Join({Message(CountingVoice(1), 1), {0x1A}, Message(CountingVoice(2), 1)}), 2},
+      {"1A after the last message", Join({Message(CountingVoice(1), 1), {0x1A}}), 1},
       {"1A alone", {0x1A}, 0},
   };
   for (const Case& c : cases) {
@@ -236,28 +232,28 @@ TEST_F(VoiceFileTest, AByte26DoesNotEndTheImport) {
     EXPECT_EQ(found, c.found) << c.what;
     EXPECT_EQ(BankAt(1).count, c.found) << c.what;
   }
-  EXPECT_EQ(DataOf(SlotAt(1, 1).data), DataOf(Counting(1)));
+  EXPECT_EQ(DataOf(SlotAt(1, 1).data), DataOf(CountingVoice(1)));
 }
 
 // SysEx from the wild: a message cut short, a stray F0 43 and real-time
 // bytes inside messages cost no valid message.
 TEST_F(VoiceFileTest, ImportTakesTheValidMessagesOfAWildFile) {
-  const Bytes one = Message(Counting(10), 1);
-  Bytes sensed = Message(Counting(20), 1);
+  const Bytes one = Message(CountingVoice(10), 1);
+  Bytes sensed = Message(CountingVoice(20), 1);
   for (long at : {60L, 40L, 20L}) sensed.insert(sensed.begin() + at, 0xFE);
   WriteFileBytes("wild.syx", Join({Bytes(one.begin(), one.begin() + 33),
                                    one,
                                    {0xF0, 0x43},
                                    sensed,
                                    {0xF8},
-                                   Message(Counting(30), 1)}));
+                                   Message(CountingVoice(30), 1)}));
   ShowBanks(s_, {{}});
   ChooseFileItem(s_, FileItem::Import);
   ChooseImportFrom(s_, true);
   TypeName(s_, "wild.syx");
   AcceptSelector(s_);
   ASSERT_EQ(BankAt(1).count, 3);
-  const VoiceData sent[] = {Counting(10), Counting(20), Counting(30)};
+  const VoiceData sent[] = {CountingVoice(10), CountingVoice(20), CountingVoice(30)};
   for (int slot = 1; slot <= 3; ++slot)
     EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(sent[slot - 1])) << "slot " << slot;
 }
@@ -265,9 +261,9 @@ TEST_F(VoiceFileTest, ImportTakesTheValidMessagesOfAWildFile) {
 // A message that fails adds nothing and leaves the edit buffer as it was,
 // so KEEP and Export go on sending and writing the voice the user had.
 TEST_F(VoiceFileTest, ARejectedImportLeavesTheEditBufferAsItWas) {
-  Bytes badChecksum = Message(Counting(40), 1);
+  Bytes badChecksum = Message(CountingVoice(40), 1);
   ++badChecksum[70];
-  const Bytes whole = Message(Counting(50), 1);
+  const Bytes whole = Message(CountingVoice(50), 1);
   const Bytes cutShort(whole.begin(), whole.begin() + 40);
   Bytes earlyEnd(whole.begin(), whole.begin() + 40);
   earlyEnd.push_back(0xF7);
@@ -286,15 +282,15 @@ TEST_F(VoiceFileTest, ARejectedImportLeavesTheEditBufferAsItWas) {
   for (const Case& c : cases) {
     WriteFileBytes("bad.syx", c.file);
     ShowBanks(s_, {{}});
-    s_.Run([] { EditBuffer() = Counting(7); });
+    s_.Run([] { EditBuffer() = CountingVoice(7); });
     int found = -1;
     s_.Run([&] { found = ImportVoicesFromFile("bad.syx"); });
     EXPECT_EQ(found, 0) << c.what;
     EXPECT_EQ(BankAt(1).count, 0) << c.what;
-    EXPECT_EQ(DataOf(EditBuffer()), DataOf(Counting(7))) << c.what;
+    EXPECT_EQ(DataOf(EditBuffer()), DataOf(CountingVoice(7))) << c.what;
   }
   RunWithName(s_, FileItem::Export, "kept.syx");
-  EXPECT_EQ(ReadFileBytes("kept.syx"), Message(Counting(7), 1));
+  EXPECT_EQ(ReadFileBytes("kept.syx"), Message(CountingVoice(7), 1));
 }
 
 using BulkDumpTest = VoiceFileTest;
@@ -357,16 +353,16 @@ TEST_F(BulkDumpTest, ADumpSkipsWhatIsNotItsNextMessage) {
   EXPECT_TRUE(ShowsText(205, 230, "Ready for Memory Bulk Dump !"));
   EXPECT_TRUE(ShowsText(225, 260, "Press any key to cancel"));
   // A foreign message and one for a later voice come first: both are passed over.
-  Bytes foreign = Message(Counting(9), 0);
+  Bytes foreign = Message(CountingVoice(9), 0);
   foreign[1] = 0x41;
-  s_.MidiIn(
-      Join({foreign, Message(Counting(9), 3), Message(Counting(1), 0), Message(Counting(2), 1),
-            Message(Counting(3), 2), Message(Counting(4), 3), Message(Counting(5), 4)}));
+  s_.MidiIn(Join({foreign, Message(CountingVoice(9), 3), Message(CountingVoice(1), 0),
+                  Message(CountingVoice(2), 1), Message(CountingVoice(3), 2),
+                  Message(CountingVoice(4), 3), Message(CountingVoice(5), 4)}));
   s_.WaitIdle();
   ASSERT_EQ(BankAt(1).count, 5);
   for (int slot = 1; slot <= 5; ++slot) {
     EXPECT_EQ(SlotAt(1, slot).name.View(), "Recieved Sound !");
-    EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(Counting(slot)));
+    EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(CountingVoice(slot)));
   }
   EXPECT_FALSE(ShowsText(225, 260, "Press any key to cancel"));
   EXPECT_EQ(RowsShown(1).size(), 5u);
@@ -375,8 +371,8 @@ TEST_F(BulkDumpTest, ADumpSkipsWhatIsNotItsNextMessage) {
 TEST_F(BulkDumpTest, AKeyDuringTheDumpKeepsTheVoicesReceivedSoFar) {
   ChooseFileItem(s_, FileItem::Import);
   ChooseImportFrom(s_, false);
-  const Bytes third = Message(Counting(3), 2);
-  s_.MidiIn(Join({Message(Counting(1), 0), Message(Counting(2), 1),
+  const Bytes third = Message(CountingVoice(3), 2);
+  s_.MidiIn(Join({Message(CountingVoice(1), 0), Message(CountingVoice(2), 1),
                   Bytes(third.begin(), third.begin() + 20)}));
   s_.WaitIdle();  // in the middle of the third message, nothing more arriving
   EXPECT_EQ(BankAt(1).count, 2);
@@ -394,7 +390,7 @@ TEST_F(BulkDumpTest, RealTimeBytesInsideTheDumpAndACutMessageCostNoVoice) {
   ChooseImportFrom(s_, false);
   Bytes dump;
   for (uint8_t n = 0; n < 5; ++n) {
-    Bytes m = Message(Counting(n + 1), n);
+    Bytes m = Message(CountingVoice(n + 1), n);
     m.insert(m.begin() + 35, 0xFE);
     m.insert(m.begin() + 10, 0xF8);
     if (n == 2) dump = Join({dump, Bytes(m.begin(), m.begin() + 50)});  // sent again whole
@@ -404,23 +400,23 @@ TEST_F(BulkDumpTest, RealTimeBytesInsideTheDumpAndACutMessageCostNoVoice) {
   s_.WaitIdle();
   ASSERT_EQ(BankAt(1).count, 5);
   for (int slot = 1; slot <= 5; ++slot)
-    EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(Counting(slot))) << "slot " << slot;
+    EXPECT_EQ(DataOf(SlotAt(1, slot).data), DataOf(CountingVoice(slot))) << "slot " << slot;
   EXPECT_FALSE(ShowsText(225, 260, "Press any key to cancel"));
 }
 
 TEST_F(BulkDumpTest, AFailedAttemptLeavesTheEditBufferAsItWas) {
-  s_.Run([] { EditBuffer() = Counting(7); });
+  s_.Run([] { EditBuffer() = CountingVoice(7); });
   ChooseFileItem(s_, FileItem::Import);
   ChooseImportFrom(s_, false);
-  Bytes badChecksum = Message(Counting(1), 0);
+  Bytes badChecksum = Message(CountingVoice(1), 0);
   ++badChecksum[70];
-  const Bytes second = Message(Counting(2), 0);
+  const Bytes second = Message(CountingVoice(2), 0);
   s_.MidiIn(Join({badChecksum, Bytes(second.begin(), second.begin() + 30)}));
   s_.WaitIdle();  // the first failed, the second is cut off: nothing more arrives
   s_.Key(' ');
   s_.WaitIdle();
   EXPECT_EQ(BankAt(1).count, 0);
-  EXPECT_EQ(DataOf(EditBuffer()), DataOf(Counting(7)));
+  EXPECT_EQ(DataOf(EditBuffer()), DataOf(CountingVoice(7)));
 }
 
 TEST_F(BulkDumpTest, AKeyWhileNothingArrivesEndsTheWaitAndNotTheProgram) {

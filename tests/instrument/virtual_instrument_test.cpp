@@ -9,6 +9,7 @@
 
 #include "driver/sine_voice.h"
 #include "driver/sound_checks.h"
+#include "driver/voices.h"
 #include "midi/voice_dump_codec.h"
 
 namespace {
@@ -38,9 +39,7 @@ Bytes Message(const VoiceData& v, uint8_t number) {
 }
 
 VoiceData Pattern(uint8_t seed) {
-  VoiceData v;
-  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(v, k) = static_cast<uint8_t>(seed * 13 + k);
-  return v;
+  return CountingVoice(seed * 13 + 1);
 }
 
 bool Same(const VoiceData& a, const VoiceData& b) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/voice_fields.h"
+#include "driver/voices.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ struct Row {
 };
 
 VoiceData Voice(int freq, int level = 0) {
-  VoiceData v{};
-  WriteVoiceField(v, kModFreq, freq);
-  WriteVoiceField(v, kCarLevel, level);
-  return v;
+  return VoiceWith({{kModFreq, freq}, {kCarLevel, level}});
 }
 
 LibraryIndex MakeIndex(const std::vector<Row>& rows) {

@@ -18,6 +18,7 @@
 
 #include "core/voice_fields.h"
 #include "driver/temp_dir.h"
+#include "driver/voices.h"
 #include "library/catalogue.h"
 #include "library/library.h"
 #include "midi/voice_dump_codec.h"
@@ -27,12 +28,10 @@ namespace fs = std::filesystem;
 namespace {
 
 VoiceData Voice(int n) {
-  VoiceData v{};
-  WriteVoiceField(v, kModFreq, n % 16);
-  WriteVoiceField(v, kModAr, n % 64);
-  WriteVoiceField(v, kCarD1r, (n / 64) % 64);
-  WriteVoiceField(v, kCarLevel, (n / 4096) % 99);
-  return v;
+  return VoiceWith({{kModFreq, n % 16},
+                    {kModAr, n % 64},
+                    {kCarD1r, (n / 64) % 64},
+                    {kCarLevel, (n / 4096) % 99}});
 }
 
 Bytes BankBytes(const std::string& stem, int first, int count) {

@@ -7,31 +7,25 @@
 #include <string>
 
 #include "core/voice_fields.h"
+#include "driver/voices.h"
 #include "instrument/fm_engine.h"
 
 namespace {
 
 VoiceData BaseVoice() {
-  VoiceData v{};
-  WriteVoiceField(v, kModFreq, 1);
-  WriteVoiceField(v, kCarFreq, 1);
-  WriteVoiceField(v, kModLevel, 30);
-  WriteVoiceField(v, kCarLevel, 0);
-  WriteVoiceField(v, kCarAr, 60);
-  WriteVoiceField(v, kModAr, 60);
-  WriteVoiceField(v, kCarD1l, 4);
-  WriteVoiceField(v, kCarD1r, 30);
-  WriteVoiceField(v, kCarRr, 8);
-  WriteVoiceField(v, kGlobalLevel, 7);
-  // No key scaling: LO 8 and HI 0 keep both notes at the LEVEL's loudness.
-  WriteVoiceField(v, kModLo, 8);
-  WriteVoiceField(v, kCarLo, 8);
-  return v;
-}
-
-VoiceData With(VoiceData v, VoiceFieldId id, int value) {
-  WriteVoiceField(v, id, value);
-  return v;
+  return VoiceWith({{kModFreq, 1},
+                    {kCarFreq, 1},
+                    {kModLevel, 30},
+                    {kCarLevel, 0},
+                    {kCarAr, 60},
+                    {kModAr, 60},
+                    {kCarD1l, 4},
+                    {kCarD1r, 30},
+                    {kCarRr, 8},
+                    {kGlobalLevel, 7},
+                    // No key scaling: LO 8 and HI 0 keep both notes at the LEVEL's loudness.
+                    {kModLo, 8},
+                    {kCarLo, 8}});
 }
 
 SoundFeatures Measure(const VoiceData& v) {

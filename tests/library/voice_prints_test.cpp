@@ -7,25 +7,19 @@
 #include <string>
 
 #include "core/voice_fields.h"
+#include "driver/voices.h"
 
 namespace {
 
 // An audible voice: both operators at full level, vibrato and tremolo off.
 VoiceData BaseVoice() {
-  VoiceData v{};
-  WriteVoiceField(v, kModFreq, 1);
-  WriteVoiceField(v, kCarFreq, 1);
-  WriteVoiceField(v, kModLevel, 20);
-  WriteVoiceField(v, kCarLevel, 0);
-  WriteVoiceField(v, kCarAr, 63);
-  WriteVoiceField(v, kModAr, 63);
-  WriteVoiceField(v, kGlobalLevel, 7);
-  return v;
-}
-
-VoiceData With(VoiceData v, VoiceFieldId id, int value) {
-  WriteVoiceField(v, id, value);
-  return v;
+  return VoiceWith({{kModFreq, 1},
+                    {kCarFreq, 1},
+                    {kModLevel, 20},
+                    {kCarLevel, 0},
+                    {kCarAr, 63},
+                    {kModAr, 63},
+                    {kGlobalLevel, 7}});
 }
 
 struct PairCase {

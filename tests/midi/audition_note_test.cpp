@@ -22,9 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRowX = 76;
-int RowY(int slot) {
-  return 16 * slot + 44;
-}
 
 const Bytes kNoteOn(std::begin(kAuditionNoteOn), std::end(kAuditionNoteOn));
 const Bytes kNoteOff(std::begin(kAuditionNoteOff), std::end(kAuditionNoteOff));

@@ -15,9 +15,6 @@
 namespace {
 
 constexpr int kRowX = 80;  // bank 1
-int RowY(int slot) {
-  return 16 * slot + 44;
-}
 
 TEST(MidiSession, StartUpPutsTheInterfaceInUartModeAndSelectsTheKeepPrograms) {
   Session s;

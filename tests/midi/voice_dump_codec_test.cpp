@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/midi_bytes.h"
+#include "driver/voices.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ Attempt Read(const Bytes& bytes, int voiceNumber) {
 }
 
 VoiceData Pattern(uint8_t seed) {
-  VoiceData v;
-  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(v, k) = static_cast<uint8_t>(seed * 29 + k * 5);
-  return v;
+  return CountingVoice(seed * 29 + 5, 5);
 }
 
 TEST(VoiceDumpCodec, WhatTheWriterBuildsTheReaderReadsBackWithItsNumber) {

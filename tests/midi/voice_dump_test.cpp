@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/midi_bytes.h"
+#include "driver/voices.h"
 #include "midi/mpu.h"
 #include "midi/port_fixture.h"
 #include "midi/split_thru.h"
@@ -16,22 +17,8 @@
 
 namespace {
 
-VoiceData Filled(uint8_t value) {
-  VoiceData v;
-  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(v, k) = value;
-  return v;
-}
-
-VoiceData Counting() {
-  VoiceData v;
-  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(v, k) = static_cast<uint8_t>(k);
-  return v;
-}
-
 VoiceData Pattern(uint8_t seed) {
-  VoiceData v;
-  for (int k = 1; k <= kVoiceBytes; ++k) VoiceByte(v, k) = static_cast<uint8_t>(seed * 31 + k * 7);
-  return v;
+  return CountingVoice(seed * 31 + 7, 7);
 }
 
 TEST(VoiceChecksum, TheTable) {
@@ -41,10 +28,10 @@ TEST(VoiceChecksum, TheTable) {
     uint8_t checksum;
   };
   const Row rows[] = {
-      {0, Filled(0x00), 0x00},
-      {1, Filled(0x00), 0x7F},
-      {0, Filled(0xFF), 0x40},
-      {2, Counting(), 0x7C},
+      {0, FilledVoice(0x00), 0x00},
+      {1, FilledVoice(0x00), 0x7F},
+      {0, FilledVoice(0xFF), 0x40},
+      {2, CountingVoice(1), 0x7C},
   };
   for (const Row& r : rows) {
     const Bytes m = Message(r.voice, r.number);
@@ -56,7 +43,7 @@ TEST(VoiceChecksum, TheTable) {
 }
 
 TEST(VoiceDumpMessage, NibblesCarryOnlyTheirLowFourBitsHighFirst) {
-  VoiceData v = Filled(0);
+  VoiceData v = FilledVoice(0);
   VoiceByte(v, 1) = 0xA5;
   VoiceByte(v, 32) = 0xF0;
   const Bytes m = Message(v, 0x13);
@@ -79,7 +66,7 @@ TEST_F(VoiceDump, SendingAnAllZeroVoice) {
   };
   for (const Case c : {Case{0, 0x00}, Case{1, 0x7F}}) {
     ResetScriptedPort();
-    SendVoiceDump(Filled(0), c.number);
+    SendVoiceDump(FilledVoice(0), c.number);
     Bytes want = {0xF0, 0x43, 0x76, 0x00, 0x00, c.number};
     want.resize(70, 0x00);
     want.push_back(c.checksum);
@@ -91,13 +78,13 @@ TEST_F(VoiceDump, SendingAnAllZeroVoice) {
 TEST_F(VoiceDump, SendingFlushesWaitingInputAndTheThruFirst) {
   BringThruTo(kThruVelocityDue);
   ScriptInput({0x94, 0x3C});
-  SendVoiceDump(Counting(), 2);
+  SendVoiceDump(CountingVoice(1), 2);
   const ScriptedPortState s = ScriptedPortSnapshot();
   EXPECT_TRUE(s.input.empty());
   EXPECT_EQ(SplitThruState(), kThruPass);
   EXPECT_EQ(s.log[0].access, PortAccess::kStatus);
   EXPECT_EQ(s.log[1].access, PortAccess::kReadData);
-  EXPECT_EQ(ScriptedWrites(), Message(Counting(), 2));
+  EXPECT_EQ(ScriptedWrites(), Message(CountingVoice(1), 2));
 }
 
 struct ReceiveCase {
@@ -128,7 +115,7 @@ TEST_F(VoiceDump, ReceivingSkipsWhatIsNotTheAwaitedMessage) {
   for (const ReceiveCase& c : cases) {
     ResetScriptedPort();
     ScriptInput(c.input);
-    VoiceData voice = Filled(0xEE);
+    VoiceData voice = FilledVoice(0xEE);
     EXPECT_TRUE(ReceiveVoiceDump(c.number, voice)) << c.what;
     EXPECT_TRUE(SameVoice(voice, c.stored)) << c.what;
     EXPECT_EQ(ScriptedPortSnapshot().input.size(), c.left) << c.what;
@@ -172,10 +159,10 @@ TEST_F(VoiceDumpUntilKey, AKeyEndsTheWaitWhenNoByteComesAndAFailedAttemptLeavesT
   bad[70] ^= 0x01;
   ScriptInput(bad);
   GiveUpAfter(1);
-  VoiceData voice = Filled(0xEE);
+  VoiceData voice = FilledVoice(0xEE);
   EXPECT_FALSE(ReceiveVoiceDump(1, voice));
   EXPECT_TRUE(KeyWaiting()) << "the key stays unread";
-  EXPECT_TRUE(SameVoice(voice, Filled(0xEE)));  // the bad message left no trace
+  EXPECT_TRUE(SameVoice(voice, FilledVoice(0xEE)));  // the bad message left no trace
   EXPECT_TRUE(ScriptedPortSnapshot().input.empty());
   EXPECT_EQ(gIdleWaits, 1);
 }
@@ -183,10 +170,10 @@ TEST_F(VoiceDumpUntilKey, AKeyEndsTheWaitWhenNoByteComesAndAFailedAttemptLeavesT
 TEST_F(VoiceDumpUntilKey, AKeyAlreadyWaitingEndsTheWaitBeforeAnyByteIsRead) {
   ScriptInput(Message(Pattern(1), 1) + Message(Pattern(2), 1));
   PushKeyCode(27);
-  VoiceData voice = Filled(0xEE);
+  VoiceData voice = FilledVoice(0xEE);
   EXPECT_FALSE(ReceiveVoiceDump(1, voice));
   EXPECT_TRUE(KeyWaiting());
-  EXPECT_TRUE(SameVoice(voice, Filled(0xEE)));
+  EXPECT_TRUE(SameVoice(voice, FilledVoice(0xEE)));
   EXPECT_EQ(ScriptedPortSnapshot().input.size(), size_t{2 * kVoiceDumpBytes});
 }
 
@@ -248,7 +235,7 @@ TEST_F(VoiceFile, TwoMessagesReadThreeTimes) {
 
 TEST_F(VoiceFile, OnlyThePhysicalEndEndsTheParse) {
   // A voice whose checksum is 26: inside a message 26 is data.
-  VoiceData v26 = Filled(0);
+  VoiceData v26 = FilledVoice(0);
   VoiceByte(v26, 1) = VoiceByte(v26, 2) = VoiceByte(v26, 3) = 0xFF;
   VoiceByte(v26, 4) = 0x0B;  // nibbles sum to 101 with the number: checksum 26
   ASSERT_EQ(Message(v26, 1)[70], 26);

@@ -17,11 +17,6 @@ void WriteScript(const std::string& name, const std::string& body) {
   fs::permissions(name, fs::perms::owner_all);
 }
 
-std::string ReadText(const std::string& name) {
-  std::ifstream in(name);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class LaunchTest : public testing::Test {
  protected:
   TempDir dir_;
@@ -48,10 +43,10 @@ TEST_F(LaunchTest, AProgramThatCannotBeStartedIsReportedSo) {
 TEST_F(LaunchTest, TheCommandLineIsNeverReadByAShell) {
   WriteScript("args", "for a in \"$@\"; do printf '%s|' \"$a\"; done > out");
   ASSERT_TRUE(RunProgram(dir_.path() + "/args", "a;b  $HOME `x` >f").started);
-  EXPECT_EQ(ReadText("out"), "a;b|$HOME|`x`|>f|");
+  EXPECT_EQ(ReadFileText("out"), "a;b|$HOME|`x`|>f|");
   EXPECT_FALSE(fs::exists("f"));
   ASSERT_TRUE(RunProgram(dir_.path() + "/args", "").started);
-  EXPECT_EQ(ReadText("out"), "");
+  EXPECT_EQ(ReadFileText("out"), "");
 }
 
 TEST_F(LaunchTest, TheProgramHasTheSystemsOwnSignalHandling) {

@@ -178,6 +178,11 @@ bool JackPeer::Connect(const std::string& from, const std::string& to) {
   return jack_connect(client_, from.c_str(), to.c_str()) == 0;
 }
 
+bool JackPeer::ConnectBothWays(const std::string& theirIn, const std::string& theirOut) {
+  return WaitForPort(theirIn) && WaitForPort(theirOut) && Connect(OutName(), theirIn) &&
+         Connect(theirOut, InName()) && WaitConnected();
+}
+
 bool JackPeer::WaitInConnected(int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 10) {
     if (jack_port_connected(in_) > 0) {

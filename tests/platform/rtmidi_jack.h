@@ -44,6 +44,9 @@ class JackPeer {
   // Waits until both of the peer's ports are connected, and then a few dozen
   // periods more, so that the server's graph carries the connections.
   bool WaitConnected(int timeoutMs = 5000);
+  // Once the other side's two ports are there: the peer's out to theirIn,
+  // theirOut to the peer's in, and waits as WaitConnected.
+  bool ConnectBothWays(const std::string& theirIn, const std::string& theirOut);
   // The same for the peer's "in" port alone (a program that only sends).
   bool WaitInConnected(int timeoutMs = 5000);
   // Each call is one MIDI message (one JACK event).

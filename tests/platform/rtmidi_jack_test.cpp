@@ -13,6 +13,7 @@
 #include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
+#include "driver/scoped_env.h"
 #include "driver/session.h"
 #include "driver/sound_checks.h"
 #include "driver/temp_dir.h"
@@ -43,14 +44,6 @@ class RtMidiJack : public testing::Test {
   void TearDown() override {
     CloseMidiPorts();
     SetMpuPort(&kVirtualInstrumentPort);
-  }
-  // Connects the peer both ways to the program's own ports.
-  void ConnectToOwnPorts() {
-    ASSERT_TRUE(peer_.WaitForPort(kOwnIn));
-    ASSERT_TRUE(peer_.WaitForPort(kOwnOut));
-    ASSERT_TRUE(peer_.Connect(peer_.OutName(), kOwnIn));
-    ASSERT_TRUE(peer_.Connect(kOwnOut, peer_.InName()));
-    ASSERT_TRUE(peer_.WaitConnected());
   }
 
   JackServer server_;
@@ -97,7 +90,7 @@ TEST_F(RtMidiJack, AKeyboardPlaysTheBuiltInInstrument) {
 TEST_F(RtMidiJack, OwnPortsCarryABulkDumpAndRealTimeBytesByteExact) {
   ProgramProcess program;
   ASSERT_TRUE(program.Start({TAVREL_BINARY, "--headless", "--midi-ports"}));
-  ConnectToOwnPorts();
+  ASSERT_TRUE(peer_.ConnectBothWays(kOwnIn, kOwnOut));
   Bytes dump;
   for (int n = 0; n < 5; ++n) {
     const Bytes m = Message(TestVoice(n + 1), static_cast<uint8_t>(n));
@@ -126,7 +119,7 @@ TEST_F(RtMidiJack, OwnPortsCarryABulkDumpAndRealTimeBytesByteExact) {
 TEST_F(RtMidiJack, AFloodBeyondTheInputQueueIsToldOnceAndTheProgramGoesOn) {
   ProgramProcess program;
   ASSERT_TRUE(program.Start({TAVREL_BINARY, "--headless", "--midi-ports"}));
-  ConnectToOwnPorts();
+  ASSERT_TRUE(peer_.ConnectBothWays(kOwnIn, kOwnOut));
   constexpr int kLength = 100000, kPiece = 200;
   for (int at = 0; at < kLength; at += kPiece) {
     Bytes piece(kPiece, 0x10);
@@ -149,7 +142,7 @@ TEST_F(RtMidiJack, AFloodBeyondTheInputQueueIsToldOnceAndTheProgramGoesOn) {
 TEST_F(RtMidiJack, EveryByteOfAFloodComesOutOrIsCountedAsDropped) {
   ProgramProcess program;
   ASSERT_TRUE(program.Start({TAVREL_BINARY, "--headless", "--midi-ports"}));
-  ConnectToOwnPorts();
+  ASSERT_TRUE(peer_.ConnectBothWays(kOwnIn, kOwnOut));
   // The start-up bytes go out before the ports may be connected, so they
   // are no sign of a live thru: a note forwarded is. What the program sent
   // before it is out once the note's note off has come back.
@@ -202,7 +195,7 @@ TEST_F(RtMidiJack, EveryByteOfAFloodComesOutOrIsCountedAsDropped) {
 
 TEST_F(RtMidiJack, AnAuditionAndABulkDumpThroughTheRunningProgram) {
   ASSERT_TRUE(OpenMidiPorts({"", "", true}));
-  ConnectToOwnPorts();
+  ASSERT_TRUE(peer_.ConnectBothWays(kOwnIn, kOwnOut));
   Session s(&kRtMidiPort);
   EXPECT_EQ(peer_.WaitReceived(4), (Bytes{0xC1, 0x65, 0xC2, 0x66}));
   ShowBanks(s, {{"Piano", "Organ"}});
@@ -257,7 +250,7 @@ TEST_F(RtMidiJack, ListMidiShowsThePortsOfBothDirections) {
 // end cleanly; a JACK client with no server to talk to must not crash.
 TEST(RtMidiWithoutServer, NamedPortsEndWithError3AndListingWithStatus1) {
   if (HasAlsaSequencer()) GTEST_SKIP() << "this machine has an ALSA sequencer";
-  setenv("JACK_DEFAULT_SERVER", ("tavrel-nobody-" + std::to_string(getpid())).c_str(), 1);
+  ScopedEnv server("JACK_DEFAULT_SERVER", ("tavrel-nobody-" + std::to_string(getpid())).c_str());
   struct Case {
     std::vector<std::string> args;
     int status;

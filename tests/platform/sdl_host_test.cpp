@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/options.h"
+#include "driver/scoped_env.h"
 #include "driver/session.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -23,21 +24,6 @@
 #include <X11/Xutil.h>
 
 namespace {
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) had_ = true, old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 struct NoDisplayCase {
   const char* display;
@@ -306,15 +292,20 @@ TEST_F(SdlWindowTest, PointerFollowsTheVisibilityCount) {
 
 int gQuits = 0;
 
-TEST_F(SdlWindowTest, CloseButtonRequestsQuit) {
-  gQuits = 0;
-  SetHostQuitHandler([] { ++gQuits; });
+// The window manager's close button, as SDL reports it, then one pump.
+void PressCloseButton(SDL_Window* window) {
   SDL_Event e = {};
   e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = SDL_GetWindowID(window_);
+  e.window.windowID = SDL_GetWindowID(window);
   SDL_PushEvent(&e);
   HostPumpEvents();
+}
+
+TEST_F(SdlWindowTest, CloseButtonRequestsQuit) {
+  gQuits = 0;
+  SetHostQuitHandler([] { ++gQuits; });
+  PressCloseButton(window_);
   EXPECT_EQ(gQuits, 1);
 }
 
@@ -355,12 +346,7 @@ TEST_F(SdlWindowTest, CloseButtonGoesToTheCloseHandlerWhenThereIsOne) {
   closes = 0;
   SetHostQuitHandler([] { ++gQuits; });
   SetHostCloseHandler([] { ++closes; });
-  SDL_Event e = {};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = SDL_GetWindowID(window_);
-  SDL_PushEvent(&e);
-  HostPumpEvents();
+  PressCloseButton(window_);
   SetHostCloseHandler(nullptr);
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(gQuits, 0);

@@ -39,22 +39,11 @@ constexpr int kCopyX = 58, kUndoX = 478, kButtonY = 336;
 constexpr int kDialogOkX = 317, kConfirmOkX = 243, kDialogButtonY = 268;
 constexpr char kRestoreQuestion[] = "Restore last session ?";
 
-void Select(Session& s, int bank, int slot) {
-  s.Click(162 * (bank - 1) + 76, 16 * slot + 44);
-}
-void ClickHeader(Session& s, int bank) {
-  s.Click(162 * (bank - 1) + 75, 40);
-}
-
-std::string HeaderText(int bank) {
-  std::string text = ReadTextAt(162 * (bank - 1) + 27, 37, 13);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-std::string FileText(const std::string& path) {
-  const Bytes bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
+void QuitWithOk(Session& s) {
+  ChooseFileItem(s, FileItem::Quit);
+  ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
+  s.Click(kConfirmOkX, kDialogButtonY);
+  EXPECT_EQ(s.WaitExit(), 0);
 }
 
 bool SameBanks(const BankSet& a, const BankSet& b) {
@@ -92,7 +81,7 @@ TEST(SessionFile, AfterAKillTheNextStartOffersEverythingBack) {
   SharedStateHome home;
   const Left left = RunAndKill();
   SessionRecord written{};
-  ASSERT_TRUE(ParseSessionText(FileText(home.SessionFile()), written));
+  ASSERT_TRUE(ParseSessionText(ReadFileText(home.SessionFile()), written));
   EXPECT_TRUE(SameBanks(written.banks, left.banks)) << "written after the last change";
 
   Session s;
@@ -168,10 +157,7 @@ TEST(SessionFile, AQuitOnPurposeLeavesNothingToOffer) {
     Select(s, 1, 1);
     s.Click(kCopyX, kButtonY);
     ASSERT_TRUE(PathExists(home.SessionFile()));
-    ChooseFileItem(s, FileItem::Quit);
-    ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
-    s.Click(kConfirmOkX, kDialogButtonY);
-    EXPECT_EQ(s.WaitExit(), 0);
+    ASSERT_NO_FATAL_FAILURE(QuitWithOk(s));
   }
   EXPECT_FALSE(PathExists(home.SessionFile()));
   Session again;
@@ -191,11 +177,11 @@ TEST(SessionFile, WithNothingUnsavedASelectionWritesNothingAChangeDoes) {
   s.Click(kCopyX, kButtonY);
   ASSERT_TRUE(PathExists(s.SessionFile()));
   SessionRecord record{};
-  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  ASSERT_TRUE(ParseSessionText(ReadFileText(s.SessionFile()), record));
   EXPECT_TRUE(record.changed[1]);
   EXPECT_EQ(record.selection.slot, 2);
   Select(s, 1, 1);  // now a selection is worth writing: it is restored
-  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  ASSERT_TRUE(ParseSessionText(ReadFileText(s.SessionFile()), record));
   EXPECT_EQ(record.selection.slot, 1);
 }
 
@@ -283,13 +269,6 @@ namespace {
 
 std::string SlotFile(const SharedStateHome& home, int slot) {
   return home.SessionFile() + (slot == 1 ? "" : "-" + std::to_string(slot));
-}
-
-void QuitWithOk(Session& s) {
-  ChooseFileItem(s, FileItem::Quit);
-  ASSERT_TRUE(ShowsMessage("Quit and lose changes ?"));
-  s.Click(kConfirmOkX, kDialogButtonY);
-  EXPECT_EQ(s.WaitExit(), 0);
 }
 
 // The real program without a window, as another user's run beside the tests'.
@@ -444,7 +423,7 @@ TEST(SessionFile, IsWrittenBeforeACommandsNoticeWaits) {
   AcceptSelector(s);
   ASSERT_TRUE(ShowsMessage("Only 2 voices were imported !"));
   SessionRecord record{};
-  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  ASSERT_TRUE(ParseSessionText(ReadFileText(s.SessionFile()), record));
   EXPECT_EQ(record.banks.banks[0].count, 16) << "as the screen shows while the notice waits";
   EXPECT_TRUE(record.changed[0]);
   PressOk(s);
@@ -461,7 +440,7 @@ TEST(SessionFile, IsWrittenBeforeTheButtonIsLetGo) {
   s.WaitIdle();
   ASSERT_EQ(RowsShown(1), (std::vector<std::string>{"Piano", "Piano"}));
   SessionRecord record{};
-  ASSERT_TRUE(ParseSessionText(FileText(s.SessionFile()), record));
+  ASSERT_TRUE(ParseSessionText(ReadFileText(s.SessionFile()), record));
   EXPECT_EQ(record.banks.banks[0].count, 2);
   EXPECT_TRUE(record.changed[0]);
   s.Release(kCopyX, kButtonY);
@@ -487,7 +466,7 @@ TEST(SessionFile, ALinkInItsPlaceIsReplacedAndWhatItNamesIsLeftAlone) {
   EXPECT_EQ(ReadFileBytes(dir.path() + "/victim.txt"), (Bytes{'k', 'e', 'e', 'p'}));
   EXPECT_FALSE(fs::is_symlink(home.SessionFile()));
   SessionRecord record{};
-  EXPECT_TRUE(ParseSessionText(FileText(home.SessionFile()), record));
+  EXPECT_TRUE(ParseSessionText(ReadFileText(home.SessionFile()), record));
 }
 
 TEST(SessionFile, WithNoPlaceForItTheWarningSaysWhy) {

@@ -23,19 +23,6 @@ constexpr int kCopyX = 58, kMoveX = 158, kDeleteX = 258, kNameX = 358, kUndoX = 
 constexpr int kButtonY = 336;
 constexpr int kDialogOkX = 317, kConfirmOkX = 243, kDialogButtonY = 268;
 
-int RowX(int bank) {
-  return 162 * (bank - 1) + 76;
-}
-int RowY(int slot) {
-  return 16 * slot + 44;
-}
-void ClickHeader(Session& s, int bank) {
-  s.Click(162 * (bank - 1) + 75, 40);
-}
-void Select(Session& s, int bank, int slot) {
-  s.Click(RowX(bank), RowY(slot));
-}
-
 // The library as the user sees it: what each bank holds, the selection and
 // the current bank.
 struct Library {
@@ -335,13 +322,6 @@ Bytes TwoVoiceFile() {
   const Bytes second = Message(TestVoice(41), 1);
   file.insert(file.end(), second.begin(), second.end());
   return file;
-}
-
-// The header's text, 13 characters: a 12-character name and its mark.
-std::string HeaderText(int bank) {
-  std::string text = ReadTextAt(162 * (bank - 1) + 27, 37, 13);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 // A change: what is done first (which is no step) and the command that is.

@@ -19,6 +19,7 @@
 #include "driver/scoped_env.h"
 #include "driver/session.h"
 #include "driver/temp_dir.h"
+#include "driver/voices.h"
 #include "editor/screen_probe.h"
 #include "library/catalogue.h"
 #include "library/library.h"
@@ -48,11 +49,7 @@ int MenuRowY(int row) {
 }
 
 VoiceData Voice(int freq) {
-  VoiceData v{};
-  WriteVoiceField(v, kModFreq, freq);
-  WriteVoiceField(v, kCarLevel, 0);
-  WriteVoiceField(v, kCarAr, 63);
-  return v;
+  return VoiceWith({{kModFreq, freq}, {kCarLevel, 0}, {kCarAr, 63}});
 }
 
 // A library of its own holding one bank file, scanned before the program

@@ -41,13 +41,6 @@ enum OptionsRow {
   kSaveOptions = 6
 };
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string OptionsPath() {
   return std::string(std::getenv("XDG_CONFIG_HOME")) + "/tavrel/options";
 }
@@ -159,7 +152,7 @@ TEST_F(OptionsMenu, SavedOptionsComeBackAtTheNextStart) {
     ChooseMenuRow(s, MenuTitle::Options, kSaveOptions);
     EXPECT_FALSE(ShowsMessage("Cannot save the options !"));
   }
-  const std::string text = ReadText(OptionsPath());
+  const std::string text = ReadFileText(OptionsPath());
   EXPECT_NE(text.find("keep-backup = on\n"), std::string::npos) << text;
   EXPECT_NE(text.find("midi-thru = off\n"), std::string::npos) << text;
   EXPECT_NE(text.find("startup-dir = \"" + banks + "\"\n"), std::string::npos) << text;
@@ -194,7 +187,7 @@ TEST_F(OptionsMenu, TheAuditionChoiceThePhraseAndThePortsAreKeptToo) {
   // The program's own ports are never kept: --midi-ports chooses them.
   NoteMidiPortsInUse("Tavrel in", "Tavrel out", true);
   ASSERT_TRUE(SaveOptionsFile());
-  const std::string text = ReadText(OptionsPath());
+  const std::string text = ReadFileText(OptionsPath());
   EXPECT_EQ(text.find("midi-in"), std::string::npos) << text;
   EXPECT_EQ(text.find("midi-out"), std::string::npos) << text;
 }

@@ -20,13 +20,6 @@ constexpr int kDeleteX = 258, kNameX = 358, kButtonY = 336;
 constexpr int kKeep1X = 208, kKeep2X = 464, kKeepY = 464;
 constexpr int kDialogOkX = 317, kConfirmOkX = 243, kConfirmCancelX = 390, kDialogButtonY = 268;
 
-int RowY(int slot) {
-  return 16 * slot + 44;
-}
-int RowX(int bank) {
-  return 162 * (bank - 1) + 76;
-}
-
 bool GlyphAt(const Session& s, int x, int y, char c) {
   const uint8_t* glyph = kFont8x8[static_cast<uint8_t>(c)];
   for (int row = 0; row < 8; ++row)

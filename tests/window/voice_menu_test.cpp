@@ -11,6 +11,7 @@
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
 #include "driver/session.h"
+#include "driver/voices.h"
 #include "explore/evolve.h"
 #include "explore/explore_random.h"
 #include "explore/voice_ops.h"
@@ -43,26 +44,9 @@ constexpr int kLockX[] = {100, 170, 236, 330, 440, 520};  // Pitch .. LFO
 constexpr int kBankX[] = {90, 128, 166, 204};
 constexpr uint64_t kSeed = 5;
 
-int RowX(int bank) {
-  return 162 * (bank - 1) + 76;
-}
-int RowY(int slot) {
-  return 16 * slot + 44;
-}
-void Select(Session& s, int bank, int slot) {
-  s.Click(RowX(bank), RowY(slot));
-}
-
 bool SameSlot(const VoiceSlot& a, const VoiceSlot& b) {
   return a.name.View() == b.name.View() &&
          std::equal(a.data.bytes, a.data.bytes + kVoiceBytes, b.data.bytes);
-}
-
-VoiceSlot Slot(const char* name, const VoiceData& data) {
-  VoiceSlot s{};
-  s.name.Assign(name);
-  s.data = data;
-  return s;
 }
 
 struct ItemCase {
@@ -75,16 +59,16 @@ struct ItemCase {
 TEST(VoiceMenu, EachItemChangesTheSelectedVoiceAuditionsItAndIsOneStepToUndo) {
   const ItemCase cases[] = {
       {"Init voice", kInit, false,
-       [](const VoiceSlot&, ExploreRng&) { return Slot("Init", InitVoice()); }},
+       [](const VoiceSlot&, ExploreRng&) { return NamedSlot("Init", InitVoice()); }},
       {"Randomize", kRandomize, false,
        [](const VoiceSlot& v, ExploreRng& rng) {
-         VoiceSlot out = Slot("Random", v.data);
+         VoiceSlot out = NamedSlot("Random", v.data);
          RandomizeVoice(out.data, FieldLocks{}, rng);
          return out;
        }},
       {"Mutate", kMutate, true,
        [](const VoiceSlot& v, ExploreRng& rng) {
-         VoiceSlot out = Slot("Organ'", v.data);
+         VoiceSlot out = NamedSlot("Organ'", v.data);
          MutateVoice(out.data, 0.10, FieldLocks{}, rng);
          return out;
        }},
@@ -290,7 +274,7 @@ TEST(VoiceMenu, MorphKeepsHearsEachStepAndKeepsTheOneChosen) {
   s.Click(kStepX[4], kMorphStepY);
   s.Click(kOkX, kMorphOkY);
   s.Park();
-  EXPECT_TRUE(SameSlot(SlotAt(1, 3), Slot("One/Two 40%", MorphVoices(a, b, 0.4))));
+  EXPECT_TRUE(SameSlot(SlotAt(1, 3), NamedSlot("One/Two 40%", MorphVoices(a, b, 0.4))));
   s.Click(kUndoX, kButtonY);
   s.Park();
   EXPECT_TRUE(SameSlot(SlotAt(1, 3), before));
