@@ -22,9 +22,8 @@ bool AllGroupsLocked(const FieldLocks& locks);
 VoiceData InitVoice();
 constexpr char kInitVoiceName[] = "Init";
 
-// Every field brought into its range as it sounds: a LEVEL stored above 99
-// plays full (100..126) or silent (127), so it becomes 0 or 99; any other
-// field is clamped.
+// Every field brought into its range as it sounds: a LEVEL becomes the level
+// it plays (PlayedLevel); any other field is clamped.
 void BringFieldsIntoRange(VoiceData& voice);
 
 // Every field not locked drawn anew within its range.
