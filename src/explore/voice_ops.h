@@ -28,6 +28,9 @@ void BringFieldsIntoRange(VoiceData& voice);
 
 // Every field not locked drawn anew within its range.
 void RandomizeVoice(VoiceData& voice, const FieldLocks& locks, ExploreRng& rng);
+// How far Mutate and Evolve move the fields unless told otherwise (the Voice
+// menu's popups, --mutate and --evolve).
+constexpr double kDefaultMutateAmount = 0.10;
 // Every field not locked moved by a random step of up to amount (0..1) of
 // its range, reflected at its ends; a choice field switches to another value
 // with the chance amount.
