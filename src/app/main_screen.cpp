@@ -2,8 +2,8 @@
 
 #include "app/keyboard_picture.h"
 #include "app/parent_marks.h"
+#include "core/bank_history.h"
 #include "core/kept_voices.h"
-#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"

@@ -83,7 +83,7 @@ bool HasVisibleSelection();
 
 // Everything to zero, the slots and edit buffer included, as at the start of
 // a run (ResetBankSet, at start-up, leaves the slots and edit buffer be).
-void ResetVoiceLibrary();
+void ResetBanks();
 
 // Whether two banks hold the same: count, the shown voices' names and data,
 // file name and whole file name. Hidden slots and bytes past a text's length

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/library_history.h"
+#include "core/bank_history.h"
 #include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"

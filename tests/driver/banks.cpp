@@ -1,7 +1,7 @@
 #include "driver/banks.h"
 
 #include "app/main_screen.h"
-#include "core/library_history.h"
+#include "core/bank_history.h"
 #include "driver/session.h"
 
 VoiceData TestVoice(int ordinal) {
@@ -27,7 +27,7 @@ void SetBanks(const BankNames& banks) {
 void ShowBanks(Session& s, const BankNames& banks) {
   s.Run([&] {
     SetBanks(banks);
-    ResetLibraryHistory();  // as if the program had started with them
+    ResetBankHistory();  // as if the program had started with them
     DrawBanks();
   });
   s.Click(

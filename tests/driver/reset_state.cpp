@@ -9,9 +9,9 @@
 #include "app/recorder.h"
 #include "app/session.h"
 #include "app/settings.h"
+#include "core/bank_history.h"
 #include "core/fatal.h"
 #include "core/kept_voices.h"
-#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "explore/explore_random.h"
 #include "files/file_selector.h"
@@ -50,8 +50,8 @@ void ResetAllState() {
   ResetSplitThru();
   ResetHost();
   ResetPlatformOptions();
-  ResetVoiceLibrary();
-  ResetLibraryHistory();
+  ResetBanks();
+  ResetBankHistory();
   ResetFileSelector();
   ResetZoneTable();
   InstallWaitPassHook();  // as the program does first
