@@ -4,7 +4,7 @@
 
 namespace {
 
-// A state of the library, with the selection and current bank it had when
+// A state of the banks, with the selection and current bank it had when
 // the step that made it ended (arrival) and when the next step began
 // (departure). Which file a bank belongs to is no step of its own: the
 // present entry follows the files as Save and Name change them, and only a

@@ -21,10 +21,10 @@ struct BankSetView {
   uint8_t currentBank;
 };
 
-// No steps; the library as it stands is the start, and every bank is clean.
+// No steps; the banks as they stand are the start, and every bank is clean.
 void ResetBankHistory();
 
-// The library's selection and current bank now.
+// The banks' selection and current bank now.
 BankSetView CurrentBankSetView();
 
 // If the banks' voices differ from the last state kept, keeps them as a new
