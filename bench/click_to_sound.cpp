@@ -64,7 +64,7 @@ void Push(uint16_t buttons, int x, int y) {
 void FillBank(void*) {
   for (int s = 1; s <= kVoices; ++s) {
     SlotAt(1, s).name.Assign("Factory");
-    SlotAt(1, s).data = kFactoryVoices[(s - 1) % kInstrumentMemories];
+    SlotAt(1, s).data = kFactoryVoices[(s - 1) % kVoiceMemoryCount];
   }
   BankAt(1).count = kVoices;
   DrawBanks();

@@ -50,7 +50,7 @@ void ClickRedraw(ZoneCode code) {
 int main() {
   ResetSurface();
   ResetMouseDriver();
-  ResetVoiceLibrary();
+  ResetBanks();
   std::mt19937 random(1);
   for (int k = 1; k <= kVoiceBytes; ++k)
     VoiceByte(EditBuffer(), k) = static_cast<uint8_t>(random());

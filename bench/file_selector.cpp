@@ -70,7 +70,7 @@ int main() {
   const fs::path root = fs::temp_directory_path() / ("tavrel-bench-" + std::to_string(getpid()));
   MakeDirectory(root / "list");
   MakeImportFile(root / "noise.syx");
-  ResetVoiceLibrary();
+  ResetBanks();
   ResetBankSet();
   fs::current_path(root / "list");
 

@@ -43,7 +43,7 @@ void Report(const char* what, double median) {
 
 int main() {
   SetHostBackend(&kHeadlessHost);
-  ResetVoiceLibrary();
+  ResetBanks();
   ResetZoneTable();
   ResetSurface();
   FillBanksForBenchmark();

@@ -15,7 +15,7 @@
 
 int main() {
   SetHostBackend(&kHeadlessHost);
-  ResetVoiceLibrary();
+  ResetBanks();
   ResetSurface();
   FillBanksForBenchmark();
   SetSelection(2, 7);

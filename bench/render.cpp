@@ -28,7 +28,7 @@ void WriteBank(const fs::path& path) {
     char name[16] = {};
     std::snprintf(name, sizeof name, "Voice %d", v + 1);
     out.write(name, sizeof name);
-    VoiceData voice = kFactoryVoices[v % kInstrumentMemories];
+    VoiceData voice = kFactoryVoices[v % kVoiceMemoryCount];
     voice.bytes[13] = static_cast<uint8_t>(voice.bytes[13] + v);  // RR and D1L differ
     out.write(reinterpret_cast<const char*>(voice.bytes), kVoiceBytes);
   }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/library_history.h"
+#include "core/bank_history.h"
 #include "core/voice_bank.h"
 #include "full_banks.h"
 
@@ -47,28 +47,28 @@ int main() {
     made = std::filesystem::current_path().string() + "/bench-state";
     setenv("XDG_STATE_HOME", made.c_str(), 1);
   }
-  ResetVoiceLibrary();
+  ResetBanks();
   FillBanksForBenchmark();
   for (int b = 1; b <= kBankCount; ++b)
     for (int s = 1; s <= kSlotCount; ++s)
       for (int k = 1; k <= kVoiceBytes; ++k)
         VoiceByte(SlotAt(b, s).data, k) = static_cast<uint8_t>(b * s * k);
-  ResetLibraryHistory();
+  ResetBankHistory();
   SaveSessionIfChanged();
 
   constexpr int kRuns = 300;
   std::vector<double> step, write, idle;
   for (int i = 0; i < kRuns; ++i) {
-    const LibraryView before = CurrentLibraryView();
+    const BankSetView before = CurrentBankSetView();
     RenameVoice(1 + i % kBankCount, 1 + i % kSlotCount, "Renamed " + std::to_string(i));
     auto start = Clock::now();
-    RecordLibraryStep(before);
+    RecordBankStep(before);
     step.push_back(MicrosSince(start));
     start = Clock::now();
     SaveSessionIfChanged();
     write.push_back(MicrosSince(start));
     start = Clock::now();
-    RecordLibraryStep(CurrentLibraryView());
+    RecordBankStep(CurrentBankSetView());
     SaveSessionIfChanged();
     idle.push_back(MicrosSince(start));
   }

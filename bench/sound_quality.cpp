@@ -349,7 +349,7 @@ void ReportBursts(FmEngine& engine, const std::vector<NamedVoice>& voices) {
     if (it == voices.end()) continue;
     const std::vector<Timed> setup = {{0, MakeFmStoreVoice(0, it->voice.bytes)},
                                       {0, MakeFmStoreVoice(1, silent.bytes)},
-                                      {0, MakeFmProgramChange(1, kFmFirstProgram + 1)},
+                                      {0, MakeFmChannelMemory(1, 1)},
                                       {0, MakeFmNoteOn(0, note, 127)}};
     std::vector<Timed> steal = setup, off = setup;
     for (int i = 1; i < kFmPolyphony; ++i) steal.push_back({64 * i, MakeFmNoteOn(1, 40 + i, 100)});

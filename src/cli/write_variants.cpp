@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr double kMutateAmount = 0.10;
-
 bool WriteBank(const std::string& path, const VoiceSlot* slots, int count) {
   ByteFileHandle file = CreateByteFile(DiskPath{path});
   if (!file) return false;
@@ -69,7 +67,7 @@ int WriteVoiceVariants(const VariantRequest& request) {
   }
   VoiceSlot variants[kSlotCount];
   if (request.kind == VariantKind::Mutate) {
-    const double amount = request.amount < 0 ? kMutateAmount : request.amount;
+    const double amount = request.amount < 0 ? kDefaultMutateAmount : request.amount;
     for (int i = 0; i < request.count; ++i) {
       variants[i].data = parents[0].data;
       MutateVoice(variants[i].data, amount, FieldLocks{}, ExploreRandom());

@@ -120,7 +120,7 @@ void SetCurrentBank(int bank) {
   gCurrentBank = static_cast<uint8_t>(bank);
 }
 
-void ResetVoiceLibrary() {
+void ResetBanks() {
   gBankSet = BankSet{};
   gEditBuffer = VoiceData{};
   ResetBankSet();

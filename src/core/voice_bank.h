@@ -1,5 +1,5 @@
 #pragma once
-// The voice library: four banks of up to 16 named voices, the current bank,
+// The banks: four banks of up to 16 named voices, the current bank,
 // the selection and the one working voice (the edit buffer).
 #include <cstdint>
 #include <string_view>
@@ -31,7 +31,7 @@ struct Selection {
   uint8_t bank, slot;  // (0, 0): none
 };
 
-// The library exists once; these give its parts.
+// The banks exist once; these give their parts.
 Bank& BankAt(int b);
 VoiceSlot& SlotAt(int b, int s);
 const BankSet& AllBanks();
@@ -64,7 +64,7 @@ bool HasVisibleSelection();
 
 // Everything to zero, the slots and edit buffer included, as at the start of
 // a run (ResetBankSet, at start-up, leaves the slots and edit buffer be).
-void ResetVoiceLibrary();
+void ResetBanks();
 
 // Whether two banks hold the same: count, the shown voices' names and data,
 // file name and whole file name. Hidden slots and bytes past a text's length

@@ -71,7 +71,7 @@ struct VoiceField {
   FieldOperator op;
   uint8_t byte;  // 1..32
   uint8_t shift, width;
-  uint8_t min, max;  // the values that mean something; LEVEL 99 is silent
+  uint8_t min, max;  // the values that mean something; a LEVEL's are kLevelLoudest, kLevelSilent
   uint8_t step;      // one click of the editor's arrow
   FieldDisplay display;
   FieldGroup group;
@@ -80,6 +80,21 @@ struct VoiceField {
 
 extern const VoiceField kVoiceFields[kVoiceFieldCount];
 extern const char* const kFieldGroupNames[kFieldGroupCount];
+
+// An operator's LEVEL runs from 0 (loudest) to 99 (silent), the range of its
+// rows in the table, but its seven bits may store up to 127: a stored 127
+// plays as silent, 100 to 126 as loudest. The engine, the editor's first
+// draw, the explorer and the library's prints all read a level this way.
+constexpr int kLevelLoudest = 0;
+constexpr int kLevelSilent = 99;
+constexpr int kLevelStoredSilent = 127;
+constexpr int PlayedLevel(int stored) {
+  if (stored == kLevelStoredSilent) return kLevelSilent;
+  return stored > kLevelSilent ? kLevelLoudest : stored;
+}
+constexpr bool LevelIsSilent(int stored) {
+  return PlayedLevel(stored) == kLevelSilent;
+}
 
 // The stored bits of a field (a LEVEL may hold up to 127 on disk).
 int ReadVoiceField(const VoiceData& voice, VoiceFieldId id);

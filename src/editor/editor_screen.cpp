@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/library_history.h"
+#include "core/bank_history.h"
 #include "core/voice_bank.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"

@@ -82,13 +82,13 @@ const ParameterRow kParameterMap[kParameterCodes] = {
 
 namespace {
 
-// A stored level shows as 99 - value; the rules keep it in 0..99 (a stored
-// 100 is shown as "-1" by a lowering draw and mended by the next raising one).
+// A stored level shows as 99 - value and otherwise as it plays, but for the
+// arrows' wrap: raising past 99 comes round to 0, and a stored 100 stays for
+// a lowering draw (shown as "-1", mended by the next raising one).
 int ApplyLevelRules(int value, bool up) {
-  if (value == 100 && up) value = 0;
-  if (value == 127 && !up) value = 99;
-  if (value > 100) value = 0;
-  return value;
+  if (up && value > kLevelSilent) return kLevelLoudest;
+  if (!up && value == kLevelSilent + 1) return value;
+  return PlayedLevel(value);
 }
 
 std::string PadTo(std::string digits, size_t length) {
@@ -100,7 +100,7 @@ void PrintValue(int16_t x, int16_t y, FieldDisplay display, int value) {
   switch (display) {
     case FieldDisplay::LevelInverse:
       ClearRect(x, y, x + 24, y + 8);
-      OutTextXY(x, y, PadTo(std::to_string(99 - value), 2));
+      OutTextXY(x, y, PadTo(std::to_string(kLevelSilent - value), 2));
       break;
     case FieldDisplay::TwoDigits:
       ClearRect(x, y, x + 16, y + 8);

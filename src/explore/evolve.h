@@ -9,7 +9,6 @@
 #include "explore/voice_ops.h"
 
 constexpr int kEvolveChildren = kSlotCount;
-constexpr double kEvolveAmount = 0.10;
 // Draws of one child before its mutation is widened, and in all.
 constexpr int kEvolveDrawsPerWidening = 8;
 constexpr int kEvolveDrawsMax = 256;
@@ -17,7 +16,7 @@ constexpr int kEvolveDrawsMax = 256;
 struct EvolveRequest {
   const VoiceSlot* parents;
   int parentCount;  // 1..kSlotCount * kBankCount
-  double amount = kEvolveAmount;
+  double amount = kDefaultMutateAmount;
   FieldLocks locks;
   int count = kEvolveChildren;  // 1..kEvolveChildren
 };

@@ -22,9 +22,6 @@ constexpr FieldValue kInitFields[] = {
 };
 // clang-format on
 
-// A LEVEL stored above 99: 127 is silent, 100..126 play full.
-constexpr int kLevelStoredSilent = 127;
-
 constexpr char kMutationMark = '\'';
 constexpr size_t kMorphEndChars = 5;
 
@@ -78,8 +75,7 @@ void BringFieldsIntoRange(VoiceData& voice) {
     const auto id = static_cast<VoiceFieldId>(i);
     const VoiceField& f = kVoiceFields[id];
     int value = ReadVoiceField(voice, id);
-    if (f.display == FieldDisplay::LevelInverse && value > f.max)
-      value = value == kLevelStoredSilent ? f.max : f.min;
+    if (f.display == FieldDisplay::LevelInverse) value = PlayedLevel(value);
     WriteVoiceField(voice, id, ClampVoiceField(id, value));
   }
 }

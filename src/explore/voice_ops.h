@@ -22,13 +22,15 @@ bool AllGroupsLocked(const FieldLocks& locks);
 VoiceData InitVoice();
 constexpr char kInitVoiceName[] = "Init";
 
-// Every field brought into its range as it sounds: a LEVEL stored above 99
-// plays full (100..126) or silent (127), so it becomes 0 or 99; any other
-// field is clamped.
+// Every field brought into its range as it sounds: a LEVEL becomes the level
+// it plays (PlayedLevel); any other field is clamped.
 void BringFieldsIntoRange(VoiceData& voice);
 
 // Every field not locked drawn anew within its range.
 void RandomizeVoice(VoiceData& voice, const FieldLocks& locks, ExploreRng& rng);
+// How far Mutate and Evolve move the fields unless told otherwise (the Voice
+// menu's popups, --mutate and --evolve).
+constexpr double kDefaultMutateAmount = 0.10;
 // Every field not locked moved by a random step of up to amount (0..1) of
 // its range, reflected at its ends; a choice field switches to another value
 // with the chance amount.

@@ -1,8 +1,11 @@
 #include "explore/voice_sound.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "instrument/fm_engine.h"
+#include "midi/audition_note.h"
+#include "midi/voice_memories.h"
 
 namespace {
 
@@ -24,11 +27,13 @@ bool RendersSound(FmEngine& engine, double seconds) {
 }  // namespace
 
 bool VoiceSounds(FmEngine& engine, const VoiceData& voice) {
+  constexpr int channel = ChannelOfMemory(kAuditionMemory);
+  constexpr double holdSeconds = std::chrono::duration<double>(kAuditionNoteLength).count();
   FmStart(engine, kCheckRate);
-  FmPost(engine, MakeFmStoreVoice(0, voice.bytes));
-  FmPost(engine, MakeFmProgramChange(0, kFmFirstProgram));
-  FmPost(engine, MakeFmNoteOn(0, kSoundCheckNote, kSoundCheckVelocity));
-  if (RendersSound(engine, kSoundCheckHoldSeconds)) return true;
-  FmPost(engine, MakeFmNoteOff(0, kSoundCheckNote));
+  FmPost(engine, MakeFmStoreVoice(kAuditionMemory, voice.bytes));
+  FmPost(engine, MakeFmChannelMemory(channel, kAuditionMemory));
+  FmPost(engine, MakeFmNoteOn(channel, kAuditionNote, kAuditionVelocity));
+  if (RendersSound(engine, holdSeconds)) return true;
+  FmPost(engine, MakeFmNoteOff(channel, kAuditionNote));
   return RendersSound(engine, kSoundCheckReleaseSeconds);
 }

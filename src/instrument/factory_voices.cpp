@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr FmVoiceFields kPatches[kInstrumentMemories] = {
+constexpr FmVoiceFields kPatches[kVoiceMemoryCount] = {
     // Electric piano: a bright tine that fades to a mellow tone.
     {{{1, 3, 32, 0, 4, 1, 63, 0, 0, 22, 0, 10, 6, 7, 5},
       {1, 0, 0, 0, 1, 1, 63, 0, 0, 9, 0, 5, 3, 7, 5}},
@@ -57,7 +57,7 @@ constexpr FmVoiceFields kPatches[kInstrumentMemories] = {
 
 }  // namespace
 
-const VoiceData kFactoryVoices[kInstrumentMemories] = {
+const VoiceData kFactoryVoices[kVoiceMemoryCount] = {
     EncodeFmVoice(kPatches[0]), EncodeFmVoice(kPatches[1]), EncodeFmVoice(kPatches[2]),
     EncodeFmVoice(kPatches[3]), EncodeFmVoice(kPatches[4]),
 };

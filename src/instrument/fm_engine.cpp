@@ -480,13 +480,10 @@ void TakeEvent(FmEngine& engine, const FmEvent& e) {
     case FmEventType::kNoteOff:
       if (e.channel < kFmChannels) ReleaseNotes(engine, e.channel, e.note);
       return;
-    case FmEventType::kProgramChange: {
+    case FmEventType::kChannelMemory:
       if (e.channel >= kFmChannels) return;
-      const int memory = e.program - kFmFirstProgram;
-      engine.channelMemory[e.channel] =
-          static_cast<int8_t>(memory >= 0 && memory < kFmMemories ? memory : -1);
+      engine.channelMemory[e.channel] = static_cast<int8_t>(e.memory < kFmMemories ? e.memory : -1);
       return;
-    }
     case FmEventType::kStoreVoice:
       if (e.memory >= kFmMemories) return;
       engine.memories[e.memory].filled = true;

@@ -6,22 +6,23 @@
 #include <cstring>
 
 #include "instrument/fm_voice_params.h"
+#include "midi/voice_memories.h"
 
 constexpr int kFmChannels = 16;  // MIDI channels, 0 to 15 here
 constexpr uint8_t kFmAllChannels = 0xFF;
-constexpr int kFmMemories = 5;           // voice memories 0 to 4
-constexpr int kFmFirstProgram = 100;     // program 100 + n plays memory n
+constexpr int kFmMemories = kVoiceMemoryCount;
 constexpr uint32_t kFmQueueSlots = 512;  // a power of two
 
-enum class FmEventType : uint8_t { kNoteOn, kNoteOff, kProgramChange, kStoreVoice, kAllNotesOff };
+// The engine knows memories, not programs: the instrument in front of it
+// turns a program change into the memory a channel plays.
+enum class FmEventType : uint8_t { kNoteOn, kNoteOff, kChannelMemory, kStoreVoice, kAllNotesOff };
 
 struct FmEvent {
   FmEventType type;
   uint8_t channel;   // 0 to 15; kFmAllChannels for all notes off everywhere
   uint8_t note;      // note on, note off
   uint8_t velocity;  // note on; 0 is a note off
-  uint8_t program;   // program change
-  uint8_t memory;    // store voice
+  uint8_t memory;    // channel memory (beyond the memories: none), store voice
   uint16_t frame;    // when, in frames after the start of the next buffer rendered
   uint8_t voice[kFmVoiceBytes];
 };
@@ -51,11 +52,13 @@ inline FmEvent MakeFmNoteOff(int channel, int note) {
   return e;
 }
 
-inline FmEvent MakeFmProgramChange(int channel, int program) {
+// The channel plays the memory from then on; kNoMemory (or any other number
+// that is no memory) silences it.
+inline FmEvent MakeFmChannelMemory(int channel, int memory) {
   FmEvent e{};
-  e.type = FmEventType::kProgramChange;
+  e.type = FmEventType::kChannelMemory;
   e.channel = static_cast<uint8_t>(channel);
-  e.program = static_cast<uint8_t>(program);
+  e.memory = static_cast<uint8_t>(memory < 0 || memory >= kFmMemories ? kFmMemories : memory);
   return e;
 }
 

@@ -44,7 +44,6 @@ constexpr double kDecayStepsPerDoubling = 4;      // so that rate 0 all but hold
 constexpr double kReleaseFastestSeconds = 0.010;  // RR, SRR 15, for the whole range
 constexpr double kReleaseStepsPerDoubling = 1.5;
 constexpr double kLevelStepDb = 0.75;
-constexpr int kLevelSilent = 99;
 constexpr double kSustainStepDb = 3;
 constexpr double kDetuneStepCents = 2;
 constexpr double kCoarseFactor = 4;
@@ -97,14 +96,9 @@ double FmDetuneCents(const FmOperatorFields& op) {
   return kDetuneStepCents * op.detune;
 }
 
-// A stored level above 99 plays as the editor first shows it: 127 as
-// silent, 100 to 126 as full.
 double FmLevelDb(const FmOperatorFields& op) {
-  int level = op.level;
-  if (level == 127) level = kLevelSilent;
-  if (level > kLevelSilent) level = 0;
-  if (level == kLevelSilent) return std::numeric_limits<double>::infinity();
-  return kLevelStepDb * level;
+  if (LevelIsSilent(op.level)) return std::numeric_limits<double>::infinity();
+  return kLevelStepDb * PlayedLevel(op.level);
 }
 
 double FmKeyScaleDb(const FmOperatorFields& op, int note) {

@@ -37,7 +37,7 @@ constexpr int kFmMiddleC = 60;
 // What the fields mean.
 double FmRatio(const FmOperatorFields& op);                 // FREQ and COARSE
 double FmDetuneCents(const FmOperatorFields& op);           // DETUNE
-double FmLevelDb(const FmOperatorFields& op);               // LEVEL as attenuation; > range: silent
+double FmLevelDb(const FmOperatorFields& op);               // LEVEL played, as attenuation
 double FmKeyScaleDb(const FmOperatorFields& op, int note);  // LO/HI: + louder, - softer
 double FmRateFactor(const FmOperatorFields& op, int note);  // RATE: envelope speed-up
 double FmAttackSeconds(int ar);                             // AR: silence to full level

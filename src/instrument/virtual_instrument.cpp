@@ -35,7 +35,7 @@ struct Instrument {
   std::condition_variable arrived;  // a byte was queued for the program
   MpuUart front = {};
   std::deque<DueByte> out;  // to the program's MIDI in
-  VoiceData memories[kInstrumentMemories];
+  VoiceData memories[kVoiceMemoryCount];
   uint8_t programs[16];
   std::vector<uint8_t> received;
   std::vector<uint8_t> commands;
@@ -94,11 +94,11 @@ void PowerOn(Instrument& in) {
   FmStart(TheEngine(), kAudioSampleRate);
   ResetMpuUart(in.front);
   in.out.clear();
-  for (int n = 0; n < kInstrumentMemories; ++n) {
+  for (int n = 0; n < kVoiceMemoryCount; ++n) {
     in.memories[n] = kFactoryVoices[n];
     StoreInEngine(n, in.memories[n]);
   }
-  for (uint8_t& program : in.programs) program = kInstrumentFirstProgram;
+  for (uint8_t& program : in.programs) program = ProgramOfMemory(0);
   in.received.clear();
   in.commands.clear();
   in.notes.clear();
@@ -138,10 +138,7 @@ void Log(std::vector<uint8_t>& log, uint8_t byte) {
 }
 
 int8_t MemoryOf(const Instrument& in, int channel) {
-  const int program = in.programs[channel - 1];
-  if (program < kInstrumentFirstProgram || program >= kInstrumentFirstProgram + kInstrumentMemories)
-    return -1;
-  return static_cast<int8_t>(program - kInstrumentFirstProgram);
+  return static_cast<int8_t>(MemoryOfProgram(in.programs[channel - 1]));
 }
 
 struct HeldMessage {
@@ -166,7 +163,7 @@ void TakeVoiceDump(Instrument& in, const uint8_t* m, int count) {
   VoiceData voice;
   int number;
   if (!ReadVoiceDump(source, kAnyVoiceNumber, voice, &number)) return;
-  if (number >= kInstrumentMemories) return;
+  if (number >= kVoiceMemoryCount) return;
   in.memories[number] = voice;
   StoreInEngine(number, voice);
 }
@@ -179,7 +176,7 @@ void PlayMessage(const uint8_t* m, int count, void* context) {
     TakeVoiceDump(in, m, count);
   } else if (kind == 0xC0 && count == 2) {
     in.programs[channel - 1] = m[1];
-    PostToEngine(MakeFmProgramChange(channel - 1, m[1]));
+    PostToEngine(MakeFmChannelMemory(channel - 1, MemoryOfProgram(m[1])));
   } else if (kind == 0xB0 && count == 3 &&
              (m[1] == kAllNotesOffController || m[1] == kAllSoundOffController)) {
     PostToEngine(MakeFmAllNotesOff(channel - 1));
@@ -304,7 +301,7 @@ void VirtualInstrumentStartBulkDump() {
   {
     std::lock_guard lock(in.mutex);
     if (!in.out.empty()) return;
-    for (int n = 0; n < kInstrumentMemories; ++n) {
+    for (int n = 0; n < kVoiceMemoryCount; ++n) {
       uint8_t message[kVoiceDumpBytes];
       BuildVoiceDump(in.memories[n], static_cast<uint8_t>(n), message);
       Queue(in, message, kVoiceDumpBytes, kByteTime);

@@ -1,20 +1,19 @@
 #pragma once
 // The built-in virtual instrument: an MPU-401 in UART mode with the
 // two-operator FM synthesizer behind it. It takes each valid single-voice
-// message into voice memory 0 to 4, plays memory n as program 100 + n, keeps
-// the program of each channel and what it was played, and sends a memory
-// bulk dump of its five memories when the user starts one (F12 in the
-// window). The default interface when no MIDI port is named.
+// message into its voice memory, plays each memory by its program
+// (midi/voice_memories.h), keeps the program of each channel and what it was
+// played, and sends a memory bulk dump of all its memories when the user
+// starts one (F12 in the window). The default interface when no MIDI port is named.
 #include <cstdint>
 #include <vector>
 
 #include "core/voice_bank.h"
+#include "midi/voice_memories.h"
 #include "platform/mpu_port.h"
 
 extern const MpuPortBackend kVirtualInstrumentPort;
 
-constexpr int kInstrumentMemories = 5;
-constexpr int kInstrumentFirstProgram = 100;     // memory n plays as program 100 + n
 constexpr int kInstrumentBytesPerSecond = 3125;  // MIDI's rate on the wire
 
 struct PlayedNote {
@@ -30,8 +29,9 @@ void PowerOnVirtualInstrument();
 // Installs it as the MPU port and takes F12 for its bulk dump; powers it on
 // if it was not yet (before the sound device opens).
 void InstallVirtualInstrument();
-// Power-on state: the factory voices, programs 100, nothing received, the
-// synthesizer silent. Only while the audio is closed (it restarts the engine).
+// Power-on state: the factory voices, every channel on memory 0's program,
+// nothing received, the synthesizer silent. Only while the audio is closed
+// (it restarts the engine).
 void ResetVirtualInstrument();
 
 // The sound of what it was played (an AudioRenderer; context unused): every
@@ -43,7 +43,7 @@ void RenderVirtualInstrument(void* context, float* stereoInterleaved, int frames
 // The instrument sends bytes to the program's MIDI in, all due at once (its
 // keyboard is played).
 void VirtualInstrumentSend(const uint8_t* bytes, int count);
-// Five messages, memories 0 to 4 in order, paced at MIDI's rate. A dump still
+// A message a memory, in the memories' order, paced at MIDI's rate. A dump still
 // under way is not started again.
 void VirtualInstrumentStartBulkDump();
 
@@ -63,5 +63,5 @@ void ClearVirtualInstrumentLog();  // forgets the bytes, commands and notes rece
 // (benchmarks time the thru with it); nullptr for none.
 void SetVirtualInstrumentReceiveHook(void (*hook)(uint8_t byte));
 
-// The five voices it starts with.
-extern const VoiceData kFactoryVoices[kInstrumentMemories];
+// The voices its memories start with.
+extern const VoiceData kFactoryVoices[kVoiceMemoryCount];

@@ -53,9 +53,9 @@ std::string FormatFingerprint(VoiceFingerprint fingerprint) {
 
 uint64_t SoundingFields(const VoiceData& voice) {
   const FmVoiceFields fm = DecodeFmVoice(voice.bytes);
-  if (std::isinf(FmLevelDb(fm.op[kFmCarrier]))) return Bit(kCarLevel);
+  if (LevelIsSilent(fm.op[kFmCarrier].level)) return Bit(kCarLevel);
   uint64_t sounding = kAllFields;
-  if (std::isinf(FmLevelDb(fm.op[kFmModulator]))) {
+  if (LevelIsSilent(fm.op[kFmModulator].level)) {
     for (int f = 0; f < kVoiceFieldCount; ++f)
       if (IsModulatorField(static_cast<VoiceFieldId>(f)))
         sounding &= ~Bit(static_cast<VoiceFieldId>(f));
@@ -70,9 +70,6 @@ uint64_t SoundingFields(const VoiceData& voice) {
 }
 
 namespace {
-
-// A LEVEL stored above 99 plays as 127 silent, 100 to 126 full.
-constexpr int kStoredSilent = 127;
 
 // The field table as the distance reads it for every voice of the library:
 // where each field's bits are, and what a value beyond its range plays as.
@@ -108,7 +105,7 @@ void ReadPlayedValues(const VoiceData& voice, uint8_t values[kVoiceFieldCount]) 
     if (value <= r.max)
       values[f] = static_cast<uint8_t>(value < r.min ? r.min : value);
     else
-      values[f] = r.level ? (value == kStoredSilent ? r.max : r.min) : r.max;
+      values[f] = static_cast<uint8_t>(r.level ? PlayedLevel(value) : r.max);
   }
 }
 

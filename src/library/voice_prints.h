@@ -29,7 +29,7 @@ struct FieldPoint {
   uint64_t sounding;
 };
 FieldPoint PlaceVoice(const VoiceData& voice);
-// The values alone, as the engine plays them (a LEVEL stored as 127 is 99).
+// The values alone, as the engine plays them (a LEVEL as PlayedLevel reads it).
 void ReadPlayedValues(const VoiceData& voice, uint8_t values[kVoiceFieldCount]);
 
 // The root of the summed squares of the fields' differences, each over its

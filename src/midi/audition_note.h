@@ -1,7 +1,7 @@
 #pragma once
 // The audition note: after the bytes of an audition (the voice message, then
-// C0 64) the program plays note 60 at velocity 100 on channel 1 and ends it
-// half a second later, so every audition is heard. The note-off falls due on
+// its program change) the program plays the note below and ends it when its
+// length is up, so every audition is heard. The note-off falls due on
 // a timer that every wait of the toolkit runs (PollAuditionNote in its pass
 // hook) and that bounds the host's idle wait, so it comes on time while the
 // program waits and costs nothing while no note sounds.
@@ -11,9 +11,17 @@
 #include <chrono>
 #include <cstdint>
 
-constexpr uint8_t kAuditionNoteOn[] = {0x90, 60, 100};
-constexpr uint8_t kAuditionNoteOff[] = {0x80, 60, 0};
+#include "midi/voice_memories.h"
+
+// The note, played on the audition memory's channel; the explorer's silence
+// check plays it too.
+constexpr int kAuditionNote = 60;
+constexpr int kAuditionVelocity = 100;
 constexpr std::chrono::milliseconds kAuditionNoteLength{500};
+
+constexpr uint8_t kAuditionNoteOn[] = {0x90 + ChannelOfMemory(kAuditionMemory), kAuditionNote,
+                                       kAuditionVelocity};
+constexpr uint8_t kAuditionNoteOff[] = {0x80 + ChannelOfMemory(kAuditionMemory), kAuditionNote, 0};
 
 void SetAuditionNote(bool on);
 bool AuditionNoteEnabled();

@@ -8,17 +8,17 @@
 namespace {
 
 constexpr uint8_t kProgramChange = 0xC0;  // on channel 1; + n for channel n + 1
-constexpr uint8_t kFirstMemoryProgram = 100;
 
 }  // namespace
 
 void SendProgramChange(int memory) {
-  MpuWriteData(static_cast<uint8_t>(kProgramChange + memory));
-  MpuWriteData(static_cast<uint8_t>(kFirstMemoryProgram + memory));
+  MpuWriteData(static_cast<uint8_t>(kProgramChange + ChannelOfMemory(memory)));
+  MpuWriteData(static_cast<uint8_t>(ProgramOfMemory(memory)));
 }
 
 void SendSplitProgramChanges() {
-  for (int memory = 1; memory < kVoiceMemories; ++memory) SendProgramChange(memory);
+  for (int memory = kAuditionMemory + 1; memory < kPlayedMemories; ++memory)
+    SendProgramChange(memory);
 }
 
 void SendVoiceToMemory(const VoiceData& voice, int memory) {
@@ -28,7 +28,7 @@ void SendVoiceToMemory(const VoiceData& voice, int memory) {
 
 void AuditionVoice(const VoiceData& voice) {
   EndAuditionNote();
-  SendVoiceToMemory(voice, 0);
+  SendVoiceToMemory(voice, kAuditionMemory);
   PlayAuditionNote();
   RunAuditionHook();
 }

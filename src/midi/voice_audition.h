@@ -1,11 +1,13 @@
 #pragma once
 // Sending voices to the instrument's voice memories, and the audition: the
 // voice sent to memory 0 and played, then what follows every audition.
+#include "core/kept_voices.h"
 #include "core/voice_bank.h"
+#include "midi/voice_memories.h"
 
-// Memory n (0 to 2) plays as program 100 + n on MIDI channel n + 1; the
-// keyboard's split plays memories 1 and 2.
-constexpr int kVoiceMemories = 3;
+// The memories the program plays: the audition's, then those KEEP sends,
+// which the keyboard's split plays.
+constexpr int kPlayedMemories = kAuditionMemory + 1 + kKeepSlots;
 
 // The program change that plays memory n on its channel.
 void SendProgramChange(int memory);

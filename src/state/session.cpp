@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/library_history.h"
+#include "core/bank_history.h"
 #include "core/session_text.h"
 #include "core/voice_bank.h"
 #include "platform/console.h"
@@ -157,7 +157,7 @@ bool OfferSessionRestore() {
   record = SessionRecord{};
   const bool restored = directory.empty() ? false : OfferOrphans(directory, record);
   if (directory.empty()) gSession.slot = 1;  // to say, once, that it cannot be written
-  ResetLibraryHistory();
+  ResetBankHistory();
   if (!restored) return false;
   // The banks that were unsaved stay so until they are saved.
   for (int b = 1; b <= kBankCount; ++b)

@@ -25,7 +25,7 @@ void SaveSessionIfChanged();
 // offered at the next start), Cancel throws that file away and goes on. A
 // close of the window at the question keeps them all for the next start. A
 // damaged file is ignored with a line on standard error. Afterwards the
-// library is the history's start. True when a session was put back: the
+// banks are the history's start. True when a session was put back: the
 // caller draws the banks and the KEEP boxes again.
 bool OfferSessionRestore();
 

@@ -4,12 +4,14 @@
 #include "explore/voice_ops.h"
 
 constexpr int kAmountChoices = 4;
-constexpr double kAmounts[kAmountChoices] = {0.05, 0.10, 0.25, 0.50};
+constexpr int kDefaultAmountChoice = 1;
+constexpr double kAmounts[kAmountChoices] = {0.05, kDefaultMutateAmount, 0.25, 0.50};
+static_assert(kAmounts[kDefaultAmountChoice] == kDefaultMutateAmount);
 
 // What the popups last had chosen, offered again the next time. The locks
 // are shared: Randomize keeps the groups Mutate and Evolve keep.
 struct ExploreChoices {
-  int amount = 1;  // index into kAmounts
+  int amount = kDefaultAmountChoice;  // index into kAmounts
   FieldLocks locks;
   int evolveBank = 1;
 };

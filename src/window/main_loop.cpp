@@ -1,8 +1,8 @@
 #include "window/main_loop.h"
 
+#include "core/bank_history.h"
 #include "core/fatal.h"
 #include "core/kept_voices.h"
-#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "editor/editor_screen.h"
 #include "files/bank_file.h"
@@ -83,7 +83,7 @@ bool ConfirmQuit() {
 }
 
 void UndoLastStep() {
-  if (!UndoLibraryStep()) {
+  if (!UndoBankStep()) {
     MessageBox(kNothingToUndo);
     return;
   }
@@ -91,7 +91,7 @@ void UndoLastStep() {
 }
 
 void RedoLastStep() {
-  if (RedoLibraryStep()) DrawBanks();
+  if (RedoBankStep()) DrawBanks();
 }
 
 // True when Quit was chosen and confirmed.
@@ -285,11 +285,11 @@ void MainLoop() {
     InstallWaitPassHook();
     ResetZones();
     // Whatever the command, a change to the banks is one step to undo.
-    const LibraryView before = CurrentLibraryView();
+    const BankSetView before = CurrentBankSetView();
     Dispatch(code, quitRequested);
     SaveSessionIfChanged();  // the wait for the release shows the change
     WaitRelease();
-    RecordLibraryStep(before);
+    RecordBankStep(before);
     DrawBankHeaders();
     SaveSessionIfChanged();
   } while (!quitRequested);
@@ -341,7 +341,7 @@ void InstallWaitPassHook() {
 void TavrelMain() {
   InstallWaitPassHook();
   ResetBankSet();
-  ResetLibraryHistory();
+  ResetBankHistory();
   MpuFlushInput();
   MpuWriteCommand(kMpuEnterUart);
   SendSplitProgramChanges();

@@ -1,7 +1,7 @@
 #include "window/main_screen.h"
 
+#include "core/bank_history.h"
 #include "core/kept_voices.h"
-#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"

@@ -149,7 +149,7 @@ void KeepSelectedVoice(int keepSlot) {
   const Selection at = CurrentSelection();
   const VoiceSlot& slot = SlotAt(at.bank, at.slot);
   MpuFlushInput();
-  for (int memory = 0; memory < kVoiceMemories; ++memory) SendProgramChange(memory);
+  for (int memory = 0; memory < kPlayedMemories; ++memory) SendProgramChange(memory);
   SendVoiceDump(slot.data, static_cast<uint8_t>(keepSlot));
   KeepVoice(keepSlot, slot.data, slot.name.View());
   MpuFlushInput();

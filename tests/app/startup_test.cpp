@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/bank_history.h"
 #include "core/fatal.h"
-#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "driver/scoped_env.h"
 #include "driver/session.h"
@@ -88,7 +88,7 @@ TEST(Startup, TheVeryFirstStartOpensTheExampleBanksAndNoLaterOne) {
         EXPECT_EQ(HeaderShown(b), kExampleBanks[b - 1]) << "as opened: no unsaved mark";
         EXPECT_FALSE(BankChanged(b));
       }
-      EXPECT_FALSE(UndoLibraryStep()) << "the banks are the history's start";
+      EXPECT_FALSE(UndoBankStep()) << "the banks are the history's start";
       if (c.examplesOpened) {
         EXPECT_TRUE(std::filesystem::is_directory(stateDirectory)) << "the start is remembered";
       }

@@ -19,7 +19,7 @@ void FillBank(int bank, int count, uint8_t base) {
 
 class VoiceBankTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetVoiceLibrary(); }
+  void SetUp() override { ResetBanks(); }
 };
 
 struct LocateCase {
@@ -43,7 +43,7 @@ TEST_F(VoiceBankTest, LocateVoiceWalksOverEmptyBanks) {
 
 TEST_F(VoiceBankTest, RemoveVoiceClosesTheGapAndLeavesOtherBanks) {
   for (int bank = 1; bank <= 4; ++bank) {
-    ResetVoiceLibrary();
+    ResetBanks();
     for (int b = 1; b <= 4; ++b) FillBank(b, 4, static_cast<uint8_t>(b * 20));
     const BankSet before = AllBanks();
     RemoveVoice(bank, 2);

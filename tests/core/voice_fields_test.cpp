@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -78,6 +79,27 @@ TEST(VoiceFields, ClampKeepsAValueInItsRange) {
   EXPECT_EQ(ClampVoiceField(kModAr, -3), 0);
   EXPECT_EQ(ClampVoiceField(kGlobalLevel, 9), 7);
   EXPECT_EQ(ClampVoiceField(kDelay, 64), 64);
+}
+
+// A LEVEL plays as stored within 0..99; of the values its bits hold beyond,
+// 127 plays silent and 100 to 126 loudest.
+TEST(VoiceFields, AStoredLevelPlaysAsItsRuleSays) {
+  struct Case {
+    int stored, played;
+    bool silent;
+  };
+  const Case cases[] = {{0, 0, false},   {1, 1, false},   {98, 98, false}, {99, 99, true},
+                        {100, 0, false}, {101, 0, false}, {126, 0, false}, {127, 99, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("stored " + std::to_string(c.stored));
+    EXPECT_EQ(PlayedLevel(c.stored), c.played);
+    EXPECT_EQ(LevelIsSilent(c.stored), c.silent);
+  }
+  for (const VoiceFieldId id : {kModLevel, kCarLevel}) {
+    EXPECT_EQ(kVoiceFields[id].min, kLevelLoudest);
+    EXPECT_EQ(kVoiceFields[id].max, kLevelSilent);
+    EXPECT_EQ(VoiceFieldMask(id), kLevelStoredSilent);
+  }
 }
 
 // The editor's graph: the left end at row 111 + 3 LO, the right end as its

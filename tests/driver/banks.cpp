@@ -1,6 +1,6 @@
 #include "driver/banks.h"
 
-#include "core/library_history.h"
+#include "core/bank_history.h"
 #include "driver/session.h"
 #include "driver/voices.h"
 #include "editor/screen_probe.h"
@@ -40,7 +40,7 @@ std::string HeaderText(int bank) {
 void ShowBanks(Session& s, const BankNames& banks) {
   s.Run([&] {
     SetBanks(banks);
-    ResetLibraryHistory();  // as if the program had started with them
+    ResetBankHistory();  // as if the program had started with them
     DrawBanks();
   });
   s.Click(

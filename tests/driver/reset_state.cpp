@@ -1,9 +1,9 @@
 #include "driver/reset_state.h"
 
 #include "app/options.h"
+#include "core/bank_history.h"
 #include "core/fatal.h"
 #include "core/kept_voices.h"
-#include "core/library_history.h"
 #include "core/voice_bank.h"
 #include "explore/explore_random.h"
 #include "files/file_selector.h"
@@ -51,8 +51,8 @@ void ResetAllState() {
   ResetSplitThru();
   ResetHost();
   ResetPlatformOptions();
-  ResetVoiceLibrary();
-  ResetLibraryHistory();
+  ResetBanks();
+  ResetBankHistory();
   ResetFileSelector();
   ResetZoneTable();
   InstallWaitPassHook();  // as the program does first

@@ -333,7 +333,7 @@ TEST(VoiceOps, InitIsAPlainSineHeldAtFullLevelWithAShortRelease) {
   FmStart(*engine, rate);
   const VoiceData v = InitVoice();
   FmPost(*engine, MakeFmStoreVoice(0, v.bytes));
-  FmPost(*engine, MakeFmProgramChange(0, kFmFirstProgram));
+  FmPost(*engine, MakeFmChannelMemory(0, 0));
   FmPost(*engine, MakeFmNoteOn(0, 60, 127));
   std::vector<float> held(2 * rate);  // one second
   FmRender(*engine, held.data(), rate);

@@ -24,6 +24,7 @@
 #include "editor/parameter_map.h"
 #include "editor/screen_probe.h"
 #include "instrument/fm_output.h"
+#include "midi/voice_memories.h"
 
 namespace {
 
@@ -642,7 +643,7 @@ TEST_F(FmEngineTest, StolenNoteFadesOutWithinItsFadeTime) {
     std::vector<Timed> events = Chord(SineVoice());
     if (!withOldest) events.erase(events.begin() + 1);
     events.push_back({0, MakeFmStoreVoice(1, silent.bytes)});
-    events.push_back({0, MakeFmProgramChange(1, kFmFirstProgram + 1)});
+    events.push_back({0, MakeFmChannelMemory(1, 1)});
     events.push_back({steal, MakeFmNoteOn(1, kSpareNote, 127)});
     return events;
   };
@@ -681,7 +682,8 @@ TEST_F(FmEngineTest, ChannelsPlayTheMemoryTheirProgramChose) {
                  std::to_string(c.channel + 1));
     FmStart(*engine);
     std::vector<Timed> events = setup;
-    if (c.program >= 0) events.push_back({0, MakeFmProgramChange(c.channel, c.program)});
+    if (c.program >= 0)
+      events.push_back({0, MakeFmChannelMemory(c.channel, MemoryOfProgram(c.program))});
     events.push_back({0, MakeFmNoteOn(c.channel, 45, 127)});
     const std::vector<float> x = Render(events, Frames(0.3));
     if (c.memory < 0) {
@@ -730,7 +732,7 @@ TEST_F(FmEngineTest, AVoiceStoredToTheMemoryOfAHeldNoteReachesItWithoutAClick) {
                                  {edit, MakeFmStoreVoice(0, after.bytes)}};
     if (other) {
       events.push_back({0, MakeFmStoreVoice(1, before.bytes)});
-      events.push_back({0, MakeFmProgramChange(1, kFmFirstProgram + 1)});
+      events.push_back({0, MakeFmChannelMemory(1, 1)});
       events.push_back({0, MakeFmNoteOn(1, 57, 127)});
     }
     const std::vector<float> x = Render(events, Frames(0.5));
@@ -1004,8 +1006,7 @@ TEST_F(FmEngineTest, TheLimiterKeepsLoudChordsUnderFullScaleAndLeavesOneNoteAlon
     SCOPED_TRACE(std::to_string(c.notes) + " notes");
     FmStart(*engine);
     std::vector<Timed> events;
-    for (int ch = 0; ch < kFmChannels; ++ch)
-      events.push_back({0, MakeFmProgramChange(ch, kFmFirstProgram)});
+    for (int ch = 0; ch < kFmChannels; ++ch) events.push_back({0, MakeFmChannelMemory(ch, 0)});
     events.push_back({0, MakeFmStoreVoice(0, v.bytes)});
     for (int i = 0; i < c.notes; ++i)
       events.push_back(

@@ -47,8 +47,8 @@ bool Same(const VoiceData& a, const VoiceData& b) {
 }
 
 TEST_F(VirtualInstrument, TakesEachValidVoiceDumpIntoItsMemory) {
-  for (uint8_t n = 0; n < kInstrumentMemories; ++n) Write(Message(Pattern(n), n));
-  for (int n = 0; n < kInstrumentMemories; ++n)
+  for (uint8_t n = 0; n < kVoiceMemoryCount; ++n) Write(Message(Pattern(n), n));
+  for (int n = 0; n < kVoiceMemoryCount; ++n)
     EXPECT_TRUE(Same(VirtualInstrumentMemory(n), Pattern(static_cast<uint8_t>(n)))) << n;
 }
 
@@ -76,7 +76,7 @@ TEST_F(VirtualInstrument, IgnoresEveryOtherSystemExclusive) {
   };
   for (const Case& c : cases) {
     Write(c.message);
-    for (int n = 0; n < kInstrumentMemories; ++n)
+    for (int n = 0; n < kVoiceMemoryCount; ++n)
       EXPECT_TRUE(Same(VirtualInstrumentMemory(n), kFactoryVoices[n])) << c.what;
   }
 }
@@ -143,7 +143,7 @@ TEST_F(VirtualInstrument, TheBulkDumpIsFiveMessagesInOrderPacedAtMidiRate) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(kVirtualInstrumentPort.inputPending());
   Bytes want;
-  for (uint8_t n = 0; n < kInstrumentMemories; ++n) {
+  for (uint8_t n = 0; n < kVoiceMemoryCount; ++n) {
     const Bytes m = Message(kFactoryVoices[n], n);
     want.insert(want.end(), m.begin(), m.end());
   }
@@ -161,7 +161,7 @@ TEST(FactoryVoices, AreFiveDistinctVoicesWithLevelsInRange) {
     EXPECT_LT(VoiceByte(v, 4), VoiceByte(v, 3));  // the carrier sounds, the modulator colours
     for (int k : {17, 18, 19, 23, 25, 26, 27, 28, 29, 30, 31, 32}) EXPECT_EQ(VoiceByte(v, k), 0);
   }
-  EXPECT_EQ(distinct.size(), size_t{kInstrumentMemories});
+  EXPECT_EQ(distinct.size(), size_t{kVoiceMemoryCount});
 }
 
 }  // namespace

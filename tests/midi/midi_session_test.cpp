@@ -85,7 +85,7 @@ TEST(MidiSession, ABulkDumpArrivesPacedAndInOrder) {
     MpuWriteCommand(kMpuEnterUart);
     MpuFlushInput();
     VirtualInstrumentStartBulkDump();
-    for (int n = 0; n < kInstrumentMemories; ++n) {
+    for (int n = 0; n < kVoiceMemoryCount; ++n) {
       VoiceData voice;
       EXPECT_TRUE(ReceiveVoiceDump(static_cast<uint8_t>(n), voice)) << "memory " << n;
       EXPECT_TRUE(SameVoice(voice, kFactoryVoices[n])) << "memory " << n;
@@ -101,7 +101,7 @@ TEST(MidiSession, F12AtTheMainScreenSendsTheDumpThroughTheThru) {
   s.StartBulkDump();
   s.WaitIdle();  // waits for all 360 bytes
   Bytes dump;
-  for (int n = 0; n < kInstrumentMemories; ++n)
+  for (int n = 0; n < kVoiceMemoryCount; ++n)
     dump = dump + Message(kFactoryVoices[n], static_cast<uint8_t>(n));
   EXPECT_EQ(s.MidiOut(), dump);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/library_history.h"
+#include "core/bank_history.h"
 #include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
@@ -23,19 +23,19 @@ constexpr int kCopyX = 58, kMoveX = 158, kDeleteX = 258, kNameX = 358, kUndoX = 
 constexpr int kButtonY = 336;
 constexpr int kDialogOkX = 317, kConfirmOkX = 243, kDialogButtonY = 268;
 
-// The library as the user sees it: what each bank holds, the selection and
+// The banks as the user sees them: what each bank holds, the selection and
 // the current bank.
-struct Library {
+struct BanksState {
   BankSet banks;
   Selection selection;
   int current;
 };
 
-Library TakeLibrary() {
+BanksState TakeBanks() {
   return {AllBanks(), CurrentSelection(), CurrentBank()};
 }
 
-testing::AssertionResult SameLibrary(const Library& a, const Library& b) {
+testing::AssertionResult SameBanks(const BanksState& a, const BanksState& b) {
   for (int i = 0; i < kBankCount; ++i)
     if (!SameBankContent(a.banks.banks[i], b.banks.banks[i]))
       return testing::AssertionFailure() << "bank " << i + 1 << " differs";
@@ -127,11 +127,11 @@ TEST(Librarian, CopyAndMoveRefuseAFullBankAndNoSelection) {
     if (c.selectFirst) Select(s, 1, 3);
     if (c.hidden) s.Run([] { BankAt(1).count = 2; });
     ClickHeader(s, c.hidden ? 1 : 2);
-    const Library before = TakeLibrary();
+    const BanksState before = TakeBanks();
     s.Click(c.button, kButtonY);
     EXPECT_TRUE(ShowsMessage(c.message));
     s.Click(kDialogOkX, kDialogButtonY);
-    EXPECT_TRUE(SameLibrary(TakeLibrary(), before));
+    EXPECT_TRUE(SameBanks(TakeBanks(), before));
   }
 }
 
@@ -239,9 +239,9 @@ TEST(Librarian, ADropOntoItsOwnRowOrOutsideTheBanksChangesNothing) {
     Session s;
     ShowBanks(s, {{"a", "b", "c"}, {"x"}});
     Select(s, 1, 2);
-    const Library before = TakeLibrary();
+    const BanksState before = TakeBanks();
     Drop(s, 1, 2, p.x, p.y);
-    EXPECT_TRUE(SameLibrary(TakeLibrary(), before));
+    EXPECT_TRUE(SameBanks(TakeBanks(), before));
     ASSERT_EQ(Names(1), (Strings{"a", "b", "c"}));
   }
 }
@@ -252,7 +252,7 @@ TEST(Librarian, ADropOntoAFullBankSaysSoAndChangesNothing) {
     Session s;
     ShowBanks(s, {{"a", "b"}, Sixteen("f")});
     Select(s, 1, 1);
-    const Library before = TakeLibrary();
+    const BanksState before = TakeBanks();
     s.MoveTo(RowX(1), RowY(1));
     s.Press(RowX(1), RowY(1));
     s.WaitIdle();
@@ -264,7 +264,7 @@ TEST(Librarian, ADropOntoAFullBankSaysSoAndChangesNothing) {
     s.Ctrl(false);
     EXPECT_TRUE(ShowsMessage("Bank is full !"));
     s.Click(kDialogOkX, kDialogButtonY);
-    EXPECT_TRUE(SameLibrary(TakeLibrary(), before));
+    EXPECT_TRUE(SameBanks(TakeBanks(), before));
   }
 }
 
@@ -406,19 +406,19 @@ TEST(Librarian, EveryKindOfChangeIsOneStepToUndoAndRedo) {
     ClickHeader(s, 3);
     c.prepare(s);
     s.Park();
-    const Library before = TakeLibrary();
+    const BanksState before = TakeBanks();
     c.step(s);
     s.Park();
-    const Library after = TakeLibrary();
-    ASSERT_FALSE(SameLibrary(after, before)) << "the step changed nothing";
+    const BanksState after = TakeBanks();
+    ASSERT_FALSE(SameBanks(after, before)) << "the step changed nothing";
     s.Click(kUndoX, kButtonY);
     s.Park();
-    EXPECT_TRUE(SameLibrary(TakeLibrary(), before));
+    EXPECT_TRUE(SameBanks(TakeBanks(), before));
     for (int b = 1; b <= kBankCount; ++b) EXPECT_EQ(RowsShown(b), Names(b)) << "bank " << b;
     PressRedoKeys(s);
-    EXPECT_TRUE(SameLibrary(TakeLibrary(), after));
+    EXPECT_TRUE(SameBanks(TakeBanks(), after));
     PressUndoKeys(s);
-    EXPECT_TRUE(SameLibrary(TakeLibrary(), before));
+    EXPECT_TRUE(SameBanks(TakeBanks(), before));
     s.Click(kUndoX, kButtonY);
     EXPECT_TRUE(ShowsMessage("Nothing to undo !")) << "one step, not more";
     s.Click(kDialogOkX, kDialogButtonY);
@@ -473,27 +473,27 @@ TEST(Librarian, AHundredStepsUndoOneByOneAndRedoBack) {
   Session s;
   ShowBanks(s, {{"start"}});
   Select(s, 1, 1);
-  std::vector<Library> states = {TakeLibrary()};
+  std::vector<BanksState> states = {TakeBanks()};
   for (int i = 1; i <= kStepCount; ++i) {
     s.Click(kNameX, kButtonY);
     s.Key(27);
     s.Type("name " + std::to_string(i));
     s.Enter();
     s.WaitIdle();
-    states.push_back(TakeLibrary());
+    states.push_back(TakeBanks());
   }
   ASSERT_EQ(SlotAt(1, 1).name.View(), "name 101");
   for (int i = kStepCount - 1; i >= 0; --i) {
     PressUndoKeys(s);
-    ASSERT_TRUE(SameLibrary(TakeLibrary(), states[i])) << "undo back to step " << i;
+    ASSERT_TRUE(SameBanks(TakeBanks(), states[i])) << "undo back to step " << i;
   }
   EXPECT_EQ(SlotAt(1, 1).name.View(), "start");
   for (int i = 1; i <= kStepCount; ++i) {
     PressRedoKeys(s);
-    ASSERT_TRUE(SameLibrary(TakeLibrary(), states[i])) << "redo to step " << i;
+    ASSERT_TRUE(SameBanks(TakeBanks(), states[i])) << "redo to step " << i;
   }
   PressRedoKeys(s);  // nothing left to redo: nothing happens
-  EXPECT_TRUE(SameLibrary(TakeLibrary(), states[kStepCount]));
+  EXPECT_TRUE(SameBanks(TakeBanks(), states[kStepCount]));
 }
 
 TEST(Librarian, ANewChangeEndsTheRedoChain) {
@@ -506,9 +506,9 @@ TEST(Librarian, ANewChangeEndsTheRedoChain) {
   s.Click(kMoveX, kButtonY);  // c is last already: no change, no step
   s.Click(kDeleteX, kButtonY);
   ConfirmOk(s);
-  const Library deleted = TakeLibrary();
+  const BanksState deleted = TakeBanks();
   PressRedoKeys(s);
-  EXPECT_TRUE(SameLibrary(TakeLibrary(), deleted)) << "the undone COPY does not come back";
+  EXPECT_TRUE(SameBanks(TakeBanks(), deleted)) << "the undone COPY does not come back";
   EXPECT_EQ(Names(1), (Strings{"a", "b"}));
 }
 

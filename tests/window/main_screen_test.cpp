@@ -117,7 +117,7 @@ TEST(MainScreen, KeyboardPictureHasItsKeysAndGaps) {
 
 TEST(MainScreen, ZoneCodesFollowTheVoiceOrdinal) {
   ResetZoneTable();
-  ResetVoiceLibrary();
+  ResetBanks();
   SetBanks({{"a", "b", "c"}, {}, BankNames::value_type(16, "x"), {"last"}});
   ResetZones();
   RegisterMainZones();

@@ -1,4 +1,4 @@
-#include "core/library_history.h"
+#include "core/bank_history.h"
 
 #include <gtest/gtest.h>
 
@@ -6,75 +6,75 @@
 
 namespace {
 
-class LibraryHistoryTest : public ::testing::Test {
+class BankHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetVoiceLibrary();
-    ResetLibraryHistory();
+    ResetBanks();
+    ResetBankHistory();
   }
   // One change: a voice named text appended to bank 1, with (1, count) then
   // selected and bank 2 current.
   void Append(const char* text) {
-    const LibraryView before = CurrentLibraryView();
+    const BankSetView before = CurrentBankSetView();
     AppendVoice(1, VoiceData{}, text);
     SetSelection(1, BankAt(1).count);
     SetCurrentBank(2);
-    ASSERT_TRUE(RecordLibraryStep(before));
+    ASSERT_TRUE(RecordBankStep(before));
   }
 };
 
-TEST_F(LibraryHistoryTest, NoChangeIsNoStep) {
-  const LibraryView before = CurrentLibraryView();
+TEST_F(BankHistoryTest, NoChangeIsNoStep) {
+  const BankSetView before = CurrentBankSetView();
   SetSelection(1, 1);
   SetCurrentBank(3);
   BankAt(2).slots[5].name.Assign("hidden");  // above the count: not shown
-  EXPECT_FALSE(RecordLibraryStep(before));
-  EXPECT_FALSE(UndoLibraryStep());
+  EXPECT_FALSE(RecordBankStep(before));
+  EXPECT_FALSE(UndoBankStep());
 }
 
-TEST_F(LibraryHistoryTest, UndoAndRedoBringBackTheViewOfEachSide) {
+TEST_F(BankHistoryTest, UndoAndRedoBringBackTheViewOfEachSide) {
   SetCurrentBank(4);
   Append("a");
-  EXPECT_TRUE(UndoLibraryStep());
+  EXPECT_TRUE(UndoBankStep());
   EXPECT_EQ(BankAt(1).count, 0);
   EXPECT_EQ(CurrentBank(), 4);
   EXPECT_FALSE(HasSelection());
-  EXPECT_TRUE(RedoLibraryStep());
+  EXPECT_TRUE(RedoBankStep());
   EXPECT_EQ(BankAt(1).count, 1);
   EXPECT_EQ(CurrentBank(), 2);
   EXPECT_EQ(CurrentSelection().slot, 1);
-  EXPECT_FALSE(RedoLibraryStep());
+  EXPECT_FALSE(RedoBankStep());
 }
 
-TEST_F(LibraryHistoryTest, TheOldestStepsFallOutOnceTheRingIsFull) {
+TEST_F(BankHistoryTest, TheOldestStepsFallOutOnceTheRingIsFull) {
   for (int i = 0; i < kUndoSteps + 30; ++i) {
     if (BankAt(1).count == kSlotCount) {
-      const LibraryView before = CurrentLibraryView();
+      const BankSetView before = CurrentBankSetView();
       EmptyBank(1);
-      ASSERT_TRUE(RecordLibraryStep(before));
+      ASSERT_TRUE(RecordBankStep(before));
     } else {
       Append("v");
     }
   }
   int undone = 0;
-  while (UndoLibraryStep()) ++undone;
+  while (UndoBankStep()) ++undone;
   EXPECT_EQ(undone, kUndoSteps);
   EXPECT_GE(kUndoSteps, 100);
   int redone = 0;
-  while (RedoLibraryStep()) ++redone;
+  while (RedoBankStep()) ++redone;
   EXPECT_EQ(redone, kUndoSteps);
 }
 
-TEST_F(LibraryHistoryTest, ABankIsChangedUntilItHoldsWhatItsFileHolds) {
+TEST_F(BankHistoryTest, ABankIsChangedUntilItHoldsWhatItsFileHolds) {
   EXPECT_FALSE(AnyBankChanged());
   Append("a");
   EXPECT_TRUE(BankChanged(1));
   EXPECT_FALSE(BankChanged(2));
   MarkBankClean(1);  // saved
   EXPECT_FALSE(AnyBankChanged());
-  EXPECT_TRUE(UndoLibraryStep());
+  EXPECT_TRUE(UndoBankStep());
   EXPECT_TRUE(BankChanged(1)) << "undone to before what was saved";
-  EXPECT_TRUE(RedoLibraryStep());
+  EXPECT_TRUE(RedoBankStep());
   EXPECT_FALSE(BankChanged(1));
   SetBankFileName(1, "OTHER.480");
   EXPECT_TRUE(BankChanged(1)) << "the file name counts";
@@ -87,48 +87,48 @@ TEST_F(LibraryHistoryTest, ABankIsChangedUntilItHoldsWhatItsFileHolds) {
 
 // A save names the bank after a change; the undo takes back the change and
 // the bank keeps the file it was saved to.
-TEST_F(LibraryHistoryTest, ANewFileNameIsNoStepAndAnUndoKeepsIt) {
+TEST_F(BankHistoryTest, ANewFileNameIsNoStepAndAnUndoKeepsIt) {
   Append("a");
-  const LibraryView before = CurrentLibraryView();
+  const BankSetView before = CurrentBankSetView();
   SetBankFileName(1, "NEW.480");
   BankAt(1).filePath.Assign("/banks/NEW.480");
-  EXPECT_FALSE(RecordLibraryStep(before)) << "naming the file changes no voice";
+  EXPECT_FALSE(RecordBankStep(before)) << "naming the file changes no voice";
   MarkBankClean(1);
-  ASSERT_TRUE(UndoLibraryStep());
+  ASSERT_TRUE(UndoBankStep());
   EXPECT_EQ(BankAt(1).count, 0) << "the change to the voices is undone";
   EXPECT_EQ(BankAt(1).fileName.View(), "NEW.480");
   EXPECT_EQ(BankAt(1).filePath.View(), "/banks/NEW.480");
   EXPECT_TRUE(BankChanged(1)) << "it now differs from its file";
-  ASSERT_TRUE(RedoLibraryStep());
+  ASSERT_TRUE(RedoBankStep());
   EXPECT_EQ(BankAt(1).fileName.View(), "NEW.480");
   EXPECT_FALSE(BankChanged(1));
-  EXPECT_FALSE(UndoLibraryStep() && UndoLibraryStep()) << "one step only";
+  EXPECT_FALSE(UndoBankStep() && UndoBankStep()) << "one step only";
 }
 
 // An open replaces a bank's voices and its file at once: undone, the bank is
 // back whole as it was; redone, it holds the opened file again, under the
 // name it was last saved as.
-TEST_F(LibraryHistoryTest, UndoingAnOpenBringsBackTheFileItReplaced) {
+TEST_F(BankHistoryTest, UndoingAnOpenBringsBackTheFileItReplaced) {
   SetBankFileName(2, "OLD.480");
   BankAt(2).filePath.Assign("/banks/OLD.480");
   AppendVoice(2, VoiceData{}, "old");
-  ResetLibraryHistory();
-  LibraryView before = CurrentLibraryView();
+  ResetBankHistory();
+  BankSetView before = CurrentBankSetView();
   EmptyBank(2);
   AppendVoice(2, VoiceData{}, "opened");
   SetBankFileName(2, "OPENED.480");
   BankAt(2).filePath.Assign("/banks/OPENED.480");
-  ASSERT_TRUE(RecordLibraryStep(before));
-  before = CurrentLibraryView();
+  ASSERT_TRUE(RecordBankStep(before));
+  before = CurrentBankSetView();
   SetBankFileName(2, "SAVED.480");
   BankAt(2).filePath.Assign("/banks/SAVED.480");
-  EXPECT_FALSE(RecordLibraryStep(before));
-  ASSERT_TRUE(UndoLibraryStep());
+  EXPECT_FALSE(RecordBankStep(before));
+  ASSERT_TRUE(UndoBankStep());
   EXPECT_EQ(SlotAt(2, 1).name.View(), "old");
   EXPECT_EQ(BankAt(2).fileName.View(), "OLD.480");
   EXPECT_EQ(BankAt(2).filePath.View(), "/banks/OLD.480");
   EXPECT_FALSE(BankChanged(2)) << "back to what it started with";
-  ASSERT_TRUE(RedoLibraryStep());
+  ASSERT_TRUE(RedoBankStep());
   EXPECT_EQ(SlotAt(2, 1).name.View(), "opened");
   EXPECT_EQ(BankAt(2).fileName.View(), "SAVED.480");
   EXPECT_EQ(BankAt(2).filePath.View(), "/banks/SAVED.480");

@@ -1,10 +1,10 @@
-#include "core/library_history.h"
+#include "core/bank_history.h"
 
 #include <cstdint>
 
 namespace {
 
-// A state of the library, with the selection and current bank it had when
+// A state of the banks, with the selection and current bank it had when
 // the step that made it ended (arrival) and when the next step began
 // (departure). Which file a bank belongs to is no step of its own: the
 // present entry follows the files as Save and Name change them, and only a
@@ -12,7 +12,7 @@ namespace {
 // along when it is undone or redone.
 struct HistoryEntry {
   BankSet banks;
-  LibraryView arrival, departure;
+  BankSetView arrival, departure;
   bool fileChanged[kBankCount];  // by the step that made this entry
 };
 
@@ -40,7 +40,7 @@ bool SameFile(const Bank& a, const Bank& b) {
 
 // The voices of every bank, and the file of those whose file the step
 // between here and there changed; the others keep the file they have now.
-void PutBack(const HistoryEntry& entry, const HistoryEntry& step, const LibraryView& view) {
+void PutBack(const HistoryEntry& entry, const HistoryEntry& step, const BankSetView& view) {
   for (int b = 1; b <= kBankCount; ++b) {
     Bank& bank = BankAt(b);
     const Bank& kept = entry.banks.banks[b - 1];
@@ -69,20 +69,20 @@ bool SameVoices(const BankSet& a, const BankSet& b) {
 
 }  // namespace
 
-LibraryView CurrentLibraryView() {
+BankSetView CurrentBankSetView() {
   return {CurrentSelection(), static_cast<uint8_t>(CurrentBank())};
 }
 
-void ResetLibraryHistory() {
+void ResetBankHistory() {
   gHistory.oldest = gHistory.present = gHistory.newest = 0;
   HistoryEntry& start = EntryAt(0);
   start.banks = AllBanks();
-  start.arrival = start.departure = CurrentLibraryView();
+  start.arrival = start.departure = CurrentBankSetView();
   for (bool& changed : start.fileChanged) changed = false;
   for (int b = 1; b <= kBankCount; ++b) MarkBankClean(b);
 }
 
-bool RecordLibraryStep(const LibraryView& before) {
+bool RecordBankStep(const BankSetView& before) {
   HistoryEntry& present = EntryAt(gHistory.present);
   if (SameVoices(AllBanks(), present.banks)) {
     // A save or a new name: the present state now belongs to that file.
@@ -100,19 +100,19 @@ bool RecordLibraryStep(const LibraryView& before) {
   if (gHistory.newest - gHistory.oldest >= kRingSize) ++gHistory.oldest;
   HistoryEntry& made = EntryAt(gHistory.present);
   made.banks = AllBanks();
-  made.arrival = made.departure = CurrentLibraryView();
+  made.arrival = made.departure = CurrentBankSetView();
   for (int b = 0; b < kBankCount; ++b) made.fileChanged[b] = fileChanged[b];
   return true;
 }
 
-bool UndoLibraryStep() {
+bool UndoBankStep() {
   if (gHistory.present == gHistory.oldest) return false;
   const HistoryEntry& step = EntryAt(gHistory.present--);
   PutBack(EntryAt(gHistory.present), step, EntryAt(gHistory.present).departure);
   return true;
 }
 
-bool RedoLibraryStep() {
+bool RedoBankStep() {
   if (gHistory.present == gHistory.newest) return false;
   const HistoryEntry& step = EntryAt(++gHistory.present);
   PutBack(step, step, step.arrival);

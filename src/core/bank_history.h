@@ -4,7 +4,7 @@
 // saved or started with (the "*" in its header).
 //
 // The main loop notes the selection and current bank before each command and
-// calls RecordLibraryStep after it: a command that changed the banks' voices
+// calls RecordBankStep after it: a command that changed the banks' voices
 // becomes one step, whatever it was. The file a bank belongs to (its header's
 // name and path) is no step: Save and Name change it and an undo keeps it,
 // except that undoing a step that changed a bank's file too (an Open) brings
@@ -16,27 +16,27 @@
 
 constexpr int kUndoSteps = 128;
 
-struct LibraryView {
+struct BankSetView {
   Selection selection;
   uint8_t currentBank;
 };
 
-// No steps; the library as it stands is the start, and every bank is clean.
-void ResetLibraryHistory();
+// No steps; the banks as they stand are the start, and every bank is clean.
+void ResetBankHistory();
 
-// The library's selection and current bank now.
-LibraryView CurrentLibraryView();
+// The banks' selection and current bank now.
+BankSetView CurrentBankSetView();
 
 // If the banks' voices differ from the last state kept, keeps them as a new
 // step from before (the selection and current bank when the command began)
 // and ends the redo chain. True when a step was kept. Else the last state
 // takes the banks' files as they are now.
-bool RecordLibraryStep(const LibraryView& before);
+bool RecordBankStep(const BankSetView& before);
 
 // Puts back the banks, selection and current bank from before the last step
 // (after the next undone one); false, with nothing changed, when there is none.
-bool UndoLibraryStep();
-bool RedoLibraryStep();
+bool UndoBankStep();
+bool RedoBankStep();
 
 // The bank as it stands is what its file holds (it was just opened or saved).
 void MarkBankClean(int bank);
