@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/main_screen.h"
-#include "app/menus.h"
 #include "core/voice_bank.h"
 #include "files/bank_file.h"
 #include "files/voice_file.h"
@@ -593,19 +592,6 @@ void RunLibraryScreen(LibraryQuery query) {
     WaitRelease();
   }
   ReturnToMainScreen();
-}
-
-void RunLibraryMenu() {
-  ResetZones();
-  PullDown(kLibraryMenu);
-  const ZoneCode item = WaitZone(false);
-  ClosePopup();
-  ResetZones();
-  constexpr LibraryQuery kItems[] = {
-      LibraryQuery::Find, LibraryQuery::Duplicates, LibraryQuery::SameNames, LibraryQuery::Near,
-      LibraryQuery::Like, LibraryQuery::Folders,    LibraryQuery::Rescan};
-  if (item >= 1 && item <= std::size(kItems)) RunLibraryScreen(kItems[item - 1]);
-  ResetZones();
 }
 
 void ResetLibraryScreen() {

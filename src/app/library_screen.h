@@ -16,7 +16,5 @@ enum class LibraryQuery : uint8_t { Find, Duplicates, SameNames, Near, Like, Fol
 // is then drawn again as it was (the banks show what TAKE and OPEN did).
 void RunLibraryScreen(LibraryQuery query);
 
-void RunLibraryMenu();
-
 // Closes the library (a scan running is stopped after its batch).
 void ResetLibraryScreen();
