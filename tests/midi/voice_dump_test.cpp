@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/midi_bytes.h"
+#include "files/bulk_dump.h"
 #include "midi/mpu.h"
 #include "midi/port_fixture.h"
 #include "midi/split_thru.h"
