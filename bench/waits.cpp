@@ -1,5 +1,6 @@
 // What each wait of the program costs while nothing happens: the main
-// screen (also with a press held outside every zone), a menu held open, a
+// screen (also with a press held outside every zone), a key of the keyboard
+// picture held, a menu held open, a
 // dialog (also with a press held outside its buttons), the file selector, the recorder's
 // dialog, and the wait for a bulk dump, from the built-in instrument (before
 // and while its paced dump arrives) and from a real port through JACK that
@@ -239,6 +240,12 @@ int main(int argc, char** argv) {
 
     Mouse(1, 639, 479);  // a press outside every zone, held
     Measure("main screen, a press held outside every zone", programClock, seconds);
+    Mouse(0, 639, 479);
+
+    Mouse(1, 10, 400);  // C of the keyboard picture, then D, held
+    Mouse(1, 30, 435);
+    Measure("keyboard picture, a key held", programClock, seconds);
+    Mouse(0, 30, 435);
     Mouse(0, 639, 479);
 
     Mouse(0, 20, 10);

@@ -4,33 +4,18 @@
 #include <string>
 
 #include "core/voice_bank.h"
+#include "files/bulk_dump.h"
 #include "files/file_commands.h"
 #include "files/file_selector.h"
-#include "midi/mpu.h"
 #include "midi/voice_dump.h"
 #include "platform/file_services.h"
-#include "platform/host.h"
-#include "platform/surface.h"
 #include "ui/dialogs.h"
-#include "ui/mouse.h"
-#include "ui/popup.h"
 #include "ui/rect.h"
 
 namespace {
 
-constexpr char kReceivedName[] = "Recieved Sound !";
 constexpr char kImportedName[] = "Inported Sound !";
 constexpr uint8_t kExportVoiceNumber = 1;
-constexpr uint8_t kBulkDumpVoices = 5;
-
-struct WaitBoxText {
-  int16_t x, y;
-  const char* text;
-};
-constexpr WaitBoxText kWaitBoxTexts[] = {
-    {205, 230, "Ready for Memory Bulk Dump !"},
-    {225, 260, "Press any key to cancel"},
-};
 
 // What an import that found more voices than the bank took tells.
 std::string OnlyImported(int added) {
@@ -38,22 +23,9 @@ std::string OnlyImported(int added) {
 }
 
 // What the dump has to tell, once the bank shows what it took.
-std::string ReceiveBulkDump() {
-  MpuFlushInput();
-  MouseHide();
-  OpenPopup(kDialogBox);
-  for (const WaitBoxText& t : kWaitBoxTexts) OutTextXY(t.x, t.y, t.text);
-  MouseShow();
-  int received = 0, added = 0;
-  for (uint8_t v = 0; v < kBulkDumpVoices; ++v) {
-    VoiceData voice;
-    if (!ReceiveVoiceDump(v, voice) || KeyWaiting()) break;  // a key ends the dump
-    ++received;
-    if (AppendVoice(CurrentBank(), voice, kReceivedName)) ++added;  // a full bank takes nothing
-  }
-  ClosePopup();
-  while (KeyWaiting()) ReadKey();
-  return added < received ? OnlyImported(added) : "";
+std::string ReceiveFromSynth() {
+  const BulkDumpCount count = ReceiveBulkDump();
+  return count.added < count.received ? OnlyImported(count.added) : "";
 }
 
 // What an import has to tell, once the bank shows what it took.
@@ -119,7 +91,7 @@ FileOutcome ImportVoices() {
     case 1:
       return {Redraw::Banks, ImportFromFile()};
     case 2:
-      return {Redraw::Banks, ReceiveBulkDump()};
+      return {Redraw::Banks, ReceiveFromSynth()};
     default:
       break;
   }

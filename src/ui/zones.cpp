@@ -103,28 +103,56 @@ ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)()) {
 
 namespace {
 
-// Sleeps, a pass of the hook each time round, until the mouse's state ends it.
-void WaitForMouse(bool (*done)(uint16_t buttons, int16_t x, int16_t y)) {
+struct MouseState {
+  uint16_t buttons;
+  int16_t x, y;
+};
+
+// Sleeps, a pass of eachPass (if any) and the hook each time round, until
+// done says the mouse's state ends it; gives that state.
+MouseState WaitForMouse(bool (*done)(const MouseState& mouse, void* context),
+                        void* context = nullptr, void (*eachPass)() = nullptr) {
   for (;;) {
+    if (eachPass) eachPass();
     RunWaitPassHook();
-    uint16_t buttons;
-    int16_t x, y;
-    MouseRead(buttons, x, y);
-    if (done(buttons, x, y)) return;
+    MouseState mouse;
+    MouseRead(mouse.buttons, mouse.x, mouse.y);
+    if (done(mouse, context)) return mouse;
     HostIdleWait();
   }
 }
 
+// A held-button wait's cells: the one held, and what tells the others.
+struct HeldCells {
+  int cell;
+  int (*cellAt)(int16_t x, int16_t y);
+};
+
 }  // namespace
 
 void WaitWhileHeldOutsideZones() {
-  WaitForMouse([](uint16_t buttons, int16_t x, int16_t y) {
-    return buttons == 0 || HitTest(x, y) != kNoZone;
+  WaitForMouse([](const MouseState& mouse, void*) {
+    return mouse.buttons == 0 || HitTest(mouse.x, mouse.y) != kNoZone;
   });
 }
 
 void WaitRelease() {
-  WaitForMouse([](uint16_t buttons, int16_t, int16_t) { return buttons == 0; });
+  WaitForMouse([](const MouseState& mouse, void*) { return mouse.buttons == 0; });
+}
+
+HeldPointer WaitHeldMove(int cell, int (*cellAt)(int16_t x, int16_t y), void (*eachPass)()) {
+  HeldCells cells = {cell, cellAt};
+  const MouseState mouse = WaitForMouse(
+      [](const MouseState& m, void* context) {
+        if (m.buttons == 0) return true;
+        HeldCells& c = *static_cast<HeldCells*>(context);
+        const int here = c.cellAt(m.x, m.y);
+        if (here < 0 || here == c.cell) return false;
+        c.cell = here;
+        return true;
+      },
+      &cells, eachPass);
+  return {mouse.buttons == 0, mouse.x, mouse.y, cells.cell};
 }
 
 int ZoneCount() {

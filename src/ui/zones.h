@@ -33,11 +33,25 @@ void WaitRelease();
 // again and again, while the button is held.
 void WaitWhileHeldOutsideZones();
 
+// While a press is held on something that finds its own parts from the
+// position (cells: the keys of a picture, the gaps a drag can land in):
+// sleeps while the button stays held and the pointer over cell, until it is
+// let go or the pointer comes over another cell. cellAt gives the cell at a
+// position, below 0 for none, which keeps the cell held. eachPass, if any,
+// runs first in every pass, before the hook.
+struct HeldPointer {
+  bool released;
+  int16_t x, y;  // where the pointer was last read
+  int cell;      // the cell it is over now (the one held, when released)
+};
+HeldPointer WaitHeldMove(int cell, int (*cellAt)(int16_t x, int16_t y),
+                         void (*eachPass)() = nullptr);
+
 int ZoneCount();          // zones held
 ZoneCode NextZoneCode();  // the code the next AddZone gives to a set-up table
 HotZone ZoneAt(ZoneCode code);
 
-// Every wait of the toolkit (the two above and the line editor's key wait)
+// Every wait of the toolkit (those above and the line editor's key wait)
 // runs this hook once per pass, before it reads the mouse or tests the
 // keyboard, so even the pass that ends the wait runs it. The main loop
 // keeps the MIDI thru running there.

@@ -1,6 +1,7 @@
 #include "window/help_pages.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "platform/audio.h"
@@ -11,15 +12,10 @@
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/zones.h"
+#include "window/main_screen.h"
 #include "window/menus.h"
 
 namespace {
-
-enum HelpMenuItem : ZoneCode {
-  kItemUsingHelp = 1,
-  kItemParameters = 2,
-  kItemAbout = 3,
-};
 
 // The page: its title, its lines, the page count, then the buttons.
 constexpr int16_t kTitleY = 52;
@@ -188,24 +184,23 @@ void ShowAboutBox() {
   ClosePopup();
 }
 
-void RunHelpMenu() {
-  ResetZones();
-  PullDown(kHelpMenu);
-  const ZoneCode item = WaitZone(false);
-  ClosePopup();
-  ResetZones();
-  switch (item) {
-    case kItemUsingHelp:
-      ShowHelpBook(kUsingHelpBook);
-      break;
-    case kItemParameters:
-      ShowHelpBook(kParametersBook);
-      break;
-    case kItemAbout:
-      ShowAboutBox();
-      break;
-    default:
-      break;
-  }
-  ResetZones();
+namespace {
+
+void ShowUsingHelp() {
+  ShowHelpBook(kUsingHelpBook);
 }
+
+void ShowParameters() {
+  ShowHelpBook(kParametersBook);
+}
+
+constexpr MenuRow kHelpRows[] = {
+    {"Using help", ShowUsingHelp},
+    {"Parameters", ShowParameters},
+    {nullptr},
+    {"About Tavrel", ShowAboutBox},
+};
+
+}  // namespace
+
+constinit const Menu kHelpMenu = {kZoneHelp, 537, kHelpRows, std::size(kHelpRows)};

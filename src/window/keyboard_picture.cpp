@@ -4,7 +4,6 @@
 
 #include "midi/mpu.h"
 #include "midi/split_thru.h"
-#include "platform/host.h"
 #include "platform/midi_assembler.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
@@ -177,6 +176,14 @@ int KeyboardPictureNoteAt(int x, int y) {
   return -1;
 }
 
+namespace {
+
+int NoteUnder(int16_t x, int16_t y) {
+  return KeyboardPictureNoteAt(x, y);
+}
+
+}  // namespace
+
 void PlayKeyboardPicture() {
   uint16_t buttons;
   int16_t x, y;
@@ -184,20 +191,13 @@ void PlayKeyboardPicture() {
   const bool left = (buttons & kLeftButton) != 0;
   int note = KeyboardPictureNoteAt(x, y);
   if (note >= 0) StartNote(note, left);
+  // A position on no key (a gap, outside) keeps the key that sounds.
   for (;;) {
-    ShowSoundingKeys();
-    RunWaitPassHook();
-    MouseRead(buttons, x, y);
-    if (buttons == 0) break;
-    // A position on no key (a gap, outside) keeps the key that sounds.
-    const int here = KeyboardPictureNoteAt(x, y);
-    if (here >= 0 && here != note) {
-      if (note >= 0) StopNote(note, left);
-      StartNote(here, left);
-      note = here;
-      continue;
-    }
-    HostIdleWait();
+    const HeldPointer held = WaitHeldMove(note, NoteUnder, ShowSoundingKeys);
+    if (held.released) break;
+    if (note >= 0) StopNote(note, left);
+    StartNote(held.cell, left);
+    note = held.cell;
   }
   if (note >= 0) StopNote(note, left);
   ShowSoundingKeys();

@@ -541,17 +541,6 @@ void RunLibraryScreen(const LibraryMenuItem& item) {
   ReturnToMainScreen();
 }
 
-void RunLibraryMenu() {
-  ResetZones();
-  PullDown(kLibraryMenu);
-  const ZoneCode item = WaitZone(false);
-  ClosePopup();
-  ResetZones();
-  if (item >= 1 && item <= std::size(kLibraryMenuItems))
-    RunLibraryScreen(kLibraryMenuItems[item - 1]);
-  ResetZones();
-}
-
 void ResetLibraryScreen() {
   StopScan();
   gScreen.library = Library{};

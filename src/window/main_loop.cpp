@@ -22,7 +22,6 @@
 #include "state/session.h"
 #include "ui/dialogs.h"
 #include "ui/mouse.h"
-#include "ui/popup.h"
 #include "ui/zones.h"
 #include "window/keyboard_picture.h"
 #include "window/library_screen.h"
@@ -39,25 +38,20 @@ constexpr char kNothingToUndo[] = "Nothing to undo !";
 // commands that have one, and the window's close button.
 constexpr ZoneCode kCommandRedo = 250;
 constexpr ZoneCode kCommandClose = 251;
-constexpr ZoneCode kCommandOpen = 252;  // the File menu's items that show a key
-constexpr ZoneCode kCommandSave = 253;
-constexpr ZoneCode kCommandErase = 254;
+constexpr ZoneCode kCommandFileRow = 200;  // plus the File menu's row that has the key
 
+// The keys of commands that no menu shows; the File menu's rows have theirs.
 struct CommandKey {
-  bool extended;  // key is a scan code
   uint8_t key;
   ZoneCode code;
 };
-constexpr CommandKey kCommandKeys[] = {
-    {false, kKeyCtrlZ, kZoneUndo},      {false, kKeyCtrlY, kCommandRedo},
-    {true, kScanF3, kCommandOpen},      {true, kScanF2, kCommandSave},
-    {true, kScanDelete, kCommandErase},
-};
+constexpr CommandKey kCommandKeys[] = {{kKeyCtrlZ, kZoneUndo}, {kKeyCtrlY, kCommandRedo}};
 
 // Set by the close handler while banks are unsaved, or while the editor
 // runs: the main screen, or the editor, asks.
 bool gCloseAsked = false;
 bool gInEditor = false;
+bool gQuitRequested = false;  // by Quit, the editor's end or the close button
 
 // Opens 640x480 graphics, or ends with FatalError 1 when there is no display.
 void StartGraphics() {
@@ -65,17 +59,6 @@ void StartGraphics() {
   ResetSurface();
   ClearScreen();
 }
-
-enum FileMenuItem : ZoneCode {
-  kItemOpen = 1,
-  kItemName = 2,
-  kItemSave = 3,
-  kItemErase = 4,
-  kItemImport = 5,
-  kItemExport = 6,
-  kItemShell = 7,
-  kItemQuit = 8,
-};
 
 // A quit on purpose: with banks unsaved, only when the user says so.
 bool ConfirmQuit() {
@@ -94,47 +77,49 @@ void RedoLastStep() {
   if (RedoBankStep()) DrawBanks();
 }
 
-// True when Quit was chosen and confirmed.
-bool RunFileCommand(ZoneCode item) {
-  FileOutcome outcome;
-  switch (item) {
-    case kItemOpen:
-      outcome = OpenBankFile();
-      break;
-    case kItemName:
-      NameBank(HeaderNameBox(CurrentBank()));
-      break;
-    case kItemSave:
-      outcome = SaveBankFile();
-      break;
-    case kItemErase:
-      EraseFile();
-      break;
-    case kItemImport:
-      outcome = ImportVoices();
-      break;
-    case kItemExport:
-      ExportVoice();
-      break;
-    case kItemShell:
-      outcome = RunShell();
-      break;
-    default:
-      break;
-  }
+// After a file command: the bank belongs to its file again if the command
+// says so, then what changed is drawn and the notice told.
+void FinishFileCommand(const FileOutcome& outcome) {
   if (outcome.bankMatchesFile) MarkBankClean(CurrentBank());
   ShowFileOutcome(outcome);
-  ResetZones();
-  return item == kItemQuit && ConfirmQuit();
 }
 
-bool RunFileMenu() {
-  ResetZones();
-  PullDown(kFileMenu);
-  const ZoneCode item = WaitZone(false);
-  ClosePopup();
-  return RunFileCommand(item);
+void OpenCommand() {
+  FinishFileCommand(OpenBankFile());
 }
+
+void NameCommand() {
+  NameBank(HeaderNameBox(CurrentBank()));
+}
+
+void SaveCommand() {
+  FinishFileCommand(SaveBankFile());
+}
+
+void ImportCommand() {
+  FinishFileCommand(ImportVoices());
+}
+
+void ShellCommand() {
+  FinishFileCommand(RunShell());
+}
+
+void QuitCommand() {
+  gQuitRequested = ConfirmQuit();
+}
+
+constexpr MenuRow kFileRows[] = {
+    {"Open", OpenCommand, {"F3", kScanF3}},
+    {"Name", NameCommand},
+    {"Save", SaveCommand, {"F2", kScanF2}},
+    {"Erase", EraseFile, {"Del", kScanDelete}},
+    {nullptr},
+    {"Import", ImportCommand},
+    {"Export", ExportVoice},
+    {nullptr},
+    {"Shell", ShellCommand},
+    {"Quit", QuitCommand},
+};
 
 // Every byte the thru takes from MIDI in: the recorder hears it, the
 // keyboard picture shows its keys.
@@ -163,95 +148,73 @@ ZoneCode TakeEditorCloseRequest() {
   return kEditorCloseRequest;
 }
 
-void Dispatch(ZoneCode code, bool& quitRequested) {
+void EditSelectedVoice() {
+  if (!RequireSelection()) return;
+  gInEditor = true;
+  const EditorEnd end = RunVoiceEditor(TakeEditorCloseRequest);
+  gInEditor = false;
+  if (end == EditorEnd::Quit)
+    gQuitRequested = true;
+  else
+    DrawMainScreen();
+}
+
+void CloseCommand() {
+  gQuitRequested = ConfirmQuit();
+}
+
+// The menu bar's titles, each pulling its menu down.
+constexpr const Menu* kMenuBar[] = {&kFileMenu,    &kMidiMenu,  &kOptionsMenu,
+                                    &kLibraryMenu, &kVoiceMenu, &kHelpMenu};
+
+// The main screen's buttons and the keys with no menu row.
+struct ZoneCommand {
+  ZoneCode code;
+  void (*run)();
+};
+constexpr ZoneCommand kZoneCommands[] = {
+    {kZoneDelete, DeleteSelectedVoice},
+    {kZoneName, NameSelectedVoice},
+    {kZoneEdit, EditSelectedVoice},
+    {kZoneKeep1, [] { KeepSelectedVoice(1); }},
+    {kZoneKeep2, [] { KeepSelectedVoice(2); }},
+    {kZoneCopy, CopySelectedVoice},
+    {kZoneMove, MoveSelectedVoice},
+    {kZoneUndo, UndoLastStep},
+    {kCommandRedo, RedoLastStep},
+    {kCommandClose, CloseCommand},
+};
+
+void Dispatch(ZoneCode code) {
   if (code == KeyboardPictureZone()) {
     PlayKeyboardPicture();
     return;
   }
-  switch (code) {
-    case kZoneFile:
-      quitRequested = RunFileMenu();
-      break;
-    case kZoneMidi:
-      RunMidiMenu();
-      break;
-    case kZoneOptions:
-      RunOptionsMenu();
-      break;
-    case kZoneLibrary:
-      RunLibraryMenu();
-      break;
-    case kZoneVoice:
-      RunVoiceMenu();
-      break;
-    case kZoneHelp:
-      RunHelpMenu();
-      break;
-    case kZoneDelete:
-      DeleteSelectedVoice();
-      break;
-    case kZoneName:
-      NameSelectedVoice();
-      break;
-    case kZoneEdit:
-      if (RequireSelection()) {
-        gInEditor = true;
-        const EditorEnd end = RunVoiceEditor(TakeEditorCloseRequest);
-        gInEditor = false;
-        if (end == EditorEnd::Quit) {
-          quitRequested = true;
-          break;
-        }
-        DrawMainScreen();
-      }
-      break;
-    case kZoneKeep1:
-      KeepSelectedVoice(1);
-      break;
-    case kZoneKeep2:
-      KeepSelectedVoice(2);
-      break;
-    case kZoneCopy:
-      CopySelectedVoice();
-      break;
-    case kZoneMove:
-      MoveSelectedVoice();
-      break;
-    case kZoneUndo:
-      UndoLastStep();
-      break;
-    case kCommandRedo:
-      RedoLastStep();
-      break;
-    case kCommandClose:
-      quitRequested = ConfirmQuit();
-      break;
-    case kCommandOpen:
-      RunFileCommand(kItemOpen);
-      break;
-    case kCommandSave:
-      RunFileCommand(kItemSave);
-      break;
-    case kCommandErase:
-      RunFileCommand(kItemErase);
-      break;
-    default:
-      if (code >= kZoneFirstHeader && code <= kZoneLastHeader) {
-        SelectBankHeader(code - (kZoneFirstHeader - 1));
-      } else if (code >= kZoneFirstVoice && code != kNoZone) {
-        SelectAndAudition(code - (kZoneFirstVoice - 1));
-        DragSelectedVoice();
-      }
-      break;
+  for (const Menu* menu : kMenuBar)
+    if (code == menu->title) return RunMenu(*menu);
+  if (code >= kCommandFileRow && code < kCommandFileRow + kFileMenu.rowCount)
+    return RunMenuRow(kFileMenu.rows[code - kCommandFileRow]);
+  for (const ZoneCommand& command : kZoneCommands)
+    if (code == command.code) return command.run();
+  if (code >= kZoneFirstHeader && code <= kZoneLastHeader) {
+    SelectBankHeader(code - (kZoneFirstHeader - 1));
+  } else if (code >= kZoneFirstVoice && code != kNoZone) {
+    SelectAndAudition(code - (kZoneFirstVoice - 1));
+    DragSelectedVoice();
   }
 }
 
-// The command key waiting, if any. Other keys stay queued for the next line
-// editor, and do not wake this wait.
+// The command key waiting, if any: first those no menu shows, then the File
+// menu's. Other keys stay queued for the next line editor, and do not wake
+// this wait.
 ZoneCode TakeCommandKey() {
   for (const CommandKey& command : kCommandKeys)
-    if (command.extended ? TakeQueuedExtendedKey(command.key) : TakeQueuedKey(command.key))
-      return command.code;
+    if (TakeQueuedKey(command.key)) return command.code;
+  for (int r = 0; r < kFileMenu.rowCount; ++r) {
+    const MenuKey& key = kFileMenu.rows[r].key;
+    if (key.text && TakeQueuedExtendedKey(key.scan))
+      return static_cast<ZoneCode>(kCommandFileRow + r);
+  }
   return kNoZone;
 }
 
@@ -273,7 +236,7 @@ void OnWindowClose() {
 }
 
 void MainLoop() {
-  bool quitRequested = false;
+  gQuitRequested = false;
   do {
     // A MIDI time-out met by the last command is told here, with no popup open.
     if (MpuTakeTimeoutReport()) MessageBox(FatalMessage(kFatalMpuTimeout));
@@ -286,16 +249,18 @@ void MainLoop() {
     ResetZones();
     // Whatever the command, a change to the banks is one step to undo.
     const BankSetView before = CurrentBankSetView();
-    Dispatch(code, quitRequested);
+    Dispatch(code);
     SaveSessionIfChanged();  // the wait for the release shows the change
     WaitRelease();
     RecordBankStep(before);
     DrawBankHeaders();
     SaveSessionIfChanged();
-  } while (!quitRequested);
+  } while (!gQuitRequested);
 }
 
 }  // namespace
+
+constinit const Menu kFileMenu = {kZoneFile, 0, kFileRows, std::size(kFileRows)};
 
 void ShowFileOutcome(const FileOutcome& outcome) {
   switch (outcome.redraw) {

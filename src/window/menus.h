@@ -1,32 +1,44 @@
 #pragma once
-// The pull-down menus of the menu bar: where each hangs and its items, and
-// the menus other than File, each chosen on release like File.
+// The pull-down menus of the menu bar: each one table of rows, where it
+// hangs beside it. A menu is chosen on release: the row under the pointer
+// runs its command.
 #include <cstdint>
+#include <string>
 
-// A menu hangs from the menu bar at x, its first item's text under its title.
-struct Menu {
-  int16_t x;
-  const char* items;
+#include "ui/zones.h"
+
+// A key that runs a row's command from the main screen too (a scan code),
+// with its name shown at the row's right.
+struct MenuKey {
+  const char* text;
+  uint8_t scan;
 };
-constexpr int16_t kMenuY = 22;
-constexpr Menu kFileMenu = {0, "Open   F3$Name$Save   F2$Erase  Del$$Import$Export$$Shell$Quit$"};
-constexpr Menu kMidiMenu = {103, "Ports...$Resend keeps$All notes off$"};
-constexpr Menu kOptionsMenu = {207, "Recorder...$Keep backup$Midi thru$Startup dir$$Save options$"};
-constexpr Menu kLibraryMenu = {303,
-                               "Find...$Duplicates$Same names$Near selected$Like selected$"
-                               "Folders...$Rescan$"};
-constexpr Menu kVoiceMenu = {415,
-                             "Init voice$Randomize$Mutate...$Morph keeps...$Evolve...$Mark parent$$"
-                             "Swap operators$Copy modulator to carrier$Copy carrier to modulator$"};
-constexpr Menu kHelpMenu = {537, "Using help$Parameters$$About Tavrel$"};
 
-void PullDown(const Menu& menu);
-// Where row (from 1, separators counted) of a pulled-down menu writes its
-// text's first character: the mark of a switch that is on goes there.
-int16_t MenuRowMarkX(const Menu& menu);
-int16_t MenuRowTextY(int row);
+// One row of a menu; a row with no label is a separator line.
+struct MenuRow {
+  const char* label;
+  void (*run)() = nullptr;
+  MenuKey key = {nullptr, 0};
+  bool (*on)() = nullptr;  // a switch: checked while on
+};
 
-void RunMidiMenu();
-void RunOptionsMenu();
-void RunHelpMenu();
-void RunVoiceMenu();
+// A menu hangs from the menu bar at x, its first row's text under its
+// title, the menu bar's zone title.
+struct Menu {
+  ZoneCode title;
+  int16_t x;
+  const MenuRow* rows;
+  int rowCount;
+};
+
+extern const Menu kFileMenu, kMidiMenu, kOptionsMenu, kLibraryMenu, kVoiceMenu, kHelpMenu;
+
+// Pulls the menu down, waits for the release and runs the command of the
+// row released on, if any.
+void RunMenu(const Menu& menu);
+// Runs a row's command as the menu does, the zones reset around it.
+void RunMenuRow(const MenuRow& row);
+
+// The text the pull-down shows: each row's label, its key's name from the
+// column two past the longest label that has a key, "$" after each row.
+std::string MenuItems(const Menu& menu);

@@ -7,7 +7,6 @@
 #include "midi/mpu.h"
 #include "midi/voice_audition.h"
 #include "midi/voice_dump.h"
-#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "ui/dialogs.h"
 #include "ui/line_editor.h"
@@ -82,6 +81,21 @@ void ShowLanding(Landing& shown, const Landing& wanted) {
   if (shown.bank != 0) InvertLandingBar(shown.bank, shown.slot);
   if (wanted.bank != 0) InvertLandingBar(wanted.bank, wanted.slot);
   shown = wanted;
+}
+
+// A landing as a held-button wait's cell: the bar's bank and row in one
+// number, 0 for no bar.
+constexpr int kLandingCellsPerBank = 64;  // more than a bank's rows and the gap below
+constexpr int kNoLandingCell = 0;
+
+int LandingCellAt(int16_t x, int16_t y) {
+  const Landing at = LandingAt(x, y, CtrlHeld());
+  return at.bank == 0 ? kNoLandingCell : at.bank * kLandingCellsPerBank + at.slot;
+}
+
+Landing LandingOfCell(int cell) {
+  if (cell == kNoLandingCell) return {};
+  return {cell / kLandingCellsPerBank, cell % kLandingCellsPerBank};
 }
 
 void CopyOrMoveToCurrentBank(bool copy) {
@@ -178,19 +192,13 @@ void MoveSelectedVoice() {
 
 void DragSelectedVoice() {
   Landing shown;
-  int x = 0, y = 0;
-  for (;;) {
-    RunWaitPassHook();
-    uint16_t buttons;
-    int16_t mouseX, mouseY;
-    MouseRead(buttons, mouseX, mouseY);
-    x = mouseX;
-    y = mouseY;
-    if (buttons == 0) break;
-    ShowLanding(shown, LandingAt(x, y, CtrlHeld()));
-    HostIdleWait();
+  HeldPointer held = WaitHeldMove(kNoLandingCell, LandingCellAt);
+  while (!held.released) {
+    ShowLanding(shown, LandingOfCell(held.cell));
+    held = WaitHeldMove(held.cell, LandingCellAt);
   }
   ShowLanding(shown, {});
+  const int x = held.x, y = held.y;
   const Selection from = CurrentSelection();
   int bank, slot;
   if (!HasVisibleSelection() || !RowAtPoint(x, y, bank, slot) ||

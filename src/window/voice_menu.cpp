@@ -1,3 +1,4 @@
+#include <iterator>
 #include <string>
 
 #include "core/kept_voices.h"
@@ -17,18 +18,6 @@
 #include "window/voice_commands.h"
 
 namespace {
-
-enum VoiceItem : ZoneCode {
-  kItemInit = 1,
-  kItemRandomize = 2,
-  kItemMutate = 3,
-  kItemMorph = 4,
-  kItemEvolve = 5,
-  kItemMarkParent = 6,
-  kItemSwap = 7,
-  kItemCopyModulator = 8,
-  kItemCopyCarrier = 9,
-};
 
 constexpr char kRandomName[] = "Random";
 constexpr char kNoTwoKeeps[] = "Keep two voices first !";
@@ -65,12 +54,14 @@ VoiceData SelectedData() {
 }
 
 void InitSelected() {
+  if (!RequireSelection()) return;
   VoiceName name;
   name.Assign(kInitVoiceName);
   ReplaceSelected(InitVoice(), &name);
 }
 
 void RandomizeSelected() {
+  if (!RequireSelection()) return;
   VoiceData voice = SelectedData();
   RandomizeVoice(voice, CurrentExploreChoices().locks, ExploreRandom());
   VoiceName name;
@@ -79,7 +70,7 @@ void RandomizeSelected() {
 }
 
 void MutateSelected() {
-  if (!RunMutatePopup()) return;
+  if (!RequireSelection() || !RunMutatePopup()) return;
   const ExploreChoices& c = CurrentExploreChoices();
   VoiceData voice = SelectedData();
   MutateVoice(voice, kAmounts[c.amount], c.locks, ExploreRandom());
@@ -158,67 +149,49 @@ void RunMorphKeeps() {
 }
 
 void ToggleSelectedMark() {
+  if (!RequireSelection()) return;
   const Selection at = CurrentSelection();
   ToggleParentMark(at.bank, at.slot);
   RedrawSelectedRow();
 }
 
 void SwapSelected() {
+  if (!RequireSelection()) return;
   VoiceData voice = SelectedData();
   SwapOperators(voice);
   ReplaceSelected(voice, nullptr);
 }
 
 void CopySelectedOperator(FieldOperator from) {
+  if (!RequireSelection()) return;
   VoiceData voice = SelectedData();
   CopyOperator(voice, from);
   ReplaceSelected(voice, nullptr);
 }
 
+void CopyModulatorToCarrier() {
+  CopySelectedOperator(FieldOperator::Modulator);
+}
+
+void CopyCarrierToModulator() {
+  CopySelectedOperator(FieldOperator::Carrier);
+}
+
+// Every row but Evolve asks for a selection first: Evolve's parents may be
+// marked voices with none selected.
+constexpr MenuRow kVoiceRows[] = {
+    {"Init voice", InitSelected},
+    {"Randomize", RandomizeSelected},
+    {"Mutate...", MutateSelected},
+    {"Morph keeps...", RunMorphKeeps},
+    {"Evolve...", EvolveIntoBank},
+    {"Mark parent", ToggleSelectedMark},
+    {nullptr},
+    {"Swap operators", SwapSelected},
+    {"Copy modulator to carrier", CopyModulatorToCarrier},
+    {"Copy carrier to modulator", CopyCarrierToModulator},
+};
+
 }  // namespace
 
-void RunVoiceMenu() {
-  ResetZones();
-  PullDown(kVoiceMenu);
-  const ZoneCode item = WaitZone(false);
-  ClosePopup();
-  ResetZones();
-  if (item == kNoZone) return;
-  if (item == kItemEvolve) {
-    EvolveIntoBank();  // its parents may be marked voices with none selected
-    ResetZones();
-    return;
-  }
-  if (item == kItemMorph) {
-    RunMorphKeeps();
-    ResetZones();
-    return;
-  }
-  if (!RequireSelection()) return;
-  switch (item) {
-    case kItemInit:
-      InitSelected();
-      break;
-    case kItemRandomize:
-      RandomizeSelected();
-      break;
-    case kItemMutate:
-      MutateSelected();
-      break;
-    case kItemMarkParent:
-      ToggleSelectedMark();
-      break;
-    case kItemSwap:
-      SwapSelected();
-      break;
-    case kItemCopyModulator:
-      CopySelectedOperator(FieldOperator::Modulator);
-      break;
-    case kItemCopyCarrier:
-      CopySelectedOperator(FieldOperator::Carrier);
-      break;
-    default:
-      break;
-  }
-  ResetZones();
-}
+constinit const Menu kVoiceMenu = {kZoneVoice, 415, kVoiceRows, std::size(kVoiceRows)};

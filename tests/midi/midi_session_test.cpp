@@ -6,6 +6,7 @@
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
 #include "driver/session.h"
+#include "files/bulk_dump.h"
 #include "instrument/virtual_instrument.h"
 #include "midi/mpu.h"
 #include "midi/scripted_port.h"

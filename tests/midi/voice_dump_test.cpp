@@ -8,6 +8,7 @@
 
 #include "driver/midi_bytes.h"
 #include "driver/voices.h"
+#include "files/bulk_dump.h"
 #include "midi/mpu.h"
 #include "midi/port_fixture.h"
 #include "midi/split_thru.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "driver/session.h"
@@ -185,6 +186,49 @@ TEST_F(ZonesTest, TheHighlightIsDrawnOnlyWhenTheZoneUnderThePointerChanges) {
     WaitZone(true);
     EXPECT_EQ(SurfaceGeneration() - before, c.inversions) << c.what;
   }
+}
+
+// Cells 100 pixels wide, with a gap of 10 at the left of each: cell 1 is
+// x 110..199, cell 2 x 210..299; x 200..209 lies between them.
+int CellOfColumn(int16_t x, int16_t) {
+  return x % 100 < 10 ? -1 : x / 100;
+}
+
+// What each pass ran, in order: 'e' the caller's pass, 'h' the hook.
+std::string gPasses;
+
+TEST_F(ZonesTest, AHeldButtonWaitEndsOnAnotherCellOrTheReleaseRunningBothHooksEachPass) {
+  struct HeldCase {
+    const char* what;
+    int cell;
+    std::vector<PointerState> states;  // each read once; the wait must end on the last
+    bool released;
+    int x, cellAfter;
+  };
+  const HeldCase cases[] = {
+      {"let go over the cell held", 1, {{1, 150, 5}, {1, 160, 5}, {0, 160, 5}}, true, 160, 1},
+      {"onto the next cell", 1, {{1, 150, 5}, {1, 250, 5}}, false, 250, 2},
+      {"a gap keeps the cell held", 1, {{1, 205, 5}, {1, 150, 5}, {0, 205, 5}}, true, 205, 1},
+      {"from no cell, onto one", -1, {{1, 205, 5}, {1, 150, 5}}, false, 150, 1},
+      {"let go over another cell", 1, {{1, 150, 5}, {0, 350, 5}}, true, 350, 1},
+      {"another button holds as well", 2, {{2, 250, 5}, {2, 350, 5}}, false, 350, 3},
+  };
+  SetWaitPassHook([] { gPasses += 'h'; });
+  for (const HeldCase& c : cases) {
+    ResetMouseDriver();
+    gPasses.clear();
+    for (const PointerState& p : c.states) PushPointer(p.buttons, p.x, p.y);
+    const HeldPointer held = WaitHeldMove(c.cell, CellOfColumn, [] { gPasses += 'e'; });
+    EXPECT_EQ(held.released, c.released) << c.what;
+    EXPECT_EQ(held.x, c.x) << c.what;
+    EXPECT_EQ(held.y, 5) << c.what;
+    EXPECT_EQ(held.cell, c.cellAfter) << c.what;
+    EXPECT_FALSE(MouseInputPending()) << c.what << ": returned before its last state";
+    std::string want;
+    for (size_t i = 0; i < c.states.size(); ++i) want += "eh";
+    EXPECT_EQ(gPasses, want) << c.what << ": a pass without both hooks";
+  }
+  SetWaitPassHook(nullptr);
 }
 
 TEST(WaitZoneSession, TheZoneUnderThePointerShowsInvertedWhileWaiting) {

@@ -233,4 +233,33 @@ TEST(HeldPress, OutsideEveryZoneTheWaitSleepsUntilTheRelease) {
   }
 }
 
+// A press held where the wait follows the pointer over cells (a key of the
+// keyboard picture, a voice dragged to a landing), moved once and then held
+// still: the wait sleeps as well, until the button is let go.
+TEST(HeldPress, OnTheKeysOrDraggingAVoiceTheWaitSleepsUntilTheRelease) {
+  struct HeldMoveCase {
+    const char* wait;
+    int x1, y1, x2, y2;  // pressed at the first point, then held at the second
+  };
+  const HeldMoveCase cases[] = {
+      {"the keyboard picture, C then D", 10, 400, 30, 435},
+      {"a voice dragged onto bank 2's second row", 76, 60, 238, 76},
+  };
+  for (const HeldMoveCase& c : cases) {
+    Session s(nullptr, &CountingHost());
+    ShowBanks(s, {{"a", "b"}, {"x", "y"}});
+    s.MoveTo(c.x1, c.y1);
+    s.Press(c.x1, c.y1);
+    s.WaitIdle();
+    s.Press(c.x2, c.y2);
+    s.WaitIdle();
+    gWaitPasses = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(gWaitPasses.load(), 50) << c.wait << ": passes while the button was held";
+    s.Release(c.x2, c.y2);
+    s.WaitIdle();
+    EXPECT_FALSE(s.Ended()) << c.wait;
+  }
+}
+
 }  // namespace
