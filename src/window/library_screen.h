@@ -40,7 +40,5 @@ constexpr LibraryMenuItem kLibraryMenuItems[] = {
 // then drawn again as it was (the banks show what TAKE and OPEN did).
 void RunLibraryScreen(const LibraryMenuItem& item);
 
-void RunLibraryMenu();
-
 // Closes the library (a scan running is stopped after its batch).
 void ResetLibraryScreen();
