@@ -91,8 +91,13 @@ file(GLOB TAVREL_PLATFORM_CORE_SOURCES CONFIGURE_DEPENDS ${platform}/*.cpp ${pla
      ${platform}/${TAVREL_PLATFORM_SYSTEM}/*.cpp)
 list(APPEND TAVREL_PLATFORM_CORE_SOURCES ${FONT_CPP})
 # The example banks of the source tree serve a program run from this build.
+# A cross build's programs see this machine's files through a drive of their
+# own: wine's Z: is its root.
+set(TAVREL_BUILD_DRIVE "" CACHE STRING "What the build's paths take in front where its programs run")
+set(TAVREL_BUILD_DIR_SEEN "${TAVREL_BUILD_DRIVE}${CMAKE_BINARY_DIR}")
+set(TAVREL_SOURCE_DIR_SEEN "${TAVREL_BUILD_DRIVE}${TAVREL_ROOT}")
 set_source_files_properties(${platform}/${TAVREL_PLATFORM_SYSTEM}/example_banks.cpp PROPERTIES COMPILE_DEFINITIONS
-  "TAVREL_BUILD_DIR=\"${CMAKE_BINARY_DIR}\";TAVREL_SOURCE_BANKS=\"${TAVREL_ROOT}/data/banks\"")
+  "TAVREL_BUILD_DIR=\"${TAVREL_BUILD_DIR_SEEN}\";TAVREL_SOURCE_BANKS=\"${TAVREL_SOURCE_DIR_SEEN}/data/banks\"")
 
 # The backends' portable files; each optional part below adds its own files
 # or its stand-in.
