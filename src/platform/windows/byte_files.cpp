@@ -307,9 +307,27 @@ bool IsBackupName(const std::string& path) {
   return path.size() >= n && _stricmp(path.c_str() + path.size() - n, kBackupExtension) == 0;
 }
 
+// A file open elsewhere (shared for deletion) is not moved over; ReplaceFileW
+// puts the new one in its place all the same, the reader keeping the old.
 bool MoveReplacing(const std::string& from, const std::string& to) {
-  return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  const std::wstring source = SystemPath(from), target = SystemPath(to);
+  if (MoveFileExW(source.c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  const DWORD error = GetLastError();
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+  if (!ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                    nullptr, nullptr))
+    return false;
+  // ReplaceFileW leaves the data on its way; the write-through of the move
+  // is done by hand.
+  HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    FlushFileBuffers(h);
+    CloseHandle(h);
+  }
+  return true;
 }
 
 // The file about to be replaced stays as its whole name with ".bak" added,

@@ -172,7 +172,7 @@ DiskPath BaseOfDiskPath(const DiskPath& path) {
   while (bytes.size() > root && IsSeparator(bytes.back())) bytes.pop_back();
   if (bytes.size() <= root) return {bytes};
   const size_t slash = bytes.find_last_of("/\\");
-  return {slash == std::string::npos ? bytes : bytes.substr(slash + 1)};
+  return {slash == std::string::npos ? bytes.substr(root) : bytes.substr(slash + 1)};
 }
 
 bool IsAbsoluteDiskPath(const DiskPath& path) {
