@@ -4,33 +4,7 @@
 
 #include "platform/file_services.h"
 
-namespace {
-
-struct XdgRule {
-  const char* variable;
-  const char* belowHome;
-};
-constexpr XdgRule kXdgRules[] = {
-    {"XDG_CONFIG_HOME", "/.config"},      // XdgBase::Config
-    {"XDG_STATE_HOME", "/.local/state"},  // XdgBase::State
-    {"XDG_DATA_HOME", "/.local/share"},   // XdgBase::Data
-};
-constexpr char kProgramDirectory[] = "/tavrel";
-
-bool IsAbsolute(const std::string& path) {
-  return !path.empty() && path[0] == '/';
-}
-
-}  // namespace
-
-std::string StateDirectory(XdgBase base) {
-  const XdgRule& rule = kXdgRules[static_cast<int>(base)];
-  const std::string own = EnvironmentValue(rule.variable).value_or("");
-  if (IsAbsolute(own)) return own + kProgramDirectory;
-  const std::string home = EnvironmentValue("HOME").value_or("");
-  if (IsAbsolute(home)) return home + rule.belowHome + kProgramDirectory;
-  return {};
-}
+// StateDirectory, the one rule for where they live, is the system's (state_directory.cpp).
 
 StateRead ReadStateFile(const std::string& path, size_t cap, std::string& text) {
   text.clear();

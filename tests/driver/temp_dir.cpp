@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() {
   previous_ = fs::current_path().string();
-  std::string pattern = (fs::temp_directory_path() / "tavrel-test-XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / "tavrel-test-XXXXXX").generic_string();
   if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary directory";
   path_ = pattern;
   fs::permissions(path_, fs::perms::all);  // an ordinary user may work in it too

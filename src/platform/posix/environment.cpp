@@ -22,3 +22,8 @@ std::optional<std::string> EnvironmentValue(std::string_view name) {
   if (!value) return std::nullopt;
   return value;
 }
+
+bool SystemHasDisplay() {
+  return !EnvironmentValue("DISPLAY").value_or("").empty() ||
+         !EnvironmentValue("WAYLAND_DISPLAY").value_or("").empty();
+}

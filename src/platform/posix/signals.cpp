@@ -1,7 +1,6 @@
 #include "platform/signals.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <thread>
 
 #include "platform/host.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void StartSignalWaker() {
     if (pipe2(gWakePipe, O_CLOEXEC) != 0) return false;
     fcntl(gWakePipe[1], F_SETFL, O_NONBLOCK);
     std::thread waker(WakeForSignals);
-    pthread_setname_np(waker.native_handle(), "signal waker");  // as tools list threads
+    NameThread(waker, "signal waker");  // as tools list threads
     waker.detach();
     return true;
   }();

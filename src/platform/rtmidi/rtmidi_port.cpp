@@ -1,9 +1,6 @@
 #include "platform/rtmidi/rtmidi_port.h"
 
-#include <pthread.h>
 #include <rtmidi/RtMidi.h>
-#include <semaphore.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -21,6 +19,8 @@
 #include "platform/host.h"
 #include "platform/mpu_uart.h"
 #include "platform/rtmidi/jack_server.h"
+#include "platform/rtmidi/midi_api.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class HostWaker {
     if (thread_.joinable()) return;
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
-    pthread_setname_np(thread_.native_handle(), "midi waker");  // as tools list threads
+    NameThread(thread_, "midi waker");  // as tools list threads
   }
   void Stop() {
     if (!thread_.joinable()) return;
@@ -105,12 +105,11 @@ class HostWaker {
 // touches only the queue and the atomics marked so; the rest belongs to the
 // program's thread, under the lock.
 struct Link {
-  Link() { sem_init(&awaited, 0, 0); }
   std::mutex mutex;
-  ByteQueue input;                      // the port's thread pushes, the program takes
-  std::atomic<bool> takesInput{false};  // the front is in UART mode (the port's thread reads)
-  std::atomic<bool> awaiting{false};    // a port operation waits for input (ditto)
-  sem_t awaited;                        // posted by the port's thread for that wait
+  ByteQueue input;                       // the port's thread pushes, the program takes
+  std::atomic<bool> takesInput{false};   // the front is in UART mode (the port's thread reads)
+  std::atomic<bool> awaiting{false};     // a port operation waits for input (ditto)
+  std::counting_semaphore<> awaited{0};  // released by the port's thread for that wait
   // The answers to commands, behind the bytes that came before the first.
   int answersDue = 0;
   size_t aheadOfAnswer = 0;
@@ -151,7 +150,6 @@ struct Link {
     waker.Stop();
     ThrowAwayWhatIsHeld();
     TellDroppedInAll();
-    sem_destroy(&awaited);
   }
   bool InputWaiting() const { return answersDue > 0 || ByteQueueSize(input) > 0; }
   // Empties the queue, answers and all; how many bytes that threw away.
@@ -207,19 +205,6 @@ struct Link {
 };
 
 Link gLink;
-
-// ALSA where the sequencer exists (RtMidi would not fall back by itself),
-// else JACK when its server runs; UNSPECIFIED when there is no MIDI system.
-RtMidi::Api ChooseApi() {
-  if (access("/dev/snd/seq", R_OK | W_OK) == 0) {
-    try {
-      RtMidiOut probe(RtMidi::LINUX_ALSA, "Tavrel probe");
-      return RtMidi::LINUX_ALSA;
-    } catch (const RtMidiError&) {
-    }
-  }
-  return JackServerAnswers() ? RtMidi::UNIX_JACK : RtMidi::UNSPECIFIED;
-}
 
 // A message an output port refuses (its buffer full) comes as a warning,
 // during the send: its bytes are counted as dropped.
@@ -289,7 +274,7 @@ void Receive(double, std::vector<unsigned char>* message, void*) {
   // The program takes all that waits before it waits again: only bytes that
   // go into an empty queue wake it.
   if (taken == 0 || !wasEmpty) return;
-  if (gLink.awaiting) sem_post(&gLink.awaited);
+  if (gLink.awaiting) gLink.awaited.release();
   if (!HostTryWake()) gLink.waker.Request();
 }
 
@@ -369,18 +354,10 @@ bool InputPending() {
 // empty queue while this waits (posts left from an earlier wait only end
 // this one early).
 void AwaitInput(int microseconds) {
-  while (sem_trywait(&gLink.awaited) == 0) {
+  while (gLink.awaited.try_acquire()) {
   }
   gLink.awaiting = true;
-  if (!InputPending()) {
-    timespec until;
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    const long long nanos = until.tv_nsec + 1000LL * microseconds;
-    until.tv_sec += static_cast<time_t>(nanos / 1000000000);
-    until.tv_nsec = static_cast<long>(nanos % 1000000000);
-    while (sem_clockwait(&gLink.awaited, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
-    }
-  }
+  if (!InputPending()) gLink.awaited.try_acquire_for(std::chrono::microseconds(microseconds));
   gLink.awaiting = false;
 }
 
@@ -403,9 +380,9 @@ const MpuPortBackend kRtMidiPort = {"midi ports", ReadStatus,   ReadData, WriteD
                                     WriteCommand, InputPending, Await};
 
 int ListMidiPorts() {
-  const RtMidi::Api api = ChooseApi();
+  const RtMidi::Api api = ChooseMidiApi();
   if (api == RtMidi::UNSPECIFIED) {
-    std::fprintf(stderr, "tavrel: no MIDI system answers (no ALSA sequencer, no JACK server)\n");
+    std::fprintf(stderr, "tavrel: no MIDI system answers (%s)\n", kMidiSystemsTried);
     return 1;
   }
   try {
@@ -490,7 +467,7 @@ void LookAtJackPorts() {
 bool OpenLink(const MidiPortChoice& choice, bool keepFront, bool quiet) {
   const MidiPortChoice wanted = choice;  // choice may be the link's own, which Close keeps
   gLink.Close();
-  const RtMidi::Api api = ChooseApi();
+  const RtMidi::Api api = ChooseMidiApi();
   const bool wantIn = !choice.inName.empty() || choice.ownPorts;
   const bool wantOut = !choice.outName.empty() || choice.ownPorts;
   if (api == RtMidi::UNSPECIFIED) {
@@ -498,9 +475,9 @@ bool OpenLink(const MidiPortChoice& choice, bool keepFront, bool quiet) {
     if (!choice.inName.empty()) named += " \"" + choice.inName + "\"";
     if (!choice.outName.empty()) named += " \"" + choice.outName + "\"";
     std::fprintf(stderr,
-                 "tavrel: no MIDI system answers (no ALSA sequencer, no JACK server), so no "
-                 "MIDI port%s can be opened; the ports are: none\n",
-                 named.c_str());
+                 "tavrel: no MIDI system answers (%s), so no MIDI port%s can be opened; the "
+                 "ports are: none\n",
+                 kMidiSystemsTried, named.c_str());
     return false;
   }
   try {
@@ -610,7 +587,7 @@ bool SwitchMidiPorts(const MidiPortChoice& choice) {
 
 bool ListMidiPortNames(std::vector<std::string>& ins, std::vector<std::string>& outs) {
   if (gLink.serverGone) return false;  // a client of a dead server is never made
-  const RtMidi::Api api = gLink.isOpen ? gLink.api : ChooseApi();
+  const RtMidi::Api api = gLink.isOpen ? gLink.api : ChooseMidiApi();
   if (api == RtMidi::UNSPECIFIED) return false;
   try {
     RtMidiIn in(api, "Tavrel list");

@@ -1,9 +1,6 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
-#include <alsa/asoundlib.h>
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +8,9 @@
 #include <string>
 
 #include "platform/file_services.h"
+#include "platform/sdl/sound_library.h"
 #include "platform/sdl/sound_server.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -22,24 +21,6 @@ struct SdlAudioState {
 };
 
 SdlAudioState gSdlAudio;
-
-// ALSA's library prints its own lines on standard error when it finds no
-// card; the one line the program writes says it already.
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-// The audio thread asks for real-time scheduling once, as audio clients do,
-// so a busy machine does not starve it; where that is not granted it runs
-// on as it is.
-constexpr int kAudioThreadPriority = 10;  // within what rtkit's limits allow
-
-void RaiseAudioThreadPriority() {
-  static thread_local bool asked = false;
-  if (asked) return;
-  asked = true;
-  sched_param param = {};
-  param.sched_priority = kAudioThreadPriority;
-  pthread_setschedparam(pthread_self(), SCHED_RR, &param);
-}
 
 // SDL's driver order, without its pulse backend when no server can answer
 // (see sound_server.h); a user's SDL_AUDIODRIVER stays as it is.
@@ -80,7 +61,7 @@ bool Open(char* reason, int reasonSize) {
   if (!gSdlAudio.systemReady) {
     // Our own handlers deal with SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    snd_lib_error_set_handler(QuietAlsa);
+    QuietSoundLibrary();
     ChooseDrivers();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::snprintf(reason, reasonSize, "no sound: %s", SDL_GetError());

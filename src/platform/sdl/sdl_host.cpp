@@ -70,8 +70,7 @@ struct SdlHostState {
 SdlHostState kSdlHostState;
 
 bool HasDisplay() {
-  return !EnvironmentValue("DISPLAY").value_or("").empty() ||
-         !EnvironmentValue("WAYLAND_DISPLAY").value_or("").empty();
+  return SystemHasDisplay();
 }
 
 bool StartVideo() {

@@ -1,0 +1,24 @@
+# Cross-building for 64-bit Windows with Debian's mingw-w64 (its POSIX
+# threads flavour, for std::thread). TAVREL_WINDOWS_PREFIX is where
+# scripts/build-windows put the cross-built libraries.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+if(TAVREL_WINDOWS_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${TAVREL_WINDOWS_PREFIX})
+endif()
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Programs that run under wine without DLLs beside them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# pkg-config finds only the cross-built libraries.
+if(TAVREL_WINDOWS_PREFIX)
+  set(ENV{PKG_CONFIG_LIBDIR}
+      ${TAVREL_WINDOWS_PREFIX}/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+endif()
