@@ -101,10 +101,27 @@ class FmEngineTest : public ::testing::Test {
  protected:
   void SetUp() override { FmStart(*engine); }
 
-  // Posts each event at its frame and renders frames in all; the left side.
+  // Posts each event at its frame and renders frames in all, from the
+  // first event's sound (the latency left out); the left side, checked to
+  // be the right one's too.
   std::vector<float> Render(std::vector<Timed> events, int frames, int piece = 256) {
+    std::vector<float> both = RenderStereo(std::move(events), frames, piece);
+    std::vector<float> left(static_cast<size_t>(frames));
+    int differing = 0;
+    for (int i = 0; i < frames; ++i) {
+      left[i] = both[2 * i];
+      differing += both[2 * i] != both[2 * i + 1];
+    }
+    EXPECT_EQ(differing, 0) << "frames whose two sides differ";
+    return left;
+  }
+
+  // Both sides, interleaved, the latency left out.
+  std::vector<float> RenderStereo(std::vector<Timed> events, int frames, int piece = 256) {
+    const int latency = FmLatencyFrames(*engine);
     std::stable_sort(events.begin(), events.end(),
                      [](const Timed& a, const Timed& b) { return a.frame < b.frame; });
+    frames += latency;
     std::vector<float> stereo(2 * static_cast<size_t>(frames));
     size_t next = 0;
     for (int done = 0; done < frames;) {
@@ -115,14 +132,8 @@ class FmEngineTest : public ::testing::Test {
       FmRender(*engine, stereo.data() + 2 * done, n);
       done += n;
     }
-    std::vector<float> left(static_cast<size_t>(frames));
-    int differing = 0;
-    for (int i = 0; i < frames; ++i) {
-      left[i] = stereo[2 * i];
-      differing += stereo[2 * i] != stereo[2 * i + 1];
-    }
-    EXPECT_EQ(differing, 0) << "frames whose two sides differ";
-    return left;
+    stereo.erase(stereo.begin(), stereo.begin() + 2 * latency);
+    return stereo;
   }
 
   // The voice in memory 0 holding note on channel 1 for holdSeconds.
@@ -444,7 +455,8 @@ TEST_F(FmEngineTest, EachRateShortensItsSegmentStepByStep) {
     const bool attack = c.code == OnOperator(kFmCarrier, kAr);
     const bool release = c.startSeconds == kHold;
     double previous = 1e30;
-    for (int value = 0; value <= c.top; ++value) {
+    // Rate 0 of a decay holds (FmEngineTest.RateZeroOfADecayHolds).
+    for (int value = std::isinf(c.seconds(0)) ? 1 : 0; value <= c.top; ++value) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(value));
       FmStart(*engine);
       Voice v = SineVoice();
@@ -855,7 +867,11 @@ TEST_F(FmEngineTest, EachEventTakesEffectAtItsFrameOfTheBuffer) {
     const std::vector<float> x = RenderOneBuffer(
         *engine, {MakeFmStoreVoice(0, v.bytes), FmAtFrame(MakeFmNoteOn(0, 69, 127), c.noteOnFrame)},
         256);
-    EXPECT_EQ(FirstSounding(x), std::min(c.firstSample + 1, 256) == 256 ? -1 : c.firstSample + 1);
+    // Heard the latency later, in the next buffer if need be.
+    std::vector<float> heard = x;
+    const std::vector<float> next = RenderOneBuffer(*engine, {}, 256);
+    heard.insert(heard.end(), next.begin(), next.end());
+    EXPECT_EQ(FirstSounding(heard), c.firstSample + 1 + FmLatencyFrames(*engine));
   }
   // An event never overtakes one posted before it.
   FmStart(*engine);
@@ -864,7 +880,7 @@ TEST_F(FmEngineTest, EachEventTakesEffectAtItsFrameOfTheBuffer) {
                       {MakeFmStoreVoice(0, v.bytes), FmAtFrame(MakeFmNoteOn(0, 69, 127), 100),
                        FmAtFrame(MakeFmNoteOn(0, 76, 127), 40)},
                       256);
-  EXPECT_EQ(FirstSounding(x), 101);
+  EXPECT_EQ(FirstSounding(x), 101 + FmLatencyFrames(*engine));
 }
 
 TEST_F(FmEngineTest, ANoteEndedBeforeItsFirstSampleIsStillHeard) {
