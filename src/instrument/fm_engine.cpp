@@ -256,10 +256,9 @@ void RenderNotes(FmEngine& engine, const int* slots, int count, int frames, floa
 
 // ---- Glides ------------------------------------------------------------------
 
-float GlideNow(const FmGlide& g, int length) {
+float GlideNow(const FmGlide& g, const float* curve, int length) {
   if (g.at >= length) return g.to;
-  const float t = static_cast<float>(g.at) / static_cast<float>(length);
-  return g.from + (g.to - g.from) * (0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * t));
+  return g.from + (g.to - g.from) * curve[g.at];
 }
 
 void SetGlide(FmGlide& g, float value, int length) {
@@ -267,22 +266,22 @@ void SetGlide(FmGlide& g, float value, int length) {
 }
 
 // A new target: the move starts from where the value is, its slope at 0.
-void AimGlide(FmGlide& g, float target, int length) {
+void AimGlide(FmGlide& g, float target, const float* curve, int length) {
   if (target == g.to) return;
-  g.from = GlideNow(g, length);
+  g.from = GlideNow(g, curve, length);
   g.to = target;
   g.at = 0;
 }
 
 // The next frames' values, each at the end of its frame.
-void RunGlide(FmGlide& g, int length, int frames, float* out) {
+void RunGlide(FmGlide& g, const float* curve, int length, int frames, float* out) {
   if (g.at >= length) {
     std::fill(out, out + frames, g.to);
     return;
   }
   for (int i = 0; i < frames; ++i) {
     ++g.at;
-    out[i] = GlideNow(g, length);
+    out[i] = GlideNow(g, curve, length);
   }
 }
 
@@ -791,9 +790,9 @@ void FillGains(FmEngine& engine, FmSlot& s, int frames, const float* tremoloGain
   else if (s.fade < 1)
     s.fade = std::min(1.0f, s.fade + static_cast<float>(frames) * s.fadeStep);
   const int length = engine.glideFrames;
-  RunGlide(s.modulation, length, frames, gains[kModulationIndex]);
+  RunGlide(s.modulation, engine.glideCurve, length, frames, gains[kModulationIndex]);
   float side[2][kFmBlockFrames];
-  for (int k = 0; k < 2; ++k) RunGlide(s.side[k], length, frames, side[k]);
+  for (int k = 0; k < 2; ++k) RunGlide(s.side[k], engine.glideCurve, length, frames, side[k]);
   const float fadeStep = (s.fade - fadeFrom) / static_cast<float>(frames);
   const float steady = FadeCurve(s.fade);
   for (int i = 0; i < frames; ++i) {
@@ -864,9 +863,9 @@ void RenderBlock(FmEngine& engine, int frames) {
     sounding[s.shift][count[s.shift]++] = k;
     if (s.releasePending && (s.age >= shortest || !InAttack(s))) ReleaseEnvelopes(engine, s);
     SetPitch(engine, s, vibrato);
-    AimGlide(s.modulation, ModulationTarget(s), engine.glideFrames);
+    AimGlide(s.modulation, ModulationTarget(s), engine.glideCurve, engine.glideFrames);
     for (int side = 0; side < 2; ++side)
-      AimGlide(s.side[side], SideTarget(engine, s, side), engine.glideFrames);
+      AimGlide(s.side[side], SideTarget(engine, s, side), engine.glideCurve, engine.glideFrames);
     FillGains(engine, s, frames, tremoloGain, engine.gains[k]);
   }
   for (float* m : engine.mix) std::fill(m, m + frames, 0.0f);
@@ -944,8 +943,11 @@ void FmStart(FmEngine& engine, int sampleRate) {
   for (int8_t& m : engine.channelMemory) m = 0;
   for (FmChannel& ch : engine.channels) ResetChannel(ch);
   for (FmSlot& s : engine.slots) ResetSlot(s);
-  engine.glideFrames =
-      std::max(1, static_cast<int>(std::lround(kFmGlideSeconds * engine.sampleRate)));
+  engine.glideFrames = std::clamp(
+      static_cast<int>(std::lround(kFmGlideSeconds * engine.sampleRate)), 1, kFmMaxGlideFrames);
+  for (int i = 0; i < engine.glideFrames; ++i)
+    engine.glideCurve[i] = static_cast<float>(
+        0.5 - 0.5 * std::cos(std::numbers::pi * i / engine.glideFrames));
   engine.order = 0;
   engine.vibratoPhase = 0;
   engine.tremoloPhase = 0;

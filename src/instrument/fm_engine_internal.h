@@ -18,6 +18,7 @@ constexpr int kFmOversamplingSteps = 3;  // a note renders at 1, 2 or 4 times th
 // half-band filters' delays: 4 + 8 frames).
 constexpr int kFmDirectDelay = 12;
 constexpr int kFmTwiceDelay = 8;  // samples at twice the rate
+constexpr int kFmMaxGlideFrames = 2048;
 
 enum class FmStage : uint8_t { kAttack, kDecay1, kDecay2, kRelease, kDone };
 
@@ -115,6 +116,7 @@ struct FmEngine {
   double vibratoPhase, tremoloPhase;                        // in cycles
   FmChannel channels[kFmChannels];
   int glideFrames;
+  float glideCurve[kFmMaxGlideFrames];  // a raised cosine from 0 to 1 over glideFrames
   // This block's, sample by sample: the modulator's gain, its LEVEL to
   // phase, the carrier's gain on the left and on the right.
   float gains[kFmPolyphony][4][kFmBlockFrames];

@@ -12,6 +12,7 @@ constexpr int kCenter = (kFmHalfBandTaps - 1) / 2;
 constexpr int kPairs = (kCenter + 1) / 2;  // the nonzero taps either side: at odd distances
 constexpr double kKaiserBeta = 7.9;        // about 80 dB down from a third of the input rate
 constexpr float kSettledDc = 1e-5f;        // -100 dB of full scale
+constexpr float kHoldTolerance = 1.01f;    // 0.09 dB
 
 double BesselI0(double x) {
   double sum = 1, term = 1;
@@ -42,6 +43,14 @@ HalfBand DesignHalfBand() {
   }
   for (float& t : h.tap) t = static_cast<float>(t * 0.5 / sum);  // unit gain at DC
   return h;
+}
+
+// The gain that brings a peak above the knee onto the limiter's curve: the
+// knee plus the room above it, approached as a tanh.
+float CurveGain(float peak) {
+  constexpr float kRoom = kFmLimiterCeiling - kFmLimiterKnee;
+  if (peak <= kFmLimiterKnee) return 1;
+  return (kFmLimiterKnee + kRoom * std::tanh((peak - kFmLimiterKnee) / kRoom)) / peak;
 }
 
 const HalfBand& TheHalfBand() {
@@ -103,14 +112,6 @@ int FmOutputLatency(const FmOutputStage& o) {
   return o.lookAhead;
 }
 
-// The gain that brings a peak above the knee onto the limiter's curve: the
-// knee plus the room above it, approached as a tanh.
-static float CurveGain(float peak) {
-  constexpr float kRoom = kFmLimiterCeiling - kFmLimiterKnee;
-  if (peak <= kFmLimiterKnee) return 1;
-  return (kFmLimiterKnee + kRoom * std::tanh((peak - kFmLimiterKnee) / kRoom)) / peak;
-}
-
 void FinishFmOutput(FmOutputStage& o, float* left, float* right, int frames) {
   float* sides[2] = {left, right};
   const int n = o.lookAhead;
@@ -133,10 +134,10 @@ void FinishFmOutput(FmOutputStage& o, float* left, float* right, int frames) {
       --o.hold;
     else if (o.held < 1)
       o.held = o.held >= kRecovered ? 1 : 1 - (1 - o.held) * o.release;
-    if (need <= o.held) {
-      o.held = need;
-      if (need < 1) o.hold = o.holdFrames;
-    }
+    // A peak about as high as the one that set the gain keeps it: the peaks
+    // of a steady wave differ a little from cycle to cycle on the sample grid.
+    if (need < 1 && need <= o.held * kHoldTolerance) o.hold = o.holdFrames;
+    if (need <= o.held) o.held = need;
     const float old = o.gains[o.at];
     o.reduced += (o.held < 1) - (old < 1);
     o.gains[o.at] = o.held;

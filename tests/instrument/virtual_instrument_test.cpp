@@ -10,6 +10,7 @@
 #include "driver/sine_voice.h"
 #include "driver/sound_checks.h"
 #include "driver/voices.h"
+#include "instrument/fm_engine.h"
 #include "midi/voice_dump_codec.h"
 
 namespace {
@@ -246,7 +247,10 @@ TEST_F(InstrumentSound, ANotePlayedBetweenBuffersFallsAsFarIntoTheNextOne) {
     return std::chrono::duration<double>(d).count() * kSampleRate;
   };
   Write(Message(SineVoice(), 0));
-  std::vector<float> buffer(2 * kFrames);
+  std::vector<float> buffer(4 * kFrames);
+  FmEngineHandle engine = MakeFmEngine();
+  FmStart(*engine, kSampleRate);
+  const int latency = FmLatencyFrames(*engine);
   for (const double waitMs : {0.0, 1.5, 3.0, 4.5}) {
     SCOPED_TRACE("played " + std::to_string(waitMs) + " ms after a buffer began");
     Render(0.3);  // the last note and the output's tail gone: silence is exact zeros
@@ -258,12 +262,13 @@ TEST_F(InstrumentSound, ANotePlayedBetweenBuffersFallsAsFarIntoTheNextOne) {
     Write({0x90, 69, 127});
     const Clock::time_point written = Clock::now();
     RenderVirtualInstrument(nullptr, buffer.data(), kFrames);
+    RenderVirtualInstrument(nullptr, buffer.data() + 2 * kFrames, kFrames);  // the latency
     Write({0x80, 69, 0});
     Render(0.1);
     if (framesOf(written - before) >= kFrames) continue;  // a loaded machine overslept
     int first = -1;
-    for (int i = 0; i < kFrames && first < 0; ++i)
-      if (buffer[2 * i] != 0.0f) first = i;
+    for (int i = 0; i < 2 * kFrames && first < 0; ++i)
+      if (buffer[2 * i] != 0.0f) first = i - latency;
     // The note's first sample is phase 0: the sound begins one sample later.
     EXPECT_GE(first, std::floor(framesOf(played - after)) + 1);
     EXPECT_LE(first, std::ceil(framesOf(written - before)) + 1);
