@@ -488,9 +488,9 @@ void ReportChangeBursts(FmEngine& engine, const std::vector<NamedVoice>& voices)
     std::printf("burst above 3 kHz on a held Flute Stop at note 60, %s: %.1f dB (target <= %s)\n",
                 c.what, Db(burst / peak), c.what[0] == 'a' ? "-58 dB" : "-60 dB");
   }
-  const std::vector<float> fresh = Render(
-      engine, {{0, MakeFmStoreVoice(0, other->voice.bytes)}, {0, MakeFmNoteOn(0, 60, 127)}},
-      Frames(1));
+  const std::vector<float> fresh =
+      Render(engine, {{0, MakeFmStoreVoice(0, other->voice.bytes)}, {0, MakeFmNoteOn(0, 60, 127)}},
+             Frames(1));
   const std::vector<float> high = AboveThreeKHz(fresh);
   std::printf("burst above 3 kHz of a fresh Drawbar Organ at note 60: %.1f dB\n",
               Db(PeakIn(high, 0, Frames(0.05)) / PeakIn(fresh, 0, Frames(0.5))));
@@ -618,8 +618,8 @@ void ReportPitchBend(FmEngine& engine) {
                                         Frames(1.2));
     const double wheel = c.bend >= 8192 ? (c.bend - 8192) / 8191.0 : (c.bend - 8192) / 8192.0;
     const double expected = 440 * std::exp2(wheel * c.semitones / 12);
-    worst = std::max(worst, std::abs(1200 * std::log2(CrossingHz(x, Frames(0.1), Frames(1.2)) /
-                                                       expected)));
+    worst = std::max(
+        worst, std::abs(1200 * std::log2(CrossingHz(x, Frames(0.1), Frames(1.2)) / expected)));
   }
   std::printf(
       "pitch bend, sine at note 69, 8 bends at range 2 and 4 at range 12 (RPN 0): worst %.4f "
@@ -644,7 +644,8 @@ void ReportPan(FmEngine& engine) {
     if (pan == 0) hardLeft = side[0];
     if (pan == 64) centre = side[0];
     const double power = side[0] + side[1];
-    if (hardLeft > 0) worstPower = std::max(worstPower, std::abs(10 * std::log10(power / hardLeft)));
+    if (hardLeft > 0)
+      worstPower = std::max(worstPower, std::abs(10 * std::log10(power / hardLeft)));
     char text[64];
     std::snprintf(text, sizeof text, "%s%d: %.2f/%.2f", figures.empty() ? "" : ", ", pan,
                   10 * std::log10(std::max(side[0], 1e-30) / hardLeft),

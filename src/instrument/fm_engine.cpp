@@ -213,8 +213,8 @@ template <int Shift>
     r.recentAt = (r.recentAt + 1) & (kRecent - 1);
   }
   r.mPhase += r.mIncrement;
-  const float wave = ShapeWave(
-      LookUpSine(sine, r.cPhase + PhaseOffset(out * r.index[i >> Shift])), r.cForm);
+  const float wave =
+      ShapeWave(LookUpSine(sine, r.cPhase + PhaseOffset(out * r.index[i >> Shift])), r.cForm);
   r.cPhase += r.cIncrement;
   r.feedback += r.feedbackStep;
   return wave;
@@ -419,8 +419,8 @@ float ModulationTarget(const FmSlot& s) {
 // their peak.
 double PitchReach(const FmEngine& engine, const FmSlot& s) {
   const FmChannel& ch = engine.channels[s.channel];
-  const double cents = std::max(s.vibrato ? kFmVibratoCents : 0.0,
-                                ch.modulation > 0 ? kFmWheelVibratoCents : 0.0);
+  const double cents =
+      std::max(s.vibrato ? kFmVibratoCents : 0.0, ch.modulation > 0 ? kFmWheelVibratoCents : 0.0);
   return ch.bendFactor * std::exp2(cents / 1200);
 }
 
@@ -828,13 +828,12 @@ void SetPitch(FmEngine& engine, FmSlot& s, double vibrato) {
   double cents = 0;
   if (s.vibrato) {
     const double ramp = std::clamp(
-        static_cast<double>(s.age - s.vibratoDelay) / static_cast<double>(s.vibratoFade), 0.0,
-        1.0);
+        static_cast<double>(s.age - s.vibratoDelay) / static_cast<double>(s.vibratoFade), 0.0, 1.0);
     cents = kFmVibratoCents * ramp;
   }
   cents += (kFmWheelVibratoCents - cents) * (ch.modulation / 127.0);
-  SetIncrements(s, cents == 0 ? ch.bendFactor
-                              : ch.bendFactor * std::exp2(cents * vibrato / 1200.0));
+  SetIncrements(s,
+                cents == 0 ? ch.bendFactor : ch.bendFactor * std::exp2(cents * vibrato / 1200.0));
 }
 
 void RenderBlock(FmEngine& engine, int frames) {
@@ -894,8 +893,7 @@ void RenderBlock(FmEngine& engine, int frames) {
     for (int k = 0; k < count[shift]; ++k) {
       FmSlot& s = engine.slots[sounding[shift][k]];
       s.age += frames;
-      if (s.op[kFmCarrier].envelope.stage != FmStage::kDone && (s.fade > 0 || !s.fading))
-        continue;
+      if (s.op[kFmCarrier].envelope.stage != FmStage::kDone && (s.fade > 0 || !s.fading)) continue;
       if (s.hasNext) {
         const FmNoteRequest next = s.next;
         StartNote(engine, s, next);
@@ -946,8 +944,8 @@ void FmStart(FmEngine& engine, int sampleRate) {
   engine.glideFrames = std::clamp(
       static_cast<int>(std::lround(kFmGlideSeconds * engine.sampleRate)), 1, kFmMaxGlideFrames);
   for (int i = 0; i < engine.glideFrames; ++i)
-    engine.glideCurve[i] = static_cast<float>(
-        0.5 - 0.5 * std::cos(std::numbers::pi * i / engine.glideFrames));
+    engine.glideCurve[i] =
+        static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * i / engine.glideFrames));
   engine.order = 0;
   engine.vibratoPhase = 0;
   engine.tremoloPhase = 0;

@@ -40,7 +40,7 @@ enum FmControllerNumber : uint8_t {
   kFmDataEntryFine = 38,   // RPN 0: the bend range's cents
   kFmSustainPedal = 64,    // 64 and up: down
   kFmNrpnFine = 98,
-  kFmNrpnCoarse = 99,      // an NRPN deselects the RPN
+  kFmNrpnCoarse = 99,  // an NRPN deselects the RPN
   kFmRpnFine = 100,
   kFmRpnCoarse = 101,
   kFmResetControllers = 121,  // bend, wheel, expression, pedal, RPN; not volume, pan, range

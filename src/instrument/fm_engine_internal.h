@@ -35,7 +35,7 @@ struct FmOperator {
   FmEnvelope envelope;
   double baseIncrement;       // phase per output sample before vibrato; 2^32 is a cycle
   uint32_t phase, increment;  // increment: per sample of the note's own rate
-  double ratio;     // FREQ and COARSE
+  double ratio;               // FREQ and COARSE
   float fixedGain;  // LEVEL and key scaling; the carrier's also velocity, global LEVEL, output
   float gain;       // envelope and tremolo now; ramps to the block's target
   bool ampmod;
@@ -50,13 +50,13 @@ struct FmGlide {
 
 // What a channel's controllers set.
 struct FmChannel {
-  int16_t bend;              // -8192 .. 8191
+  int16_t bend;                      // -8192 .. 8191
   uint8_t bendSemitones, bendCents;  // RPN 0
-  uint8_t rpn[2];            // the parameter number selected (MSB, LSB); 127 127: none
+  uint8_t rpn[2];                    // the parameter number selected (MSB, LSB); 127 127: none
   uint8_t modulation, volume, expression, pan;
-  bool pedal;                // sustain
-  float bendFactor;          // of every frequency
-  float gain[2];             // volume, expression and pan: left and right
+  bool pedal;        // sustain
+  float bendFactor;  // of every frequency
+  float gain[2];     // volume, expression and pan: left and right
 };
 
 struct FmNoteRequest {
@@ -71,8 +71,8 @@ struct FmSlot {
   bool ghost;      // the old sound of a note crossfading into its new one
   bool rechoose;   // its voice or pitch changed: the oversampling is decided again
   uint8_t channel, note, velocity, memory;
-  uint8_t count;  // note ons of the key not yet let go
-  uint8_t shift;  // renders at 2^shift times the output rate
+  uint8_t count;     // note ons of the key not yet let go
+  uint8_t shift;     // renders at 2^shift times the output rate
   uint8_t feedback;  // FEEDBACK
   uint64_t startOrder, releaseOrder;
   int64_t age;  // output samples since the note started
@@ -113,7 +113,7 @@ struct FmEngine {
   int8_t channelMemory[kFmChannels];  // -1: a program that plays nothing
   FmSlot slots[kFmPolyphony];
   uint64_t order;
-  double vibratoPhase, tremoloPhase;                        // in cycles
+  double vibratoPhase, tremoloPhase;  // in cycles
   FmChannel channels[kFmChannels];
   int glideFrames;
   float glideCurve[kFmMaxGlideFrames];  // a raised cosine from 0 to 1 over glideFrames

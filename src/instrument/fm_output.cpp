@@ -96,8 +96,8 @@ void StartFmOutput(FmOutputStage& o, int sampleRate) {
   o.release = static_cast<float>(std::exp(-1.0 / (kFmLimiterReleaseSeconds * sampleRate)));
   o.lookAhead = std::clamp(static_cast<int>(std::lround(kFmLimiterLookAheadSeconds * sampleRate)),
                            1, kFmLimiterMaxLookAhead);
-  o.holdFrames = std::max(o.lookAhead,
-                          static_cast<int>(std::lround(kFmLimiterHoldSeconds * sampleRate)));
+  o.holdFrames =
+      std::max(o.lookAhead, static_cast<int>(std::lround(kFmLimiterHoldSeconds * sampleRate)));
   o.held = 1;
   o.hold = 0;
   o.at = 0;
@@ -148,8 +148,7 @@ void FinishFmOutput(FmOutputStage& o, float* left, float* right, int frames) {
       const float out = o.delayed[side][o.at];
       o.delayed[side][o.at] = x[side];
       const float y = out * gain;
-      sides[side][i] = o.reduced == 0 ? out
-                                      : std::clamp(y, -kFmLimiterCeiling, kFmLimiterCeiling);
+      sides[side][i] = o.reduced == 0 ? out : std::clamp(y, -kFmLimiterCeiling, kFmLimiterCeiling);
     }
     o.quiet = peak >= kSettledDc ? 0 : std::min(o.quiet + 1, n);
     o.at = o.at + 1 == n ? 0 : o.at + 1;

@@ -7,15 +7,15 @@
 // never bending the wave itself.
 #include <cstdint>
 
-constexpr int kFmHalfBandTaps = 33;                // delay: 16 input samples, 8 output samples
-constexpr int kFmHalfBandMaxIn = 4 * 32;           // input samples a call takes at most
-constexpr double kFmDcBlockerHz = 10;              // one pole: -3 dB here
-constexpr float kFmLimiterKnee = 0.6f;             // below it the mix passes untouched
-constexpr float kFmLimiterCeiling = 0.98f;         // approached, never reached
-constexpr double kFmLimiterReleaseSeconds = 0.15;  // time constant of its recovery
+constexpr int kFmHalfBandTaps = 33;                    // delay: 16 input samples, 8 output samples
+constexpr int kFmHalfBandMaxIn = 4 * 32;               // input samples a call takes at most
+constexpr double kFmDcBlockerHz = 10;                  // one pole: -3 dB here
+constexpr float kFmLimiterKnee = 0.6f;                 // below it the mix passes untouched
+constexpr float kFmLimiterCeiling = 0.98f;             // approached, never reached
+constexpr double kFmLimiterReleaseSeconds = 0.15;      // time constant of its recovery
 constexpr double kFmLimiterLookAheadSeconds = 0.0015;  // the gain falls this long before a peak
-constexpr double kFmLimiterHoldSeconds = 0.04;  // longer than the period of the lowest note
-constexpr int kFmLimiterMaxLookAhead = 768;     // frames: 1.5 ms up to 512 kHz
+constexpr double kFmLimiterHoldSeconds = 0.04;         // longer than the period of the lowest note
+constexpr int kFmLimiterMaxLookAhead = 768;            // frames: 1.5 ms up to 512 kHz
 
 // A half-band filter and decimator by two, with the input samples it keeps.
 struct FmDecimator {

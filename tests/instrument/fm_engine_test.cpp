@@ -1250,11 +1250,10 @@ TEST_F(FmEngineTest, PitchBendMovesThePitchWithinTheRangeRpnZeroSets) {
   }
   // A bend on a sounding note moves it there.
   FmStart(*engine);
-  const std::vector<float> x =
-      Render({{0, MakeFmStoreVoice(0, SineVoice().bytes)},
-              {0, MakeFmNoteOn(0, 69, 127)},
-              {Frames(0.3), MakeFmPitchBend(0, 16383)}},
-             Frames(1.0));
+  const std::vector<float> x = Render({{0, MakeFmStoreVoice(0, SineVoice().bytes)},
+                                       {0, MakeFmNoteOn(0, 69, 127)},
+                                       {Frames(0.3), MakeFmPitchBend(0, 16383)}},
+                                      Frames(1.0));
   EXPECT_NEAR(CrossingHz(x, Frames(0.02), Frames(0.28)), 440, 0.05);
   EXPECT_NEAR(CrossingHz(x, Frames(0.35), Frames(1.0)), 440 * std::exp2(2 / 12.0), 0.05);
 }
@@ -1368,7 +1367,8 @@ TEST_F(FmEngineTest, TheSustainPedalHoldsNotesLetGoUntilItComesUp) {
       {"the pedal down after the note was let go holds nothing",
        {at(0.1, MakeFmNoteOff(0, 69)), at(0.2, Cc(kFmSustainPedal, 127))},
        {{0.3, 0}}},
-      {"another channel's pedal", {at(0, Cc(kFmSustainPedal, 127, 1)), at(0.1, MakeFmNoteOff(0, 69))},
+      {"another channel's pedal",
+       {at(0, Cc(kFmSustainPedal, 127, 1)), at(0.1, MakeFmNoteOff(0, 69))},
        {{0.3, 0}}},
       {"reset all controllers lifts the pedal",
        {at(0, Cc(kFmSustainPedal, 127)), at(0.1, MakeFmNoteOff(0, 69)),
