@@ -450,8 +450,7 @@ void ReportAliasAfterEdits(FmEngine& engine) {
 // Bursts above 3 kHz that a change on a held Flute Stop at note 60 makes.
 void ReportChangeBursts(FmEngine& engine, const std::vector<NamedVoice>& voices) {
   const NamedVoice* flute = FindVoice(voices, "Flute Stop");
-  const NamedVoice* other = FindVoice(voices, "Drawbar Organ");
-  if (!flute || !other) return;
+  if (!flute) return;
   const VoiceData v = flute->voice;
   const int event = Frames(0.5) + 101;
   auto step = [&](VoiceFieldId id, int by, int top) {
@@ -459,25 +458,38 @@ void ReportChangeBursts(FmEngine& engine, const std::vector<NamedVoice>& voices)
     return With(v, id, now + by >= 0 && now + by <= top ? now + by : now - by);
   };
   struct Change {
-    const char* what;
+    std::string what;
     std::vector<Timed> events;
+    double target;
   };
   auto store = [&](const VoiceData& to) {
     return std::vector<Timed>{{event, MakeFmStoreVoice(0, to.bytes)}};
   };
-  const std::vector<Change> changes = {
-      {"carrier FORM 0 to 1", store(With(v, kCarForm, 1))},
-      {"carrier FREQ up 1", store(step(kCarFreq, 1, 15))},
-      {"carrier LEVEL 10 steps", store(step(kCarLevel, 10, 99))},
-      {"global LEVEL 1 step", store(step(kGlobalLevel, -1, 7))},
-      {"restrike at velocity 64", {{event, MakeFmNoteOn(0, 60, 64)}}},
-      {"volume 127 to 64", {{event, MakeFmController(0, kFmVolume, 64)}}},
-      {"pan centre to left", {{event, MakeFmController(0, kFmPan, 0)}}},
-      {"audition of Drawbar Organ over it",
-       {{event, MakeFmNoteOff(0, 60)},
-        {event, MakeFmStoreVoice(0, other->voice.bytes)},
-        {event, MakeFmNoteOn(0, 60, 127)}}},
+  std::vector<Change> changes = {
+      {"carrier FORM 0 to 1", store(With(v, kCarForm, 1)), -60},
+      {"carrier FREQ up 1", store(step(kCarFreq, 1, 15)), -60},
+      {"carrier LEVEL 10 steps", store(step(kCarLevel, 10, 99)), -60},
+      {"global LEVEL 1 step", store(step(kGlobalLevel, -1, 7)), -60},
+      {"restrike at velocity 64", {{event, MakeFmNoteOn(0, 60, 64)}}, -60},
+      {"volume 127 to 64", {{event, MakeFmController(0, kFmVolume, 64)}}, -60},
+      {"pan centre to left", {{event, MakeFmController(0, kFmPan, 0)}}, -60},
   };
+  // An audition as the program makes it (note off, the voice stored, note
+  // on) against a fresh note of the new voice: the burst of its own attack.
+  for (const char* name : {"Church Organ", "Flute Lead", "Drawbar Organ", "Grand Piano"}) {
+    const NamedVoice* other = FindVoice(voices, name);
+    if (!other) continue;
+    const std::vector<float> fresh = Render(
+        engine, {{0, MakeFmStoreVoice(0, other->voice.bytes)}, {0, MakeFmNoteOn(0, 60, 127)}},
+        Frames(1));
+    const double own =
+        Db(PeakIn(AboveThreeKHz(fresh), 0, Frames(0.05)) / PeakIn(fresh, 0, Frames(0.5)));
+    changes.push_back({std::string("audition of ") + name + " over it",
+                       {{event, MakeFmNoteOff(0, 60)},
+                        {event, MakeFmStoreVoice(0, other->voice.bytes)},
+                        {event, MakeFmNoteOn(0, 60, 127)}},
+                       std::max(-58.0, own)});
+  }
   for (const Change& c : changes) {
     std::vector<Timed> events = {{0, MakeFmStoreVoice(0, v.bytes)}, {0, MakeFmNoteOn(0, 60, 127)}};
     events.insert(events.end(), c.events.begin(), c.events.end());
@@ -485,15 +497,10 @@ void ReportChangeBursts(FmEngine& engine, const std::vector<NamedVoice>& voices)
     const std::vector<float> high = AboveThreeKHz(x);
     const double peak = PeakIn(x, Frames(0.1), event);
     const double burst = PeakIn(high, event - Frames(0.005), event + Frames(0.05));
-    std::printf("burst above 3 kHz on a held Flute Stop at note 60, %s: %.1f dB (target <= %s)\n",
-                c.what, Db(burst / peak), c.what[0] == 'a' ? "-58 dB" : "-60 dB");
+    std::printf(
+        "burst above 3 kHz on a held Flute Stop at note 60, %s: %.1f dB (target <= %.1f dB%s)\n",
+        c.what.c_str(), Db(burst / peak), c.target, c.target > -58 ? ", a fresh note's own" : "");
   }
-  const std::vector<float> fresh =
-      Render(engine, {{0, MakeFmStoreVoice(0, other->voice.bytes)}, {0, MakeFmNoteOn(0, 60, 127)}},
-             Frames(1));
-  const std::vector<float> high = AboveThreeKHz(fresh);
-  std::printf("burst above 3 kHz of a fresh Drawbar Organ at note 60: %.1f dB\n",
-              Db(PeakIn(high, 0, Frames(0.05)) / PeakIn(fresh, 0, Frames(0.5))));
 }
 
 // ---- The limiter -------------------------------------------------------------
