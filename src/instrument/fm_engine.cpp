@@ -564,6 +564,7 @@ void PlayNote(FmEngine& engine, const FmNoteRequest& request) {
       if (s.startOrder < victim->startOrder) victim = &s;
   }
   victim->fading = true;
+  victim->fadeStep = static_cast<float>(1 / (kFmStealFadeSeconds * engine.sampleRate));
   victim->hasNext = true;
   victim->next = request;
 }

@@ -17,8 +17,8 @@ constexpr int kFmOversamplingSteps = 3;  // a note renders at 1, 2 or 4 times th
 // rate reaches the output in step with the notes at four times it (the
 // half-band filters' delays: 4 + 8 frames).
 constexpr int kFmDirectDelay = 12;
-constexpr int kFmTwiceDelay = 8;  // samples at twice the rate
-constexpr int kFmMaxGlideFrames = 2048;
+constexpr int kFmTwiceDelay = 8;         // samples at twice the rate
+constexpr int kFmMaxGlideFrames = 2048;  // 4 ms up to 512 kHz
 
 enum class FmStage : uint8_t { kAttack, kDecay1, kDecay2, kRelease, kDone };
 
@@ -123,7 +123,7 @@ struct FmEngine {
   float mix[2][kFmBlockFrames];
   float mix2[2][2 * kFmBlockFrames], mix4[2][4 * kFmBlockFrames];  // the oversampled notes
   float directHistory[2][kFmDirectDelay], twiceHistory[2][kFmTwiceDelay];
-  int twiceHeld;  // samples of a note at twice the rate still in its delay
+  int twiceHeld;  // samples at twice the rate a note may still hold in that delay
   FmDecimator down4[2], down2[2];
   FmOutputStage output;
   std::atomic<int> sounding;  // slots that sound (a crossfade's old sound too)

@@ -14,8 +14,8 @@ constexpr float kFmLimiterKnee = 0.6f;                 // below it the mix passe
 constexpr float kFmLimiterCeiling = 0.98f;             // approached, never reached
 constexpr double kFmLimiterReleaseSeconds = 0.15;      // time constant of its recovery
 constexpr double kFmLimiterLookAheadSeconds = 0.0015;  // the gain falls this long before a peak
-constexpr double kFmLimiterHoldSeconds = 0.04;         // longer than the period of the lowest note
-constexpr int kFmLimiterMaxLookAhead = 768;            // frames: 1.5 ms up to 512 kHz
+constexpr double kFmLimiterHoldSeconds = 0.1;  // through a steady wave's peaks and a chord's beats
+constexpr int kFmLimiterMaxLookAhead = 768;    // frames: 1.5 ms up to 512 kHz
 
 // A half-band filter and decimator by two, with the input samples it keeps.
 struct FmDecimator {

@@ -1468,6 +1468,19 @@ TEST_F(FmEngineTest, TheLimiterTurnsTheGainDownWithoutBendingTheWave) {
               -80);
     EXPECT_LE(Peak(x, 0, static_cast<int>(x.size())), kFmLimiterCeiling);
   }
+  // Below the knee the chord is the sum of its notes, sample by sample.
+  const Voice v = SineVoice();
+  auto play = [&](std::vector<int> notes) {
+    FmStart(*engine);
+    std::vector<Timed> events = {{0, MakeFmStoreVoice(0, v.bytes)}};
+    for (const int n : notes) events.push_back({0, MakeFmNoteOn(0, n, 127)});
+    return Render(events, Frames(0.3));
+  };
+  const std::vector<float> chord = play({48, 55}), low = play({48}), high = play({55});
+  double worst = 0;
+  for (size_t i = 0; i < chord.size(); ++i)
+    worst = std::max(worst, std::abs(static_cast<double>(chord[i]) - low[i] - high[i]));
+  EXPECT_LT(worst, 1e-6);
   // A quiet note beside four loud low ones: nothing of theirs on it.
   FmStart(*engine);
   std::vector<Timed> events = unison(4, 36);
