@@ -389,6 +389,316 @@ void ReportBrightCost(FmEngine& engine) {
       100 * seconds / (buffers * kBuffer / static_cast<double>(kRate)));
 }
 
+// ---- Changes on a sounding note ---------------------------------------------
+
+const NamedVoice* FindVoice(const std::vector<NamedVoice>& voices, const char* name) {
+  const auto it = std::find_if(voices.begin(), voices.end(),
+                               [&](const NamedVoice& v) { return v.name == name; });
+  return it == voices.end() ? nullptr : &*it;
+}
+
+VoiceData With(VoiceData v, VoiceFieldId id, int value) {
+  WriteVoiceField(v, id, value);
+  return v;
+}
+
+// The worst alias after an edit beside a fresh note of the edited voice.
+void ReportAliasAfterEdits(FmEngine& engine) {
+  const VoiceData dark = PlainVoice();
+  const VoiceData bright = With(dark, kModLevel, 0);
+  struct Case {
+    const char* what;
+    int note;
+    std::vector<Timed> events;
+    VoiceData last;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"sine held at note 96, then a full modulator stored",
+                   96,
+                   {{0, MakeFmStoreVoice(0, dark.bytes)},
+                    {0, MakeFmNoteOn(0, 96, 127)},
+                    {Frames(0.2), MakeFmStoreVoice(0, bright.bytes)}},
+                   bright});
+  Case steps{"editor steps of modulator FREQ 1 to 7 at full level, key 60", 60, {}, {}};
+  Case stores{"key 72 held, modulator FREQ 1 to 5 stored", 72, {}, {}};
+  stores.events.push_back({0, MakeFmNoteOn(0, 72, 127)});
+  for (int f = 1; f <= 7; ++f) {
+    const VoiceData v = With(bright, kModFreq, f);
+    const int at = Frames(0.1 * (f - 1));
+    steps.events.push_back({at, MakeFmNoteOff(0, 60)});
+    steps.events.push_back({at, MakeFmStoreVoice(0, v.bytes)});
+    steps.events.push_back({at, MakeFmNoteOn(0, 60, 127)});
+    steps.last = v;
+    if (f <= 5) {
+      stores.events.insert(stores.events.begin() + (f - 1), {at, MakeFmStoreVoice(0, v.bytes)});
+      stores.last = v;
+    }
+  }
+  cases.push_back(steps);
+  cases.push_back(stores);
+  for (const Case& c : cases) {
+    const std::vector<float> x = Render(engine, c.events, Frames(1.5));
+    const double edited = WorstAliasDb(x, Frames(1.5) - kFftSize, NoteHz(c.note));
+    const double fresh = AliasOf(engine, c.last, c.note, NoteHz(c.note));
+    std::printf(
+        "worst alias after an edit, %s: %.1f dB, a fresh note %.1f dB (target within 3 dB of "
+        "fresh)\n",
+        c.what, edited, fresh);
+  }
+}
+
+// Bursts above 3 kHz that a change on a held Flute Stop at note 60 makes.
+void ReportChangeBursts(FmEngine& engine, const std::vector<NamedVoice>& voices) {
+  const NamedVoice* flute = FindVoice(voices, "Flute Stop");
+  if (!flute) return;
+  const VoiceData v = flute->voice;
+  const int event = Frames(0.5) + 101;
+  auto step = [&](VoiceFieldId id, int by, int top) {
+    const int now = ReadVoiceField(v, id);
+    return With(v, id, now + by >= 0 && now + by <= top ? now + by : now - by);
+  };
+  struct Change {
+    std::string what;
+    std::vector<Timed> events;
+    double target;
+  };
+  auto store = [&](const VoiceData& to) {
+    return std::vector<Timed>{{event, MakeFmStoreVoice(0, to.bytes)}};
+  };
+  std::vector<Change> changes = {
+      {"carrier FORM 0 to 1", store(With(v, kCarForm, 1)), -60},
+      {"carrier FREQ up 1", store(step(kCarFreq, 1, 15)), -60},
+      {"carrier LEVEL 10 steps", store(step(kCarLevel, 10, 99)), -60},
+      {"global LEVEL 1 step", store(step(kGlobalLevel, -1, 7)), -60},
+      {"restrike at velocity 64", {{event, MakeFmNoteOn(0, 60, 64)}}, -60},
+      {"volume 127 to 64", {{event, MakeFmController(0, kFmVolume, 64)}}, -60},
+      {"pan centre to left", {{event, MakeFmController(0, kFmPan, 0)}}, -60},
+  };
+  // An audition as the program makes it (note off, the voice stored, note
+  // on) against a fresh note of the new voice: the burst of its own attack.
+  for (const char* name : {"Church Organ", "Flute Lead", "Drawbar Organ", "Grand Piano"}) {
+    const NamedVoice* other = FindVoice(voices, name);
+    if (!other) continue;
+    const std::vector<float> fresh = Render(
+        engine, {{0, MakeFmStoreVoice(0, other->voice.bytes)}, {0, MakeFmNoteOn(0, 60, 127)}},
+        Frames(1));
+    const double own =
+        Db(PeakIn(AboveThreeKHz(fresh), 0, Frames(0.05)) / PeakIn(fresh, 0, Frames(0.5)));
+    changes.push_back({std::string("audition of ") + name + " over it",
+                       {{event, MakeFmNoteOff(0, 60)},
+                        {event, MakeFmStoreVoice(0, other->voice.bytes)},
+                        {event, MakeFmNoteOn(0, 60, 127)}},
+                       std::max(-58.0, own)});
+  }
+  for (const Change& c : changes) {
+    std::vector<Timed> events = {{0, MakeFmStoreVoice(0, v.bytes)}, {0, MakeFmNoteOn(0, 60, 127)}};
+    events.insert(events.end(), c.events.begin(), c.events.end());
+    const std::vector<float> x = Render(engine, events, Frames(1));
+    const std::vector<float> high = AboveThreeKHz(x);
+    const double peak = PeakIn(x, Frames(0.1), event);
+    const double burst = PeakIn(high, event - Frames(0.005), event + Frames(0.05));
+    std::printf(
+        "burst above 3 kHz on a held Flute Stop at note 60, %s: %.1f dB (target <= %.1f dB%s)\n",
+        c.what.c_str(), Db(burst / peak), c.target, c.target > -58 ? ", a fresh note's own" : "");
+  }
+}
+
+// ---- The limiter -------------------------------------------------------------
+
+double Goertzel(const std::vector<float>& x, int from, int n, double hz) {
+  const double w = 2 * std::numbers::pi * hz / kRate, c = 2 * std::cos(w);
+  double s1 = 0, s2 = 0, sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const double t = 2 * std::numbers::pi * i / (n - 1);
+    const double win =
+        0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+    sum += win;
+    const double s = x[from + i] * win + c * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  const double re = s1 - s2 * std::cos(w), im = s2 * std::sin(w);
+  return 2 * std::sqrt(re * re + im * im) / sum;
+}
+
+// n sines in phase (one per channel), 0.25 each, at note.
+std::vector<Timed> Unison(int n, int note) {
+  const VoiceData v = PlainVoice();
+  std::vector<Timed> events = {{0, MakeFmStoreVoice(0, v.bytes)}};
+  for (int c = 0; c < n; ++c) events.push_back({0, MakeFmNoteOn(c, note, 127)});
+  return events;
+}
+
+void ReportLimiter(FmEngine& engine) {
+  for (const int note : {33, 45, 81}) {
+    std::string figures;
+    for (const int n : {4, 8, 16}) {
+      const std::vector<float> x = Render(engine, Unison(n, note), Frames(1.5));
+      const double f = NoteHz(note);
+      const double one = Goertzel(x, Frames(0.5), kFftSize, f);
+      const double third = Goertzel(x, Frames(0.5), kFftSize, 3 * f);
+      double distortion = 0;  // harmonics 2 to 10, as power
+      for (int h = 2; h <= 10; ++h)
+        distortion += std::pow(Goertzel(x, Frames(0.5), kFftSize, h * f), 2);
+      double peak = 0;
+      for (const float s : x) peak = std::max(peak, std::abs(static_cast<double>(s)));
+      char text[128];
+      std::snprintf(text, sizeof text, "%s%.1f dB, THD %.1f dB (out %.3f)",
+                    figures.empty() ? "" : "; ", Db(third / one), Db(std::sqrt(distortion) / one),
+                    peak);
+      figures += text;
+    }
+    std::printf(
+        "limiter, 3rd harmonic and THD of a sine at input peaks 1/2/4, note %d: %s (target "
+        "3rd <= -80 dB at 2, output < 1)\n",
+        note, figures.c_str());
+  }
+  // A quiet note 84 beside loud low notes: what appears around it.
+  struct Case {
+    const char* what;
+    std::vector<int> notes;
+    const char* target;
+  };
+  // The chord's peaks beat (its pitches share no period): the gain follows
+  // them over its release, which no limiter avoids; shown for what it is.
+  const Case cases[] = {
+      {"4 notes at 36", {36, 36, 36, 36}, "<= -70 dB"},
+      {"8 notes 36/40/43/48 twice", {36, 40, 43, 48, 36, 40, 43, 48}, "none: its peaks beat"}};
+  for (const Case& c : cases) {
+    const VoiceData v = PlainVoice();
+    std::vector<Timed> events = {{0, MakeFmStoreVoice(0, v.bytes)}};
+    for (size_t k = 0; k < c.notes.size(); ++k)
+      events.push_back({0, MakeFmNoteOn(static_cast<int>(k), c.notes[k], 127)});
+    events.push_back({0, MakeFmNoteOn(15, 84, 40)});
+    const std::vector<float> x = Render(engine, events, Frames(1.5));
+    std::vector<std::complex<double>> a(kFftSize);
+    for (int i = 0; i < kFftSize; ++i) {
+      const double t = 2 * std::numbers::pi * i / (kFftSize - 1);
+      const double w =
+          0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+      a[i] = x[Frames(0.5) + i] * w;
+    }
+    Fft(a);
+    const double binHz = static_cast<double>(kRate) / kFftSize, f = NoteHz(84);
+    double quiet = 0, side = 0, sideHz = 0;
+    for (int k = 1; k < kFftSize / 2; ++k) {
+      const double hz = k * binHz, m = std::abs(a[k]);
+      if (std::abs(hz - f) <= kExcludedBins * binHz)
+        quiet = std::max(quiet, m);
+      else if (std::abs(hz - f) < 400 && m > side)
+        side = m, sideHz = hz - f;
+    }
+    std::printf(
+        "limiter intermodulation, %s at velocity 127 and note 84 at 40: worst within 400 Hz of "
+        "note 84 %.1f dB under it, %+.0f Hz from it (target %s)\n",
+        c.what, Db(side / quiet), sideHz, c.target);
+  }
+}
+
+// ---- Controllers -------------------------------------------------------------
+
+// The pitch from the zero crossings upwards between from and to, interpolated.
+double CrossingHz(const std::vector<float>& x, int from, int to) {
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (int i = from + 1; i < to; ++i) {
+    if (x[i - 1] < 0 && x[i] >= 0) {
+      const double t = i - 1 + x[i - 1] / (x[i - 1] - x[i]);
+      if (first < 0) first = t;
+      last = t;
+      ++crossings;
+    }
+  }
+  return crossings > 1 ? (crossings - 1) * kRate / (last - first) : 0;
+}
+
+void ReportPitchBend(FmEngine& engine) {
+  struct Case {
+    int semitones, bend;
+  };
+  std::vector<Case> cases;
+  for (const int bend : {0, 1024, 4096, 6000, 8192, 10000, 12288, 16383})
+    cases.push_back({2, bend});
+  for (const int bend : {0, 4096, 12288, 16383}) cases.push_back({12, bend});
+  double worst = 0;
+  for (const Case& c : cases) {
+    const VoiceData v = PlainVoice();
+    const std::vector<float> x = Render(engine,
+                                        {{0, MakeFmStoreVoice(0, v.bytes)},
+                                         {0, MakeFmController(0, kFmRpnCoarse, 0)},
+                                         {0, MakeFmController(0, kFmRpnFine, 0)},
+                                         {0, MakeFmController(0, kFmDataEntry, c.semitones)},
+                                         {0, MakeFmPitchBend(0, c.bend)},
+                                         {0, MakeFmNoteOn(0, 69, 127)}},
+                                        Frames(1.2));
+    const double wheel = c.bend >= 8192 ? (c.bend - 8192) / 8191.0 : (c.bend - 8192) / 8192.0;
+    const double expected = 440 * std::exp2(wheel * c.semitones / 12);
+    worst = std::max(
+        worst, std::abs(1200 * std::log2(CrossingHz(x, Frames(0.1), Frames(1.2)) / expected)));
+  }
+  std::printf(
+      "pitch bend, sine at note 69, 8 bends at range 2 and 4 at range 12 (RPN 0): worst %.4f "
+      "cent off (target <= 0.1 cent)\n",
+      worst);
+}
+
+void ReportPan(FmEngine& engine) {
+  std::string figures;
+  double hardLeft = 0, centre = 0, worstPower = 0;
+  for (const int pan : {0, 32, 64, 96, 127}) {
+    const VoiceData v = PlainVoice();
+    FmStart(engine, kRate);
+    FmPost(engine, MakeFmStoreVoice(0, v.bytes));
+    FmPost(engine, MakeFmController(0, kFmPan, pan));
+    FmPost(engine, MakeFmNoteOn(0, 69, 127));
+    std::vector<float> stereo(2 * static_cast<size_t>(Frames(0.5)));
+    FmRender(engine, stereo.data(), Frames(0.5));
+    double side[2] = {};
+    for (int i = Frames(0.2); i < Frames(0.5); ++i)
+      for (int k = 0; k < 2; ++k) side[k] += stereo[2 * i + k] * stereo[2 * i + k];
+    if (pan == 0) hardLeft = side[0];
+    if (pan == 64) centre = side[0];
+    const double power = side[0] + side[1];
+    if (hardLeft > 0)
+      worstPower = std::max(worstPower, std::abs(10 * std::log10(power / hardLeft)));
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%d: %.2f/%.2f", figures.empty() ? "" : ", ", pan,
+                  10 * std::log10(std::max(side[0], 1e-30) / hardLeft),
+                  10 * std::log10(std::max(side[1], 1e-30) / hardLeft));
+    figures += text;
+  }
+  std::printf(
+      "pan law, left/right dB against hard left at pan %s; centre %.2f dB (target -3 dB), "
+      "total power within %.3f dB\n",
+      figures.c_str(), 10 * std::log10(centre / hardLeft), worstPower);
+}
+
+// Percent of one core for 16 notes at velocity 127 (the limiter at work)
+// while volume, pan, the wheel and the bend move every buffer.
+void ReportRampCost(FmEngine& engine, const std::vector<NamedVoice>& voices) {
+  const NamedVoice* organ = FindVoice(voices, "Drawbar Organ");
+  if (!organ) return;
+  FmStart(engine, kRate);
+  FmPost(engine, MakeFmStoreVoice(0, organ->voice.bytes));
+  for (int i = 0; i < 16; ++i) FmPost(engine, MakeFmNoteOn(0, 48 + 2 * i, 127));
+  float buffer[2 * kBuffer];
+  FmRender(engine, buffer, kBuffer);
+  const int buffers = 10 * kRate / kBuffer;
+  const std::clock_t start = std::clock();
+  for (int b = 0; b < buffers; ++b) {
+    FmPost(engine, MakeFmController(0, kFmVolume, 64 + b % 64));
+    FmPost(engine, MakeFmController(0, kFmPan, b % 128));
+    FmPost(engine, MakeFmController(0, kFmModulationWheel, b % 128));
+    FmPost(engine, MakeFmPitchBend(0, 8192 + 64 * (b % 64)));
+    FmRender(engine, buffer, kBuffer);
+  }
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  std::printf(
+      "16 notes of Drawbar Organ at velocity 127 with volume, pan, wheel and bend moving every "
+      "buffer: %.2f %% of one core (target <= 1 %%)\n",
+      100 * seconds / (buffers * kBuffer / static_cast<double>(kRate)));
+}
+
 }  // namespace
 
 int main() {
@@ -400,5 +710,11 @@ int main() {
   ReportChord(*engine, voices);
   ReportBursts(*engine, voices);
   ReportBrightCost(*engine);
+  ReportAliasAfterEdits(*engine);
+  ReportChangeBursts(*engine, voices);
+  ReportLimiter(*engine);
+  ReportPitchBend(*engine);
+  ReportPan(*engine);
+  ReportRampCost(*engine, voices);
   return 0;
 }

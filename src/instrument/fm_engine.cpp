@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <numbers>
 
 #include "instrument/fm_engine_internal.h"
@@ -84,7 +86,11 @@ float AdvanceEnvelope(FmEnvelope& e, int frames) {
         break;
       }
       case FmStage::kDecay1: {
-        const float need = (e.sustainDb - e.dB) / e.decay1Step;
+        if (e.decay1Step <= 0 && e.dB < e.sustainDb) {  // rate 0: held
+          left = 0;
+          break;
+        }
+        const float need = e.decay1Step > 0 ? (e.sustainDb - e.dB) / e.decay1Step : 0;
         if (need > left) {
           e.dB += left * e.decay1Step;
           left = 0;
@@ -116,7 +122,7 @@ int FramesToCorner(const FmEnvelope& e) {
   float need;
   if (e.stage == FmStage::kAttack)
     need = (1.0f - e.amplitude) / e.attackStep;
-  else if (e.stage == FmStage::kDecay1)
+  else if (e.stage == FmStage::kDecay1 && e.decay1Step > 0)
     need = (e.sustainDb - e.dB) / e.decay1Step;
   else
     return kFar;
@@ -130,23 +136,27 @@ void ReleaseEnvelope(FmEnvelope& e) {
   e.stage = e.dB >= kFmEnvelopeRangeDb ? FmStage::kDone : FmStage::kRelease;
 }
 
+// Rows of a note's gains for the block (FmEngine::gains).
+enum GainRow { kModulatorGain, kModulationIndex, kLeftGain, kRightGain };
+
 // One note as the sample loop carries it through a block.
 struct NoteRun {
   uint32_t mPhase, cPhase, mIncrement, cIncrement;
   float last1, last2;  // the modulator's last two outputs
-  float modulation, feedback, modulationStep, feedbackStep;
+  float feedback, feedbackStep;
   float* recent;  // oversampled: the last outputs, their sum and where the oldest is
   float recentSum;
   unsigned recentAt;
   uint8_t mForm, cForm;
   const float* mGain;
-  const float* cGain;
+  const float* index;
+  const float* left;
+  const float* right;
 };
 
 NoteRun LoadRun(FmSlot& s, const float (*gains)[kFmBlockFrames], int samples) {
   const FmOperator& m = s.op[kFmModulator];
   const FmOperator& c = s.op[kFmCarrier];
-  const float modulation = s.modulationScale * m.fixedGain;
   const float perSample = 1.0f / static_cast<float>(samples);
   // The mean of 2^(shift + 1) outputs instead of two: the feedback per output.
   const float share = 1.0f / static_cast<float>(1 << s.shift);
@@ -158,17 +168,17 @@ NoteRun LoadRun(FmSlot& s, const float (*gains)[kFmBlockFrames], int samples) {
           c.increment,
           s.last1,
           s.last2,
-          s.modulationNow,
           s.feedbackNow * share,
-          (modulation - s.modulationNow) * perSample,
           (s.feedbackScale - s.feedbackNow) * perSample * share,
           s.recent,
           sum,
           s.recentAt,
           m.form,
           c.form,
-          gains[kFmModulator],
-          gains[kFmCarrier]};
+          gains[kModulatorGain],
+          gains[kModulationIndex],
+          gains[kLeftGain],
+          gains[kRightGain]};
 }
 
 void StoreRun(const NoteRun& r, FmSlot& s) {
@@ -177,16 +187,15 @@ void StoreRun(const NoteRun& r, FmSlot& s) {
   s.last1 = r.last1;
   s.last2 = r.last2;
   s.recentAt = static_cast<uint8_t>(r.recentAt);
-  s.modulationNow = s.modulationScale * s.op[kFmModulator].fixedGain;
   s.feedbackNow = s.feedbackScale;
 }
 
-// The carrier's sample i of the note's own rate (2^Shift samples to one of
-// the output's, which share its gains). The modulator's output feeds back
-// into its own phase (averaged over two output samples, which keeps high
-// FEEDBACK from oscillating, and which an oversampled note keeps in time so
-// that its feedback sounds the same) and, scaled by its LEVEL, into the
-// carrier's.
+// The carrier's wave at sample i of the note's own rate (2^Shift samples to
+// one of the output's, which share its gains), before its gain. The
+// modulator's output feeds back into its own phase (averaged over two
+// output samples, which keeps high FEEDBACK from oscillating, and which an
+// oversampled note keeps in time so that its feedback sounds the same) and,
+// scaled by its LEVEL, into the carrier's.
 template <int Shift>
 [[gnu::always_inline]] inline float StepRun(NoteRun& r, const FmSinePoint* sine, int i) {
   constexpr unsigned kRecent = 2u << Shift;
@@ -204,19 +213,18 @@ template <int Shift>
     r.recentAt = (r.recentAt + 1) & (kRecent - 1);
   }
   r.mPhase += r.mIncrement;
-  const float sample =
-      ShapeWave(LookUpSine(sine, r.cPhase + PhaseOffset(out * r.modulation)), r.cForm) *
-      r.cGain[i >> Shift];
+  const float wave =
+      ShapeWave(LookUpSine(sine, r.cPhase + PhaseOffset(out * r.index[i >> Shift])), r.cForm);
   r.cPhase += r.cIncrement;
-  r.modulation += r.modulationStep;
   r.feedback += r.feedbackStep;
-  return sample;
+  return wave;
 }
 
 // Two notes at a time, so that their feedback loops, each a chain from
 // sample to sample, run side by side.
 template <int Shift>
-void RenderNotes(FmEngine& engine, const int* slots, int count, int frames, float* mix) {
+void RenderNotes(FmEngine& engine, const int* slots, int count, int frames, float* left,
+                 float* right) {
   const FmSinePoint* sine = engine.sine;
   const int samples = frames << Shift;
   int k = 0;
@@ -225,16 +233,55 @@ void RenderNotes(FmEngine& engine, const int* slots, int count, int frames, floa
     FmSlot& sb = engine.slots[slots[k + 1]];
     NoteRun a = LoadRun(sa, engine.gains[slots[k]], samples);
     NoteRun b = LoadRun(sb, engine.gains[slots[k + 1]], samples);
-    for (int i = 0; i < samples; ++i)
-      mix[i] += StepRun<Shift>(a, sine, i) + StepRun<Shift>(b, sine, i);
+    for (int i = 0; i < samples; ++i) {
+      const int j = i >> Shift;
+      const float wa = StepRun<Shift>(a, sine, i), wb = StepRun<Shift>(b, sine, i);
+      left[i] += wa * a.left[j] + wb * b.left[j];
+      right[i] += wa * a.right[j] + wb * b.right[j];
+    }
     StoreRun(a, sa);
     StoreRun(b, sb);
   }
   if (k < count) {
     FmSlot& sa = engine.slots[slots[k]];
     NoteRun a = LoadRun(sa, engine.gains[slots[k]], samples);
-    for (int i = 0; i < samples; ++i) mix[i] += StepRun<Shift>(a, sine, i);
+    for (int i = 0; i < samples; ++i) {
+      const float wa = StepRun<Shift>(a, sine, i);
+      left[i] += wa * a.left[i >> Shift];
+      right[i] += wa * a.right[i >> Shift];
+    }
     StoreRun(a, sa);
+  }
+}
+
+// ---- Glides ------------------------------------------------------------------
+
+float GlideNow(const FmGlide& g, const float* curve, int length) {
+  if (g.at >= length) return g.to;
+  return g.from + (g.to - g.from) * curve[g.at];
+}
+
+void SetGlide(FmGlide& g, float value, int length) {
+  g = {value, value, length};
+}
+
+// A new target: the move starts from where the value is, its slope at 0.
+void AimGlide(FmGlide& g, float target, const float* curve, int length) {
+  if (target == g.to) return;
+  g.from = GlideNow(g, curve, length);
+  g.to = target;
+  g.at = 0;
+}
+
+// The next frames' values, each at the end of its frame.
+void RunGlide(FmGlide& g, const float* curve, int length, int frames, float* out) {
+  if (g.at >= length) {
+    std::fill(out, out + frames, g.to);
+    return;
+  }
+  for (int i = 0; i < frames; ++i) {
+    ++g.at;
+    out[i] = GlideNow(g, curve, length);
   }
 }
 
@@ -256,7 +303,7 @@ void SetIncrements(FmSlot& s, double factor) {
 // The least oversampling under which the note's partials fold nowhere below
 // a third of the output rate: rendered at k times the rate, a partial up to
 // (k - 1/3) times it folds above that, and the decimators take it out.
-uint8_t ChooseShift(const FmSlot& s, int feedback) {
+uint8_t ChooseShift(const FmSlot& s, int feedback, double pitch) {
   const FmOperator& m = s.op[kFmModulator];
   const FmOperator& c = s.op[kFmCarrier];
   const double fm = m.baseIncrement / kPhaseCycle, fc = c.baseIncrement / kPhaseCycle;
@@ -268,6 +315,7 @@ uint8_t ChooseShift(const FmSlot& s, int feedback) {
     const double b = carrierReach * index;
     top += (b + kSidebandSpread * std::cbrt(b) + 1) * reach * fm;
   }
+  top *= pitch;
   for (uint8_t shift = 0; shift + 1 < kFmOversamplingSteps; ++shift)
     if (top <= (1 << shift) - 1.0 / 3) return shift;
   return kFmOversamplingSteps - 1;
@@ -280,6 +328,7 @@ void ApplyOperator(FmOperator& o, const FmOperatorFields& f, int note, int sampl
                    bool sustain) {
   const double hz = NoteHz(note) * FmRatio(f) * std::exp2(FmDetuneCents(f) / 1200.0);
   o.baseIncrement = hz / sampleRate * kPhaseCycle;
+  o.ratio = FmRatio(f);
   const double attenuation = std::max(0.0, FmLevelDb(f) - FmKeyScaleDb(f, note));
   o.fixedGain = std::isinf(attenuation) ? 0.0f : DbToGain(-attenuation);
   o.ampmod = f.ampmod != 0;
@@ -309,11 +358,13 @@ void ApplyVoice(FmEngine& engine, FmSlot& slot, const FmVoiceFields& v) {
   const double toPhase = kPhaseCycle / (2 * std::numbers::pi);
   slot.modulationScale = static_cast<float>(kFmModulationRadians * toPhase);
   slot.feedbackScale = static_cast<float>(FmFeedbackRadians(v.feedback) * toPhase * 0.5);
+  slot.feedback = v.feedback;
+  slot.rechoose = true;
   slot.vibrato = v.vibrato != 0;
   slot.vibratoDelay = std::llround(FmVibratoDelaySeconds(v.delay) * engine.sampleRate);
   slot.vibratoFade = std::llround(kFmVibratoFadeSeconds * engine.sampleRate);
   slot.tremolo = v.tremolo;
-  SetIncrements(slot, 1);
+  SetIncrements(slot, engine.channels[slot.channel].bendFactor);
 }
 
 void ReleaseEnvelopes(FmEngine& engine, FmSlot& slot) {
@@ -332,12 +383,93 @@ bool InAttack(const FmSlot& slot) {
 // ended or the shortest note's time has passed, so that every note is heard.
 void ReleaseSlot(FmEngine& engine, FmSlot& slot) {
   slot.held = false;
+  slot.sustained = false;
   slot.count = 0;
   slot.releaseOrder = ++engine.order;
   if (InAttack(slot) && slot.age < std::llround(kFmShortestNoteSeconds * engine.sampleRate))
     slot.releasePending = true;
   else
     ReleaseEnvelopes(engine, slot);
+}
+
+// The key is let go: with the channel's pedal down the note sounds on, held
+// by the pedal, until the pedal comes up.
+void LetGo(FmEngine& engine, FmSlot& slot) {
+  if (!engine.channels[slot.channel].pedal) {
+    ReleaseSlot(engine, slot);
+    return;
+  }
+  slot.held = false;
+  slot.count = 0;
+  slot.sustained = true;
+  slot.releaseOrder = ++engine.order;
+}
+
+// The note's level on each side, and its modulator's LEVEL, as its voice and
+// its channel's controllers ask now.
+float SideTarget(const FmEngine& engine, const FmSlot& s, int side) {
+  return s.op[kFmCarrier].fixedGain * engine.channels[s.channel].gain[side];
+}
+
+float ModulationTarget(const FmSlot& s) {
+  return s.modulationScale * s.op[kFmModulator].fixedGain;
+}
+
+// How far the note's pitch reaches above its key: bend and vibrato at
+// their peak.
+double PitchReach(const FmEngine& engine, const FmSlot& s) {
+  const FmChannel& ch = engine.channels[s.channel];
+  const double cents =
+      std::max(s.vibrato ? kFmVibratoCents : 0.0, ch.modulation > 0 ? kFmWheelVibratoCents : 0.0);
+  return ch.bendFactor * std::exp2(cents / 1200);
+}
+
+// A copy of the note in a free slot fades out, with its sound as it is,
+// while the note itself fades in from nothing with what changes now. False
+// when no slot is free: the change comes at once.
+bool CrossfadeNote(FmEngine& engine, FmSlot& slot) {
+  if (slot.fading || slot.age == 0) return false;
+  for (FmSlot& g : engine.slots) {
+    if (g.active) continue;
+    g = slot;
+    g.ghost = true;
+    g.fading = true;
+    g.hasNext = false;
+    g.held = false;
+    g.sustained = false;
+    g.releasePending = false;
+    g.fadeStep = static_cast<float>(1.0 / engine.glideFrames);
+    slot.fade = 0;
+    slot.fadeStep = g.fadeStep;
+    return true;
+  }
+  return false;
+}
+
+// A sound the note has changes its FORM or its ratio: a crossfade.
+bool ChangesWave(const FmSlot& slot, const FmVoiceFields& v) {
+  for (int op = 0; op < kFmOperators; ++op)
+    if (slot.op[op].form != v.op[op].form || slot.op[op].ratio != FmRatio(v.op[op])) return true;
+  return false;
+}
+
+// More oversampling than the note has: it renders at the new rate from now,
+// crossfaded from the old. Its feedback memory is laid out again at the new
+// rate from the mean of what it held.
+void RaiseShift(FmEngine& engine, FmSlot& s, uint8_t shift) {
+  if (shift <= s.shift) return;
+  CrossfadeNote(engine, s);
+  float mean = (s.last1 + s.last2) / 2;
+  if (s.shift > 0) {
+    float sum = 0;
+    for (int i = 0; i < (2 << s.shift); ++i) sum += s.recent[i];
+    mean = sum / static_cast<float>(2 << s.shift);
+  }
+  for (int i = 0; i < (2 << shift); ++i) s.recent[i] = mean;
+  s.recentAt = 0;
+  s.last1 = s.last2 = mean;
+  s.shift = shift;
+  SetIncrements(s, engine.channels[s.channel].bendFactor);
 }
 
 void StartNote(FmEngine& engine, FmSlot& slot, const FmNoteRequest& request) {
@@ -351,18 +483,21 @@ void StartNote(FmEngine& engine, FmSlot& slot, const FmNoteRequest& request) {
   slot.count = request.count;
   slot.startOrder = ++engine.order;
   slot.fade = 1;
+  slot.fadeStep = static_cast<float>(1 / (kFmStealFadeSeconds * engine.sampleRate));
   for (FmOperator& o : slot.op) {
     o.envelope.stage = FmStage::kAttack;
     o.envelope.amplitude = 0;
     o.envelope.dB = kFmEnvelopeRangeDb;
   }
   ApplyVoice(engine, slot, request.voice);
-  slot.shift = ChooseShift(slot, request.voice.feedback);
-  SetIncrements(slot, 1);
-  slot.modulationNow = slot.modulationScale * slot.op[kFmModulator].fixedGain;
+  slot.shift = ChooseShift(slot, request.voice.feedback, PitchReach(engine, slot));
+  slot.rechoose = false;
+  SetIncrements(slot, engine.channels[slot.channel].bendFactor);
+  SetGlide(slot.modulation, ModulationTarget(slot), engine.glideFrames);
+  for (int side = 0; side < 2; ++side)
+    SetGlide(slot.side[side], SideTarget(engine, slot, side), engine.glideFrames);
   slot.feedbackNow = slot.feedbackScale;
-  slot.level = slot.op[kFmCarrier].fixedGain;
-  if (request.count == 0) ReleaseSlot(engine, slot);  // its note off came during the fade
+  if (request.count == 0) LetGo(engine, slot);  // its note off came during the fade
 }
 
 // The key struck again while it sounds: the same note attacks again from
@@ -372,8 +507,10 @@ void RestrikeNote(FmEngine& engine, FmSlot& slot, const FmNoteRequest& request) 
   slot.memory = request.memory;
   slot.count = slot.held ? static_cast<uint8_t>(std::min(slot.count + 1, 255)) : 1;
   slot.held = true;
+  slot.sustained = false;
   slot.releasePending = false;
   slot.startOrder = ++engine.order;
+  if (ChangesWave(slot, request.voice)) CrossfadeNote(engine, slot);
   slot.age = 0;
   for (FmOperator& o : slot.op) {
     FmEnvelope& e = o.envelope;
@@ -427,6 +564,7 @@ void PlayNote(FmEngine& engine, const FmNoteRequest& request) {
       if (s.startOrder < victim->startOrder) victim = &s;
   }
   victim->fading = true;
+  victim->fadeStep = static_cast<float>(1 / (kFmStealFadeSeconds * engine.sampleRate));
   victim->hasNext = true;
   victim->next = request;
 }
@@ -439,10 +577,14 @@ void ReleaseNotes(FmEngine& engine, int channel, int note) {
   for (FmSlot& s : engine.slots) {
     if (!s.active) continue;
     if (!s.fading && s.held && matches(s.channel, s.note)) {
-      if (note < 0 || s.count <= 1)
+      if (note < 0)
         ReleaseSlot(engine, s);
+      else if (s.count <= 1)
+        LetGo(engine, s);
       else
         --s.count;
+    } else if (!s.fading && s.sustained && note < 0 && matches(s.channel, s.note)) {
+      ReleaseSlot(engine, s);
     }
     if (s.hasNext && matches(s.next.channel, s.next.note))
       s.next.count = note < 0 || s.next.count == 0 ? 0 : static_cast<uint8_t>(s.next.count - 1);
@@ -453,8 +595,116 @@ void ReleaseNotes(FmEngine& engine, int channel, int note) {
 void UpdateNotes(FmEngine& engine, int memory) {
   const FmVoiceFields& v = engine.memories[memory].voice;
   for (FmSlot& s : engine.slots) {
-    if (s.active && !s.fading && s.memory == memory) ApplyVoice(engine, s, v);
+    if (s.active && !s.fading && s.memory == memory) {
+      if (ChangesWave(s, v)) CrossfadeNote(engine, s);
+      ApplyVoice(engine, s, v);
+    }
     if (s.hasNext && s.next.memory == memory) s.next.voice = v;
+  }
+}
+
+// ---- Controllers -------------------------------------------------------------
+
+void ResetChannel(FmChannel& ch) {
+  ch = FmChannel{};
+  ch.bendSemitones = kFmDefaultBendSemitones;
+  ch.rpn[0] = ch.rpn[1] = 127;
+  ch.volume = kFmDefaultVolume;
+  ch.expression = kFmDefaultExpression;
+  ch.pan = kFmCentrePan;
+  ch.bendFactor = 1;
+  ch.gain[0] = ch.gain[1] = 1;
+}
+
+void MarkChannel(FmEngine& engine, int channel) {
+  for (FmSlot& s : engine.slots)
+    if (s.active && s.channel == channel) s.rechoose = true;
+}
+
+void UpdateBend(FmEngine& engine, int channel) {
+  FmChannel& ch = engine.channels[channel];
+  const double range = ch.bendSemitones + ch.bendCents / 100.0;
+  const double wheel = ch.bend >= 0 ? ch.bend / 8191.0 : ch.bend / 8192.0;
+  ch.bendFactor = static_cast<float>(std::exp2(wheel * range / 12));
+  MarkChannel(engine, channel);
+}
+
+// Volume and expression as squares, pan as a constant-power law that leaves
+// the centre at unity on both sides.
+void UpdateChannelGain(FmChannel& ch) {
+  const double volume = ch.volume / 127.0, expression = ch.expression / 127.0;
+  const double gain = volume * volume * expression * expression;
+  if (ch.pan == kFmCentrePan) {
+    ch.gain[0] = ch.gain[1] = static_cast<float>(gain);
+    return;
+  }
+  const double place = ch.pan < kFmCentrePan ? (ch.pan - 64) / 64.0 : (ch.pan - 64) / 63.0;
+  const double angle = (place + 1) * std::numbers::pi / 4;
+  ch.gain[0] = static_cast<float>(gain * std::numbers::sqrt2 * std::cos(angle));
+  ch.gain[1] = static_cast<float>(gain * std::numbers::sqrt2 * std::sin(angle));
+}
+
+void SetPedal(FmEngine& engine, int channel, bool down) {
+  engine.channels[channel].pedal = down;
+  if (down) return;
+  for (FmSlot& s : engine.slots)
+    if (s.active && !s.fading && s.sustained && s.channel == channel) ReleaseSlot(engine, s);
+}
+
+void TakeController(FmEngine& engine, int channel, int number, int value) {
+  FmChannel& ch = engine.channels[channel];
+  const bool bendRange = ch.rpn[0] == 0 && ch.rpn[1] == 0;
+  switch (number) {
+    case kFmModulationWheel:
+      ch.modulation = static_cast<uint8_t>(value);
+      MarkChannel(engine, channel);
+      return;
+    case kFmDataEntry:
+      if (!bendRange) return;
+      ch.bendSemitones = static_cast<uint8_t>(std::min(value, kFmMaxBendSemitones));
+      UpdateBend(engine, channel);
+      return;
+    case kFmDataEntryFine:
+      if (!bendRange) return;
+      ch.bendCents = static_cast<uint8_t>(std::min(value, 99));
+      UpdateBend(engine, channel);
+      return;
+    case kFmVolume:
+      ch.volume = static_cast<uint8_t>(value);
+      UpdateChannelGain(ch);
+      return;
+    case kFmExpression:
+      ch.expression = static_cast<uint8_t>(value);
+      UpdateChannelGain(ch);
+      return;
+    case kFmPan:
+      ch.pan = static_cast<uint8_t>(value);
+      UpdateChannelGain(ch);
+      return;
+    case kFmSustainPedal:
+      SetPedal(engine, channel, value >= 64);
+      return;
+    case kFmNrpnFine:
+    case kFmNrpnCoarse:
+      ch.rpn[0] = ch.rpn[1] = 127;
+      return;
+    case kFmRpnFine:
+      ch.rpn[1] = static_cast<uint8_t>(value);
+      return;
+    case kFmRpnCoarse:
+      ch.rpn[0] = static_cast<uint8_t>(value);
+      return;
+    case kFmResetControllers:
+      ch.bend = 0;
+      ch.modulation = 0;
+      ch.expression = kFmDefaultExpression;
+      ch.rpn[0] = ch.rpn[1] = 127;
+      UpdateBend(engine, channel);
+      UpdateChannelGain(ch);
+      SetPedal(engine, channel, false);
+      return;
+    default:
+      return;
   }
 }
 
@@ -493,23 +743,34 @@ void TakeEvent(FmEngine& engine, const FmEvent& e) {
     case FmEventType::kAllNotesOff:
       ReleaseNotes(engine, e.channel, -1);
       return;
+    case FmEventType::kController:
+      if (e.channel < kFmChannels) TakeController(engine, e.channel, e.controller, e.value & 0x7F);
+      return;
+    case FmEventType::kPitchBend:
+      if (e.channel >= kFmChannels) return;
+      engine.channels[e.channel].bend = static_cast<int16_t>(std::min<int>(e.value, 16383) - 8192);
+      UpdateBend(engine, e.channel);
+      return;
   }
 }
 
 // ---- Blocks ------------------------------------------------------------------
 
+float FadeCurve(float fade) {
+  return 0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * fade);
+}
+
 // The note's gains, sample by sample through the block: envelope and
-// tremolo ramped in straight lines between corners, then the carrier's
-// fixed level and the fade of a stolen note ramped over the whole block. A
-// ramp ends where a segment of either envelope ends, so that the corner
-// (the attack's peak above all) is heard, not smoothed over; a level that
-// changes (a voice edited, a key struck again) glides.
-void FillGains(FmSlot& s, int frames, const float* tremoloGain, float fadeStep,
+// tremolo ramped in straight lines between corners, so that the corner (the
+// attack's peak above all) is heard, not smoothed over; then the carrier's
+// level on each side and the modulator's LEVEL along their glides, and the
+// fade of a stolen or crossfading note, a raised cosine.
+void FillGains(FmEngine& engine, FmSlot& s, int frames, const float* tremoloGain,
                float (*gains)[kFmBlockFrames]) {
+  float* envelope[kFmOperators] = {gains[kModulatorGain], gains[kLeftGain]};
   for (int done = 0; done < frames;) {
     if (s.op[kFmCarrier].envelope.stage == FmStage::kDone) {
-      for (int op = 0; op < kFmOperators; ++op)
-        std::fill(gains[op] + done, gains[op] + frames, 0.0f);
+      for (float* e : envelope) std::fill(e + done, e + frames, 0.0f);
       break;
     }
     int n = frames - done;
@@ -519,18 +780,29 @@ void FillGains(FmSlot& s, int frames, const float* tremoloGain, float fadeStep,
       float target = AdvanceEnvelope(o.envelope, n);
       if (o.ampmod) target *= tremoloGain[s.tremolo];
       const float step = (target - o.gain) / static_cast<float>(n);
-      for (int i = 0; i < n; ++i) gains[op][done + i] = o.gain + step * static_cast<float>(i);
+      for (int i = 0; i < n; ++i) envelope[op][done + i] = o.gain + step * static_cast<float>(i);
       o.gain = target;
     }
     done += n;
   }
-  // The stolen note's fade: a raised cosine, flat at both ends.
-  if (s.fading) s.fade = std::max(0.0f, s.fade - static_cast<float>(frames) * fadeStep);
-  const float level =
-      s.op[kFmCarrier].fixedGain * (0.5f - 0.5f * std::cos(std::numbers::pi_v<float> * s.fade));
-  const float step = (level - s.level) / static_cast<float>(frames);
-  for (int i = 0; i < frames; ++i) gains[kFmCarrier][i] *= s.level + step * static_cast<float>(i);
-  s.level = level;
+  const float fadeFrom = s.fade;
+  if (s.fading)
+    s.fade = std::max(0.0f, s.fade - static_cast<float>(frames) * s.fadeStep);
+  else if (s.fade < 1)
+    s.fade = std::min(1.0f, s.fade + static_cast<float>(frames) * s.fadeStep);
+  const int length = engine.glideFrames;
+  RunGlide(s.modulation, engine.glideCurve, length, frames, gains[kModulationIndex]);
+  float side[2][kFmBlockFrames];
+  for (int k = 0; k < 2; ++k) RunGlide(s.side[k], engine.glideCurve, length, frames, side[k]);
+  const float fadeStep = (s.fade - fadeFrom) / static_cast<float>(frames);
+  const float steady = FadeCurve(s.fade);
+  for (int i = 0; i < frames; ++i) {
+    const float fade =
+        fadeStep == 0 ? steady : FadeCurve(fadeFrom + fadeStep * static_cast<float>(i + 1));
+    const float carrier = gains[kLeftGain][i] * fade;
+    gains[kLeftGain][i] = carrier * side[0][i];
+    gains[kRightGain][i] = carrier * side[1][i];
+  }
 }
 
 double AdvanceCycle(double& phase, double hz, int frames, int sampleRate) {
@@ -540,8 +812,32 @@ double AdvanceCycle(double& phase, double hz, int frames, int sampleRate) {
   return now;
 }
 
+// Delays n samples in place by the history's length, which it keeps.
+template <int Length>
+void DelayInPlace(float* x, int n, float (&history)[Length]) {
+  float w[Length + kFmHalfBandMaxIn];
+  std::memcpy(w, history, sizeof history);
+  std::memcpy(w + Length, x, sizeof(float) * static_cast<size_t>(n));
+  std::memcpy(x, w, sizeof(float) * static_cast<size_t>(n));
+  std::memcpy(history, w + n, sizeof history);
+}
+
+// The note's pitch this block: its channel's bend and the vibrato, the
+// voice's own faded in after its delay, the wheel's on top.
+void SetPitch(FmEngine& engine, FmSlot& s, double vibrato) {
+  const FmChannel& ch = engine.channels[s.channel];
+  double cents = 0;
+  if (s.vibrato) {
+    const double ramp = std::clamp(
+        static_cast<double>(s.age - s.vibratoDelay) / static_cast<double>(s.vibratoFade), 0.0, 1.0);
+    cents = kFmVibratoCents * ramp;
+  }
+  cents += (kFmWheelVibratoCents - cents) * (ch.modulation / 127.0);
+  SetIncrements(s,
+                cents == 0 ? ch.bendFactor : ch.bendFactor * std::exp2(cents * vibrato / 1200.0));
+}
+
 void RenderBlock(FmEngine& engine, int frames) {
-  std::fill(engine.mix, engine.mix + frames, 0.0f);
   const double twoPi = 2 * std::numbers::pi;
   const double vibrato =
       std::sin(twoPi * AdvanceCycle(engine.vibratoPhase, kFmVibratoHz, frames, engine.sampleRate));
@@ -551,7 +847,13 @@ void RenderBlock(FmEngine& engine, int frames) {
   for (int t = 0; t < kTremoloDepths; ++t)
     tremoloGain[t] = DbToGain(-FmTremoloDb(t) * (1 - tremolo) / 2);
 
-  const float fadeStep = static_cast<float>(1 / (kFmStealFadeSeconds * engine.sampleRate));
+  // The oversampling follows the note's voice and pitch; first, as a
+  // change of it may take a free slot for its crossfade.
+  for (FmSlot& s : engine.slots) {
+    if (!s.active || s.fading || !s.rechoose) continue;
+    s.rechoose = false;
+    RaiseShift(engine, s, ChooseShift(s, s.feedback, PitchReach(engine, s)));
+  }
   const int64_t shortest = std::llround(kFmShortestNoteSeconds * engine.sampleRate);
   int sounding[kFmOversamplingSteps][kFmPolyphony];
   int count[kFmOversamplingSteps] = {};
@@ -560,27 +862,39 @@ void RenderBlock(FmEngine& engine, int frames) {
     if (!s.active) continue;
     sounding[s.shift][count[s.shift]++] = k;
     if (s.releasePending && (s.age >= shortest || !InAttack(s))) ReleaseEnvelopes(engine, s);
-    if (s.vibrato) {
-      const double ramp = std::clamp(
-          static_cast<double>(s.age - s.vibratoDelay) / static_cast<double>(s.vibratoFade), 0.0,
-          1.0);
-      SetIncrements(s, std::exp2(kFmVibratoCents * ramp * vibrato / 1200.0));
-    }
-    FillGains(s, frames, tremoloGain, fadeStep, engine.gains[k]);
+    SetPitch(engine, s, vibrato);
+    AimGlide(s.modulation, ModulationTarget(s), engine.glideCurve, engine.glideFrames);
+    for (int side = 0; side < 2; ++side)
+      AimGlide(s.side[side], SideTarget(engine, s, side), engine.glideCurve, engine.glideFrames);
+    FillGains(engine, s, frames, tremoloGain, engine.gains[k]);
   }
-  RenderNotes<0>(engine, sounding[0], count[0], frames, engine.mix);
-  if (count[2] > 0) std::fill(engine.mix4, engine.mix4 + 4 * frames, 0.0f);
-  RenderNotes<2>(engine, sounding[2], count[2], frames, engine.mix4);
-  const bool twice = count[1] > 0 || count[2] > 0 || engine.down4.quiet < kFmHalfBandTaps;
-  if (twice) std::fill(engine.mix2, engine.mix2 + 2 * frames, 0.0f);
-  DecimateFmHalf(engine.down4, engine.mix4, 2 * frames, count[2] == 0, engine.mix2);
-  RenderNotes<1>(engine, sounding[1], count[1], frames, engine.mix2);
-  DecimateFmHalf(engine.down2, engine.mix2, frames, !twice, engine.mix);
+  for (float* m : engine.mix) std::fill(m, m + frames, 0.0f);
+  RenderNotes<0>(engine, sounding[0], count[0], frames, engine.mix[0], engine.mix[1]);
+  for (int side = 0; side < 2; ++side)
+    DelayInPlace(engine.mix[side], frames, engine.directHistory[side]);
+  if (count[2] > 0)
+    for (float* m : engine.mix4) std::fill(m, m + 4 * frames, 0.0f);
+  RenderNotes<2>(engine, sounding[2], count[2], frames, engine.mix4[0], engine.mix4[1]);
+  if (count[1] > 0) engine.twiceHeld = kFmTwiceDelay;
+  const bool twice = count[1] > 0 || count[2] > 0 || engine.twiceHeld > 0 ||
+                     engine.down4[0].quiet < kFmHalfBandTaps;
+  if (twice) {
+    for (float* m : engine.mix2) std::fill(m, m + 2 * frames, 0.0f);
+    RenderNotes<1>(engine, sounding[1], count[1], frames, engine.mix2[0], engine.mix2[1]);
+    for (int side = 0; side < 2; ++side)
+      DelayInPlace(engine.mix2[side], 2 * frames, engine.twiceHistory[side]);
+    if (count[1] == 0) engine.twiceHeld = std::max(0, engine.twiceHeld - 2 * frames);
+  }
+  for (int side = 0; side < 2; ++side) {
+    DecimateFmHalf(engine.down4[side], engine.mix4[side], 2 * frames, count[2] == 0,
+                   engine.mix2[side]);
+    DecimateFmHalf(engine.down2[side], engine.mix2[side], frames, !twice, engine.mix[side]);
+  }
   for (int shift = 0; shift < kFmOversamplingSteps; ++shift) {
     for (int k = 0; k < count[shift]; ++k) {
       FmSlot& s = engine.slots[sounding[shift][k]];
       s.age += frames;
-      if (s.op[kFmCarrier].envelope.stage != FmStage::kDone && s.fade > 0) continue;
+      if (s.op[kFmCarrier].envelope.stage != FmStage::kDone && (s.fade > 0 || !s.fading)) continue;
       if (s.hasNext) {
         const FmNoteRequest next = s.next;
         StartNote(engine, s, next);
@@ -596,11 +910,10 @@ void RenderSpan(FmEngine& engine, float* stereo, int from, int to) {
   for (int done = from; done < to;) {
     const int n = std::min(kFmBlockFrames, to - done);
     RenderBlock(engine, n);
-    FinishFmOutput(engine.output, engine.mix, n);
+    FinishFmOutput(engine.output, engine.mix[0], engine.mix[1], n);
     for (int i = 0; i < n; ++i) {
-      const float sample = std::clamp(engine.mix[i], -1.0f, 1.0f);
-      stereo[2 * (done + i)] = sample;
-      stereo[2 * (done + i) + 1] = sample;
+      stereo[2 * (done + i)] = std::clamp(engine.mix[0][i], -1.0f, 1.0f);
+      stereo[2 * (done + i) + 1] = std::clamp(engine.mix[1][i], -1.0f, 1.0f);
     }
     done += n;
   }
@@ -627,12 +940,23 @@ void FmStart(FmEngine& engine, int sampleRate) {
   }
   for (FmMemory& m : engine.memories) m = FmMemory{};
   for (int8_t& m : engine.channelMemory) m = 0;
+  for (FmChannel& ch : engine.channels) ResetChannel(ch);
   for (FmSlot& s : engine.slots) ResetSlot(s);
+  engine.glideFrames = std::clamp(
+      static_cast<int>(std::lround(kFmGlideSeconds * engine.sampleRate)), 1, kFmMaxGlideFrames);
+  for (int i = 0; i < engine.glideFrames; ++i)
+    engine.glideCurve[i] =
+        static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * i / engine.glideFrames));
   engine.order = 0;
   engine.vibratoPhase = 0;
   engine.tremoloPhase = 0;
-  StartFmDecimator(engine.down4);
-  StartFmDecimator(engine.down2);
+  for (int side = 0; side < 2; ++side) {
+    StartFmDecimator(engine.down4[side]);
+    StartFmDecimator(engine.down2[side]);
+    std::fill(std::begin(engine.directHistory[side]), std::end(engine.directHistory[side]), 0.0f);
+    std::fill(std::begin(engine.twiceHistory[side]), std::end(engine.twiceHistory[side]), 0.0f);
+  }
+  engine.twiceHeld = 0;
   StartFmOutput(engine.output, engine.sampleRate);
   engine.sounding.store(0, std::memory_order_release);
   engine.tail.store(false, std::memory_order_release);
@@ -654,18 +978,28 @@ void FmRender(FmEngine& engine, float* stereo, int frames) {
     TakeEvent(engine, event);
   }
   RenderSpan(engine, stereo, done, frames);
-  int sounding = 0;
-  for (const FmSlot& s : engine.slots) sounding += s.active;
-  engine.tail.store(sounding == 0 && !SettleFmOutput(engine.output), std::memory_order_release);
-  engine.sounding.store(sounding, std::memory_order_release);
+  int notes = 0, active = 0;
+  for (const FmSlot& s : engine.slots) {
+    active += s.active;
+    notes += s.active && !s.ghost;
+  }
+  // The delays hold a block's sound at most; the output stage tells its own.
+  engine.tail.store(active == 0 && !SettleFmOutput(engine.output), std::memory_order_release);
+  engine.sounding.store(active > 0 ? std::max(notes, 1) : 0, std::memory_order_release);
+  engine.notes.store(notes, std::memory_order_release);
 }
+
 bool FmSounding(const FmEngine& engine) {
   return engine.sounding.load(std::memory_order_acquire) > 0 ||
          engine.tail.load(std::memory_order_acquire) || FmEventsWaiting(engine.queue);
 }
 
 int FmSoundingNotes(const FmEngine& engine) {
-  return engine.sounding.load(std::memory_order_acquire);
+  return engine.notes.load(std::memory_order_acquire);
+}
+
+int FmLatencyFrames(const FmEngine& engine) {
+  return kFmDirectDelay + FmOutputLatency(engine.output);
 }
 
 int FmRenderMaxFrames(int sampleRate) {
@@ -678,17 +1012,26 @@ int FmRenderNote(FmEngine& engine, int sampleRate, const uint8_t voice[kFmVoiceB
   const int cap = std::min(maxFrames, FmRenderMaxFrames(engine.sampleRate));
   const int hold =
       std::clamp(static_cast<int>(std::lround(holdSeconds * engine.sampleRate)), 0, cap);
+  const int latency = FmLatencyFrames(engine);
   FmPost(engine, MakeFmStoreVoice(0, voice));
   FmPost(engine, MakeFmNoteOn(0, note, kFmRenderVelocity));
-  FmRender(engine, stereo, hold);
-  FmPost(engine, MakeFmNoteOff(0, note));
-  int done = hold;
+  // The engine runs `latency` frames ahead of what is kept.
   constexpr int kChunk = 256;
+  float chunk[2 * kChunk];
+  int rendered = 0, done = 0;
+  bool released = false;
   while (done < cap) {
-    const int n = std::min(kChunk, cap - done);
-    FmRender(engine, stereo + 2 * done, n);
-    done += n;
-    if (!FmSounding(engine)) break;
+    if (!released && hold - rendered < kChunk) {
+      FmPost(engine, FmAtFrame(MakeFmNoteOff(0, note), hold - rendered));
+      released = true;
+    }
+    FmRender(engine, chunk, kChunk);
+    const int skip = std::clamp(latency - rendered, 0, kChunk);
+    const int keep = std::min(kChunk - skip, cap - done);
+    std::memcpy(stereo + 2 * done, chunk + 2 * skip, sizeof(float) * 2 * static_cast<size_t>(keep));
+    rendered += kChunk;
+    done += keep;
+    if (released && done >= hold && !FmSounding(engine)) break;
   }
   return done;
 }

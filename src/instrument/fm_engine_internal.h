@@ -13,6 +13,12 @@
 constexpr int kFmSineBits = 12;
 constexpr int kFmSineSize = 1 << kFmSineBits;
 constexpr int kFmOversamplingSteps = 3;  // a note renders at 1, 2 or 4 times the rate
+// Frames the notes at the output rate and at twice it wait, so that every
+// rate reaches the output in step with the notes at four times it (the
+// half-band filters' delays: 4 + 8 frames).
+constexpr int kFmDirectDelay = 12;
+constexpr int kFmTwiceDelay = 8;         // samples at twice the rate
+constexpr int kFmMaxGlideFrames = 2048;  // 4 ms up to 512 kHz
 
 enum class FmStage : uint8_t { kAttack, kDecay1, kDecay2, kRelease, kDone };
 
@@ -29,10 +35,28 @@ struct FmOperator {
   FmEnvelope envelope;
   double baseIncrement;       // phase per output sample before vibrato; 2^32 is a cycle
   uint32_t phase, increment;  // increment: per sample of the note's own rate
+  double ratio;               // FREQ and COARSE
   float fixedGain;  // LEVEL and key scaling; the carrier's also velocity, global LEVEL, output
   float gain;       // envelope and tremolo now; ramps to the block's target
   bool ampmod;
   uint8_t form;
+};
+
+// A level on its way to a new value along a raised cosine, from where it was.
+struct FmGlide {
+  float from, to;
+  int32_t at;  // frames into the move; at its end or beyond: at `to`
+};
+
+// What a channel's controllers set.
+struct FmChannel {
+  int16_t bend;                      // -8192 .. 8191
+  uint8_t bendSemitones, bendCents;  // RPN 0
+  uint8_t rpn[2];                    // the parameter number selected (MSB, LSB); 127 127: none
+  uint8_t modulation, volume, expression, pan;
+  bool pedal;        // sustain
+  float bendFactor;  // of every frequency
+  float gain[2];     // volume, expression and pan: left and right
 };
 
 struct FmNoteRequest {
@@ -43,16 +67,22 @@ struct FmNoteRequest {
 
 struct FmSlot {
   bool active, held, fading, hasNext, releasePending;
+  bool sustained;  // let go while the pedal is down: sounds until it is up
+  bool ghost;      // the old sound of a note crossfading into its new one
+  bool rechoose;   // its voice or pitch changed: the oversampling is decided again
   uint8_t channel, note, velocity, memory;
-  uint8_t count;  // note ons of the key not yet let go
-  uint8_t shift;  // renders at 2^shift times the output rate
+  uint8_t count;     // note ons of the key not yet let go
+  uint8_t shift;     // renders at 2^shift times the output rate
+  uint8_t feedback;  // FEEDBACK
   uint64_t startOrder, releaseOrder;
   int64_t age;  // output samples since the note started
   FmOperator op[kFmOperators];
   // The modulator's wave times its envelope feeds back into its phase at
   // any LEVEL; its LEVEL scales only what reaches the carrier.
   float modulationScale, feedbackScale;  // to phase
-  float modulationNow, feedbackNow;      // where the last block ended; they glide to the above
+  float feedbackNow;                     // where the last block ended; it glides to the above
+  FmGlide modulation;                    // the modulator's LEVEL on its way, to phase
+  FmGlide side[2];                       // the carrier's level on each side on its way
   float last1, last2;                    // the modulator's last two outputs
   // An oversampled note's last outputs, 2 (or 4) samples for one of the
   // output's: it feeds back their mean, as a note at the output rate does.
@@ -61,8 +91,8 @@ struct FmSlot {
   bool vibrato;
   int64_t vibratoDelay, vibratoFade;  // samples
   uint8_t tremolo;
-  float fade;          // 1 until stolen, then down to 0
-  float level;         // the carrier's fixed gain and fade where the last block ended
+  float fade;          // 1 until stolen, then down to 0; after a crossfade up from 0
+  float fadeStep;      // per frame
   FmNoteRequest next;  // starts here when the fade ends
 };
 
@@ -83,12 +113,20 @@ struct FmEngine {
   int8_t channelMemory[kFmChannels];  // -1: a program that plays nothing
   FmSlot slots[kFmPolyphony];
   uint64_t order;
-  double vibratoPhase, tremoloPhase;                        // in cycles
-  float gains[kFmPolyphony][kFmOperators][kFmBlockFrames];  // this block's, sample by sample
-  float mix[kFmBlockFrames];
-  float mix2[2 * kFmBlockFrames], mix4[4 * kFmBlockFrames];  // the oversampled notes
-  FmDecimator down4, down2;
+  double vibratoPhase, tremoloPhase;  // in cycles
+  FmChannel channels[kFmChannels];
+  int glideFrames;
+  float glideCurve[kFmMaxGlideFrames];  // a raised cosine from 0 to 1 over glideFrames
+  // This block's, sample by sample: the modulator's gain, its LEVEL to
+  // phase, the carrier's gain on the left and on the right.
+  float gains[kFmPolyphony][4][kFmBlockFrames];
+  float mix[2][kFmBlockFrames];
+  float mix2[2][2 * kFmBlockFrames], mix4[2][4 * kFmBlockFrames];  // the oversampled notes
+  float directHistory[2][kFmDirectDelay], twiceHistory[2][kFmTwiceDelay];
+  int twiceHeld;  // samples at twice the rate a note may still hold in that delay
+  FmDecimator down4[2], down2[2];
   FmOutputStage output;
-  std::atomic<int> sounding;  // notes
+  std::atomic<int> sounding;  // slots that sound (a crossfade's old sound too)
+  std::atomic<int> notes;     // notes
   std::atomic<bool> tail;     // no note, but the output stage's tail still dies away
 };

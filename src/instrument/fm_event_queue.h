@@ -15,7 +15,15 @@ constexpr uint32_t kFmQueueSlots = 512;  // a power of two
 
 // The engine knows memories, not programs: the instrument in front of it
 // turns a program change into the memory a channel plays.
-enum class FmEventType : uint8_t { kNoteOn, kNoteOff, kChannelMemory, kStoreVoice, kAllNotesOff };
+enum class FmEventType : uint8_t {
+  kNoteOn,
+  kNoteOff,
+  kChannelMemory,
+  kStoreVoice,
+  kAllNotesOff,
+  kController,  // a control change the engine knows (fm_engine.h lists them)
+  kPitchBend,
+};
 
 struct FmEvent {
   FmEventType type;
@@ -25,6 +33,8 @@ struct FmEvent {
   uint8_t memory;    // channel memory (beyond the memories: none), store voice
   uint16_t frame;    // when, in frames after the start of the next buffer rendered
   uint8_t voice[kFmVoiceBytes];
+  uint8_t controller;  // control change: its number
+  uint16_t value;      // control change 0 to 127; pitch bend 0 to 16383, 8192 the centre
 };
 
 // The event at a frame of the next buffer (0 by default: its start). Later
@@ -74,6 +84,25 @@ inline FmEvent MakeFmAllNotesOff(int channel = kFmAllChannels) {
   FmEvent e{};
   e.type = FmEventType::kAllNotesOff;
   e.channel = static_cast<uint8_t>(channel);
+  return e;
+}
+
+// Control change `controller` (0 to 127) to value (0 to 127).
+inline FmEvent MakeFmController(int channel, int controller, int value) {
+  FmEvent e{};
+  e.type = FmEventType::kController;
+  e.channel = static_cast<uint8_t>(channel);
+  e.controller = static_cast<uint8_t>(controller & 0x7F);
+  e.value = static_cast<uint16_t>(value < 0 ? 0 : value > 127 ? 127 : value);
+  return e;
+}
+
+// The wheel's 14 bits, 8192 at rest.
+inline FmEvent MakeFmPitchBend(int channel, int value) {
+  FmEvent e{};
+  e.type = FmEventType::kPitchBend;
+  e.channel = static_cast<uint8_t>(channel);
+  e.value = static_cast<uint16_t>(value < 0 ? 0 : value > 16383 ? 16383 : value);
   return e;
 }
 

@@ -12,6 +12,7 @@ constexpr int kCenter = (kFmHalfBandTaps - 1) / 2;
 constexpr int kPairs = (kCenter + 1) / 2;  // the nonzero taps either side: at odd distances
 constexpr double kKaiserBeta = 7.9;        // about 80 dB down from a third of the input rate
 constexpr float kSettledDc = 1e-5f;        // -100 dB of full scale
+constexpr float kHoldTolerance = 1.01f;    // 0.09 dB
 
 double BesselI0(double x) {
   double sum = 1, term = 1;
@@ -42,6 +43,14 @@ HalfBand DesignHalfBand() {
   }
   for (float& t : h.tap) t = static_cast<float>(t * 0.5 / sum);  // unit gain at DC
   return h;
+}
+
+// The gain that brings a peak above the knee onto the limiter's curve: the
+// knee plus the room above it, approached as a tanh.
+float CurveGain(float peak) {
+  constexpr float kRoom = kFmLimiterCeiling - kFmLimiterKnee;
+  if (peak <= kFmLimiterKnee) return 1;
+  return (kFmLimiterKnee + kRoom * std::tanh((peak - kFmLimiterKnee) / kRoom)) / peak;
 }
 
 const HalfBand& TheHalfBand() {
@@ -83,41 +92,83 @@ void DecimateFmHalf(FmDecimator& d, const float* in, int outFrames, bool inputSi
 
 void StartFmOutput(FmOutputStage& o, int sampleRate) {
   o.dcPole = static_cast<float>(std::exp(-2 * std::numbers::pi * kFmDcBlockerHz / sampleRate));
-  o.dcIn = 0;
-  o.dcOut = 0;
-  o.limiterRelease = static_cast<float>(std::exp(-1.0 / (kFmLimiterReleaseSeconds * sampleRate)));
-  o.limiterPeak = 0;
+  for (int side = 0; side < 2; ++side) o.dcIn[side] = o.dcOut[side] = 0;
+  o.release = static_cast<float>(std::exp(-1.0 / (kFmLimiterReleaseSeconds * sampleRate)));
+  o.lookAhead = std::clamp(static_cast<int>(std::lround(kFmLimiterLookAheadSeconds * sampleRate)),
+                           1, kFmLimiterMaxLookAhead);
+  o.holdFrames =
+      std::max(o.lookAhead, static_cast<int>(std::lround(kFmLimiterHoldSeconds * sampleRate)));
+  o.held = 1;
+  o.hold = 0;
+  o.at = 0;
+  o.reduced = 0;
+  o.gainSum = o.lookAhead;
+  std::fill(std::begin(o.gains), std::end(o.gains), 1.0f);
+  for (float* side : o.delayed) std::fill(side, side + kFmLimiterMaxLookAhead, 0.0f);
+  o.quiet = o.lookAhead;
 }
 
-void FinishFmOutput(FmOutputStage& o, float* mix, int frames) {
-  constexpr float kRoom = kFmLimiterCeiling - kFmLimiterKnee;
-  float in = o.dcIn, out = o.dcOut, peak = o.limiterPeak;
+int FmOutputLatency(const FmOutputStage& o) {
+  return o.lookAhead;
+}
+
+void FinishFmOutput(FmOutputStage& o, float* left, float* right, int frames) {
+  float* sides[2] = {left, right};
+  const int n = o.lookAhead;
+  constexpr float kRecovered = 1 - 1e-6f;
   for (int i = 0; i < frames; ++i) {
-    const float x = mix[i];
-    out = x - in + o.dcPole * out;
-    in = x;
-    // The peak follower rises at once and falls slowly; above the knee the
-    // gain bends the peak smoothly towards the ceiling, so that no sample,
-    // which is never above the peak, can pass it.
-    peak = std::max(std::fabs(out), peak * o.limiterRelease);
-    float y = out;
-    if (peak > kFmLimiterKnee) {
-      y *= (kFmLimiterKnee + kRoom * std::tanh((peak - kFmLimiterKnee) / kRoom)) / peak;
-      y = std::clamp(y, -kFmLimiterCeiling, kFmLimiterCeiling);  // only ever a rounding
-    } else {
-      peak = 0;  // below the knee only the next samples count
+    float x[2];
+    for (int side = 0; side < 2; ++side) {
+      const float in = sides[side][i];
+      o.dcOut[side] = in - o.dcIn[side] + o.dcPole * o.dcOut[side];
+      o.dcIn[side] = in;
+      x[side] = o.dcOut[side];
     }
-    mix[i] = y;
+    // The gain a sample needs falls at once and is held through the next
+    // peaks of a steady sound, then recovers slowly; its mean over the
+    // look-ahead is what the delayed sample gets, so the gain glides down
+    // over that time and is at or below the need when the peak passes.
+    const float peak = std::max(std::fabs(x[0]), std::fabs(x[1]));
+    const float need = CurveGain(peak);
+    if (o.hold > 0)
+      --o.hold;
+    else if (o.held < 1)
+      o.held = o.held >= kRecovered ? 1 : 1 - (1 - o.held) * o.release;
+    // A peak about as high as the one that set the gain keeps it: the peaks
+    // of a steady wave differ a little from cycle to cycle on the sample grid.
+    if (need < 1 && need <= o.held * kHoldTolerance) o.hold = o.holdFrames;
+    if (need <= o.held) o.held = need;
+    const float old = o.gains[o.at];
+    o.reduced += (o.held < 1) - (old < 1);
+    o.gains[o.at] = o.held;
+    o.gainSum += static_cast<double>(o.held) - old;
+    if (o.reduced == 0) o.gainSum = n;  // exactly transparent, no rounding left over
+    const float gain = o.reduced == 0 ? 1.0f : static_cast<float>(o.gainSum / n);
+    for (int side = 0; side < 2; ++side) {
+      const float out = o.delayed[side][o.at];
+      o.delayed[side][o.at] = x[side];
+      const float y = out * gain;
+      sides[side][i] = o.reduced == 0 ? out : std::clamp(y, -kFmLimiterCeiling, kFmLimiterCeiling);
+    }
+    o.quiet = peak >= kSettledDc ? 0 : std::min(o.quiet + 1, n);
+    o.at = o.at + 1 == n ? 0 : o.at + 1;
   }
-  o.dcIn = in;
-  o.dcOut = out;
-  o.limiterPeak = peak;
 }
 
 bool SettleFmOutput(FmOutputStage& o) {
-  if (std::fabs(o.dcOut) >= kSettledDc || std::fabs(o.dcIn) >= kSettledDc) return false;
-  o.dcOut = 0;
-  o.dcIn = 0;
-  o.limiterPeak = 0;
+  for (int side = 0; side < 2; ++side)
+    if (std::fabs(o.dcOut[side]) >= kSettledDc || std::fabs(o.dcIn[side]) >= kSettledDc)
+      return false;
+  if (o.quiet < o.lookAhead) return false;
+  for (int side = 0; side < 2; ++side) {
+    o.dcOut[side] = 0;
+    o.dcIn[side] = 0;
+    std::fill(o.delayed[side], o.delayed[side] + o.lookAhead, 0.0f);
+  }
+  o.held = 1;
+  o.hold = 0;
+  o.reduced = 0;
+  o.gainSum = o.lookAhead;
+  std::fill(o.gains, o.gains + o.lookAhead, 1.0f);
   return true;
 }

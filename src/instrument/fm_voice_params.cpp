@@ -37,10 +37,10 @@ constexpr GlobalRow kGlobalRows[] = {
 };
 
 // The mapping; docs/sound.md gives the same numbers as tables.
-constexpr double kAttackFastestSeconds = 0.001;   // AR 63
-constexpr double kAttackStepsPerDoubling = 5;     // 5 steps down double the time
-constexpr double kDecayFastestSeconds = 0.008;    // D1R, D2R 63, for the whole range
-constexpr double kDecayStepsPerDoubling = 4;      // so that rate 0 all but holds
+constexpr double kAttackFastestSeconds = 0.001;  // AR 63
+constexpr double kAttackStepsPerDoubling = 5;    // 5 steps down double the time
+constexpr double kDecayFastestSeconds = 0.008;   // D1R, D2R 63, for the whole range
+constexpr double kDecayStepsPerDoubling = 4;
 constexpr double kReleaseFastestSeconds = 0.010;  // RR, SRR 15, for the whole range
 constexpr double kReleaseStepsPerDoubling = 1.5;
 constexpr double kLevelStepDb = 0.75;
@@ -117,6 +117,7 @@ double FmAttackSeconds(int ar) {
 }
 
 double FmDecaySeconds(int rate) {
+  if (rate == 0) return std::numeric_limits<double>::infinity();  // holds, as on the chips
   return kDecayFastestSeconds * std::exp2((63 - rate) / kDecayStepsPerDoubling);
 }
 

@@ -41,7 +41,7 @@ double FmLevelDb(const FmOperatorFields& op);               // LEVEL played, as 
 double FmKeyScaleDb(const FmOperatorFields& op, int note);  // LO/HI: + louder, - softer
 double FmRateFactor(const FmOperatorFields& op, int note);  // RATE: envelope speed-up
 double FmAttackSeconds(int ar);                             // AR: silence to full level
-double FmDecaySeconds(int rate);          // D1R, D2R: for the whole envelope range
+double FmDecaySeconds(int rate);          // D1R, D2R: for the whole range; 0: infinite
 double FmReleaseSeconds(int rate);        // RR, SRR: for the whole envelope range
 double FmSustainDb(int d1l);              // D1L: where the first decay ends
 double FmFeedbackRadians(int feedback);   // peak phase the modulator feeds back

@@ -180,6 +180,10 @@ void PlayMessage(const uint8_t* m, int count, void* context) {
   } else if (kind == 0xB0 && count == 3 &&
              (m[1] == kAllNotesOffController || m[1] == kAllSoundOffController)) {
     PostToEngine(MakeFmAllNotesOff(channel - 1));
+  } else if (kind == 0xB0 && count == 3) {
+    PostToEngine(MakeFmController(channel - 1, m[1], m[2]));
+  } else if (kind == 0xE0 && count == 3) {
+    PostToEngine(MakeFmPitchBend(channel - 1, m[1] | m[2] << 7));
   } else if ((kind == 0x80 || kind == 0x90) && count == 3) {
     const bool on = kind == 0x90 && m[2] != 0;
     PostToEngine(on ? MakeFmNoteOn(channel - 1, m[1], m[2]) : MakeFmNoteOff(channel - 1, m[1]));

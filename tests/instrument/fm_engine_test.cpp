@@ -101,10 +101,27 @@ class FmEngineTest : public ::testing::Test {
  protected:
   void SetUp() override { FmStart(*engine); }
 
-  // Posts each event at its frame and renders frames in all; the left side.
+  // Posts each event at its frame and renders frames in all, from the
+  // first event's sound (the latency left out); the left side, checked to
+  // be the right one's too.
   std::vector<float> Render(std::vector<Timed> events, int frames, int piece = 256) {
+    std::vector<float> both = RenderStereo(std::move(events), frames, piece);
+    std::vector<float> left(static_cast<size_t>(frames));
+    int differing = 0;
+    for (int i = 0; i < frames; ++i) {
+      left[i] = both[2 * i];
+      differing += both[2 * i] != both[2 * i + 1];
+    }
+    EXPECT_EQ(differing, 0) << "frames whose two sides differ";
+    return left;
+  }
+
+  // Both sides, interleaved, the latency left out.
+  std::vector<float> RenderStereo(std::vector<Timed> events, int frames, int piece = 256) {
+    const int latency = FmLatencyFrames(*engine);
     std::stable_sort(events.begin(), events.end(),
                      [](const Timed& a, const Timed& b) { return a.frame < b.frame; });
+    frames += latency;
     std::vector<float> stereo(2 * static_cast<size_t>(frames));
     size_t next = 0;
     for (int done = 0; done < frames;) {
@@ -115,14 +132,8 @@ class FmEngineTest : public ::testing::Test {
       FmRender(*engine, stereo.data() + 2 * done, n);
       done += n;
     }
-    std::vector<float> left(static_cast<size_t>(frames));
-    int differing = 0;
-    for (int i = 0; i < frames; ++i) {
-      left[i] = stereo[2 * i];
-      differing += stereo[2 * i] != stereo[2 * i + 1];
-    }
-    EXPECT_EQ(differing, 0) << "frames whose two sides differ";
-    return left;
+    stereo.erase(stereo.begin(), stereo.begin() + 2 * latency);
+    return stereo;
   }
 
   // The voice in memory 0 holding note on channel 1 for holdSeconds.
@@ -444,7 +455,8 @@ TEST_F(FmEngineTest, EachRateShortensItsSegmentStepByStep) {
     const bool attack = c.code == OnOperator(kFmCarrier, kAr);
     const bool release = c.startSeconds == kHold;
     double previous = 1e30;
-    for (int value = 0; value <= c.top; ++value) {
+    // Rate 0 of a decay holds (FmEngineTest.RateZeroOfADecayHolds).
+    for (int value = std::isinf(c.seconds(0)) ? 1 : 0; value <= c.top; ++value) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(value));
       FmStart(*engine);
       Voice v = SineVoice();
@@ -855,7 +867,11 @@ TEST_F(FmEngineTest, EachEventTakesEffectAtItsFrameOfTheBuffer) {
     const std::vector<float> x = RenderOneBuffer(
         *engine, {MakeFmStoreVoice(0, v.bytes), FmAtFrame(MakeFmNoteOn(0, 69, 127), c.noteOnFrame)},
         256);
-    EXPECT_EQ(FirstSounding(x), std::min(c.firstSample + 1, 256) == 256 ? -1 : c.firstSample + 1);
+    // Heard the latency later, in the next buffer if need be.
+    std::vector<float> heard = x;
+    const std::vector<float> next = RenderOneBuffer(*engine, {}, 256);
+    heard.insert(heard.end(), next.begin(), next.end());
+    EXPECT_EQ(FirstSounding(heard), c.firstSample + 1 + FmLatencyFrames(*engine));
   }
   // An event never overtakes one posted before it.
   FmStart(*engine);
@@ -864,7 +880,7 @@ TEST_F(FmEngineTest, EachEventTakesEffectAtItsFrameOfTheBuffer) {
                       {MakeFmStoreVoice(0, v.bytes), FmAtFrame(MakeFmNoteOn(0, 69, 127), 100),
                        FmAtFrame(MakeFmNoteOn(0, 76, 127), 40)},
                       256);
-  EXPECT_EQ(FirstSounding(x), 101);
+  EXPECT_EQ(FirstSounding(x), 101 + FmLatencyFrames(*engine));
 }
 
 TEST_F(FmEngineTest, ANoteEndedBeforeItsFirstSampleIsStillHeard) {
@@ -1165,6 +1181,379 @@ TEST_F(FmEngineTest, RenderNoteHoldsReleasesAndStopsAtSilence) {
   EXPECT_EQ(FmRenderNote(*engine, kSampleRate, endless.bytes, 69, 9.5, stereo.data(), maxFrames),
             maxFrames)
       << "cut at ten seconds";
+}
+
+// ---- What a keyboard and a host send ---------------------------------------------
+
+// The pitch from the upward zero crossings in [from, to), interpolated.
+double CrossingHz(const std::vector<float>& x, int from, int to) {
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (int i = from + 1; i < to; ++i) {
+    if (x[i - 1] < 0 && x[i] >= 0) {
+      const double t = i - 1 + x[i - 1] / (x[i - 1] - x[i]);
+      if (first < 0) first = t;
+      last = t;
+      ++crossings;
+    }
+  }
+  return crossings > 1 ? (crossings - 1) * kSampleRate / (last - first) : 0;
+}
+
+std::vector<Timed> AtStart(const std::vector<FmEvent>& events) {
+  std::vector<Timed> timed;
+  for (const FmEvent& e : events) timed.push_back({0, e});
+  return timed;
+}
+
+FmEvent Cc(int controller, int value, int channel = 0) {
+  return MakeFmController(channel, controller, value);
+}
+
+TEST_F(FmEngineTest, PitchBendMovesThePitchWithinTheRangeRpnZeroSets) {
+  struct Case {
+    const char* what;
+    std::vector<FmEvent> controls;  // before the note
+    double cents;
+  };
+  const Case cases[] = {
+      {"at rest", {MakeFmPitchBend(0, 8192)}, 0},
+      {"full up, 2 semitones", {MakeFmPitchBend(0, 16383)}, 200},
+      {"full down", {MakeFmPitchBend(0, 0)}, -200},
+      {"half down", {MakeFmPitchBend(0, 4096)}, -100},
+      {"RPN 0 to 12, full up",
+       {Cc(kFmRpnCoarse, 0), Cc(kFmRpnFine, 0), Cc(kFmDataEntry, 12), MakeFmPitchBend(0, 16383)},
+       1200},
+      {"RPN 0 to 1 semitone 50 cents, full down",
+       {Cc(kFmRpnCoarse, 0), Cc(kFmRpnFine, 0), Cc(kFmDataEntry, 1), Cc(kFmDataEntryFine, 50),
+        MakeFmPitchBend(0, 0)},
+       -150},
+      {"RPN 1 is not the range",
+       {Cc(kFmRpnCoarse, 0), Cc(kFmRpnFine, 1), Cc(kFmDataEntry, 12), MakeFmPitchBend(0, 16383)},
+       200},
+      {"an NRPN deselects RPN 0",
+       {Cc(kFmRpnCoarse, 0), Cc(kFmRpnFine, 0), Cc(kFmNrpnCoarse, 0), Cc(kFmDataEntry, 12),
+        MakeFmPitchBend(0, 16383)},
+       200},
+      {"another channel's bend", {MakeFmPitchBend(1, 16383)}, 0},
+      {"reset all controllers", {MakeFmPitchBend(0, 16383), Cc(kFmResetControllers, 0)}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FmStart(*engine);
+    std::vector<Timed> events = AtStart(c.controls);
+    events.push_back({0, MakeFmStoreVoice(0, SineVoice().bytes)});
+    events.push_back({0, MakeFmNoteOn(0, 69, 127)});
+    const std::vector<float> x = Render(events, Frames(1.1));
+    const double hz = CrossingHz(x, Frames(0.1), Frames(1.1));
+    EXPECT_NEAR(1200 * std::log2(hz / 440), c.cents, 0.1);
+  }
+  // A bend on a sounding note moves it there.
+  FmStart(*engine);
+  const std::vector<float> x = Render({{0, MakeFmStoreVoice(0, SineVoice().bytes)},
+                                       {0, MakeFmNoteOn(0, 69, 127)},
+                                       {Frames(0.3), MakeFmPitchBend(0, 16383)}},
+                                      Frames(1.0));
+  EXPECT_NEAR(CrossingHz(x, Frames(0.02), Frames(0.28)), 440, 0.05);
+  EXPECT_NEAR(CrossingHz(x, Frames(0.35), Frames(1.0)), 440 * std::exp2(2 / 12.0), 0.05);
+}
+
+// Half the swing between the slowest and the fastest period, in cents.
+double VibratoCents(const std::vector<float>& x, int from, int to) {
+  double slowest = 0, fastest = 1e9, previous = -1;
+  for (int i = from + 1; i < to; ++i) {
+    if (x[i - 1] < 0 && x[i] >= 0) {
+      const double t = i - 1 + x[i - 1] / (x[i - 1] - x[i]);
+      if (previous >= 0) {
+        slowest = std::max(slowest, t - previous);
+        fastest = std::min(fastest, t - previous);
+      }
+      previous = t;
+    }
+  }
+  return 600 * std::log2(slowest / fastest);
+}
+
+TEST_F(FmEngineTest, TheModulationWheelAddsVibratoUpToItsMaximum) {
+  struct Case {
+    int wheel;
+    bool voiceVibrato;
+    double cents;
+  };
+  const Case cases[] = {{0, false, 0},
+                        {64, false, kFmWheelVibratoCents * 64 / 127},
+                        {127, false, kFmWheelVibratoCents},
+                        {0, true, kFmVibratoCents},
+                        {127, true, kFmWheelVibratoCents}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("wheel " + std::to_string(c.wheel) + (c.voiceVibrato ? ", VIBRATO on" : ""));
+    FmStart(*engine);
+    Voice v = SineVoice();
+    v.Set(kVibratoCode, c.voiceVibrato ? 1 : 0);
+    const std::vector<float> x = Render({{0, Cc(kFmModulationWheel, c.wheel)},
+                                         {0, MakeFmStoreVoice(0, v.bytes)},
+                                         {0, MakeFmNoteOn(0, 69, 127)}},
+                                        Frames(1.5));
+    EXPECT_NEAR(VibratoCents(x, Frames(0.5), Frames(1.5)), c.cents, 0.5 + 0.05 * c.cents);
+  }
+}
+
+TEST_F(FmEngineTest, VolumeExpressionAndPanSetEachSidesLevel) {
+  struct Case {
+    const char* what;
+    std::vector<FmEvent> controls;
+    double leftDb, rightDb;  // against the note as it powers on; below -100: silent
+  };
+  const double gain64 = 40 * std::log10(64 / 127.0);
+  const double hard = 10 * std::log10(2.0);
+  const Case cases[] = {
+      {"as it powers on", {}, 0, 0},
+      {"volume 64", {Cc(kFmVolume, 64)}, gain64, gain64},
+      {"expression 64", {Cc(kFmExpression, 64)}, gain64, gain64},
+      {"both", {Cc(kFmVolume, 64), Cc(kFmExpression, 64)}, 2 * gain64, 2 * gain64},
+      {"pan hard left", {Cc(kFmPan, 0)}, hard, -200},
+      {"pan hard right", {Cc(kFmPan, 127)}, -200, hard},
+      {"pan 32",
+       {Cc(kFmPan, 32)},
+       20 * std::log10(std::sqrt(2.0) * std::cos(std::numbers::pi / 8)),
+       20 * std::log10(std::sqrt(2.0) * std::sin(std::numbers::pi / 8))},
+      {"another channel's", {Cc(kFmVolume, 0, 1), Cc(kFmPan, 0, 1)}, 0, 0},
+      {"reset keeps volume and pan, not expression",
+       {Cc(kFmVolume, 64), Cc(kFmPan, 0), Cc(kFmExpression, 0), Cc(kFmResetControllers, 0)},
+       gain64 + hard,
+       -200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FmStart(*engine);
+    std::vector<Timed> events = AtStart(c.controls);
+    events.push_back({0, MakeFmStoreVoice(0, SineVoice().bytes)});
+    events.push_back({0, MakeFmNoteOn(0, 69, 127)});
+    const std::vector<float> both = RenderStereo(events, Frames(0.3));
+    for (int side = 0; side < 2; ++side) {
+      std::vector<float> x(static_cast<size_t>(Frames(0.3)));
+      for (size_t i = 0; i < x.size(); ++i) x[i] = both[2 * i + side];
+      const double dB = Db(AmplitudeAt(x, Frames(0.1), 4800, 440) / kFullPeak);
+      const double expected = side == 0 ? c.leftDb : c.rightDb;
+      if (expected < -100)
+        EXPECT_LT(dB, -100) << "side " << side;
+      else
+        EXPECT_NEAR(dB, expected, 0.05) << "side " << side;
+    }
+  }
+}
+
+TEST_F(FmEngineTest, TheSustainPedalHoldsNotesLetGoUntilItComesUp) {
+  // Times in seconds; the sine's amplitude is read over 50 ms from each.
+  struct At {
+    double seconds, amplitude;  // in full notes
+  };
+  struct Case {
+    const char* what;
+    std::vector<Timed> events;
+    std::vector<At> heard;
+  };
+  auto at = [](double seconds, const FmEvent& e) { return Timed{Frames(seconds), e}; };
+  const Case cases[] = {
+      {"let go with the pedal down, then the pedal up",
+       {at(0, Cc(kFmSustainPedal, 127)), at(0.1, MakeFmNoteOff(0, 69)),
+        at(0.6, Cc(kFmSustainPedal, 0))},
+       {{0.3, 1}, {0.5, 1}, {0.8, 0}}},
+      {"struck again while the pedal holds it: one note, held on",
+       {at(0, Cc(kFmSustainPedal, 127)), at(0.1, MakeFmNoteOff(0, 69)),
+        at(0.3, MakeFmNoteOn(0, 69, 127)), at(0.4, MakeFmNoteOff(0, 69)),
+        at(0.7, Cc(kFmSustainPedal, 0))},
+       {{0.35, 1}, {0.6, 1}, {0.9, 0}}},
+      {"the pedal down after the note was let go holds nothing",
+       {at(0.1, MakeFmNoteOff(0, 69)), at(0.2, Cc(kFmSustainPedal, 127))},
+       {{0.3, 0}}},
+      {"another channel's pedal",
+       {at(0, Cc(kFmSustainPedal, 127, 1)), at(0.1, MakeFmNoteOff(0, 69))},
+       {{0.3, 0}}},
+      {"reset all controllers lifts the pedal",
+       {at(0, Cc(kFmSustainPedal, 127)), at(0.1, MakeFmNoteOff(0, 69)),
+        at(0.4, Cc(kFmResetControllers, 0))},
+       {{0.3, 1}, {0.6, 0}}},
+      {"all notes off ends it too",
+       {at(0, Cc(kFmSustainPedal, 127)), at(0.1, MakeFmNoteOff(0, 69)),
+        at(0.4, MakeFmAllNotesOff(0))},
+       {{0.3, 1}, {0.6, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FmStart(*engine);
+    std::vector<Timed> events = c.events;
+    events.push_back({0, MakeFmStoreVoice(0, SineVoice().bytes)});
+    events.push_back({0, MakeFmNoteOn(0, 69, 127)});
+    const std::vector<float> x = Render(events, Frames(1.0));
+    for (const At& h : c.heard)
+      EXPECT_NEAR(AmplitudeAt(x, Frames(h.seconds), 2400, 440), h.amplitude * kFullPeak,
+                  0.03 * kFullPeak)
+          << "at " << h.seconds << " s";
+  }
+}
+
+// An eighth-order Butterworth high-pass at 3 kHz: four biquads.
+std::vector<float> AboveThreeKHz(const std::vector<float>& x) {
+  const double qs[] = {0.50980, 0.60134, 0.89998, 2.56292};
+  std::vector<double> y(x.begin(), x.end());
+  const double w = 2 * std::numbers::pi * 3000 / kSampleRate;
+  for (const double q : qs) {
+    const double alpha = std::sin(w) / (2 * q), c = std::cos(w);
+    const double a0 = 1 + alpha;
+    const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0;
+    const double a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (double& v : y) {
+      const double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1, x1 = v, y2 = y1, y1 = out, v = out;
+    }
+  }
+  return std::vector<float>(y.begin(), y.end());
+}
+
+TEST_F(FmEngineTest, AChangeOnASoundingNoteMakesNoBurstAboveThreeKHz) {
+  // A sine held at note 60 (nothing of its own up there); the change comes
+  // mid-buffer. Each side is heard on its own.
+  struct Case {
+    const char* what;
+    void (*edit)(Voice& v);  // stored, if any
+    FmEvent event;           // else this
+  };
+  const Case cases[] = {
+      {"carrier FORM 0 to 1", [](Voice& v) { v.SetOp(kFmCarrier, kForm, 1); }, {}},
+      {"carrier FREQ 1 to 2", [](Voice& v) { v.SetOp(kFmCarrier, kFreq, 2); }, {}},
+      {"carrier LEVEL 10 steps", [](Voice& v) { v.SetOp(kFmCarrier, kLevel, 10); }, {}},
+      {"global LEVEL 1 step", [](Voice& v) { v.Set(kGlobalLevelCode, 6); }, {}},
+      {"modulator LEVEL 99 to 70", [](Voice& v) { v.SetOp(kFmModulator, kLevel, 70); }, {}},
+      {"restrike at velocity 64", nullptr, MakeFmNoteOn(0, 60, 64)},
+      {"volume 127 to 64", nullptr, Cc(kFmVolume, 64)},
+      {"expression 127 to 0", nullptr, Cc(kFmExpression, 0)},
+      {"pan centre to hard left", nullptr, Cc(kFmPan, 0)},
+  };
+  const int edit = Frames(0.3) + 13;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FmStart(*engine);
+    Voice after = SineVoice();
+    if (c.edit) c.edit(after);
+    const std::vector<float> both =
+        RenderStereo({{0, MakeFmStoreVoice(0, SineVoice().bytes)},
+                      {0, MakeFmNoteOn(0, 60, 127)},
+                      {edit, c.edit ? MakeFmStoreVoice(0, after.bytes) : c.event}},
+                     Frames(0.5));
+    for (int side = 0; side < 2; ++side) {
+      std::vector<float> x(both.size() / 2);
+      for (size_t i = 0; i < x.size(); ++i) x[i] = both[2 * i + side];
+      const std::vector<float> high = AboveThreeKHz(x);
+      const double burst = Peak(high, edit - Frames(0.005), edit + Frames(0.05));
+      EXPECT_LT(Db(burst / kFullPeak), -60) << "side " << side;
+    }
+  }
+}
+
+TEST_F(FmEngineTest, TheLimiterTurnsTheGainDownWithoutBendingTheWave) {
+  // Sines in phase on as many channels: 0.25 each at velocity 127.
+  auto unison = [](int notes, int note) {
+    std::vector<Timed> events = {{0, MakeFmStoreVoice(0, SineVoice().bytes)}};
+    for (int c = 0; c < notes; ++c) events.push_back({0, MakeFmNoteOn(c, note, 127)});
+    return events;
+  };
+  for (const int notes : {8, 16}) {  // input peaks 2 and 4
+    SCOPED_TRACE(std::to_string(notes) + " notes");
+    FmStart(*engine);
+    const std::vector<float> x = Render(unison(notes, 45), Frames(1.0));
+    const double hz = NoteHz(45);
+    EXPECT_LT(Db(AmplitudeAt(x, Frames(0.5), 9600, 3 * hz) / AmplitudeAt(x, Frames(0.5), 9600, hz)),
+              -80);
+    EXPECT_LE(Peak(x, 0, static_cast<int>(x.size())), kFmLimiterCeiling);
+  }
+  // Below the knee the chord is the sum of its notes, sample by sample.
+  const Voice v = SineVoice();
+  auto play = [&](std::vector<int> notes) {
+    FmStart(*engine);
+    std::vector<Timed> events = {{0, MakeFmStoreVoice(0, v.bytes)}};
+    for (const int n : notes) events.push_back({0, MakeFmNoteOn(0, n, 127)});
+    return Render(events, Frames(0.3));
+  };
+  const std::vector<float> chord = play({48, 55}), low = play({48}), high = play({55});
+  double worst = 0;
+  for (size_t i = 0; i < chord.size(); ++i)
+    worst = std::max(worst, std::abs(static_cast<double>(chord[i]) - low[i] - high[i]));
+  EXPECT_LT(worst, 1e-6);
+  // A quiet note beside four loud low ones: nothing of theirs on it.
+  FmStart(*engine);
+  std::vector<Timed> events = unison(4, 36);
+  events.push_back({0, MakeFmNoteOn(15, 84, 40)});
+  const std::vector<float> x = Render(events, Frames(1.0));
+  const double quiet = AmplitudeAt(x, Frames(0.5), 9600, NoteHz(84));
+  for (const int k : {-2, -1, 1, 2}) {
+    SCOPED_TRACE("sideband " + std::to_string(k));
+    EXPECT_LT(Db(AmplitudeAt(x, Frames(0.5), 9600, NoteHz(84) + k * NoteHz(36)) / quiet), -70);
+  }
+}
+
+TEST_F(FmEngineTest, AnEditOrRestrikeAliasesNoMoreThanAFreshNote) {
+  Voice dark = SineVoice();
+  Voice bright = SineVoice();
+  bright.SetOp(kFmModulator, kLevel, 0);
+  struct Case {
+    const char* what;
+    int note;
+    std::vector<Timed> events;
+    Voice last;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"a full modulator stored on a sine held at note 96",
+                   96,
+                   {{0, MakeFmStoreVoice(0, dark.bytes)},
+                    {0, MakeFmNoteOn(0, 96, 127)},
+                    {Frames(0.1), MakeFmStoreVoice(0, bright.bytes)}},
+                   bright});
+  Case steps{"editor steps of modulator FREQ 1 to 7 on key 60", 60, {}, {}};
+  Case stores{"key 72 held, modulator FREQ 1 to 5 stored", 72, {{0, MakeFmNoteOn(0, 72, 127)}}, {}};
+  for (int f = 1; f <= 7; ++f) {
+    Voice v = bright;
+    v.SetOp(kFmModulator, kFreq, f);
+    const int at = Frames(0.05 * (f - 1));
+    steps.events.push_back({at, MakeFmNoteOff(0, 60)});
+    steps.events.push_back({at, MakeFmStoreVoice(0, v.bytes)});
+    steps.events.push_back({at, MakeFmNoteOn(0, 60, 127)});
+    steps.last = v;
+    if (f <= 5) {
+      stores.events.insert(stores.events.begin() + (f - 1), {at, MakeFmStoreVoice(0, v.bytes)});
+      stores.last = v;
+    }
+  }
+  cases.push_back(steps);
+  cases.push_back(stores);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FmStart(*engine);
+    const double edited = WorstAliasDb(Render(c.events, Frames(0.6)), Frames(0.4), NoteHz(c.note));
+    FmStart(*engine);
+    const double fresh = WorstAliasDb(Play(c.last, c.note, 1, 0.6), Frames(0.4), NoteHz(c.note));
+    EXPECT_LT(edited, fresh + 3);
+  }
+}
+
+TEST_F(FmEngineTest, RateZeroOfADecayHolds) {
+  struct Case {
+    const char* what;
+    int d1r, d1l, d2r;
+  };
+  const Case cases[] = {{"D1R 0 before a sustain level", 0, 10, 40},
+                        {"D2R 0 after the first decay", 50, 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FmStart(*engine);
+    Voice v = SineVoice();
+    v.SetOp(kFmCarrier, kD1r, c.d1r).SetOp(kFmCarrier, kD1l, c.d1l).SetOp(kFmCarrier, kD2r, c.d2r);
+    const std::vector<float> x = Play(v, 69, 3, 3);
+    const double early = AmplitudeAt(x, Frames(0.5), 4800, 440);
+    EXPECT_GT(early, 0.3 * kFullPeak);
+    EXPECT_NEAR(Db(AmplitudeAt(x, Frames(2.8), 4800, 440) / early), 0, 0.01);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "driver/sine_voice.h"
 #include "driver/sound_checks.h"
 #include "driver/voices.h"
+#include "instrument/fm_engine.h"
 #include "midi/voice_dump_codec.h"
 
 namespace {
@@ -246,7 +247,10 @@ TEST_F(InstrumentSound, ANotePlayedBetweenBuffersFallsAsFarIntoTheNextOne) {
     return std::chrono::duration<double>(d).count() * kSampleRate;
   };
   Write(Message(SineVoice(), 0));
-  std::vector<float> buffer(2 * kFrames);
+  std::vector<float> buffer(4 * kFrames);
+  FmEngineHandle engine = MakeFmEngine();
+  FmStart(*engine, kSampleRate);
+  const int latency = FmLatencyFrames(*engine);
   for (const double waitMs : {0.0, 1.5, 3.0, 4.5}) {
     SCOPED_TRACE("played " + std::to_string(waitMs) + " ms after a buffer began");
     Render(0.3);  // the last note and the output's tail gone: silence is exact zeros
@@ -258,15 +262,61 @@ TEST_F(InstrumentSound, ANotePlayedBetweenBuffersFallsAsFarIntoTheNextOne) {
     Write({0x90, 69, 127});
     const Clock::time_point written = Clock::now();
     RenderVirtualInstrument(nullptr, buffer.data(), kFrames);
+    RenderVirtualInstrument(nullptr, buffer.data() + 2 * kFrames, kFrames);  // the latency
     Write({0x80, 69, 0});
     Render(0.1);
     if (framesOf(written - before) >= kFrames) continue;  // a loaded machine overslept
     int first = -1;
-    for (int i = 0; i < kFrames && first < 0; ++i)
-      if (buffer[2 * i] != 0.0f) first = i;
+    for (int i = 0; i < 2 * kFrames && first < 0; ++i)
+      if (buffer[2 * i] != 0.0f) first = i - latency;
     // The note's first sample is phase 0: the sound begins one sample later.
     EXPECT_GE(first, std::floor(framesOf(played - after)) + 1);
     EXPECT_LE(first, std::ceil(framesOf(written - before)) + 1);
     EXPECT_LT(waitMs, kBufferMs);
+  }
+}
+
+// The controllers a keyboard sends, as bytes on the wire, reach the sound.
+TEST_F(InstrumentSound, PitchBendPanAndTheSustainPedalArriveAsMidi) {
+  struct Case {
+    const char* what;
+    Bytes controls;      // on channel 1, before the note on and its note off
+    double cents;        // of the note heard
+    double left, right;  // its peaks against a plain note's
+    bool sustained;      // still heard after its note off
+  };
+  const double hard = std::sqrt(2.0);
+  const Case cases[] = {
+      {"nothing", {}, 0, 1, 1, false},
+      {"bend full up", {0xE0, 0x7F, 0x7F}, 200, 1, 1, false},
+      {"bend range 12 by RPN 0, full down",
+       {0xB0, 101, 0, 0xB0, 100, 0, 0xB0, 6, 12, 0xE0, 0x00, 0x00},
+       -1200,
+       1,
+       1,
+       false},
+      {"pan hard right", {0xB0, 10, 127}, 0, 0, hard, false},
+      {"sustain pedal down", {0xB0, 64, 127}, 0, 1, 1, true},
+  };
+  Write(Message(SineVoice(), 0));
+  Write({0x90, 69, 100});
+  const std::vector<float> plain = Render(0.3);
+  Write({0x80, 69, 0});
+  Render(0.3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.controls);
+    Write({0x90, 69, 100});
+    const std::vector<float> sound = Render(0.3);
+    Write({0x80, 69, 0});
+    Render(0.3);  // the release, if it was let go
+    const std::vector<float> after = Render(0.1);
+    const int loud = PeakOf(sound, 2, 0) > PeakOf(sound, 2, 1) ? 0 : 1;
+    EXPECT_NEAR(1200 * std::log2(CrossingFrequency(sound, 2, loud, kSampleRate) / 440), c.cents, 1);
+    EXPECT_NEAR(PeakOf(sound, 2, 0), c.left * PeakOf(plain, 2, 0), 0.01);
+    EXPECT_NEAR(PeakOf(sound, 2, 1), c.right * PeakOf(plain, 2, 1), 0.01);
+    EXPECT_EQ(PeakOf(after, 2, loud) > 0.5 * PeakOf(plain, 2, 0), c.sustained);
+    Write({0xB0, 121, 0, 0xB0, 10, 64, 0xB0, 101, 0, 0xB0, 100, 0, 0xB0, 6, 2});
+    Render(1.0);
   }
 }

@@ -158,7 +158,7 @@ TEST(SoundFeatures, TheVersionsNameTheRendering) {
     int engine, features;
     uint64_t hash;
   };
-  constexpr Known kKnown = {2, 3, 10161586969280630549ull};
+  constexpr Known kKnown = {3, 3, 1198480807250007837ull};
   EXPECT_EQ(kFmEngineVersion, kKnown.engine);
   EXPECT_EQ(kSoundFeaturesVersion, kKnown.features);
   EXPECT_EQ(hash, kKnown.hash) << "the renderings or the measurement changed: raise the version";
