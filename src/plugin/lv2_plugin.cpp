@@ -205,9 +205,9 @@ void Run(LV2_Handle handle, uint32_t frames) {
   PluginCore& core = *p.core;
   if (p.latency) *p.latency = 0;
   const uint32_t capacity = p.notify ? p.notify->atom.size : 0;
+  LV2_Atom_Forge_Frame sequence;
   if (p.notify) {
     lv2_atom_forge_set_buffer(&p.forge, reinterpret_cast<uint8_t*>(p.notify), capacity);
-    LV2_Atom_Forge_Frame sequence;
     lv2_atom_forge_sequence_head(&p.forge, &sequence, 0);
   }
   TakeFieldPorts(p);
@@ -235,9 +235,10 @@ void Run(LV2_Handle handle, uint32_t frames) {
     }
   }
   renderTo(frames);
-  if (p.notify && p.tellBank) {
-    ForgeBankPath(p, 0);
+  if (p.notify) {
+    if (p.tellBank) ForgeBankPath(p, 0);
     p.tellBank = false;
+    lv2_atom_forge_pop(&p.forge, &sequence);
   }
   Publish(p);
 }
@@ -349,6 +350,11 @@ LV2_State_Status Restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     in.currentChannel = channel;
     parts.currentChannel = true;
   }
+  // A preset holds only the ports' values: they are the voice's fields, to
+  // be taken. A project's state holds the voice itself, and the ports'
+  // values saved beside it may be older than a program change since.
+  if (!parts.bank && !parts.memories && !parts.programs && !parts.currentChannel)
+    return LV2_STATE_SUCCESS;
   RestorePluginState(*p.core, in, parts);
   Publish(p, true);
   p.adoptPorts = true;

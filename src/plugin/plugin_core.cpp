@@ -94,8 +94,13 @@ void TellEngine(PluginCore& core) {
     core.slotUsed[s] = 0;
     Post(core, MakeFmStoreVoice(s, core.memories[s].bytes), 0);
   }
+  // The memories' programs first, so that they keep the engine memory of
+  // their own number and the bank voices take the others.
   const uint8_t current = core.currentChannel;
-  for (int c = 0; c < kFmChannels; ++c) PlayProgram(core, c, core.programs[c], 0);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int c = 0; c < kFmChannels; ++c)
+      if ((MemoryOfProgram(core.programs[c]) != kNoMemory) == (pass == 0))
+        PlayProgram(core, c, core.programs[c], 0);
   core.currentChannel = current;
 }
 
