@@ -1,0 +1,138 @@
+// The plug-in under jalv on a JACK server of its own (the dummy backend):
+// a voice message, its program and a note in through JACK MIDI, its sound
+// out through JACK audio, heard at the note's pitch.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "core/voice_fields.h"
+#include "midi/voice_dump_codec.h"
+#include "platform/rtmidi_jack.h"
+#include "plugin/plugin_uris.h"
+
+namespace {
+
+constexpr char kJalvName[] = "tavrel-plugin";
+
+// A JACK client with one audio input that keeps what comes in.
+class Ears {
+ public:
+  bool Open() {
+    client_ = jack_client_open("plugin_ears", JackNoStartServer, nullptr);
+    if (!client_) return false;
+    port_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    samples_.assign(static_cast<size_t>(jack_get_sample_rate(client_)) * 4, 0.0f);
+    jack_set_process_callback(client_, Process, this);
+    return port_ && jack_activate(client_) == 0;
+  }
+  ~Ears() {
+    if (client_) jack_client_close(client_);
+  }
+  std::string Name() const { return std::string("plugin_ears:in"); }
+  void Clear() { count_ = 0; }
+  // Waits until frames came in; a copy of them.
+  std::vector<float> Wait(size_t frames) {
+    for (int i = 0; i < 500 && count_.load() < frames; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const size_t n = std::min(count_.load(), frames);
+    return {samples_.begin(), samples_.begin() + static_cast<long>(n)};
+  }
+  int Rate() const { return static_cast<int>(jack_get_sample_rate(client_)); }
+
+ private:
+  static int Process(jack_nframes_t frames, void* self) {
+    Ears& e = *static_cast<Ears*>(self);
+    const auto* in = static_cast<const float*>(jack_port_get_buffer(e.port_, frames));
+    size_t at = e.count_.load();
+    for (jack_nframes_t i = 0; i < frames && at < e.samples_.size(); ++i) e.samples_[at++] = in[i];
+    e.count_.store(at);
+    return 0;
+  }
+  jack_client_t* client_ = nullptr;
+  jack_port_t* port_ = nullptr;
+  std::vector<float> samples_;
+  std::atomic<size_t> count_{0};
+};
+
+VoiceData SineVoice() {
+  VoiceData v{};
+  for (VoiceFieldId id : {kModFreq, kCarFreq}) WriteVoiceField(v, id, 1);
+  for (VoiceFieldId id : {kModLo, kCarLo}) WriteVoiceField(v, id, 8);
+  for (VoiceFieldId id : {kModAr, kCarAr, kModD1r, kCarD1r}) WriteVoiceField(v, id, 63);
+  for (VoiceFieldId id : {kModRr, kCarRr, kModSrr, kCarSrr}) WriteVoiceField(v, id, 15);
+  WriteVoiceField(v, kModLevel, kLevelSilent);
+  WriteVoiceField(v, kCarLevel, kLevelLoudest);
+  WriteVoiceField(v, kGlobalLevel, 7);
+  return v;
+}
+
+// Rising zero crossings, placed between samples by linear interpolation,
+// over the samples after the first that sounds.
+double PitchHz(const std::vector<float>& s, int rate) {
+  double first = -1, last = -1;
+  long count = 0;
+  for (size_t i = 1; i < s.size(); ++i)
+    if (s[i - 1] < 0 && s[i] >= 0) {
+      const double at = static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+      if (first < 0) first = at;
+      last = at;
+      ++count;
+    }
+  return count < 2 ? 0 : (count - 1) * rate / (last - first);
+}
+
+class Jack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!JackServer::Installed()) GTEST_SKIP() << "jackd is not installed";
+    if (std::system("command -v jalv >/dev/null") != 0) GTEST_SKIP() << "jalv is not installed";
+    ASSERT_TRUE(server_.Start()) << "jackd did not answer";
+    ASSERT_TRUE(peer_.Open("plugin_keyboard"));
+    ASSERT_TRUE(ears_.Open());
+  }
+  JackServer server_;
+  JackPeer peer_;
+  Ears ears_;
+};
+
+TEST_F(Jack, ThePlugInUnderJalvPlaysWhatComesInThroughJack) {
+  setenv("LV2_PATH", TAVREL_LV2_DIR, 1);
+  ProgramProcess jalv;
+  ASSERT_TRUE(jalv.Start({"jalv", "-i", "-x", "-n", kJalvName, kPluginUri}));
+  const std::string control = std::string(kJalvName) + ":control";
+  const std::string left = std::string(kJalvName) + ":out_left";
+  ASSERT_TRUE(peer_.WaitForPort(control)) << jalv.Errors();
+  ASSERT_TRUE(peer_.WaitForPort(left));
+  ASSERT_TRUE(peer_.Connect(peer_.OutName(), control));
+  ASSERT_TRUE(peer_.Connect(left, ears_.Name()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the graph carries them
+
+  ears_.Clear();
+  const std::vector<float> before = ears_.Wait(4800);
+  float quiet = 0;
+  for (float x : before) quiet = std::fmax(quiet, std::fabs(x));
+  EXPECT_EQ(quiet, 0.0f) << "silent before a note";
+
+  Bytes message(kVoiceDumpBytes);
+  BuildVoiceDump(SineVoice(), 0, message.data());
+  peer_.Send(message);
+  peer_.Send({0xC0, 100});
+  peer_.Send({0x90, 69, 100});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // past the attack
+  ears_.Clear();
+  const std::vector<float> note = ears_.Wait(static_cast<size_t>(ears_.Rate()));
+  ASSERT_GE(note.size(), static_cast<size_t>(ears_.Rate() / 2));
+  float peak = 0;
+  for (float x : note) peak = std::fmax(peak, std::fabs(x));
+  EXPECT_GT(peak, 0.05f);
+  EXPECT_NEAR(1200 * std::log2(PitchHz(note, ears_.Rate()) / 440.0), 0.0, 0.05);
+  peer_.Send({0x80, 69, 0});
+}
+
+}  // namespace
