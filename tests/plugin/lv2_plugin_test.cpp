@@ -1,6 +1,8 @@
 // The plug-in loaded by a lilv host, its sound compared with the FM engine
 // driven directly through the engine's own API.
 #include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+#include <lv2/state/state.h>
 
 #include <cmath>
 #include <cstdio>
@@ -325,6 +327,56 @@ TEST_F(Lv2PluginTest, StateRestoresTheSoundWithoutTheBankFile) {
   EXPECT_GT(Peak(after), 0.01f);
   EXPECT_EQ(before, after);
   EXPECT_NE(state.find("song.480"), std::string::npos) << "the bank's path is kept";
+}
+
+// A state saved before some of its parts existed (here: only the memories
+// and the version): what it holds is restored, the rest stays at power-on.
+TEST_F(Lv2PluginTest, AStateWithFewerPartsRestoresWhatItHolds) {
+  struct Kept {
+    Lv2Host* host;
+    std::vector<uint8_t> memories;
+    int32_t version = 1;
+  };
+  Kept kept{host.get(), std::vector<uint8_t>(kVoiceMemoryCount * kVoiceBytes)};
+  for (int n = 0; n < kVoiceMemoryCount; ++n)
+    std::copy(std::begin(kFactoryVoices[n].bytes), std::end(kFactoryVoices[n].bytes),
+              kept.memories.begin() + n * kVoiceBytes);
+  const VoiceData sine = SineVoice();
+  std::copy(std::begin(sine.bytes), std::end(sine.bytes), kept.memories.begin() + 1 * kVoiceBytes);
+  auto retrieve = [](LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                     uint32_t* flags) -> const void* {
+    Kept& k = *static_cast<Kept*>(handle);
+    Lv2Host& h = *k.host;
+    *flags = LV2_STATE_IS_POD;
+    if (key == h.map.map(h.map.handle, kPluginStateMemoriesUri)) {
+      *size = k.memories.size();
+      *type = h.map.map(h.map.handle, LV2_ATOM__Chunk);
+      return k.memories.data();
+    }
+    if (key == h.map.map(h.map.handle, kPluginStateVersionUri)) {
+      *size = sizeof k.version;
+      *type = h.map.map(h.map.handle, LV2_ATOM__Int);
+      return &k.version;
+    }
+    return nullptr;
+  };
+  const auto* state = static_cast<const LV2_State_Interface*>(
+      lilv_instance_get_extension_data(host->instance, LV2_STATE__interface));
+  ASSERT_TRUE(state);
+  ASSERT_EQ(
+      state->restore(lilv_instance_get_handle(host->instance), retrieve, &kept, 0, host->features),
+      LV2_STATE_SUCCESS);
+  const std::vector<HostEvent> play = {{0, ProgramChange(0, 101), {}},
+                                       {0, NoteOn(0, 69, 100), {}},
+                                       {0, ProgramChange(1, 3), {}},
+                                       {0, NoteOn(1, 60, 100), {}}};
+  DirectEngine direct;
+  const Samples engine =
+      direct.Render(256, {MakeFmStoreVoice(1, sine.bytes), MakeFmChannelMemory(0, 1),
+                          MakeFmNoteOn(0, 69, 100), MakeFmStoreVoice(2, BankVoice(3).bytes),
+                          MakeFmChannelMemory(1, 2), MakeFmNoteOn(1, 60, 100)});
+  EXPECT_EQ(RunLv2Host(*host, 256, play), engine)
+      << "memory 1 from the state, program 3 still the example bank's";
 }
 
 }  // namespace
