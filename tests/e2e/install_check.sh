@@ -92,9 +92,11 @@ check_tree() {
     presets=$(grep -c '^	         [0-9]' "$scratch/lv2info" || true)
     [ "$presets" -eq 64 ] || fail "lv2info lists $presets presets, not 64"
   fi
-  # The module needs nothing beyond the C and C++ libraries.
+  # The module needs nothing beyond the C and C++ libraries (and the
+  # sanitizers' in a sanitized build).
   needed=$(objdump -p "$bundle/tavrel.so" 2>/dev/null | awk '/NEEDED/ { print $2 }' |
-    grep -v -e '^libc\.so' -e '^libm\.so' -e '^libstdc++\.so' -e '^libgcc_s\.so' || true)
+    grep -v -e '^libc\.so' -e '^libm\.so' -e '^libstdc++\.so' -e '^libgcc_s\.so' \
+      -e '^libasan\.so' -e '^libubsan\.so' || true)
   [ -z "$needed" ] || fail "tavrel.so needs $needed"
 
   # Example banks, once there are any, are installed as they are.
