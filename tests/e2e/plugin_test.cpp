@@ -47,6 +47,11 @@ class PluginJack : public User {
     if (IsSkipped() || HasFatalFailure()) return;
     if (!JackServer::Installed()) GTEST_SKIP() << "jackd is not installed";
     if (std::system("command -v jalv >/dev/null") != 0) GTEST_SKIP() << "jalv is not installed";
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitized module needs its runtime loaded first; the lilv host
+    // tests run it under the sanitizers.
+    GTEST_SKIP() << "jalv cannot load a sanitized module";
+#endif
     if (access("/dev/snd/seq", R_OK | W_OK) == 0)
       GTEST_SKIP() << "the program takes the ALSA sequencer here, not JACK";
     ASSERT_TRUE(server_.Start()) << "jackd did not answer";

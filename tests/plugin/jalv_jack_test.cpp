@@ -38,6 +38,11 @@ class Jack : public ::testing::Test {
   void SetUp() override {
     if (!JackServer::Installed()) GTEST_SKIP() << "jackd is not installed";
     if (std::system("command -v jalv >/dev/null") != 0) GTEST_SKIP() << "jalv is not installed";
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitized module needs its runtime loaded first; the lilv host
+    // tests run it under the sanitizers.
+    GTEST_SKIP() << "jalv cannot load a sanitized module";
+#endif
     ASSERT_TRUE(server_.Start()) << "jackd did not answer";
     ASSERT_TRUE(peer_.Open("plugin_keyboard"));
     ASSERT_TRUE(ears_.Open());
