@@ -155,7 +155,9 @@ void ScheduleLoad(Lv2Plugin& p, const char* path, uint32_t size) {
   p.loadBusy = true;
   p.loadWaiting = false;
   LoadRequest request = r;
-  p.schedule->schedule_work(p.schedule->handle, sizeof request, &request);
+  // A host whose queue is full refuses it: the next path asked for tries again.
+  if (p.schedule->schedule_work(p.schedule->handle, sizeof request, &request) != LV2_WORKER_SUCCESS)
+    p.loadBusy = false;
 }
 
 void ForgeBankPath(Lv2Plugin& p, int64_t frame) {
@@ -171,10 +173,9 @@ void ForgeBankPath(Lv2Plugin& p, int64_t frame) {
   lv2_atom_forge_pop(&f, &object);
 }
 
-void TakePatch(Lv2Plugin& p, const LV2_Atom_Object* object, int64_t frame) {
+void TakePatch(Lv2Plugin& p, const LV2_Atom_Object* object) {
   if (object->body.otype == p.urid.patchGet) {
     p.tellBank = true;
-    (void)frame;
     return;
   }
   if (object->body.otype != p.urid.patchSet) return;
@@ -230,7 +231,7 @@ void Run(LV2_Handle handle, uint32_t frames) {
         PlayPluginMidi(core, static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body)),
                        static_cast<int>(ev->body.size), static_cast<int>(at - done));
       } else if (lv2_atom_forge_is_object_type(&p.forge, ev->body.type)) {
-        TakePatch(p, reinterpret_cast<const LV2_Atom_Object*>(&ev->body), ev->time.frames);
+        TakePatch(p, reinterpret_cast<const LV2_Atom_Object*>(&ev->body));
       }
     }
   }

@@ -272,6 +272,27 @@ TEST_F(Lv2PluginTest, TheWorkerLoadsABankFile) {
                                         MakeFmChannelMemory(0, 1), MakeFmNoteOn(0, 69, 100)}));
 }
 
+// A second file chosen while the first still loads: it loads after it,
+// and the last one chosen is what plays.
+TEST_F(Lv2PluginTest, AFileChosenWhileOneLoadsLoadsAfterIt) {
+  const TempFile first("first.480", BankBytes({BankVoice(20)}));
+  const TempFile second("second.480", BankBytes({SineVoice()}));
+  host->workInline = false;
+  RunLv2Host(*host, 64, {{0, {}, first.path.string()}});
+  RunLv2Host(*host, 64, {{0, {}, second.path.string()}});
+  ASSERT_EQ(host->requestSizes.size(), 1u) << "one load at a time";
+  WorkLv2Host(*host);  // the first loads, and its answer asks for the second
+  ASSERT_EQ(host->requestSizes.size(), 1u);
+  WorkLv2Host(*host);
+  RunLv2Host(*host, 64);
+  EXPECT_EQ(NotifiedBankPaths(*host), std::vector<std::string>{second.path.string()});
+  const Samples plugin =
+      RunLv2Host(*host, 256, {{0, ProgramChange(0, 0), {}}, {0, NoteOn(0, 69, 100), {}}});
+  DirectEngine direct;
+  EXPECT_EQ(plugin, direct.Render(256, {MakeFmStoreVoice(1, SineVoice().bytes),
+                                        MakeFmChannelMemory(0, 1), MakeFmNoteOn(0, 69, 100)}));
+}
+
 // A file that cannot be read or holds no voice: the host is told why, and
 // the voices that were loaded keep playing.
 TEST_F(Lv2PluginTest, ADamagedBankIsRefusedAndTheOldVoicesPlay) {
