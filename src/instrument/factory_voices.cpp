@@ -2,8 +2,9 @@
 // operator (modulator, then carrier) FREQ, DETUNE, LEVEL (0 loudest .. 99
 // silent), LO, HI, RATE, AR, AMPMOD, COARSE, D1R, FORM, D2R, D1L, RR, SRR;
 // then FEEDBACK, global LEVEL, TREMOLO, DELAY, VIBRATO and SUSTAIN.
+#include "instrument/factory_voices.h"
+
 #include "instrument/fm_voice_params.h"
-#include "instrument/virtual_instrument.h"
 
 namespace {
 

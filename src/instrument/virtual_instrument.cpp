@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "instrument/fm_engine.h"
+#include "midi/synth_messages.h"
 #include "midi/voice_dump_codec.h"
 #include "platform/audio.h"
 #include "platform/host.h"
@@ -22,8 +23,6 @@ constexpr auto kByteTime = std::chrono::microseconds(1000000 / kInstrumentBytesP
 // power-on: the logs grow and shift on the thru's path, where a large
 // reallocation or shift stalled the thru for milliseconds.
 constexpr size_t kLogMax = 1 << 16;
-constexpr uint8_t kAllNotesOffController = 0x7B;
-constexpr uint8_t kAllSoundOffController = 0x78;
 
 struct DueByte {
   uint8_t byte;
@@ -141,55 +140,38 @@ int8_t MemoryOf(const Instrument& in, int channel) {
   return static_cast<int8_t>(MemoryOfProgram(in.programs[channel - 1]));
 }
 
-struct HeldMessage {
-  const uint8_t* bytes;
-  int count;
-  int at;
-};
-
-bool NextOfMessage(void* context, uint8_t& byte) {
-  HeldMessage& m = *static_cast<HeldMessage*>(context);
-  if (m.at == m.count) return false;
-  byte = m.bytes[m.at++];
-  return true;
-}
-
-// A single-voice message for one of its memories, as the program sends it,
-// with its checksum; any other system exclusive is ignored. The assembler
-// ends a system exclusive at its F7, so a valid one is the whole message.
-void TakeVoiceDump(Instrument& in, const uint8_t* m, int count) {
-  HeldMessage message = {m, count, 0};
-  VoiceDumpSource source = {NextOfMessage, &message};
-  VoiceData voice;
-  int number;
-  if (!ReadVoiceDump(source, kAnyVoiceNumber, voice, &number)) return;
-  if (number >= kVoiceMemoryCount) return;
-  in.memories[number] = voice;
-  StoreInEngine(number, voice);
-}
-
 void PlayMessage(const uint8_t* m, int count, void* context) {
   Instrument& in = *static_cast<Instrument*>(context);
-  const uint8_t kind = m[0] & 0xF0;
-  const int channel = (m[0] & 0x0F) + 1;
-  if (m[0] == 0xF0) {
-    TakeVoiceDump(in, m, count);
-  } else if (kind == 0xC0 && count == 2) {
-    in.programs[channel - 1] = m[1];
-    PostToEngine(MakeFmChannelMemory(channel - 1, MemoryOfProgram(m[1])));
-  } else if (kind == 0xB0 && count == 3 &&
-             (m[1] == kAllNotesOffController || m[1] == kAllSoundOffController)) {
-    PostToEngine(MakeFmAllNotesOff(channel - 1));
-  } else if (kind == 0xB0 && count == 3) {
-    PostToEngine(MakeFmController(channel - 1, m[1], m[2]));
-  } else if (kind == 0xE0 && count == 3) {
-    PostToEngine(MakeFmPitchBend(channel - 1, m[1] | m[2] << 7));
-  } else if ((kind == 0x80 || kind == 0x90) && count == 3) {
-    const bool on = kind == 0x90 && m[2] != 0;
-    PostToEngine(on ? MakeFmNoteOn(channel - 1, m[1], m[2]) : MakeFmNoteOff(channel - 1, m[1]));
-    if (in.notes.size() >= kLogMax)
-      in.notes.erase(in.notes.begin(), in.notes.begin() + kLogMax / 2);
-    in.notes.push_back({static_cast<uint8_t>(channel), m[1], m[2], on, MemoryOf(in, channel)});
+  const SynthMessage message = ReadSynthMessage(m, count);
+  const int channel = message.channel + 1;
+  switch (message.kind) {
+    case SynthMessageKind::kStoreVoice:
+      in.memories[message.memory] = message.voice;
+      StoreInEngine(message.memory, message.voice);
+      break;
+    case SynthMessageKind::kProgram:
+      in.programs[channel - 1] = message.program;
+      PostToEngine(MakeFmChannelMemory(channel - 1, MemoryOfProgram(message.program)));
+      break;
+    case SynthMessageKind::kAllNotesOff:
+      PostToEngine(MakeFmAllNotesOff(channel - 1));
+      break;
+    case SynthMessageKind::kController:
+      PostToEngine(MakeFmController(channel - 1, message.controller, message.value));
+      break;
+    case SynthMessageKind::kPitchBend:
+      PostToEngine(MakeFmPitchBend(channel - 1, message.bend));
+      break;
+    case SynthMessageKind::kNote:
+      PostToEngine(message.on ? MakeFmNoteOn(channel - 1, message.note, message.velocity)
+                              : MakeFmNoteOff(channel - 1, message.note));
+      if (in.notes.size() >= kLogMax)
+        in.notes.erase(in.notes.begin(), in.notes.begin() + kLogMax / 2);
+      in.notes.push_back({static_cast<uint8_t>(channel), message.note, message.velocity, message.on,
+                          MemoryOf(in, channel)});
+      break;
+    case SynthMessageKind::kIgnored:
+      break;
   }
 }
 

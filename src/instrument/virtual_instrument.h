@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/voice_bank.h"
+#include "instrument/factory_voices.h"
 #include "midi/voice_memories.h"
 #include "platform/mpu_port.h"
 
@@ -62,6 +63,3 @@ void ClearVirtualInstrumentLog();  // forgets the bytes, commands and notes rece
 // Called on the program's thread with every byte the instrument receives
 // (benchmarks time the thru with it); nullptr for none.
 void SetVirtualInstrumentReceiveHook(void (*hook)(uint8_t byte));
-
-// The voices its memories start with.
-extern const VoiceData kFactoryVoices[kVoiceMemoryCount];

@@ -77,6 +77,28 @@ check_tree() {
       fail "appstreamcli validate: $(cat "$scratch/validate.out")"
   fi
 
+  # The plug-in's bundle under lib/lv2, which LV2 hosts search, as lilv
+  # finds it there: the instrument, its presets, a module that loads.
+  bundle="$root/usr/lib/lv2/tavrel.lv2"
+  for file in manifest.ttl tavrel.ttl presets.ttl tavrel.so; do
+    [ -f "$bundle/$file" ] || fail "no lib/lv2/tavrel.lv2/$file"
+  done
+  if command -v lv2ls >/dev/null && command -v lv2info >/dev/null; then
+    plugin=https://tavrel.example.org/lv2/instrument
+    found=$(LV2_PATH="$root/usr/lib/lv2" lv2ls 2>/dev/null)
+    [ "$found" = "$plugin" ] || fail "lv2ls lists '$found', not $plugin"
+    LV2_PATH="$root/usr/lib/lv2" lv2info "$plugin" >"$scratch/lv2info" 2>&1 || fail "lv2info failed"
+    grep -q "Binary: *file://$bundle/tavrel.so" "$scratch/lv2info" || fail "lv2info names no installed binary"
+    presets=$(grep -c '^	         [0-9]' "$scratch/lv2info" || true)
+    [ "$presets" -eq 64 ] || fail "lv2info lists $presets presets, not 64"
+  fi
+  # The module needs nothing beyond the C and C++ libraries (and the
+  # sanitizers' in a sanitized build).
+  needed=$(objdump -p "$bundle/tavrel.so" 2>/dev/null | awk '/NEEDED/ { print $2 }' |
+    grep -v -e '^libc\.so' -e '^libm\.so' -e '^libstdc++\.so' -e '^libgcc_s\.so' \
+      -e '^libasan\.so' -e '^libubsan\.so' || true)
+  [ -z "$needed" ] || fail "tavrel.so needs $needed"
+
   # Example banks, once there are any, are installed as they are.
   if [ -d "$source/data/banks" ]; then
     (cd "$source/data/banks" && find . -type f | sort) >"$scratch/banks.want"

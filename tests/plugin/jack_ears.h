@@ -1,0 +1,77 @@
+#pragma once
+// What the plug-in's JACK tests listen with: a JACK client with one audio
+// input that keeps what comes in, and the pitch of what it heard.
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A JACK client with one audio input that keeps what comes in.
+class Ears {
+ public:
+  bool Open() {
+    client_ = jack_client_open("plugin_ears", JackNoStartServer, nullptr);
+    if (!client_) return false;
+    port_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    samples_.assign(static_cast<size_t>(jack_get_sample_rate(client_)) * 4, 0.0f);
+    jack_set_process_callback(client_, Process, this);
+    return port_ && jack_activate(client_) == 0;
+  }
+  ~Ears() {
+    if (client_) jack_client_close(client_);
+  }
+  std::string Name() const { return std::string("plugin_ears:in"); }
+  void Clear() { count_ = 0; }
+  // Waits until frames came in; a copy of them.
+  std::vector<float> Wait(size_t frames) {
+    for (int i = 0; i < 500 && count_.load() < frames; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const size_t n = std::min(count_.load(), frames);
+    return {samples_.begin(), samples_.begin() + static_cast<long>(n)};
+  }
+  int Rate() const { return static_cast<int>(jack_get_sample_rate(client_)); }
+
+ private:
+  static int Process(jack_nframes_t frames, void* self) {
+    Ears& e = *static_cast<Ears*>(self);
+    const auto* in = static_cast<const float*>(jack_port_get_buffer(e.port_, frames));
+    size_t at = e.count_.load();
+    for (jack_nframes_t i = 0; i < frames && at < e.samples_.size(); ++i) e.samples_[at++] = in[i];
+    e.count_.store(at);
+    return 0;
+  }
+  jack_client_t* client_ = nullptr;
+  jack_port_t* port_ = nullptr;
+  std::vector<float> samples_;
+  std::atomic<size_t> count_{0};
+};
+
+// Rising zero crossings, placed between samples by linear interpolation,
+// from the first to the last.
+inline double PitchHz(const std::vector<float>& s, int rate) {
+  double first = -1, last = -1;
+  long count = 0;
+  for (size_t i = 1; i < s.size(); ++i)
+    if (s[i - 1] < 0 && s[i] >= 0) {
+      const double at = static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+      if (first < 0) first = at;
+      last = at;
+      ++count;
+    }
+  return count < 2 ? 0 : (count - 1) * rate / (last - first);
+}
+
+// jack_connect, again for a while: a client's ports show before it is
+// active, and connecting them fails until it is.
+template <typename Peer>
+bool ConnectSoon(Peer& peer, const std::string& from, const std::string& to) {
+  for (int i = 0; i < 500; ++i) {
+    if (peer.Connect(from, to)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
