@@ -148,7 +148,11 @@ TEST(Evolve, NamesTellTheLineageIn16Characters) {
       {{"String Ens 9.16"}, 4, "String Ens 10.04"},
       {{"Pad  "}, 1, "Pad 1.01"},
       {{"V1.05"}, 1, "V1.05 1.01"},  // no space: not a lineage
-      {{""}, 1, " 1.01"},
+      {{""}, 1, "1.01"},             // no name: the lineage alone
+      {{"1.01"}, 2, "2.02"},
+      {{"A 99999999.01"}, 1, "A 100000000.01"},
+      {{"A 2147483647.01"}, 1, "A 1.01"},  // too long to count on: a new lineage
+      {{"A 99999999999.01"}, 1, "A 1.01"},
   };
   for (const auto& c : kCases) {
     std::vector<VoiceSlot> parents;
