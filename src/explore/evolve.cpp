@@ -31,12 +31,15 @@ VoiceData DrawChild(const EvolveRequest& r, double amount, ExploreRng& rng) {
 
 }  // namespace
 
-bool EvolveChildren(const EvolveRequest& request, ExploreRng& rng, VoiceSlot* children) {
+bool EvolveChildren(const EvolveRequest& request, ExploreRng& rng, VoiceSlot* children,
+                    int* unmet) {
+  if (unmet) *unmet = 0;
   if (AllGroupsLocked(request.locks) || request.parentCount < 1) return false;
   FmEngineHandle engine = MakeFmEngine();
   for (int c = 0; c < request.count; ++c) {
     VoiceData child{};
-    for (int draw = 0; draw < kEvolveDrawsMax; ++draw) {
+    bool met = false;
+    for (int draw = 0; draw < kEvolveDrawsMax && !met; ++draw) {
       // A parent that mutates into silence or itself again and again is
       // moved further each time.
       double amount = request.amount * (1 + draw / kEvolveDrawsPerWidening);
@@ -44,8 +47,9 @@ bool EvolveChildren(const EvolveRequest& request, ExploreRng& rng, VoiceSlot* ch
       child = DrawChild(request, amount, rng);
       if (SameAsAny(child, request.parents, request.parentCount) || SameAsAny(child, children, c))
         continue;
-      if (VoiceSounds(*engine, child)) break;
+      met = VoiceSounds(*engine, child);
     }
+    if (!met && unmet) ++*unmet;
     children[c].data = child;
     children[c].name = ChildName(request.parents, request.parentCount, c + 1);
   }
