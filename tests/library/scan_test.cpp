@@ -194,6 +194,17 @@ TEST(Scan, ADamagedDatabaseIsMovedAsideAndMadeAgain) {
   EXPECT_EQ(f.Scan(*library.catalogue).voices, 5);
 }
 
+// A directory where the library file goes is told as what it is, and left
+// where it is.
+TEST(Scan, ADirectoryInPlaceOfTheLibraryIsToldAsOne) {
+  Fixture f;
+  fs::create_directories(f.db.bytes);
+  Library library;
+  EXPECT_FALSE(OpenLibrary(f.db, library));
+  EXPECT_EQ(library.error, "it is a directory, not a library file");
+  EXPECT_TRUE(fs::is_directory(f.db.bytes));
+}
+
 TEST(Scan, ADatabaseDamagedInsideIsFoundWhenLoaded) {
   Fixture f;
   {
