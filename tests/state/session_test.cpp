@@ -204,7 +204,8 @@ TEST(SessionFile, ADamagedFileIsIgnoredWithOneLineOnStandardError) {
   SharedStateHome home;
   RunAndKill();
   Bytes text = ReadFileBytes(home.SessionFile());
-  text.resize(text.size() - 5);  // "end" cut off
+  ASSERT_GT(text.size(), 5u);
+  text.erase(text.end() - 5, text.end());  // "end" cut off
   WriteFileBytes(home.SessionFile(), text);
   testing::internal::CaptureStderr();
   {
