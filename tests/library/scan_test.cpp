@@ -331,3 +331,30 @@ TEST(Scan, AKillBetweenBatchesLeavesWholeFilesAndTheNextScanCompletes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stop while the voices' sound is measured (the program ending) ends the
+// scan without measuring the rest of the batch, and keeps none of it.
+TEST(Scan, AStopWhileMeasuringLeavesTheBatchAtOnce) {
+  Fixture f;
+  for (int b = 0; b < 70; ++b)
+    WriteFileBytes(f.tree + "/many" + std::to_string(b) + ".480", BankBytes("M", 100 + b * 16, 16));
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue) << o.error;
+  ScanRequest request;
+  request.folders = {{f.tree}};
+  request.threads = 1;
+  ScanProgress progress;
+  std::thread stopper([&] {
+    while (progress.featuresMade.load() < 1) std::this_thread::yield();
+    progress.stop = true;
+  });
+  ScanFolders(*o.catalogue, request, progress);
+  stopper.join();
+  ASSERT_GT(progress.featuresDue.load(), 1024);
+  EXPECT_LT(progress.featuresMade.load(), 16) << "of a batch of 1024";
+  EXPECT_EQ(ListFeaturesDue(*o.catalogue).size(), static_cast<size_t>(progress.featuresDue.load()));
+}
+
+}  // namespace
