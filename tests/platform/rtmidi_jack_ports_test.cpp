@@ -214,7 +214,9 @@ TEST_F(PortsThroughJack, WithTheServerGoneUnderTheOwnPortsEitherColumnFallsBack)
   constexpr int kInX = 80, kOutX = 340;
   for (const int first : {kOutX, kInX}) {
     SCOPED_TRACE(first == kOutX ? "the instrument first" : "None first");
-    if (first == kInX) ASSERT_TRUE(server_.Restart());
+    if (first == kInX) {
+      ASSERT_TRUE(server_.Restart());
+    }
     ASSERT_TRUE(OpenMidiPorts({"", "", true}));
     session_ = std::make_unique<Session>(&kRtMidiPort);
     session_->Run([] {
