@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/bank_history.h"
 #include "core/session_text.h"
 #include "core/voice_bank.h"
 #include "core/voice_fields.h"
@@ -221,6 +222,7 @@ TEST(LibraryScreen, OpenMakesTheResultsFileTheCurrentBank) {
   ASSERT_EQ(BankAt(1).count, 3);
   EXPECT_EQ(BankAt(1).slots[2].name.View(), "Other");
   EXPECT_EQ(BankAt(1).fileName.View(), "pads.480");
+  EXPECT_FALSE(BankChanged(1)) << "the bank is what its file holds, as after File > Open";
   s.Click(kUndoX, kMainButtonY);
   EXPECT_EQ(BankAt(1).count, 1);
 }
