@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +149,7 @@ int SetLibraryFolders(const char*) {
 int SetVariants(VariantKind kind, const char* source) {
   VariantRequest& r = gPlatformOptions.variantRequest;
   if (r.kind != VariantKind::None || !ParseVariantSource(source, r)) return kOptionBadValue;
+  if (kind == VariantKind::Mutate && r.slots.size() > 1) return kOptionBadValue;  // one voice
   r.kind = kind;
   return kGoOn;
 }
@@ -174,11 +177,14 @@ int SetCount(const char* value) {
   gPlatformOptions.variantOnly = true;
   return kGoOn;
 }
+// Digits only, 0 to 2^64 - 1: no sign, no blank, no number past the range.
 int SetSeed(const char* value) {
+  if (*value < '0' || *value > '9') return kOptionBadValue;
   char* end;
+  errno = 0;
   const unsigned long long seed = std::strtoull(value, &end, 10);
-  if (*value == '\0' || *value == '-' || *end != '\0') return kOptionBadValue;
-  SeedExploreRandom(seed);
+  if (*end != '\0' || errno == ERANGE) return kOptionBadValue;
+  SeedExploreRandom(static_cast<uint64_t>(seed));
   return kGoOn;
 }
 

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kSlotDigitsMax = 5;
+
 bool WriteBank(const std::string& path, const VoiceSlot* slots, int count) {
   ByteFileHandle file = CreateByteFile(DiskPath{path});
   if (!file) return false;
@@ -36,15 +38,17 @@ bool ParseVariantSource(const std::string& text, VariantRequest& request) {
     return !text.empty();
   }
   request.file = text.substr(0, colon);
-  int value = -1;
+  // Any slot number: whether the file holds it is told when it is read.
+  int value = -1, digits = 0;
   for (const char c : list + ",") {
     if (c == ',') {
-      if (value < 1 || value > kSlotCount * kBankCount) return false;
+      if (value < 0) return false;
       request.slots.push_back(value);
       value = -1;
+      digits = 0;
     } else {
+      if (++digits > kSlotDigitsMax) return false;
       value = (value < 0 ? 0 : value * 10) + (c - '0');
-      if (value > 1000) return false;
     }
   }
   return !request.file.empty();
@@ -56,7 +60,7 @@ int WriteVoiceVariants(const VariantRequest& request) {
     return status;
   std::vector<VoiceSlot> parents;
   for (const int slot : request.slots) {
-    if (slot > static_cast<int>(voices.size())) {
+    if (slot < 1 || slot > static_cast<int>(voices.size())) {
       std::fprintf(stderr, "tavrel: %s holds no voice %d\n", request.file.c_str(), slot);
       return kRenderNoVoice;
     }
@@ -74,12 +78,26 @@ int WriteVoiceVariants(const VariantRequest& request) {
       variants[i].name = MutatedName(parents[0].name.View());
     }
   } else {
+    // Children that neither sound nor differ from their parents are no
+    // children: a request that cannot give them writes nothing.
+    if (request.amount == 0) {
+      std::fprintf(stderr, "tavrel: --amount 0 leaves every child the same as its parent\n");
+      return kRenderNoVoice;
+    }
     EvolveRequest evolve;
     evolve.parents = parents.data();
     evolve.parentCount = static_cast<int>(parents.size());
     if (request.amount >= 0) evolve.amount = request.amount;
     evolve.count = request.count;
-    EvolveChildren(evolve, ExploreRandom(), variants);
+    int unmet = 0;
+    EvolveChildren(evolve, ExploreRandom(), variants, &unmet);
+    if (unmet > 0) {
+      std::fprintf(stderr,
+                   "tavrel: %s: %d of %d children stay silent or the same as a parent; "
+                   "nothing is written\n",
+                   request.file.c_str(), unmet, request.count);
+      return kRenderNoVoice;
+    }
   }
   if (!WriteBank(request.out, variants, request.count)) {
     std::fprintf(stderr, "tavrel: cannot write %s\n", request.out.c_str());

@@ -16,10 +16,12 @@ struct VariantRequest {
 };
 
 // "FILE", "FILE:3" or (several parents) "FILE:1,4,9": false when a slot
-// list is malformed. Without one, slot 1.
+// list is malformed. Without one, slot 1. Any slot number of up to five
+// digits: WriteVoiceVariants tells a slot the file does not hold.
 bool ParseVariantSource(const std::string& text, VariantRequest& request);
 
-// Exit statuses as --render's (0 done, 65 a slot the file does not hold,
+// Exit statuses as --render's (0 done, 65 a slot the file does not hold or
+// --evolve children that cannot both sound and differ from their parents,
 // 66 the file cannot be read, 73 the bank cannot be written), each failure
 // told on standard error. The random draws come from ExploreRandom.
 int WriteVoiceVariants(const VariantRequest& request);

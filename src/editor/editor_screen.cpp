@@ -268,6 +268,7 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
   DrawParametersAndGraphs();
   WaitRelease();  // the press on EDIT is not the editor's first click
 
+  const VoiceData opened = EditBuffer();  // Cancel brings it back
   Compare compare = {EditBuffer(), EditBuffer(), false};
   ZoneCode code;
   bool quit = false;
@@ -291,6 +292,8 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
       code = kNoZone;
     } else if (compare.hearingA && code == kZoneDone) {
       EditBuffer() = compare.edited;  // leaving keeps the edited voice
+    } else if (code == kZoneCancel) {
+      EditBuffer() = opened;  // the edit is thrown away: Export and KEEP take the slot's voice
     }
     if (code == kZoneNameField)
       EditLine(kNameText.x1, kNameText.y1, kNameText.x2, kNameText.y2, workingName);

@@ -269,6 +269,11 @@ CatalogueOpening OpenCatalogue(const DiskPath& path) {
     opening.error = "its directory cannot be made";
     return opening;
   }
+  FileStamp stamp;
+  if (ReadFileStamp(path, stamp) && stamp.directory) {
+    opening.error = "it is a directory, not a library file";
+    return opening;
+  }
   Attempt a = TryOpen(path);
   if (!a.catalogue && IsDamage(a.code)) {
     MoveAsideAndCreate(path, opening);

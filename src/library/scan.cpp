@@ -148,9 +148,11 @@ void MeasureDue(Scanner& s, int threads) {
        first += kFeatureBatch) {
     const size_t count = std::min<size_t>(kFeatureBatch, due.size() - first);
     std::atomic<size_t> next{0};
+    // A stop (the program ending) leaves the batch at once: what was
+    // measured of it is measured again by the next scan.
     auto work = [&] {
       FeatureRenderer* renderer = MakeFeatureRenderer();
-      for (size_t i = next++; i < count; i = next++) {
+      for (size_t i = next++; i < count && !s.progress.stop; i = next++) {
         MeasureVoice(*renderer, due[first + i].data, made[i]);
         ++s.progress.featuresMade;
       }
@@ -161,6 +163,7 @@ void MeasureDue(Scanner& s, int threads) {
     for (int t = 1; t < n; ++t) pool.emplace_back(work);
     work();
     for (std::thread& t : pool) t.join();
+    if (s.progress.stop) return;
     bool ok = BeginCatalogueBatch(s.catalogue);
     for (size_t i = 0; i < count && ok; ++i)
       ok = PutSoundFeatures(s.catalogue, due[first + i].fingerprint, made[i]);

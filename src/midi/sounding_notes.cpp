@@ -49,7 +49,7 @@ bool NoteSounding(int channel, int note) {
   return gSent.on[channel][note];
 }
 
-void SendAllNotesOff() {
+void SendSoundingNoteOffs() {
   for (uint8_t channel = 0; channel < 16; ++channel)
     for (uint8_t note = 0; note < 128; ++note)
       if (gSent.on[channel][note]) {
@@ -57,6 +57,10 @@ void SendAllNotesOff() {
         MpuWriteData(note);
         MpuWriteData(kReleaseVelocity);
       }
+}
+
+void SendAllNotesOff() {
+  SendSoundingNoteOffs();
   for (uint8_t channel = 0; channel < 16; ++channel)
     for (uint8_t controller : {kAllNotesOff, kAllSoundOff}) {
       MpuWriteData(kController | channel);

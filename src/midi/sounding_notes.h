@@ -9,5 +9,8 @@ bool NoteSounding(int channel, int note);  // channel 0 to 15
 // Sends a note off for every sounding note, then controllers 123 (all notes
 // off) and 120 (all sound off) on all 16 channels.
 void SendAllNotesOff();
+// Only the note off of every sounding note (the thru switched off ends what
+// it was sounding).
+void SendSoundingNoteOffs();
 // Nothing sounding, no status seen.
 void ResetSoundingNotes();

@@ -23,6 +23,8 @@ constexpr int kSessionSlots = 16;
 // A session holds about 9 KB at most; anything much larger is not one.
 constexpr size_t kSessionSizeMax = 64 * 1024;
 constexpr char kSessionLost[] = "; unsaved work will not be offered back after a crash";
+constexpr char kNoSlotLeft[] =
+    "No session file: 16 programs are running; changes are not kept after a crash";
 constexpr char kNoSessionPlace[] =
     "tavrel: no place for the session file (neither XDG_STATE_HOME nor HOME is an absolute "
     "path); unsaved work will not be offered back after a crash";
@@ -118,6 +120,10 @@ bool OfferOrphans(const std::string& directory, SessionRecord& record) {
       gSession.slot = i;
   }
   ReleaseLocks(gSession.slot);
+  if (!gSession.slot) {
+    ConsoleWarn(std::string("tavrel: ") + kNoSlotLeft);
+    MessageBox(kNoSlotLeft);
+  }
   return restored != 0;
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/bank_history.h"
 #include "core/voice_bank.h"
 #include "files/bank_file.h"
-#include "files/voice_file.h"
 #include "library/library.h"
 #include "library/scan.h"
 #include "library/scan_job.h"
@@ -17,6 +17,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
+#include "state/session.h"
 #include "ui/dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/list_box.h"
@@ -92,7 +93,7 @@ constexpr char kUnreadableTitle[] = "Library: Unreadable files";
 constexpr char kUnreadableStatus[] = " unreadable; BACK or a click here returns";
 
 constexpr char kNoSelection[] = "Select a voice first !";
-constexpr char kBankFull[] = "The bank is full !";
+constexpr char kBankFull[] = "Bank is full !";
 constexpr char kNoResult[] = "Pick a result first !";
 constexpr char kCannotOpen[] = "Cannot open the library !";
 constexpr char kNoFolder[] = "Cannot enter that folder !";
@@ -115,6 +116,7 @@ struct ScreenState {
   VoiceData reference{};  // the voice Near and Like ask about
   std::vector<LibraryAnswerRow> results;
   std::vector<DiskPath> folders;
+  std::vector<DiskPath> queued;            // to scan once the running scan has ended
   std::vector<UnreadableFile> unreadable;  // as the catalogue last had them
   bool listingUnreadable = false;          // the list shows them, not the question's rows
   ListView list{&kResults};
@@ -182,6 +184,16 @@ int EntryCount() {
 
 // ---- Questions ----------------------------------------------------------------
 
+std::string CountOf(int count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// The voices among the rows: the gaps between groups are none.
+int VoiceRowCount() {
+  return static_cast<int>(std::count_if(gScreen.results.begin(), gScreen.results.end(),
+                                        [](const LibraryAnswerRow& r) { return !r.gap; }));
+}
+
 void Ask() {
   ScreenState& s = gScreen;
   s.results.clear();
@@ -196,9 +208,9 @@ void Ask() {
     ask.count = kNearCount;
     s.results = AskLibrary(index, ask);
   }
-  s.status = std::to_string(EntryCount()) +
-             (s.page == LibraryPage::Folders ? " folders" : " voices") + " of " +
-             std::to_string(index.voices.size()) + " in the library";
+  s.status = s.page == LibraryPage::Folders ? CountOf(EntryCount(), "folder")
+                                            : CountOf(VoiceRowCount(), "voice");
+  s.status += " of " + std::to_string(index.voices.size()) + " in the library";
   if (!s.unreadable.empty()) s.status += ", " + std::to_string(s.unreadable.size()) + " unreadable";
 }
 
@@ -224,6 +236,13 @@ void FillList() {
 }
 
 // ---- Drawing ------------------------------------------------------------------
+
+// A question asked about nothing has no text on its line (the last Find's
+// is kept for the next one) and takes none.
+bool ShowsSearchText() {
+  const ScreenState& s = gScreen;
+  return s.page != LibraryPage::Answers || QuestionRow(s.question).asked != LibraryAsked::Nothing;
+}
 
 const char* PageTitle() {
   const ScreenState& s = gScreen;
@@ -255,8 +274,9 @@ void WriteSearch() {
   MouseHide();
   ClearArea(Inset(kSearchField, 1));
   OutTextXY(kPromptX, kPromptY, PagePrompt());
-  OutTextXY(kSearchEditBox.x1, kSearchEditBox.y1,
-            gScreen.search.substr(0, (kSearchEditBox.x2 - kSearchEditBox.x1) / 8));
+  if (ShowsSearchText())
+    OutTextXY(kSearchEditBox.x1, kSearchEditBox.y1,
+              gScreen.search.substr(0, (kSearchEditBox.x2 - kSearchEditBox.x1) / 8));
   MouseShow();
 }
 
@@ -320,13 +340,33 @@ void LookAtScan() {
   if (ScanJobRunning()) HostSetTimer(kTimerLibraryScan, HostClock::now() + kScanLook, LookAtScan);
 }
 
-void StartScan() {
+// Folders asked for while a scan runs wait their turn: they are scanned
+// once it has ended.
+void StartScanOf(const std::vector<DiskPath>& folders) {
   ScreenState& s = gScreen;
-  if (ScanJobRunning()) return;
+  if (ScanJobRunning()) {
+    for (const DiskPath& f : folders)
+      if (std::none_of(s.queued.begin(), s.queued.end(),
+                       [&](const DiskPath& q) { return q.bytes == f.bytes; }))
+        s.queued.push_back(f);
+    return;
+  }
   ScanRequest request;
-  request.folders = ListCatalogueFolders(*s.library.catalogue);
+  request.folders = folders;
   StartScanJob(s.library.path, request);
   HostSetTimer(kTimerLibraryScan, HostClock::now() + kScanLook, LookAtScan);
+}
+
+void StartScan() {
+  StartScanOf(ListCatalogueFolders(*gScreen.library.catalogue));
+}
+
+void StartQueuedScan() {
+  ScreenState& s = gScreen;
+  if (s.queued.empty()) return;
+  std::vector<DiskPath> folders;
+  folders.swap(s.queued);
+  StartScanOf(folders);
 }
 
 // The scan's progress on the status line; once it has ended, the library
@@ -347,6 +387,7 @@ void FollowScan() {
   ShowResults();
   s.status = ListScanReportLines(ScanJobProgress(), report).front();
   WriteStatus();
+  StartQueuedScan();
 }
 
 void StopScan() {
@@ -370,13 +411,31 @@ void TakeSelected() {
     MessageBox(kNoResult);
     return;
   }
+  // Each TAKE is a step of its own, in the session before the next input.
+  const BankSetView before = CurrentBankSetView();
   if (!AppendVoice(CurrentBank(), v->data, v->name.View())) {
     MessageBox(kBankFull);
     return;
   }
+  RecordBankStep(before);
+  SaveSessionIfChanged();
   gScreen.status =
       std::string(v->name.View()) + " taken into bank " + std::to_string(CurrentBank());
   WriteStatus();
+}
+
+// Messages carry no bank: the current bank holds the file's voices, named
+// as the library lists them, and belongs to no file (Save asks for a name).
+// A file that cannot be read changes nothing.
+bool OpenMessageFile(const DiskPath& path) {
+  const ReadFile read = ReadVoiceFile(path);
+  if (!read.file.failure.empty() || read.voices.empty()) return false;
+  const int bank = CurrentBank();
+  EmptyBank(bank);
+  for (const FoundVoice& v : read.voices) AppendVoice(bank, v.data, v.name.View());
+  SetBankFileName(bank, "");
+  BankAt(bank).filePath.Assign("");
+  return true;
 }
 
 // True when the file is now the current bank.
@@ -388,12 +447,10 @@ bool OpenSelectedFile() {
   }
   const LibraryFile& file = gScreen.library.index.files[v->file];
   const DiskPath path = {file.path};
-  if (file.kind == VoiceFileKind::Bank) {
-    if (LoadBankFile(CurrentBank(), path)) return true;
-  } else {
-    // Messages carry no bank: the current bank holds the file's voices.
-    EmptyBank(CurrentBank());
-    if (ImportVoicesFromFile(path) > 0) return true;
+  if (file.kind == VoiceFileKind::Bank ? LoadBankFile(CurrentBank(), path)
+                                       : OpenMessageFile(path)) {
+    if (file.kind == VoiceFileKind::Bank) MarkBankClean(CurrentBank());
+    return true;
   }
   MessageBox("Cannot open " + ConvertNameToText(BaseOfDiskPath(path)) + " !");
   return false;
@@ -415,7 +472,7 @@ void EditSearch() {
         DrawScreen();
       } else {
         AddCatalogueFolder(*s.library.catalogue, folder);
-        StartScan();
+        StartScanOf({folder});
       }
     }
     s.search.clear();
@@ -433,7 +490,7 @@ bool AsksAboutVoice(LibraryPage page, LibraryQuestion question) {
 }
 
 bool TakesSearchText() {
-  return !AsksAboutVoice(gScreen.page, gScreen.question);
+  return ShowsSearchText() && !AsksAboutVoice(gScreen.page, gScreen.question);
 }
 
 // Keys typed before any click go to the search line: the line editor
@@ -550,6 +607,7 @@ void ResetLibraryScreen() {
   gScreen.search.clear();
   gScreen.results.clear();
   gScreen.folders.clear();
+  gScreen.queued.clear();
   gScreen.unreadable.clear();
   gScreen.listingUnreadable = false;
   gScreen.list = ListView{&kResults};

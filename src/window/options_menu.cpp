@@ -1,6 +1,7 @@
 #include <iterator>
 
 #include "files/file_commands.h"
+#include "midi/sounding_notes.h"
 #include "midi/split_thru.h"
 #include "platform/surface.h"
 #include "state/audition.h"
@@ -22,8 +23,11 @@ void ToggleKeepBackup() {
   SetKeepBackup(!KeepBackupOn());
 }
 
+// Keys held while the thru goes off would sound on: their notes end.
 void ToggleMidiThru() {
-  SetThruEnabled(!ThruEnabled());
+  const bool on = !ThruEnabled();
+  SetThruEnabled(on);
+  if (!on) SendSoundingNoteOffs();
 }
 
 void KeepStartupDir() {

@@ -123,6 +123,18 @@ bool Connect(const std::string& in, const std::string& out) {
   return true;
 }
 
+// The side picked with the other as it is in use; where that pair cannot
+// be opened (the other side's port or its server has gone, or it was the
+// program's own), the other side falls back to None or the built-in
+// instrument: those two, and any port present, can always be chosen.
+bool ConnectPicked(bool input, const std::string& picked) {
+  const std::string in = input ? (picked == kNoInput ? "" : picked) : MidiInInUse();
+  const std::string out = input ? MidiOutInUse() : picked;
+  if (Connect(in, out)) return true;
+  if (input) return out != kBuiltInOutput && Connect(in, kBuiltInOutput);
+  return !in.empty() && Connect("", out);
+}
+
 }  // namespace
 
 void RestartMidiInterface() {
@@ -162,9 +174,7 @@ void RunPortPopup() {
     const bool input = code <= lists.ins.size();
     const std::string& picked =
         input ? lists.ins[code - 1] : lists.outs[code - 1 - lists.ins.size()];
-    const std::string in = input ? (picked == kNoInput ? "" : picked) : MidiInInUse();
-    const std::string out = input ? MidiOutInUse() : picked;
-    if (!Connect(in, out)) {
+    if (!ConnectPicked(input, picked)) {
       failed = picked;
       break;
     }

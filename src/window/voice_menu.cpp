@@ -60,8 +60,16 @@ void InitSelected() {
   ReplaceSelected(InitVoice(), &name);
 }
 
+// Every group kept unchanged: nothing to change, so neither name nor bank
+// changes; said as Evolve says it.
+bool RefuseAllKept() {
+  if (!AllGroupsLocked(CurrentExploreChoices().locks)) return false;
+  MessageBox(kAllKept);
+  return true;
+}
+
 void RandomizeSelected() {
-  if (!RequireSelection()) return;
+  if (!RequireSelection() || RefuseAllKept()) return;
   VoiceData voice = SelectedData();
   RandomizeVoice(voice, CurrentExploreChoices().locks, ExploreRandom());
   VoiceName name;
@@ -70,7 +78,7 @@ void RandomizeSelected() {
 }
 
 void MutateSelected() {
-  if (!RequireSelection() || !RunMutatePopup()) return;
+  if (!RequireSelection() || !RunMutatePopup() || RefuseAllKept()) return;
   const ExploreChoices& c = CurrentExploreChoices();
   VoiceData voice = SelectedData();
   MutateVoice(voice, kAmounts[c.amount], c.locks, ExploreRandom());
@@ -94,10 +102,7 @@ void EvolveIntoBank() {
   const int count = EvolveParents(parents);
   if (count == 0 || !RunEvolvePopup()) return;
   const ExploreChoices& c = CurrentExploreChoices();
-  if (AllGroupsLocked(c.locks)) {
-    MessageBox(kAllKept);
-    return;
-  }
+  if (RefuseAllKept()) return;
   const int bank = c.evolveBank;
   if (BankAt(bank).count > 0 && !ConfirmBox("Replace bank " + std::to_string(bank) + " ?")) return;
   EvolveRequest request;

@@ -95,6 +95,9 @@ TEST(WriteVariants, FailuresEndWithTheirStatusAndOneLine) {
       {{"--mutate", "two.480:3", "--out", "o.480"}, 65, "two.480"},
       {{"--evolve", "two.480:1,9", "--out", "o.480"}, 65, "two.480"},
       {{"--evolve", "two.480", "--out", "nowhere/o.480"}, 73, "nowhere/o.480"},
+      {{"--mutate", "two.480:0", "--out", "o.480"}, 65, "two.480"},
+      {{"--mutate", "two.480:99", "--out", "o.480"}, 65, "two.480"},
+      {{"--evolve", "two.480", "--amount", "0", "--out", "o.480"}, 65, "--amount 0"},
   };
   for (const Case& c : cases) {
     const Outcome o = RunTavrel(c.args);
@@ -106,20 +109,46 @@ TEST(WriteVariants, FailuresEndWithTheirStatusAndOneLine) {
   EXPECT_FALSE(PathExists("o.480"));
   const std::vector<std::string> usage[] = {
       {"--mutate", "two.480"},  // no --out
-      {"--mutate", "two.480:0", "--out", "o.480"},
       {"--mutate", "two.480:1,,2", "--out", "o.480"},
+      {"--mutate", "two.480:1,2", "--out", "o.480"},  // one voice only
+      {"--mutate", "two.480:123456", "--out", "o.480"},
       {"--mutate", "two.480", "--amount", "101", "--out", "o.480"},
       {"--mutate", "two.480", "--amount", "x", "--out", "o.480"},
       {"--mutate", "two.480", "--count", "17", "--out", "o.480"},
       {"--mutate", "two.480", "--evolve", "two.480", "--out", "o.480"},
       {"--amount", "10"},
       {"--seed", "-3"},
+      {"--seed", " -1"},
+      {"--seed", " 5"},
+      {"--seed", "+5"},
+      {"--seed", "18446744073709551616"},  // 2^64
+      {"--seed", "99999999999999999999999"},
   };
   for (const auto& args : usage) {
     const Outcome o = RunTavrel(args);
     EXPECT_EQ(o.status, 64) << args[0] << " " << args.back();
     EXPECT_NE(o.err.find("Usage: tavrel"), std::string::npos);
   }
+  ResetExploreRandom();
+}
+
+// Any slot the file holds, past the 64 of four banks too (a SysEx file may
+// hold more), and a seed anywhere in 0 to 2^64 - 1.
+TEST(WriteVariants, AnySlotTheFileHoldsAndAnySeedInRangeAreTaken) {
+  TempDir dir;
+  Bytes seventy;
+  for (int i = 0; i < 70; ++i)
+    seventy = seventy + Message(ExampleVoices()[static_cast<size_t>(i % 40)].data, 0);
+  WriteFileBytes("seventy.syx", seventy);
+  EXPECT_EQ(RunTavrel({"--mutate", "seventy.syx:65", "--count", "1", "--seed",
+                       "18446744073709551615", "--out", "m.480"})
+                .status,
+            0);
+  EXPECT_EQ(RunTavrel({"--evolve", "seventy.syx:2,70", "--count", "1", "--out", "e.480"}).status,
+            0);
+  const Outcome o = RunTavrel({"--mutate", "seventy.syx:71", "--out", "x.480"});
+  EXPECT_EQ(o.status, 65);
+  EXPECT_NE(o.err.find("holds no voice 71"), std::string::npos) << o.err;
   ResetExploreRandom();
 }
 
@@ -136,8 +165,9 @@ TEST(WriteVariants, TheSourceNamesAFileAndItsSlots) {
       {"bank.480:1,4,9", true, "bank.480", {1, 4, 9}},
       {"a:b.480", true, "a:b.480", {1}},
       {"a:b.480:2", true, "a:b.480", {2}},
-      {"bank.480:0", false, "", {}},
-      {"bank.480:65", false, "", {}},
+      {"bank.480:0", true, "bank.480", {0}},  // told when the file is read
+      {"bank.480:65", true, "bank.480", {65}},
+      {"bank.480:123456", false, "", {}},
       {"bank.480:3,", false, "", {}},
       {":3", false, "", {}},
   };

@@ -231,6 +231,38 @@ TEST_F(Jack, AnInterfaceThatGoesAwayMidRunLosesNothing) {
   EXPECT_EQ(WaitExit(), 0);
 }
 
+// The server gone under the program's own ports: Midi > Ports still
+// chooses the built-in instrument, and About says it is the MIDI out.
+TEST_F(Jack, AfterTheServerStopsThePortsFallBackToTheBuiltInInstrument) {
+  ASSERT_NO_FATAL_FAILURE(LaunchOnJack());
+  Park();
+  const std::vector<pid_t> servers = OurJackServers();
+  ASSERT_EQ(servers.size(), 1u);
+  kill(servers[0], SIGKILL);
+  auto choose = [&](int titleX, int textX, const std::string& first, int row) {
+    Press(titleX, 10);
+    WaitForText(textX, 28, first);
+    const int x = std::min(titleX, 580);
+    MoveTo(x, 33 + 16 * (row - 1));
+    Release(x, 33 + 16 * (row - 1));
+    Park();
+  };
+  choose(120, 114, "Ports...", 1);
+  WaitForText(72, 90, "MIDI in:");
+  Click(360, 112);  // Built-in instrument
+  Park();
+  EXPECT_FALSE(MessageAppears("Cannot open Built-in instrument !", 1000));
+  Key("Escape");
+  Park();
+  choose(600, 548, "Using help", 4);  // About Tavrel
+  const ScreenImage about = WaitForText(136, 214, "Licence: see the README");
+  EXPECT_TRUE(about.TextAt(136, 250, "MIDI out: Built-in instrument"));
+  Click(300, 250);
+  Park();
+  ChooseFromFileMenu(FileItem::kQuit);
+  EXPECT_EQ(WaitExit(), 0);
+}
+
 }  // namespace
 
 // The Library screen in the window: Library > Find..., a name typed, a click

@@ -122,6 +122,18 @@ TEST_F(VoiceEditorTest, CancelAtOnceAuditionsOnceAndLeavesTheSlot) {
   EXPECT_TRUE(BackOnMainScreen());
 }
 
+// The edit thrown away is gone from the working voice too (Export writes
+// that one), and the slot's voice is what plays.
+TEST_F(VoiceEditorTest, CancelAfterAnEditPutsTheWorkingVoiceBack) {
+  Session& s = OpenEditor();
+  Click(s, kFreqUp);
+  s.ClearMidiOut();
+  Click(s, kCancel);
+  EXPECT_TRUE(Same(EditBuffer(), mended_));
+  EXPECT_EQ(s.MidiOut(), Audition(mended_));
+  EXPECT_TRUE(Same(Slot().data, stored_));
+}
+
 TEST_F(VoiceEditorTest, DoneAtOnceStoresTheLevelsBroughtIntoRange) {
   Session& s = OpenEditor();
   Click(s, kDone);

@@ -71,6 +71,32 @@ TEST(Evolve, ASilentParentGivesChildrenThatSound) {
   for (const VoiceSlot& child : out) EXPECT_TRUE(VoiceSounds(*engine, child.data));
 }
 
+// Children that cannot sound however they are drawn (a silent parent whose
+// only free group is the LFO's) are counted as unmet, every one.
+TEST(Evolve, ChildrenThatStaySilentAreCountedUnmet) {
+  VoiceData silent{};
+  WriteVoiceField(silent, kCarLevel, 99);
+  FmEngineHandle engine = MakeFmEngine();
+  ASSERT_FALSE(VoiceSounds(*engine, silent));
+  const VoiceSlot parent = NamedSlot("Silent", silent);
+  EvolveRequest r;
+  r.parents = &parent;
+  r.parentCount = 1;
+  r.count = 2;
+  for (bool& locked : r.locks.group) locked = true;
+  r.locks.group[static_cast<int>(FieldGroup::Lfo)] = false;
+  ExploreRng rng(5);
+  VoiceSlot out[kEvolveChildren];
+  int unmet = -1;
+  ASSERT_TRUE(EvolveChildren(r, rng, out, &unmet));
+  EXPECT_EQ(unmet, 2);
+  const std::vector<VoiceSlot> examples = ExampleVoices();
+  r.parents = &examples[3];
+  r.locks = FieldLocks{};
+  ASSERT_TRUE(EvolveChildren(r, rng, out, &unmet));
+  EXPECT_EQ(unmet, 0) << "a voice that sounds";
+}
+
 // With every group locked no child can differ: nothing is made.
 TEST(Evolve, EveryGroupLockedMakesNoChild) {
   const VoiceSlot parent = NamedSlot("Brass", ExampleVoices()[32].data);
@@ -148,7 +174,11 @@ TEST(Evolve, NamesTellTheLineageIn16Characters) {
       {{"String Ens 9.16"}, 4, "String Ens 10.04"},
       {{"Pad  "}, 1, "Pad 1.01"},
       {{"V1.05"}, 1, "V1.05 1.01"},  // no space: not a lineage
-      {{""}, 1, " 1.01"},
+      {{""}, 1, "1.01"},             // no name: the lineage alone
+      {{"1.01"}, 2, "2.02"},
+      {{"A 99999999.01"}, 1, "A 100000000.01"},
+      {{"A 2147483647.01"}, 1, "A 1.01"},  // too long to count on: a new lineage
+      {{"A 99999999999.01"}, 1, "A 1.01"},
   };
   for (const auto& c : kCases) {
     std::vector<VoiceSlot> parents;

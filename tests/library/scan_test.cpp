@@ -194,6 +194,17 @@ TEST(Scan, ADamagedDatabaseIsMovedAsideAndMadeAgain) {
   EXPECT_EQ(f.Scan(*library.catalogue).voices, 5);
 }
 
+// A directory where the library file goes is told as what it is, and left
+// where it is.
+TEST(Scan, ADirectoryInPlaceOfTheLibraryIsToldAsOne) {
+  Fixture f;
+  fs::create_directories(f.db.bytes);
+  Library library;
+  EXPECT_FALSE(OpenLibrary(f.db, library));
+  EXPECT_EQ(library.error, "it is a directory, not a library file");
+  EXPECT_TRUE(fs::is_directory(f.db.bytes));
+}
+
 TEST(Scan, ADatabaseDamagedInsideIsFoundWhenLoaded) {
   Fixture f;
   {
@@ -317,6 +328,33 @@ TEST(Scan, AKillBetweenBatchesLeavesWholeFilesAndTheNextScanCompletes) {
   ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
   EXPECT_EQ(index.files.size(), static_cast<size_t>(kFiles));
   EXPECT_EQ(index.voices.size(), static_cast<size_t>(kFiles) * 16);
+}
+
+}  // namespace
+
+namespace {
+
+// A stop while the voices' sound is measured (the program ending) ends the
+// scan without measuring the rest of the batch, and keeps none of it.
+TEST(Scan, AStopWhileMeasuringLeavesTheBatchAtOnce) {
+  Fixture f;
+  for (int b = 0; b < 70; ++b)
+    WriteFileBytes(f.tree + "/many" + std::to_string(b) + ".480", BankBytes("M", 100 + b * 16, 16));
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue) << o.error;
+  ScanRequest request;
+  request.folders = {{f.tree}};
+  request.threads = 1;
+  ScanProgress progress;
+  std::thread stopper([&] {
+    while (progress.featuresMade.load() < 1) std::this_thread::yield();
+    progress.stop = true;
+  });
+  ScanFolders(*o.catalogue, request, progress);
+  stopper.join();
+  ASSERT_GT(progress.featuresDue.load(), 1024);
+  EXPECT_LT(progress.featuresMade.load(), 16) << "of a batch of 1024";
+  EXPECT_EQ(ListFeaturesDue(*o.catalogue).size(), static_cast<size_t>(progress.featuresDue.load()));
 }
 
 }  // namespace

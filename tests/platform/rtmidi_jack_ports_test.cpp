@@ -207,6 +207,44 @@ TEST_F(PortsThroughJack, WithTheServerGoneEachColumnFallsBackOnItsOwn) {
   EXPECT_FALSE(session_->Ended());
 }
 
+// The program's own ports (--midi-ports) and the server gone: the built-in
+// instrument and None can be chosen, in either order, and the instrument
+// plays.
+TEST_F(PortsThroughJack, WithTheServerGoneUnderTheOwnPortsEitherColumnFallsBack) {
+  constexpr int kInX = 80, kOutX = 340;
+  for (const int first : {kOutX, kInX}) {
+    SCOPED_TRACE(first == kOutX ? "the instrument first" : "None first");
+    if (first == kInX) {
+      ASSERT_TRUE(server_.Restart());
+    }
+    ASSERT_TRUE(OpenMidiPorts({"", "", true}));
+    session_ = std::make_unique<Session>(&kRtMidiPort);
+    session_->Run([] {
+      SetMidiPortService(&kRealMidiPorts);
+      NoteMidiPortsInUse(kOwnInClient, kOwnOutClient, true);
+    });
+    ShowBanks(*session_, {{"Piano", "Organ"}});
+    first_.reset();
+    server_.Kill();
+    usleep(300000);  // the program hears that the server went away
+    for (const int x : {first, first == kOutX ? kInX : kOutX}) {
+      ChooseMenuRow(*session_, MenuTitle::Midi, 1);
+      session_->Click(x, 108 + 4);  // the column's first row
+      session_->Key(27);
+      session_->Park();
+      EXPECT_FALSE(MessageStarts("Cannot open")) << x;
+      EXPECT_EQ(MidiOutInUse(), kBuiltInOutput) << x;
+    }
+    EXPECT_EQ(MidiInInUse(), "");
+    ClearVirtualInstrumentLog();
+    ClickVoice(2);
+    EXPECT_EQ(Hex(VirtualInstrumentReceived()), Hex(Audition(2))) << "the instrument plays";
+    session_.reset();
+    CloseMidiPorts();
+    SetMpuPort(&kVirtualInstrumentPort);
+  }
+}
+
 // A real MIDI in playing the built-in instrument: the thru's bytes reach it.
 TEST_F(PortsThroughJack, AKeyboardOnARealPortPlaysTheBuiltInInstrument) {
   ASSERT_NO_FATAL_FAILURE(StartOn(*first_));

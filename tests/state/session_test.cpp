@@ -204,7 +204,8 @@ TEST(SessionFile, ADamagedFileIsIgnoredWithOneLineOnStandardError) {
   SharedStateHome home;
   RunAndKill();
   Bytes text = ReadFileBytes(home.SessionFile());
-  text.resize(text.size() - 5);  // "end" cut off
+  ASSERT_GT(text.size(), 5u);
+  text.erase(text.end() - 5, text.end());  // "end" cut off
   WriteFileBytes(home.SessionFile(), text);
   testing::internal::CaptureStderr();
   {
@@ -308,6 +309,38 @@ class OtherProgram {
   pid_t pid_ = 0;
   bool running_ = false;
 };
+
+// With all 16 session files held by running programs a 17th keeps none,
+// and says so at its start, on standard error and in the window.
+TEST(SessionFile, WithEverySessionFileHeldTheStartSaysNoneIsKept) {
+  SharedStateHome home;
+  std::filesystem::create_directories(home.path() + "/tavrel");
+  FileLock held[16];
+  for (int slot = 1; slot <= 16; ++slot)
+    ASSERT_EQ(TakeFileLock(DiskPath{SlotFile(home, slot) + ".lock"}, held[slot - 1]),
+              LockResult::Taken);
+  testing::internal::CaptureStderr();
+  {
+    Session s;
+    s.WaitIdle();
+    std::string shown;
+    for (int y = 150; y < 260; ++y)
+      for (int x = 160; x < 168; ++x) shown += ReadTextAt(x, y, 40);
+    EXPECT_NE(shown.find("No session file:"), std::string::npos);
+    PressOk(s);
+    ShowBanks(s, {{"Piano"}});
+    Select(s, 1, 1);
+    s.Click(kCopyX, kButtonY);
+    QuitWithOk(s);
+  }
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("No session file: 16 programs are running; changes are not kept after a "
+                        "crash"),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(PathExists(home.SessionFile()));
+  for (FileLock& lock : held) ReleaseFileLock(lock);
+}
 
 TEST(SessionFile, ARunningProgramsSessionIsNeitherOfferedNorDeletedByAnother) {
   SharedStateHome home;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/bank_history.h"
+#include "core/session_text.h"
 #include "core/voice_bank.h"
 #include "core/voice_fields.h"
 #include "driver/banks.h"
@@ -24,6 +26,7 @@
 #include "library/catalogue.h"
 #include "library/library.h"
 #include "library/scan.h"
+#include "library/scan_job.h"
 #include "platform/screenshot.h"
 #include "platform/surface.h"
 
@@ -219,8 +222,168 @@ TEST(LibraryScreen, OpenMakesTheResultsFileTheCurrentBank) {
   ASSERT_EQ(BankAt(1).count, 3);
   EXPECT_EQ(BankAt(1).slots[2].name.View(), "Other");
   EXPECT_EQ(BankAt(1).fileName.View(), "pads.480");
+  EXPECT_FALSE(BankChanged(1)) << "the bank is what its file holds, as after File > Open";
   s.Click(kUndoX, kMainButtonY);
   EXPECT_EQ(BankAt(1).count, 1);
+}
+
+// A file of two voice messages, scanned into the library: its voices are
+// listed as "live 1" and "live 2".
+void AddSysExFile(ScreenLibrary& lib, const std::string& name) {
+  WriteFileBytes(lib.tree + "/" + name, Message(lib.cold, 0) + Message(lib.other, 0));
+  lib.Rescan();
+}
+
+// OPEN of a SysEx file: the bank holds its voices by the names the library
+// showed, and belongs to no file, so that Save asks for a name.
+TEST(LibraryScreen, OpenOfASysExFileNamesItsVoicesAsListedAndLeavesTheBankWithoutAFile) {
+  ScreenLibrary lib;
+  AddSysExFile(lib, "live.syx");
+  Session s;
+  ShowBanks(s, {{"a", "b", "c"}, {}, {}, {}});
+  s.Run([] {
+    SetBankFileName(1, "keys.480");
+    BankAt(1).filePath.Assign("/somewhere/keys.480");
+  });
+  Find(s, "live");
+  s.Click(kResultX, ResultY(1));
+  s.Click(kOpenX, kButtonY);
+  ASSERT_EQ(BankAt(1).count, 2);
+  EXPECT_EQ(BankAt(1).slots[0].name.View(), "live 1");
+  EXPECT_EQ(BankAt(1).slots[1].name.View(), "live 2");
+  EXPECT_TRUE(SameVoice(BankAt(1).slots[1].data, lib.other));
+  EXPECT_EQ(BankAt(1).fileName.View(), "");
+  EXPECT_EQ(BankAt(1).filePath.View(), "");
+}
+
+// A SysEx file gone since the scan: OPEN says so and the bank is as it was.
+TEST(LibraryScreen, AFailedOpenOfASysExFileChangesNothing) {
+  ScreenLibrary lib;
+  AddSysExFile(lib, "gonesyx.syx");
+  Session s;
+  ShowBanks(s, {{"a", "b"}, {}, {}, {}});
+  Find(s, "gonesyx");
+  s.Click(kResultX, ResultY(1));
+  fs::remove(lib.tree + "/gonesyx.syx");
+  s.Click(kOpenX, kButtonY);
+  EXPECT_EQ(ReadTextAt(317 - 4 * 25, 230, 25), "Cannot open gonesyx.syx !");
+  s.Click(kOkX, kOkY);
+  ASSERT_EQ(BankAt(1).count, 2);
+  EXPECT_EQ(BankAt(1).slots[0].name.View(), "a");
+  EXPECT_EQ(BankAt(1).slots[1].name.View(), "b");
+  s.Key(27);
+  s.WaitIdle();
+}
+
+int SessionCount(const Session& s, int bank) {
+  SessionRecord record{};
+  if (!ParseSessionText(ReadFileText(s.SessionFile()), record)) return -1;
+  return record.banks.banks[bank - 1].count;
+}
+
+// Each TAKE is in the session file before the next input (a kill on the
+// screen keeps it), and each is a step of its own for UNDO.
+TEST(LibraryScreen, EachTakeIsInTheSessionAtOnceAndOneUndoStep) {
+  ScreenLibrary lib;
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  for (const int take : {1, 2, 3}) {
+    s.Click(kResultX, ResultY(take == 2 ? 2 : 1));
+    s.Click(kTakeX, kButtonY);
+    EXPECT_EQ(SessionCount(s, 1), 1 + take) << "take " << take;
+  }
+  s.Key(27);
+  s.WaitIdle();
+  for (const int count : {3, 2, 1}) {
+    s.Click(kUndoX, kMainButtonY);
+    EXPECT_EQ(BankAt(1).count, count);
+  }
+}
+
+TEST(LibraryScreen, TakeIntoAFullBankSaysSoAsTheMainScreenDoes) {
+  ScreenLibrary lib;
+  Session s;
+  ShowBanks(s, {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p"},
+                {},
+                {},
+                {}});
+  Find(s, "zq");
+  s.Click(kResultX, ResultY(1));
+  s.Click(kTakeX, kButtonY);
+  EXPECT_EQ(ReadTextAt(317 - 4 * 14, 230, 14), "Bank is full !");
+  s.Click(kOkX, kOkY);
+  EXPECT_EQ(BankAt(1).count, 16);
+  s.Key(27);
+  s.WaitIdle();
+}
+
+// The status line counts voices, not the gaps between groups, and in the
+// singular where there is one ("1 folder" too); Duplicates shows no text on its line.
+TEST(LibraryScreen, TheStatusLineCountsVoicesAndFoldersAsTheyAre) {
+  ScreenLibrary lib;
+  WriteFileBytes(lib.tree + "/copies.480", BankRecord("Warm copy", lib.warm) +
+                                               BankRecord("Cold copy", lib.cold) +
+                                               BankRecord("Own", Voice(11)));
+  lib.Rescan();
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "own");
+  EXPECT_EQ(Trimmed(StatusText()), "1 voice of 6 in the library");
+  s.Key(27);
+  s.WaitIdle();
+  ChooseLibraryItem(s, 2);  // Duplicates: two groups of two, a gap between
+  EXPECT_EQ(Trimmed(TitleText()), "Library: Duplicates");
+  EXPECT_EQ(Trimmed(StatusText()), "4 voices of 6 in the library");
+  EXPECT_EQ(Trimmed(ReadTextAt(kRowTextX, 35, 40)), "Same voice:") << "no Find text";
+  s.Type("x");
+  s.WaitIdle();
+  EXPECT_EQ(Trimmed(ReadTextAt(kRowTextX, 35, 40)), "Same voice:") << "takes no text";
+  s.Key(27);
+  s.WaitIdle();
+}
+
+// A folder added on the Folders page while a scan runs is scanned once
+// that scan has ended.
+TEST(LibraryScreen, AFolderAddedWhileAScanRunsIsScannedNext) {
+  ScreenLibrary lib;
+  const std::string many = lib.dir.path() + "/many", late = lib.dir.path() + "/late";
+  fs::create_directories(many);
+  fs::create_directories(late);
+  // Enough voices whose sound the scan measures to keep it busy a while.
+  for (int f = 0; f < 48; ++f) {
+    Bytes bank;
+    for (int v = 0; v < 16; ++v)
+      bank = bank +
+             BankRecord("M" + std::to_string(v),
+                        VoiceWith({{kModFreq, f % 16}, {kModLevel, v * 4}, {kCarFreq, v % 16}}));
+    WriteFileBytes(many + "/m" + std::to_string(f) + ".480", bank);
+  }
+  WriteFileBytes(late + "/late.480", BankRecord("Zz Late", Voice(13)));
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  ChooseLibraryItem(s, 6);
+  s.Type(many);
+  s.Enter();
+  s.WaitIdle();
+  const bool busy = ScanJobRunning() && !ScanJobEnded();
+  s.Click(kSearchX, kSearchY);
+  s.Type(late);
+  s.Enter();
+  s.WaitIdle();
+  if (!busy) GTEST_SKIP() << "the first scan ended before the second folder came";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((ScanJobRunning() || Trimmed(StatusText()).rfind("Scanned ", 0) != 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  s.Key(27);
+  s.WaitIdle();
+  Find(s, "zz late");
+  EXPECT_EQ(Trimmed(RowText(1, 17)), "Zz Late");
+  s.Key(27);
+  s.WaitIdle();
 }
 
 // A library with an unreadable file counts it on the status line; a click

@@ -104,6 +104,18 @@ TEST_F(OptionsMenu, WithTheThruOffNothingIsForwardedAndTheSplitIsSilent) {
   EXPECT_EQ(s.MidiOut(), (std::vector<uint8_t>{0x90, 60, 100}));
 }
 
+// Keys held at MIDI in while the thru goes off: each note it sounded ends,
+// as it was moved (channel 4 below the split went out on channel 2).
+TEST_F(OptionsMenu, SwitchingTheThruOffEndsTheNotesItWasSounding) {
+  Session s;
+  s.WaitIdle();
+  s.MidiIn({0x90, 60, 100, 0x93, 40, 90});
+  s.WaitIdle();
+  s.ClearMidiOut();
+  ChooseMenuRow(s, MenuTitle::Options, kMidiThru);
+  EXPECT_EQ(s.MidiOut(), (std::vector<uint8_t>{0x80, 60, 0x40, 0x81, 40, 0x40}));
+}
+
 // Save over a bank file and Export over a voice file, with and without the
 // switch: each file's .bak holds exactly the bytes that were replaced, also
 // for a bank and a voice file of one stem.

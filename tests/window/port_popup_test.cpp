@@ -125,6 +125,76 @@ TEST_F(PortPopup, CloseAndAPressOutsideClose) {
   EXPECT_TRUE(Screen() == before_);
 }
 
+// A server or peer gone: the ports in use can no longer be opened, nor the
+// program's own. The fake opens none of them.
+bool ConnectWithoutTheGone(const std::string& in, const std::string& out) {
+  for (const std::string* name : {&in, &out})
+    if (name->rfind("Gone", 0) == 0 || name->rfind("Tavrel", 0) == 0) return false;
+  gConnected.emplace_back(in, out);
+  return true;
+}
+constexpr MidiPortService kPortsWithTheGone = {ListFake, ConnectWithoutTheGone};
+
+// Whatever became of the ports in use, None, the built-in instrument and
+// the ports present can be chosen: the other side falls back to None or the
+// instrument where it cannot be opened again.
+TEST(PortPopupFallback, NoneTheInstrumentAndPresentPortsCanAlwaysBeChosen) {
+  const struct {
+    const char* what;
+    const char* inUse[2];
+    bool own;
+    int x, row;  // the click
+    std::pair<std::string, std::string> connected;
+  } kCases[] = {
+      {"the instrument, the input gone",
+       {"Gone:in", "Synth X:in"},
+       false,
+       360,
+       1,
+       {"", kBuiltInOutput}},
+      {"a present output, the input gone",
+       {"Gone:in", "Synth X:in"},
+       false,
+       360,
+       2,
+       {"", "Synth X:in"}},
+      {"None, the output gone", {"Keys A:in", "Gone:out"}, false, 100, 1, {"", kBuiltInOutput}},
+      {"a present input, the output gone",
+       {"Keys A:in", "Gone:out"},
+       false,
+       100,
+       3,
+       {"Keys B:in", kBuiltInOutput}},
+      {"the instrument, the own ports' server gone",
+       {"Tavrel in", "Tavrel out"},
+       true,
+       360,
+       1,
+       {"", kBuiltInOutput}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    gConnected.clear();
+    Session s;
+    s.WaitIdle();
+    s.Run([&] {
+      SetMidiPortService(&kPortsWithTheGone);
+      NoteMidiPortsInUse(c.inUse[0], c.inUse[1], c.own);
+    });
+    ChooseMenuRow(s, MenuTitle::Midi, 1);
+    s.Click(c.x, RowY(c.row) + 4);
+    s.Park();
+    EXPECT_FALSE(ShowsMessage("Cannot open " +
+                              std::string(c.x == 360 ? "Built-in instrument" : "None") + " !"));
+    ASSERT_EQ(gConnected.size(), 1u);
+    EXPECT_EQ(gConnected[0], c.connected);
+    EXPECT_EQ(MidiInInUse(), c.connected.first);
+    EXPECT_EQ(MidiOutInUse(), c.connected.second);
+    s.Key(27);
+    s.Park();
+  }
+}
+
 // More ports than rows: the column says how many it leaves out, under its
 // last row; a column that fits says nothing.
 std::vector<std::string> gManyIns, gManyOuts;

@@ -12,6 +12,7 @@
 #include "driver/midi_bytes.h"
 #include "driver/session.h"
 #include "driver/voices.h"
+#include "editor/screen_probe.h"
 #include "explore/evolve.h"
 #include "explore/explore_random.h"
 #include "explore/voice_ops.h"
@@ -156,6 +157,27 @@ TEST(VoiceMenu, MutateAndRandomizeKeepTheLockedGroups) {
   s.Park();
   RandomizeVoice(v, locks, rng);
   EXPECT_TRUE(std::equal(v.bytes, v.bytes + kVoiceBytes, SlotAt(1, 1).data.bytes));
+}
+
+// With every group kept Mutate and Randomize change nothing, the name
+// neither, and say why as Evolve does.
+TEST(VoiceMenu, MutateAndRandomizeWithEveryGroupKeptAreRefused) {
+  constexpr char kAllKept[] = "Every group is kept unchanged !";
+  Session s;
+  ShowBanks(s, {{"Bass"}});
+  Select(s, 1, 1);
+  const VoiceSlot was = SlotAt(1, 1);
+  ChooseMenuRow(s, MenuTitle::Voice, kMutate);
+  for (const int x : kLockX) s.Click(x, kMutateLockY);
+  s.Click(kOkX, kMutateOkY);
+  EXPECT_EQ(ReadTextAt(317 - 4 * 31, 230, 31), kAllKept) << "Mutate";
+  s.Click(317, 268);
+  ChooseMenuRow(s, MenuTitle::Voice, kRandomize);
+  EXPECT_EQ(ReadTextAt(317 - 4 * 31, 230, 31), kAllKept) << "Randomize";
+  s.Click(317, 268);
+  s.Park();
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "Bass");
+  EXPECT_TRUE(std::equal(was.data.bytes, was.data.bytes + kVoiceBytes, SlotAt(1, 1).data.bytes));
 }
 
 // The mark of a parent: code page 437's diamond in the 8x8 cell left of the
