@@ -123,6 +123,12 @@ int ShownFromByte(const VoiceData& voice, int field) {
   return f.display == FieldDisplay::LevelInverse ? kLevelSilent - PlayedLevel(bits) : bits;
 }
 
+VoiceData CarLevel40() {
+  VoiceData v = kFactoryVoices[0];
+  WriteVoiceField(v, kCarLevel, kLevelSilent - 40);
+  return v;
+}
+
 class Lv2PluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -482,6 +488,14 @@ TEST_F(Lv2PluginTest, TheHostIsToldTheFieldsAChangeFromInsideChanged) {
        [&](Lv2Host& h) { RestoreLv2State(h, stateOfProgram9); },
        kFactoryVoices[0],
        BankVoice(9)},
+      {"a port moved",
+       {},
+       [](Lv2Host& h) {
+         h.fields[kCarLevel] = 40;
+         RunLv2Host(h, 64);
+       },
+       kFactoryVoices[0],
+       CarLevel40()},
       {"a bank file loaded under the channel's program",
        {{0, ProgramChange(0, 0), {}}},
        [&](Lv2Host& h) {
