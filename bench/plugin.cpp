@@ -1,6 +1,7 @@
 // The plug-in in a lilv host: run() with 16 notes at 48 kHz in 64- and
 // 16-frame blocks (percent of one core, and what a frame costs in a
-// 16-frame block beside a 64-frame one), instantiation, a 100-record bank
+// 16-frame block beside a 64-frame one), a program change told to the host
+// as patch parameters, instantiation, a 100-record bank
 // loaded by the worker, state saved and restored (the plug-in's save and
 // restore as lilv calls them), the latency it reports, and every example
 // voice against --render's rendering of it. Processor time for run(),
@@ -60,6 +61,35 @@ double MeasureRun(int block, double seconds) {
   return 100 * elapsed / (blocks * block / 48000.0);
 }
 
+// Microseconds of processor time one 64-frame run() takes with a program
+// change and a patch:Get in it (two voices in turn, all 36 fields told to
+// the host as patch:Set), and without them.
+struct ToldCost {
+  double withChange, without;
+  size_t told;
+};
+ToldCost MeasureToldProgramChanges(int blocks) {
+  constexpr int kPrograms[] = {17, 40};
+  Lv2HostHandle host = MakeLv2Host(48000, 64);
+  RunLv2Host(*host, 64, {{0, ProgramChange(0, kPrograms[1]), {}}});
+  ToldCost cost{0, 0, 0};
+  for (int b = 0; b < blocks; ++b) {
+    for (bool change : {true, false}) {
+      PrepareLv2Block(
+          *host, 64,
+          change ? std::vector<HostEvent>{{0, ProgramChange(0, kPrograms[b % 2]), {}}, PatchGet(1)}
+                 : std::vector<HostEvent>{});
+      const double start = ProcessorSeconds();
+      RunLv2Block(*host, 64);
+      (change ? cost.withChange : cost.without) += ProcessorSeconds() - start;
+      if (change) cost.told = NotifiedFields(*host).size();
+    }
+  }
+  cost.withChange *= 1e6 / blocks;
+  cost.without *= 1e6 / blocks;
+  return cost;
+}
+
 std::string WriteHundredRecordBank() {
   const std::string path = (std::filesystem::temp_directory_path() /
                             ("tavrel-bench-plugin-" + std::to_string(getpid()) + ".480"))
@@ -115,12 +145,17 @@ void CompareWithRender(int& identical, float& worst) {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 5;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  std::vector<double> share64, share16, instantiate, load, save, restore;
+  std::vector<double> share64, share16, instantiate, load, save, restore, toldWith, toldWithout;
+  size_t toldFields = 0;
   const std::string bank = WriteHundredRecordBank();
   float latency = -1;
   for (int r = 0; r < runs; ++r) {
     share64.push_back(MeasureRun(64, seconds));
     share16.push_back(MeasureRun(16, seconds));
+    const ToldCost told = MeasureToldProgramChanges(2000);
+    toldWith.push_back(told.withChange);
+    toldWithout.push_back(told.without);
+    toldFields = told.told;
     Clock::time_point start = Clock::now();
     Lv2HostHandle host = MakeLv2Host();
     // The world's loading is the host's; only the instantiation is timed.
@@ -163,6 +198,10 @@ int main(int argc, char** argv) {
       "plug-in run(), 16-frame blocks: %.2f %% of one core, %.2f x a 64-frame block's "
       "share (target <= 1.3 x)\n",
       Median(share16), Median(share16) / Median(share64));
+  std::printf(
+      "plug-in run() with a program change and %zu patch:Set told: %.1f us a 64-frame block, "
+      "%.1f us without (no target)\n",
+      toldFields, Median(toldWith), Median(toldWithout));
   std::printf("plug-in instantiation: %.2f ms (target <= 5 ms)\n", Median(instantiate));
   std::printf("plug-in 100-record bank on the worker: %.2f ms (target <= 5 ms)\n", Median(load));
   std::printf("plug-in state save: %.3f ms (target <= 1 ms)\n", Median(save));

@@ -1,5 +1,6 @@
 // Writes the plug-in bundle's description from the voice-field table and
-// the example banks: manifest.ttl, tavrel.ttl (ports, the bank property)
+// the example banks: manifest.ttl, tavrel.ttl (ports, the fields also as
+// patch parameters, the bank property)
 // and presets.ttl (every example voice as a preset).
 //
 //   tavrel_lv2_ttl OUT_DIR BINARY BANK...    the banks in program order
@@ -40,26 +41,29 @@ std::string Quoted(const std::string& text) {
   return out + "\"";
 }
 
-std::string FieldPortText(VoiceFieldId id, int index) {
-  char symbol[32];
-  char label[48];
-  PluginFieldSymbol(id, symbol, sizeof symbol);
-  PluginFieldLabel(id, label, sizeof label);
+// The range a host shows: a LEVEL as the editor prints it (99 loudest).
+struct ShownRange {
+  int lowest, highest;
+};
+
+ShownRange ShownRangeOf(VoiceFieldId id) {
   const VoiceField& f = kVoiceFields[id];
-  const int lowest = f.display == FieldDisplay::LevelInverse ? kLevelSilent - f.max : f.min;
-  const int highest = f.display == FieldDisplay::LevelInverse ? kLevelSilent - f.min : f.max;
-  std::string t = "\t\t[\n\t\t\ta lv2:InputPort , lv2:ControlPort ;\n";
-  t += "\t\t\tlv2:index " + std::to_string(index) + " ;\n";
-  t += "\t\t\tlv2:symbol \"" + std::string(symbol) + "\" ;\n";
-  t += "\t\t\tlv2:name " + Quoted(label) + " ;\n";
-  t += "\t\t\tlv2:default " + std::to_string(ShownFieldValue(kFactoryVoices[0], id)) + " ;\n";
-  t += "\t\t\tlv2:minimum " + std::to_string(lowest) + " ;\n";
-  t += "\t\t\tlv2:maximum " + std::to_string(highest) + " ;\n";
-  t += "\t\t\tlv2:portProperty lv2:integer";
-  if (f.kind == FieldKind::Choice) t += " , lv2:enumeration";
-  t += " ;\n";
+  if (f.display == FieldDisplay::LevelInverse) return {kLevelSilent - f.max, kLevelSilent - f.min};
+  return {f.min, f.max};
+}
+
+// The lines a field's port and its parameter share: default, range, the
+// choices' names.
+std::string FieldValueText(VoiceFieldId id, const char* indent) {
+  const VoiceField& f = kVoiceFields[id];
+  const ShownRange range = ShownRangeOf(id);
+  const std::string in = indent;
+  std::string t =
+      in + "lv2:default " + std::to_string(ShownFieldValue(kFactoryVoices[0], id)) + " ;\n";
+  t += in + "lv2:minimum " + std::to_string(range.lowest) + " ;\n";
+  t += in + "lv2:maximum " + std::to_string(range.highest) + " ;\n";
   if (f.kind == FieldKind::Choice) {
-    t += "\t\t\tlv2:scalePoint ";
+    t += in + "lv2:scalePoint ";
     for (int v = f.min; v <= f.max; ++v) {
       const std::string name =
           f.display == FieldDisplay::Switch ? (v ? "ON" : "OFF") : "FORM " + std::to_string(v);
@@ -67,8 +71,34 @@ std::string FieldPortText(VoiceFieldId id, int index) {
       t += v < f.max ? " , " : " ;\n";
     }
   }
-  t += "\t\t\trdfs:comment " + Quoted(kFieldGroupNames[static_cast<int>(f.group)]) + "\n";
-  return t + "\t\t]";
+  return t + in + "rdfs:comment " + Quoted(kFieldGroupNames[static_cast<int>(f.group)]);
+}
+
+std::string FieldPortText(VoiceFieldId id, int index) {
+  char symbol[32];
+  char label[48];
+  PluginFieldSymbol(id, symbol, sizeof symbol);
+  PluginFieldLabel(id, label, sizeof label);
+  std::string t = "\t\t[\n\t\t\ta lv2:InputPort , lv2:ControlPort ;\n";
+  t += "\t\t\tlv2:index " + std::to_string(index) + " ;\n";
+  t += "\t\t\tlv2:symbol \"" + std::string(symbol) + "\" ;\n";
+  t += "\t\t\tlv2:name " + Quoted(label) + " ;\n";
+  t += "\t\t\tlv2:portProperty lv2:integer";
+  if (kVoiceFields[id].kind == FieldKind::Choice) t += " , lv2:enumeration";
+  t += " ;\n";
+  return t + FieldValueText(id, "\t\t\t") + "\n\t\t]";
+}
+
+// The same field as a patch parameter, which the plug-in can tell the host
+// it changed (after a program change, a voice message, a preset).
+std::string FieldParameterText(VoiceFieldId id) {
+  char uri[kPluginFieldUriMax];
+  char label[48];
+  PluginFieldUri(id, uri, sizeof uri);
+  PluginFieldLabel(id, label, sizeof label);
+  std::string t = "<" + std::string(uri) + ">\n\ta lv2:Parameter ;\n";
+  t += "\trdfs:label " + Quoted(label) + " ;\n\trdfs:range atom:Int ;\n";
+  return t + FieldValueText(id, "\t") + " .\n\n";
 }
 
 std::string PluginText(const char* binary) {
@@ -76,6 +106,7 @@ std::string PluginText(const char* binary) {
   t += "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n\n";
   t += "<" + std::string(kPluginBankUri) + ">\n\ta lv2:Parameter ;\n";
   t += "\trdfs:label \"Bank file\" ;\n\trdfs:range atom:Path .\n\n";
+  for (int i = 0; i < kVoiceFieldCount; ++i) t += FieldParameterText(static_cast<VoiceFieldId>(i));
   t += "<" + std::string(kPluginUri) + ">\n\ta lv2:Plugin , lv2:InstrumentPlugin ;\n";
   t += "\tdoap:name \"Tavrel FM instrument\" ;\n\tdoap:license "
        "<http://usefulinc.com/doap/licenses/gpl> ;\n";
@@ -84,7 +115,13 @@ std::string PluginText(const char* binary) {
   t += "\tlv2:requiredFeature urid:map ;\n";
   t += "\tlv2:optionalFeature lv2:hardRTCapable , work:schedule , log:log ;\n";
   t += "\tlv2:extensionData work:interface , state:interface ;\n";
-  t += "\tpatch:writable <" + std::string(kPluginBankUri) + "> ;\n";
+  t += "\tpatch:writable <" + std::string(kPluginBankUri) + ">";
+  for (int i = 0; i < kVoiceFieldCount; ++i) {
+    char uri[kPluginFieldUriMax];
+    PluginFieldUri(static_cast<VoiceFieldId>(i), uri, sizeof uri);
+    t += " ,\n\t\t<" + std::string(uri) + ">";
+  }
+  t += " ;\n";
   t += "\tlv2:port\n";
   t +=
       "\t\t[\n\t\t\ta lv2:InputPort , atom:AtomPort ;\n\t\t\tatom:bufferType atom:Sequence ;\n"

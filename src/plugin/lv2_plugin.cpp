@@ -1,5 +1,6 @@
-// The plug-in's LV2 face: ports, the bank file as a patch property loaded
-// on the host's worker, the state in the host's project. The sound and the
+// The plug-in's LV2 face: ports, the 36 fields also as patch parameters
+// (the host is told each one that changed from inside), the bank file as a
+// patch property loaded on the host's worker, the state in the host's project. The sound and the
 // synthesizer's answers are plugin_core's.
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -29,10 +30,17 @@
 namespace {
 
 struct Urids {
-  LV2_URID atomPath, atomChunk, atomInt, atomSequence, atomUrid, midiEvent, patchSet, patchGet,
-      patchProperty, patchValue, bank, stateVersion, stateBank, stateMemories, statePrograms,
-      stateChannel;
+  LV2_URID atomPath, atomChunk, atomInt, atomLong, atomFloat, atomDouble, atomBool, atomSequence,
+      atomUrid, midiEvent, patchSet, patchGet, patchProperty, patchValue, bank, stateVersion,
+      stateBank, stateMemories, statePrograms, stateChannel;
+  LV2_URID fields[kVoiceFieldCount];
 };
+
+// What one patch:Set of a field takes of the notify buffer: the event's
+// time and object header, then two properties with a 4-byte body each.
+constexpr uint32_t kPropertyBytes = sizeof(LV2_Atom_Property_Body) + 8;
+constexpr uint32_t kFieldSetBytes = sizeof(int64_t) + sizeof(LV2_Atom_Object) + 2 * kPropertyBytes;
+constexpr int kNotTold = -1;
 
 // What the worker is handed: a path to load.
 struct LoadRequest {
@@ -54,6 +62,11 @@ struct Lv2Plugin {
   const float* fields[kVoiceFieldCount] = {};
   int seen[kVoiceFieldCount];  // the value each field port had last; -1: not yet
   bool adoptPorts = false;     // after a restore, the ports' values are the host's old ones
+  // What the host was last told each parameter holds (kNotTold: tell it);
+  // run() tells every one that differs from what sounds, as room allows.
+  int told[kVoiceFieldCount];
+  uint32_t toldChanges = 0;  // the core's `changes` when they were last compared
+  bool tellFields = false;   // compare them even if nothing changed (a Get, a Set, no room)
   // One load at a time: `loading` is the worker's until its response.
   bool loadBusy = false;
   bool loadWaiting = false;
@@ -72,6 +85,10 @@ void MapUrids(LV2_URID_Map* map, Urids& u) {
   u.atomPath = m(LV2_ATOM__Path);
   u.atomChunk = m(LV2_ATOM__Chunk);
   u.atomInt = m(LV2_ATOM__Int);
+  u.atomLong = m(LV2_ATOM__Long);
+  u.atomFloat = m(LV2_ATOM__Float);
+  u.atomDouble = m(LV2_ATOM__Double);
+  u.atomBool = m(LV2_ATOM__Bool);
   u.atomSequence = m(LV2_ATOM__Sequence);
   u.atomUrid = m(LV2_ATOM__URID);
   u.midiEvent = m(LV2_MIDI__MidiEvent);
@@ -85,6 +102,11 @@ void MapUrids(LV2_URID_Map* map, Urids& u) {
   u.stateMemories = m(kPluginStateMemoriesUri);
   u.statePrograms = m(kPluginStateProgramsUri);
   u.stateChannel = m(kPluginStateChannelUri);
+  for (int i = 0; i < kVoiceFieldCount; ++i) {
+    char uri[kPluginFieldUriMax];
+    PluginFieldUri(static_cast<VoiceFieldId>(i), uri, sizeof uri);
+    u.fields[i] = m(uri);
+  }
 }
 
 // run() publishes without waiting; instantiate and restore, which no run()
@@ -115,6 +137,10 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*,
   lv2_atom_forge_init(&p->forge, p->map);
   p->core = MakePluginCore(static_cast<int>(std::lround(rate)));
   for (int& s : p->seen) s = -1;
+  // The host starts from the description's defaults: the voice at power-on.
+  for (int i = 0; i < kVoiceFieldCount; ++i)
+    p->told[i] = PluginFieldValue(*p->core, static_cast<VoiceFieldId>(i));
+  p->toldChanges = p->core->changes;
   Publish(*p, true);
   return p;
 }
@@ -160,31 +186,109 @@ void ScheduleLoad(Lv2Plugin& p, const char* path, uint32_t size) {
     p.loadBusy = false;
 }
 
-void ForgeBankPath(Lv2Plugin& p, int64_t frame) {
+uint32_t ForgeRoom(const LV2_Atom_Forge& f) {
+  return f.buf && f.size > f.offset ? f.size - f.offset : 0;
+}
+
+// False when the notify buffer has no room for it: it is told next time.
+bool ForgeBankPath(Lv2Plugin& p, int64_t frame) {
   LV2_Atom_Forge& f = p.forge;
+  const char* path = p.core->bank.path;
+  const uint32_t need = sizeof(int64_t) + sizeof(LV2_Atom_Object) + kPropertyBytes +
+                        sizeof(LV2_Atom_Property_Body) +
+                        lv2_atom_pad_size(static_cast<uint32_t>(std::strlen(path)) + 1);
+  if (ForgeRoom(f) < need) return false;
   LV2_Atom_Forge_Frame object;
   lv2_atom_forge_frame_time(&f, frame);
   lv2_atom_forge_object(&f, &object, 0, p.urid.patchSet);
   lv2_atom_forge_key(&f, p.urid.patchProperty);
   lv2_atom_forge_urid(&f, p.urid.bank);
   lv2_atom_forge_key(&f, p.urid.patchValue);
-  const char* path = p.core->bank.path;
   lv2_atom_forge_path(&f, path, static_cast<uint32_t>(std::strlen(path)));
   lv2_atom_forge_pop(&f, &object);
+  return true;
 }
 
-void TakePatch(Lv2Plugin& p, const LV2_Atom_Object* object) {
-  if (object->body.otype == p.urid.patchGet) {
-    p.tellBank = true;
-    return;
+// Every parameter whose value differs from what the host was told, as a
+// patch:Set; those that find no room wait for the next run().
+void TellFields(Lv2Plugin& p) {
+  if (!p.tellFields && p.toldChanges == p.core->changes) return;
+  p.toldChanges = p.core->changes;
+  p.tellFields = false;
+  LV2_Atom_Forge& f = p.forge;
+  for (int i = 0; i < kVoiceFieldCount; ++i) {
+    const int value = PluginFieldValue(*p.core, static_cast<VoiceFieldId>(i));
+    if (value == p.told[i]) continue;
+    if (ForgeRoom(f) < kFieldSetBytes) {
+      p.tellFields = true;
+      return;
+    }
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time(&f, 0);
+    lv2_atom_forge_object(&f, &object, 0, p.urid.patchSet);
+    lv2_atom_forge_key(&f, p.urid.patchProperty);
+    lv2_atom_forge_urid(&f, p.urid.fields[i]);
+    lv2_atom_forge_key(&f, p.urid.patchValue);
+    lv2_atom_forge_int(&f, value);
+    lv2_atom_forge_pop(&f, &object);
+    p.told[i] = value;
   }
-  if (object->body.otype != p.urid.patchSet) return;
+}
+
+int FieldOfUrid(const Lv2Plugin& p, LV2_URID urid) {
+  for (int i = 0; i < kVoiceFieldCount; ++i)
+    if (p.urid.fields[i] == urid) return i;
+  return -1;
+}
+
+// A number of any of the atom types a host may send a parameter's value as.
+bool ReadNumber(const Lv2Plugin& p, const LV2_Atom* value, int& out) {
+  const void* body = LV2_ATOM_BODY_CONST(value);
+  double v;
+  if ((value->type == p.urid.atomInt || value->type == p.urid.atomBool) &&
+      value->size >= sizeof(int32_t))
+    v = *static_cast<const int32_t*>(body);
+  else if (value->type == p.urid.atomLong && value->size >= sizeof(int64_t))
+    v = static_cast<double>(*static_cast<const int64_t*>(body));
+  else if (value->type == p.urid.atomFloat && value->size >= sizeof(float))
+    v = *static_cast<const float*>(body);
+  else if (value->type == p.urid.atomDouble && value->size >= sizeof(double))
+    v = *static_cast<const double*>(body);
+  else
+    return false;
+  if (!std::isfinite(v)) return false;
+  out = static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
+  return true;
+}
+
+// A patch:Get (of one property, or of all) or a patch:Set at its frame of
+// the span being rendered.
+void TakePatch(Lv2Plugin& p, const LV2_Atom_Object* object, int frame) {
   const LV2_Atom* property = nullptr;
   const LV2_Atom* value = nullptr;
   lv2_atom_object_get(object, p.urid.patchProperty, &property, p.urid.patchValue, &value, 0);
-  if (!property || property->type != p.urid.atomUrid || !value) return;
-  if (reinterpret_cast<const LV2_Atom_URID*>(property)->body != p.urid.bank) return;
-  if (value->type != p.urid.atomPath) return;
+  const LV2_URID key = property && property->type == p.urid.atomUrid
+                           ? reinterpret_cast<const LV2_Atom_URID*>(property)->body
+                           : 0;
+  const int field = key ? FieldOfUrid(p, key) : -1;
+  if (object->body.otype == p.urid.patchGet) {
+    if (!property || key == p.urid.bank) p.tellBank = true;
+    for (int i = 0; i < kVoiceFieldCount; ++i)
+      if (!property || i == field) p.told[i] = kNotTold;
+    p.tellFields = true;
+    return;
+  }
+  if (object->body.otype != p.urid.patchSet || !key || !value) return;
+  if (field >= 0) {
+    int shown;
+    if (!ReadNumber(p, value, shown)) return;
+    SetPluginField(*p.core, static_cast<VoiceFieldId>(field), shown, frame);
+    // The host shows what it set; a value clamped or refused is told back.
+    p.told[field] = shown;
+    p.tellFields = true;
+    return;
+  }
+  if (key != p.urid.bank || value->type != p.urid.atomPath) return;
   const char* path = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
   ScheduleLoad(p, path, static_cast<uint32_t>(strnlen(path, value->size)));
 }
@@ -231,14 +335,15 @@ void Run(LV2_Handle handle, uint32_t frames) {
         PlayPluginMidi(core, static_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&ev->body)),
                        static_cast<int>(ev->body.size), static_cast<int>(at - done));
       } else if (lv2_atom_forge_is_object_type(&p.forge, ev->body.type)) {
-        TakePatch(p, reinterpret_cast<const LV2_Atom_Object*>(&ev->body));
+        TakePatch(p, reinterpret_cast<const LV2_Atom_Object*>(&ev->body),
+                  static_cast<int>(at - done));
       }
     }
   }
   renderTo(frames);
   if (p.notify) {
-    if (p.tellBank) ForgeBankPath(p, 0);
-    p.tellBank = false;
+    if (p.tellBank) p.tellBank = !ForgeBankPath(p, 0);
+    TellFields(p);
     lv2_atom_forge_pop(&p.forge, &sequence);
   }
   Publish(p);

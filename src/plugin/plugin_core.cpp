@@ -9,6 +9,7 @@
 #include "files/voice_bytes.h"
 #include "instrument/factory_voices.h"
 #include "midi/synth_messages.h"
+#include "plugin/plugin_uris.h"
 
 namespace {
 
@@ -329,4 +330,10 @@ void PluginFieldLabel(VoiceFieldId id, char* out, int size) {
   static constexpr const char* kPrefix[] = {"Modulator ", "Carrier ", ""};
   const VoiceField& field = kVoiceFields[id];
   std::snprintf(out, size, "%s%s", kPrefix[static_cast<int>(field.op)], field.name);
+}
+
+void PluginFieldUri(VoiceFieldId id, char* out, int size) {
+  char symbol[32];
+  PluginFieldSymbol(id, symbol, sizeof symbol);
+  std::snprintf(out, size, "%s%s", TAVREL_LV2_PREFIX, symbol);
 }

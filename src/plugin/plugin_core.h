@@ -104,6 +104,9 @@ struct PluginStateParts {
 };
 void RestorePluginState(PluginCore& core, const PluginState& state, PluginStateParts parts);
 
-// A field's port symbol and label, as the bundle's description names them.
+// A field's port symbol and label, as the bundle's description names them,
+// and its parameter's URI (the plug-in's, # the symbol).
 void PluginFieldSymbol(VoiceFieldId id, char* out, int size);
 void PluginFieldLabel(VoiceFieldId id, char* out, int size);
+void PluginFieldUri(VoiceFieldId id, char* out, int size);
+constexpr int kPluginFieldUriMax = 96;

@@ -154,7 +154,25 @@ void PrepareLv2Block(Lv2Host& host, int frames, const std::vector<HostEvent>& ev
   lv2_atom_forge_sequence_head(&forge, &sequence, 0);
   for (const HostEvent& e : events) {
     lv2_atom_forge_frame_time(&forge, e.frame);
-    if (!e.midi.empty()) {
+    char uri[kPluginFieldUriMax] = {};
+    if (e.field >= 0) PluginFieldUri(static_cast<VoiceFieldId>(e.field), uri, sizeof uri);
+    if (e.get) {
+      LV2_Atom_Forge_Frame object;
+      lv2_atom_forge_object(&forge, &object, 0, U(host, LV2_PATCH__Get));
+      if (e.field >= 0) {
+        lv2_atom_forge_key(&forge, U(host, LV2_PATCH__property));
+        lv2_atom_forge_urid(&forge, U(host, uri));
+      }
+      lv2_atom_forge_pop(&forge, &object);
+    } else if (e.field >= 0) {
+      LV2_Atom_Forge_Frame object;
+      lv2_atom_forge_object(&forge, &object, 0, U(host, LV2_PATCH__Set));
+      lv2_atom_forge_key(&forge, U(host, LV2_PATCH__property));
+      lv2_atom_forge_urid(&forge, U(host, uri));
+      lv2_atom_forge_key(&forge, U(host, LV2_PATCH__value));
+      lv2_atom_forge_int(&forge, e.value);
+      lv2_atom_forge_pop(&forge, &object);
+    } else if (!e.midi.empty()) {
       lv2_atom_forge_atom(&forge, static_cast<uint32_t>(e.midi.size()),
                           U(host, LV2_MIDI__MidiEvent));
       lv2_atom_forge_write(&forge, e.midi.data(), static_cast<uint32_t>(e.midi.size()));
@@ -172,7 +190,8 @@ void PrepareLv2Block(Lv2Host& host, int frames, const std::vector<HostEvent>& ev
   // The output sequence: its capacity, as a host hands it.
   auto* notify = reinterpret_cast<LV2_Atom_Sequence*>(host.notify.data());
   notify->atom.type = U(host, LV2_ATOM__Chunk);
-  notify->atom.size = kAtomBufferBytes - sizeof(LV2_Atom);
+  notify->atom.size =
+      host.notifyCapacity ? host.notifyCapacity : kAtomBufferBytes - sizeof(LV2_Atom);
   (void)frames;
 }
 
@@ -235,6 +254,31 @@ std::vector<std::string> NotifiedBankPaths(Lv2Host& host) {
   return paths;
 }
 
+std::vector<FieldTold> NotifiedFields(Lv2Host& host) {
+  std::vector<FieldTold> told;
+  const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*>(host.notify.data());
+  if (seq->atom.type != U(host, LV2_ATOM__Sequence)) return told;
+  LV2_ATOM_SEQUENCE_FOREACH(seq, ev) {
+    if (ev->body.type != U(host, LV2_ATOM__Object)) continue;
+    const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
+    if (object->body.otype != U(host, LV2_PATCH__Set)) continue;
+    const LV2_Atom* property = nullptr;
+    const LV2_Atom* value = nullptr;
+    lv2_atom_object_get(object, U(host, LV2_PATCH__property), &property, U(host, LV2_PATCH__value),
+                        &value, 0);
+    if (!property || !value || property->type != U(host, LV2_ATOM__URID)) continue;
+    const LV2_URID key = reinterpret_cast<const LV2_Atom_URID*>(property)->body;
+    for (int i = 0; i < kVoiceFieldCount; ++i) {
+      char uri[kPluginFieldUriMax];
+      PluginFieldUri(static_cast<VoiceFieldId>(i), uri, sizeof uri);
+      if (key != U(host, uri)) continue;
+      const bool isInt = value->type == U(host, LV2_ATOM__Int) && value->size == sizeof(int32_t);
+      told.push_back({i, isInt ? reinterpret_cast<const LV2_Atom_Int*>(value)->body : kNotAnInt});
+    }
+  }
+  return told;
+}
+
 std::string SaveLv2State(Lv2Host& host) {
   LilvState* state =
       lilv_state_new_from_instance(host.plugin, host.instance, &host.map, nullptr, nullptr, nullptr,
@@ -273,6 +317,20 @@ int FieldPortIndex(const char* symbol) {
     if (std::strcmp(s, symbol) == 0) return i;
   }
   return -1;
+}
+
+HostEvent FieldSet(int frame, int field, int value) {
+  HostEvent e{frame, {}, {}};
+  e.field = field;
+  e.value = value;
+  return e;
+}
+
+HostEvent PatchGet(int frame, int field) {
+  HostEvent e{frame, {}, {}};
+  e.field = field;
+  e.get = true;
+  return e;
 }
 
 std::vector<uint8_t> NoteOn(int channel, int note, int velocity) {

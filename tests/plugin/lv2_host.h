@@ -22,7 +22,12 @@ struct HostEvent {
   int frame;
   std::vector<uint8_t> midi;  // one whole message
   std::string bankPath;       // or a patch:Set of the bank file
+  int field = -1;             // or a patch:Set of a field's parameter to value
+  int value = 0;
+  bool get = false;  // or a patch:Get of the field's parameter, of all when field is -1
 };
+HostEvent FieldSet(int frame, int field, int value);
+HostEvent PatchGet(int frame, int field = -1);
 
 struct Lv2Host {
   LilvWorld* world = nullptr;
@@ -45,6 +50,7 @@ struct Lv2Host {
   std::vector<uint64_t> control, notify;        // atom sequences, 8-byte aligned
   std::vector<float> left, right;
   float latency = -1;
+  uint32_t notifyCapacity = 0;  // what the notify buffer offers run(); 0: all of it
   float fields[kVoiceFieldCount] = {};
 };
 
@@ -67,6 +73,13 @@ void RunLv2Block(Lv2Host& host, int frames);
 void WorkLv2Host(Lv2Host& host);
 // The bank paths the plug-in's notify port told in the last block.
 std::vector<std::string> NotifiedBankPaths(Lv2Host& host);
+// The fields' parameters it told there, in order (value kNotAnInt when not sent as atom:Int).
+struct FieldTold {
+  int field, value;
+  bool operator==(const FieldTold&) const = default;
+};
+constexpr int kNotAnInt = -1000;
+std::vector<FieldTold> NotifiedFields(Lv2Host& host);
 
 // State through lilv's text form, as a host writes it into a project.
 std::string SaveLv2State(Lv2Host& host);

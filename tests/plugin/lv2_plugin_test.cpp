@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "files/bank_records.h"
 #include "instrument/factory_voices.h"
@@ -100,6 +102,31 @@ std::vector<uint8_t> BankBytes(const std::vector<VoiceData>& voices) {
     BuildBankRecord(slot, bytes.data() + i * kBankRecordBytes);
   }
   return bytes;
+}
+
+// The fields whose shown values differ between two voices, with the second's.
+std::vector<FieldTold> ChangedFields(const VoiceData& before, const VoiceData& after) {
+  std::vector<FieldTold> changed;
+  for (int i = 0; i < kVoiceFieldCount; ++i) {
+    const auto id = static_cast<VoiceFieldId>(i);
+    if (ShownFieldValue(before, id) != ShownFieldValue(after, id))
+      changed.push_back({i, ShownFieldValue(after, id)});
+  }
+  return changed;
+}
+
+// A value told as the host shows it, read back from the voice's own byte
+// (a LEVEL's seven bits shown as 99 loudest).
+int ShownFromByte(const VoiceData& voice, int field) {
+  const VoiceField& f = kVoiceFields[field];
+  const int bits = (voice.bytes[f.byte - 1] >> f.shift) & ((1 << f.width) - 1);
+  return f.display == FieldDisplay::LevelInverse ? kLevelSilent - PlayedLevel(bits) : bits;
+}
+
+VoiceData CarLevel40() {
+  VoiceData v = kFactoryVoices[0];
+  WriteVoiceField(v, kCarLevel, kLevelSilent - 40);
+  return v;
 }
 
 class Lv2PluginTest : public ::testing::Test {
@@ -403,6 +430,168 @@ TEST_F(Lv2PluginTest, AStateWithFewerPartsRestoresWhatItHolds) {
                           MakeFmChannelMemory(1, 2), MakeFmNoteOn(1, 60, 100)});
   EXPECT_EQ(RunLv2Host(*host, 256, play), engine)
       << "memory 1 from the state, program 3 still the example bank's";
+}
+
+// Every change from inside (not from the field's own port or parameter) is
+// told on the notify port as a patch:Set of exactly the fields it changed,
+// with the values the voice that now sounds holds.
+TEST_F(Lv2PluginTest, TheHostIsToldTheFieldsAChangeFromInsideChanged) {
+  std::vector<VoiceData> bankVoices = {SineVoice()};
+  const TempFile bank("told.480", BankBytes(bankVoices));
+  std::string stateOfProgram9;
+  {
+    Lv2HostHandle other = MakeLv2Host();
+    RunLv2Host(*other, 64, {{0, ProgramChange(0, 9), {}}});
+    stateOfProgram9 = SaveLv2State(*other);
+  }
+  struct Case {
+    const char* what;
+    std::vector<HostEvent> before;      // a block run and drained first
+    std::function<void(Lv2Host&)> act;  // the change
+    VoiceData was, now;
+  } cases[] = {
+      {"a program change",
+       {},
+       [](Lv2Host& h) {
+         RunLv2Host(h, 64, {{3, ProgramChange(0, 17), {}}});
+       },
+       kFactoryVoices[0],
+       BankVoice(17)},
+      {"a voice message into the memory the channel plays",
+       {},
+       [](Lv2Host& h) {
+         RunLv2Host(h, 64, {{0, VoiceMessage(BankVoice(40), 0), {}}});
+       },
+       kFactoryVoices[0],
+       BankVoice(40)},
+      {"a voice message into another memory",
+       {},
+       [](Lv2Host& h) {
+         RunLv2Host(h, 64, {{0, VoiceMessage(BankVoice(40), 3), {}}});
+       },
+       kFactoryVoices[0],
+       kFactoryVoices[0]},
+      {"a program change on another channel",
+       {},
+       [](Lv2Host& h) {
+         RunLv2Host(h, 64, {{0, ProgramChange(4, 102), {}}});
+       },
+       kFactoryVoices[0],
+       kFactoryVoices[2]},
+      {"a preset",
+       {},
+       [](Lv2Host& h) { ASSERT_TRUE(ApplyLv2Preset(h, 17)); },
+       kFactoryVoices[0],
+       BankVoice(17)},
+      {"a state restored",
+       {},
+       [&](Lv2Host& h) { RestoreLv2State(h, stateOfProgram9); },
+       kFactoryVoices[0],
+       BankVoice(9)},
+      {"a port moved",
+       {},
+       [](Lv2Host& h) {
+         h.fields[kCarLevel] = 40;
+         RunLv2Host(h, 64);
+       },
+       kFactoryVoices[0],
+       CarLevel40()},
+      {"a bank file loaded under the channel's program",
+       {{0, ProgramChange(0, 0), {}}},
+       [&](Lv2Host& h) {
+         RunLv2Host(h, 64, {{0, {}, bank.path.string()}});
+       },
+       BankVoice(0),
+       SineVoice()},
+  };
+  for (const Case& c : cases) {
+    Lv2HostHandle h = MakeLv2Host();
+    RunLv2Host(*h, 64, c.before);
+    RunLv2Host(*h, 64);
+    ASSERT_EQ(NotifiedFields(*h), std::vector<FieldTold>{}) << c.what << ": nothing left to tell";
+    c.act(*h);
+    std::vector<FieldTold> told = NotifiedFields(*h);
+    RunLv2Host(*h, 64);  // a change outside run() is told by the next one
+    for (const FieldTold& t : NotifiedFields(*h)) told.push_back(t);
+    const std::vector<FieldTold> changed = ChangedFields(c.was, c.now);
+    EXPECT_EQ(told, changed) << c.what;
+    const bool differ = std::memcmp(c.was.bytes, c.now.bytes, kVoiceBytes) != 0;
+    EXPECT_EQ(changed.empty(), !differ) << c.what;
+    for (const FieldTold& t : told)
+      EXPECT_EQ(t.value, ShownFromByte(c.now, t.field)) << c.what << ", field " << t.field;
+    RunLv2Host(*h, 64);
+    EXPECT_EQ(NotifiedFields(*h), std::vector<FieldTold>{}) << c.what << ": told once";
+  }
+}
+
+// The feedback a program change sends is the voice's byte 15, bits 3 to 5.
+TEST_F(Lv2PluginTest, AProgramsFeedbackToldIsItsByte) {
+  VoiceData voice = kFactoryVoices[0];
+  voice.bytes[14] = static_cast<uint8_t>((voice.bytes[14] & ~0x38) |
+                                         ((ReadVoiceField(voice, kFeedback) ^ 5) << 3));
+  RunLv2Host(*host, 64, {{0, VoiceMessage(voice, 0), {}}});
+  const std::vector<FieldTold> told = NotifiedFields(*host);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].field, kFeedback);
+  EXPECT_EQ(told[0].value, (voice.bytes[14] >> 3) & 7);
+}
+
+// patch:Get is answered with every field's value (and the bank file), or
+// with the one field asked for.
+TEST_F(Lv2PluginTest, PatchGetAnswersTheFields) {
+  RunLv2Host(*host, 64, {{0, ProgramChange(0, 30), {}}});
+  RunLv2Host(*host, 64, {PatchGet(0)});
+  std::vector<FieldTold> all;
+  for (int i = 0; i < kVoiceFieldCount; ++i)
+    all.push_back({i, ShownFieldValue(BankVoice(30), static_cast<VoiceFieldId>(i))});
+  EXPECT_EQ(NotifiedFields(*host), all);
+  EXPECT_EQ(NotifiedBankPaths(*host).size(), 1u);
+  RunLv2Host(*host, 64, {PatchGet(0, kCarLevel)});
+  EXPECT_EQ(NotifiedFields(*host),
+            (std::vector<FieldTold>{{kCarLevel, ShownFieldValue(BankVoice(30), kCarLevel)}}));
+  EXPECT_EQ(NotifiedBankPaths(*host).size(), 0u);
+}
+
+// A patch:Set of a field at a frame changes the held note there, as the
+// engine's own memory store does; the value is not echoed, a clamped one is.
+TEST_F(Lv2PluginTest, APatchSetChangesTheHeldNoteAtItsFrame) {
+  DirectEngine direct;
+  ASSERT_EQ(RunLv2Host(*host, 256, {{0, NoteOn(0, 60, 100), {}}}),
+            direct.Render(256, {MakeFmNoteOn(0, 60, 100)}));
+  VoiceData edited = kFactoryVoices[0];
+  WriteVoiceField(edited, kCarLevel, kLevelSilent - 40);
+  EXPECT_EQ(RunLv2Host(*host, 256, {FieldSet(100, kCarLevel, 40)}),
+            direct.Render(256, {FmAtFrame(MakeFmStoreVoice(0, edited.bytes), 100)}));
+  EXPECT_EQ(NotifiedFields(*host), std::vector<FieldTold>{});
+  // The same edit by the port, in another instance: the same sound.
+  Lv2HostHandle byPort = MakeLv2Host();
+  RunLv2Host(*byPort, 256, {{0, NoteOn(0, 60, 100), {}}});
+  byPort->fields[kCarLevel] = 40;
+  Lv2HostHandle byPatch = MakeLv2Host();
+  RunLv2Host(*byPatch, 256, {{0, NoteOn(0, 60, 100), {}}});
+  EXPECT_EQ(RunLv2Host(*byPort, 512), RunLv2Host(*byPatch, 512, {FieldSet(0, kCarLevel, 40)}));
+  RunLv2Host(*host, 64, {FieldSet(0, kFeedback, 50)});
+  EXPECT_EQ(NotifiedFields(*host), (std::vector<FieldTold>{{kFeedback, 7}})) << "clamped to 7";
+}
+
+// A notify buffer too small for every change: what fits is told, the rest
+// in the following blocks, each field once.
+TEST_F(Lv2PluginTest, WhatDoesNotFitIsToldInTheNextBlocks) {
+  host->notifyCapacity = 400;
+  RunLv2Host(*host, 64, {{0, ProgramChange(0, 17), {}}});
+  std::vector<FieldTold> told = NotifiedFields(*host);
+  const size_t first = told.size();
+  for (int block = 0; block < kVoiceFieldCount; ++block) {
+    RunLv2Host(*host, 64);
+    const std::vector<FieldTold> more = NotifiedFields(*host);
+    if (more.empty()) break;
+    EXPECT_LE(more.size(), first);
+    told.insert(told.end(), more.begin(), more.end());
+  }
+  const std::vector<FieldTold> changed = ChangedFields(kFactoryVoices[0], BankVoice(17));
+  ASSERT_GT(changed.size(), first) << "the buffer is too small for them all";
+  EXPECT_GT(first, 0u);
+  EXPECT_EQ(told, changed);
 }
 
 }  // namespace

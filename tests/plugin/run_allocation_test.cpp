@@ -1,7 +1,8 @@
 // run() allocates nothing: this program's malloc family counts the calls
 // made while run() runs (the plug-in's module takes the program's malloc,
 // operator new included), through notes, program changes, voice messages,
-// field edits and a bank's arrival from the worker.
+// field edits by port and by patch:Set, the fields told to the host, and a
+// bank's arrival from the worker.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -108,8 +109,15 @@ TEST(PluginRun, AllocatesNothing) {
       {"a bank file asked for", {{0, {}, path}}},
       {"the bank's arrival told", {}},
       {"a long block", {{900, NoteOn(2, 50, 100), {}}}},
+      {"a program change told as parameters", {{0, ProgramChange(0, 20), {}}}},
+      {"every parameter asked for", {PatchGet(0)}},
+      {"a parameter set", {FieldSet(7, kCarLevel, 12), FieldSet(8, kFeedback, 40)}},
   };
   for (const Step& s : steps) EXPECT_EQ(CountedRun(*host, 1024, s.events), 0) << s.what;
+  host->notifyCapacity = 300;  // the rest told in the next block
+  RunLv2Host(*host, 64, {{0, ProgramChange(0, 40), {}}});
+  EXPECT_EQ(CountedRun(*host, 64, {}), 0) << "the rest of the fields told";
+  host->notifyCapacity = 0;
   host->fields[3] = 1;
   host->fields[10] = 2;
   EXPECT_EQ(CountedRun(*host, 64, {}), 0) << "field edits";
