@@ -1,5 +1,6 @@
 #include "editor/editor_screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
+#include "ui/key_wait.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -145,11 +147,50 @@ struct Compare {
   bool hearingA;
 };
 
-// What ends the editor's wait besides a press: Tab, or the caller's close request.
+// The editor's own keys: Ctrl+Z and Ctrl+Y step back and forth through its
+// edits (the main screen's undo never sees them).
+constexpr ZoneCode kEditorUndo = 240, kEditorRedo = 241;
+
+// What ends the editor's wait besides a press: its keys, or the caller's
+// close request. Other keys typed here are dropped.
 ZoneCode (*gCloseRequest)() = nullptr;
 ZoneCode TakeEditorCommand() {
-  if (TakeQueuedKey(kKeyTab)) return kZoneCompare;
+  TypedKey key;
+  while (TakeTypedKey(key)) {
+    if (key.code == kKeyTab) return kZoneCompare;
+    if (key.code == kKeyCtrlZ) return kEditorUndo;
+    if (key.code == kKeyCtrlY) return kEditorRedo;
+  }
   return gCloseRequest ? gCloseRequest() : kNoZone;
+}
+
+// The editor's steps: the voice and its name before each change, the last
+// kEditorSteps of them; a new change forgets what was undone.
+constexpr int kEditorSteps = 64;
+struct EditorState {
+  VoiceData voice;
+  std::string name;
+};
+struct EditorSteps {
+  EditorState undo[kEditorSteps], redo[kEditorSteps];
+  int undoCount, redoCount;
+};
+
+void PushStep(EditorState (&steps)[kEditorSteps], int& count, const EditorState& state) {
+  if (count == kEditorSteps) {
+    std::move(steps + 1, steps + kEditorSteps, steps);
+    --count;
+  }
+  steps[count++] = state;
+}
+
+void RecordEditorStep(EditorSteps& steps, const EditorState& before) {
+  PushStep(steps.undo, steps.undoCount, before);
+  steps.redoCount = 0;
+}
+
+bool SameState(const EditorState& a, const EditorState& b) {
+  return a.name == b.name && std::memcmp(a.voice.bytes, b.voice.bytes, kVoiceBytes) == 0;
 }
 
 void ShowCompareLabel(bool hearingA) {
@@ -175,6 +216,32 @@ void ToggleCompare(Compare& c) {
 
 // The working name is typed in this box (16 characters and the cursor).
 constexpr Rect kNameText = {390, 408, 526, 418};
+
+void ShowWorkingName(std::string_view name) {
+  MouseHide();
+  ClearRect(kNameText.x1, kNameText.y1, kNameText.x2, kNameText.y2);
+  OutTextXY(kNameText.x1, kNameText.y1, name);
+  MouseShow();
+}
+
+// Ctrl+Z or Ctrl+Y: the state one step back (or forth) is shown and heard;
+// the one left goes to the other list. False when there is none.
+bool StepEditor(EditorSteps& steps, bool back, std::string& workingName) {
+  EditorState(&from)[kEditorSteps] = back ? steps.undo : steps.redo;
+  int& fromCount = back ? steps.undoCount : steps.redoCount;
+  if (fromCount == 0) return false;
+  const EditorState now = {EditBuffer(), workingName};
+  EditorState(&to)[kEditorSteps] = back ? steps.redo : steps.undo;
+  int& toCount = back ? steps.redoCount : steps.undoCount;
+  PushStep(to, toCount, now);
+  const EditorState& then = from[--fromCount];
+  EditBuffer() = then.voice;
+  workingName = then.name;
+  DrawParametersAndGraphs();
+  ShowWorkingName(workingName);
+  AuditionVoice(EditBuffer());
+  return true;
+}
 
 void DrawArrowBoxOnce() {
   for (const Rect& r : kArrowSquares) DrawFrame(r);
@@ -269,6 +336,7 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
   WaitRelease();  // the press on EDIT is not the editor's first click
 
   Compare compare = {EditBuffer(), EditBuffer(), false};
+  auto steps = std::make_unique<EditorSteps>();
   ZoneCode code;
   bool quit = false;
   do {
@@ -281,6 +349,13 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
       if (quit) break;
       continue;
     }
+    if (code == kEditorUndo || code == kEditorRedo) {
+      if (compare.hearingA) ToggleCompare(compare);  // the steps are the edit's
+      StepEditor(*steps, code == kEditorUndo, workingName);
+      continue;
+    }
+    const EditorState before = {EditBuffer(), workingName};
+    const bool heardA = compare.hearingA;
     WaitRelease();
     if (code == kZoneCompare && ctrl && !compare.hearingA) {
       compare.snapshot = EditBuffer();
@@ -297,6 +372,10 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
     ApplyParameterCode(code, false);
     RefreshGraphs(code, false);
     AuditionVoice(EditBuffer());  // after every click, whatever it hit
+    if (!heardA && !compare.hearingA) {
+      const EditorState after = {EditBuffer(), workingName};
+      if (!SameState(before, after)) RecordEditorStep(*steps, before);
+    }
   } while (code != kZoneCancel && code != kZoneDone);
 
   if (code == kZoneDone) StoreVoice(at.bank, at.slot, EditBuffer(), workingName);

@@ -6,6 +6,7 @@
 #include "platform/file_services.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
+#include "ui/key_wait.h"
 #include "ui/line_editor.h"
 #include "ui/list_box.h"
 #include "ui/mouse.h"
@@ -286,6 +287,17 @@ std::string MaskForName(std::string_view name, std::string_view previous) {
 
 namespace {
 
+// The selector's keys: Return takes the name as its button does, Esc
+// cancels; other keys typed here are dropped.
+ZoneCode TakeSelectorKey() {
+  TypedKey key;
+  while (TakeTypedKey(key)) {
+    if (key.code == kKeyReturn) return kZoneAccept;
+    if (key.code == kKeyEscape) return kZoneCancel;
+  }
+  return kNoZone;
+}
+
 ChosenName RunSelector(std::string_view title, std::string_view proposal,
                        const DiskPath& proposedDisk) {
   const DiskPath before = gDirectory;
@@ -304,7 +316,7 @@ ChosenName RunSelector(std::string_view title, std::string_view proposal,
     if (ReportCutLists(state, name)) continue;  // the selector opened again: list again
     relist = false;
     while (!relist && !done) {
-      const ZoneCode code = WaitZone(true);
+      const ZoneCode code = WaitZoneOr(true, TakeSelectorKey);
       relist = ActOnZone(state, code, name, done);
       WaitRelease();  // one press, one step
     }

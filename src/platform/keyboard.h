@@ -28,5 +28,5 @@ constexpr uint8_t kScanHome = 0x47, kScanUp = 0x48, kScanPageUp = 0x49, kScanLef
 constexpr uint8_t kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPageDown = 0x51;
 constexpr uint8_t kScanInsert = 0x52, kScanDelete = 0x53;
 
-// Ctrl+Y and Ctrl+Z give their control codes; Ctrl+Shift+Z gives Ctrl+Y's.
-constexpr uint8_t kKeyCtrlY = 25, kKeyCtrlZ = 26;
+// Ctrl+O, Q, S, Y and Z give their control codes; Ctrl+Shift+Z gives Ctrl+Y's.
+constexpr uint8_t kKeyCtrlO = 15, kKeyCtrlQ = 17, kKeyCtrlS = 19, kKeyCtrlY = 25, kKeyCtrlZ = 26;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/surface.h"
+#include "ui/key_wait.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/rect.h"
@@ -106,8 +107,26 @@ void DrawDialogButton(const DialogButton& button) {
   AddZone(Inset(frame, kZoneInset));
 }
 
-// Opens the box, waits for a press on one of its buttons and closes it again.
-// Only the mouse answers: the keyboard is left alone.
+// The buttons of the dialog open: Return and Space press the first (the
+// default), Esc the last (Cancel, or OK where it is the only one).
+struct DialogKeys {
+  ZoneCode buttons;
+};
+DialogKeys gDialogKeys;
+
+// Every key typed at a dialog is its own: the two answers act, the others
+// are dropped.
+ZoneCode TakeDialogKey() {
+  TypedKey key;
+  while (TakeTypedKey(key)) {
+    if (key.code == kKeyReturn || key.code == kKeySpace) return 1;
+    if (key.code == kKeyEscape) return gDialogKeys.buttons;
+  }
+  return kNoZone;
+}
+
+// Opens the box, waits for a press on one of its buttons (or its key) and
+// closes it again.
 template <size_t N>
 uint8_t RunDialog(std::string_view message, const DialogButton (&buttons)[N]) {
   const std::string copy(message);
@@ -121,7 +140,8 @@ uint8_t RunDialog(std::string_view message, const DialogButton (&buttons)[N]) {
   for (const DialogButton& button : buttons) DrawDialogButton(button);
   MouseShow();
   ZoneCode code;
-  while ((code = WaitZone(true)) == kNoZone) WaitWhileHeldOutsideZones();
+  gDialogKeys.buttons = static_cast<ZoneCode>(N);
+  while ((code = WaitZoneOr(true, TakeDialogKey)) == kNoZone) WaitWhileHeldOutsideZones();
   const uint8_t result = buttons[code - 1].result;
   ResetZones();
   ClosePopup();

@@ -80,6 +80,10 @@ ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)()) {
   ZoneCode hit = kNoZone, shown = kNoZone;
   for (;;) {
     RunWaitPassHook();
+    // A key belongs to the screen it was typed on: where this wait takes
+    // none, it is dropped rather than kept for a later one.
+    if (!other)
+      while (KeyWaiting()) ReadKey();
     if (const ZoneCode code = other ? other() : kNoZone; code != kNoZone) {
       if (shown != kNoZone) InvertZone(shown);
       return code;

@@ -22,9 +22,11 @@ void AddPlainZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void SetZonePlain(ZoneCode code, bool plain);
 ZoneCode HitTest(int16_t x, int16_t y);
 void InvertZone(ZoneCode code);
+// Keys typed while it waits are dropped: no later screen acts on them.
 ZoneCode WaitZone(bool onPress);
 // The same, ended also when other() gives a code (checked once a pass,
-// after the pass hook); the highlight is taken away first.
+// after the pass hook); the highlight is taken away first. other takes the
+// keys: those it leaves queued wait for it.
 ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)());
 void WaitRelease();
 // After a press outside every zone: sleeps while the button stays held

@@ -158,7 +158,8 @@ TEST(VoiceCommands, ANewSelectionDoesNotShowAHiddenSlotsName) {
   ShowBanks(s, {{"a", "b", "hidden"}, {"x"}});
   s.Click(RowX(1), RowY(3));
   s.Run([] { BankAt(1).count = 1; });
-  s.Click(120, 10);  // "Midi": the next pass registers the rows anew
+  s.Click(120, 10);  // "Midi" open and closed: the next pass registers the rows anew
+  s.Click(120, 10);
   s.Click(RowX(2), RowY(1));
   s.Park();
   EXPECT_TRUE(RowBlank(s, 1, 3));
@@ -217,16 +218,16 @@ TEST(VoiceCommands, DeleteAndNameSendNothing) {
   EXPECT_TRUE(s.MidiOut().empty());
 }
 
-TEST(VoiceCommands, KeysTypedAtTheMainScreenWaitForTheNextLineEditor) {
+TEST(VoiceCommands, KeysTypedAtTheMainScreenAreNotKeptForTheNextName) {
   Session s;
   ShowBanks(s, {{"Piano"}});
-  s.Type("Rho");  // nothing reads them here; the program still comes to rest
+  s.Type("Rho");  // nothing takes them here: dropped
   s.WaitIdle();
   s.Click(RowX(1), RowY(1));
   s.Click(kNameX, kButtonY);
   s.Enter();
   s.WaitIdle();
-  EXPECT_EQ(SlotAt(1, 1).name.View(), "PianoRho");
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "Piano");
 }
 
 }  // namespace

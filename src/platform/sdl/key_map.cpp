@@ -63,10 +63,9 @@ struct ControlKeyRow {
 };
 
 constexpr ControlKeyRow kControlKeyTable[] = {
-    {SDLK_z, false, kKeyCtrlZ},
-    {SDLK_z, true, kKeyCtrlY},
-    {SDLK_y, false, kKeyCtrlY},
-    {SDLK_y, true, kKeyCtrlY},
+    {SDLK_z, false, kKeyCtrlZ}, {SDLK_z, true, kKeyCtrlY},  {SDLK_y, false, kKeyCtrlY},
+    {SDLK_y, true, kKeyCtrlY},  {SDLK_o, false, kKeyCtrlO}, {SDLK_q, false, kKeyCtrlQ},
+    {SDLK_s, false, kKeyCtrlS},
 };
 
 }  // namespace
