@@ -221,14 +221,17 @@ void PresentX11ScaledRows(const SDL_Rect* bands, int count) {
     else
       XPutImage(display, gScaler.pixmap, gScaler.gc, gScaler.image, band.x, band.y, band.x, band.y,
                 width, height);
+  }
+  // Shared, the image is not written again before the server has read it;
+  // sent over the connection, it is the server's already. The scaled draws
+  // come after: the server does them while the program goes on.
+  if (gScaler.shared) XSync(display, False);
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect& band = bands[i];
+    const auto width = static_cast<unsigned>(band.w), height = static_cast<unsigned>(band.h);
     XRenderComposite(display, PictOpSrc, gScaler.source, None, gScaler.destination, band.x * scale,
                      band.y * scale, 0, 0, gScaler.x + band.x * scale, gScaler.y + band.y * scale,
                      width * static_cast<unsigned>(scale), height * static_cast<unsigned>(scale));
   }
-  // Shared, the image is not written again before the server has read it;
-  // sent over the connection, it is the server's already.
-  if (gScaler.shared)
-    XSync(display, False);
-  else
-    XFlush(display);
+  XFlush(display);
 }
