@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bank_history.h"
 #include "core/voice_bank.h"
 #include "files/bank_records.h"
 #include "files/file_commands.h"
@@ -91,6 +92,10 @@ FileOutcome OpenBankFile() {
     case BankRead::Done:
       break;
   }
+  // Changes not saved are not lost without a word.
+  if (BankChanged(CurrentBank()) &&
+      !ConfirmBox("Replace changed bank " + std::to_string(CurrentBank()) + " ?"))
+    return {};
   PutRecordsInBank(CurrentBank(), records, chosen.path);
   return {Redraw::Banks, records.count > kSlotCount ? kOnlySixteenLoaded : "", true};
 }

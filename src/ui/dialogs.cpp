@@ -35,6 +35,9 @@ constexpr DialogButton kMessageButtons[] = {{"OK", 281, 309, 0}};
 constexpr DialogButton kConfirmButtons[] = {{"OK", 207, 235, 1}, {"Cancel", 354, 368, 0}};
 constexpr DialogButton kFileSynthButtons[] = {
     {"File", 200, 220, 1}, {"Synth", 281, 298, 2}, {"Cancel", 362, 376, 0}};
+// OK and Cancel where a question's OK and Cancel are pressed, Save between.
+constexpr DialogButton kSaveQuitButtons[] = {
+    {"OK", 200, 228, 2}, {"Save", 281, 301, 1}, {"Cancel", 362, 376, 0}};
 
 struct MessageLayout {
   std::string_view lines[kMessageLinesMax];
@@ -165,4 +168,8 @@ bool ConfirmBox(std::string_view message) {
 
 uint8_t FileSynthBox(std::string_view message) {
   return RunDialog(message, kFileSynthButtons);
+}
+
+uint8_t SaveQuitBox(std::string_view message) {
+  return RunDialog(message, kSaveQuitButtons);
 }

@@ -65,9 +65,26 @@ void StartGraphics() {
   ClearScreen();
 }
 
-// A quit on purpose: with banks unsaved, only when the user says so.
+void SaveCommand();
+
+// A quit on purpose: with banks unsaved, only when the user says so, or
+// once Save has saved each of them (a Save cancelled keeps the program).
 bool ConfirmQuit() {
-  return !AnyBankChanged() || ConfirmBox(kQuitQuestion);
+  if (!AnyBankChanged()) return true;
+  switch (SaveQuitBox(kQuitQuestion)) {
+    case 1:
+      for (int bank = 1; bank <= kBankCount; ++bank) {
+        if (!BankChanged(bank)) continue;
+        SelectBankHeader(bank);
+        SaveCommand();
+        if (BankChanged(bank)) return false;
+      }
+      return true;
+    case 2:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void UndoLastStep() {
