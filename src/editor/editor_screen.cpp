@@ -164,6 +164,9 @@ ZoneCode TakeEditorCommand() {
   return gCloseRequest ? gCloseRequest() : kNoZone;
 }
 
+// The wheel over an arrow box steps its value as its arrows do.
+ZoneCode TakeEditorWheel(int16_t x, int16_t y, int notches);
+
 // The editor's steps: the voice and its name before each change, the last
 // kEditorSteps of them; a new change forgets what was undone.
 constexpr int kEditorSteps = 64;
@@ -212,6 +215,18 @@ void ToggleCompare(Compare& c) {
   c.hearingA = !c.hearingA;
   DrawParametersAndGraphs();
   ShowCompareLabel(c.hearingA);
+}
+
+ZoneCode TakeEditorWheel(int16_t x, int16_t y, int notches) {
+  const int16_t width = kArrowBox.x2 - kArrowBox.x1, height = kArrowBox.y2 - kArrowBox.y1;
+  for (size_t i = 0; i < std::size(kControls); ++i) {
+    const Control& c = kControls[i];
+    if (c.kind != ControlKind::ArrowBox) continue;
+    const Rect& p = c.place;
+    if (x >= p.x1 && y >= p.y1 && x <= p.x1 + width && y <= p.y1 + height)
+      return static_cast<ZoneCode>(FirstCodeOf(i) + (notches > 0 ? 0 : 1));
+  }
+  return kNoZone;
 }
 
 // The working name is typed in this box (16 characters and the cursor).
@@ -341,7 +356,7 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
   bool quit = false;
   do {
     gCloseRequest = closeRequest;
-    code = WaitZoneOr(true, TakeEditorCommand);
+    code = WaitZoneOrWheel(true, TakeEditorCommand, TakeEditorWheel);
     const bool ctrl = CtrlHeld();
     if (code == kEditorCloseRequest) {
       if (compare.hearingA) ToggleCompare(compare);  // the question is about the edit

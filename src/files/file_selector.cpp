@@ -298,6 +298,19 @@ ZoneCode TakeSelectorKey() {
   return kNoZone;
 }
 
+bool Inside(const Rect& r, int16_t x, int16_t y) {
+  return r.x1 < x && r.y1 < y && x < r.x2 && y < r.y2;
+}
+
+// The wheel over a list scrolls it as its arrows do, a row a turn.
+SelectorState* gWheelLists = nullptr;
+ZoneCode TakeSelectorWheel(int16_t x, int16_t y, int notches) {
+  for (const ListView* list : {&gWheelLists->files, &gWheelLists->dirs})
+    if (Inside(list->layout->outline, x, y))
+      return static_cast<ZoneCode>(notches > 0 ? list->upCode : list->downCode);
+  return kNoZone;
+}
+
 ChosenName RunSelector(std::string_view title, std::string_view proposal,
                        const DiskPath& proposedDisk) {
   const DiskPath before = gDirectory;
@@ -316,11 +329,13 @@ ChosenName RunSelector(std::string_view title, std::string_view proposal,
     if (ReportCutLists(state, name)) continue;  // the selector opened again: list again
     relist = false;
     while (!relist && !done) {
-      const ZoneCode code = WaitZoneOr(true, TakeSelectorKey);
+      gWheelLists = &state;
+      const ZoneCode code = WaitZoneOrWheel(true, TakeSelectorKey, TakeSelectorWheel);
       relist = ActOnZone(state, code, name, done);
       WaitRelease();  // one press, one step
     }
   }
+  gWheelLists = nullptr;
   ClosePopup();
   ResetZones();
   if (name.empty()) {

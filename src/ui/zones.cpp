@@ -77,6 +77,10 @@ ZoneCode WaitZone(bool onPress) {
 }
 
 ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)()) {
+  return WaitZoneOrWheel(onPress, other, nullptr);
+}
+
+ZoneCode WaitZoneOrWheel(bool onPress, ZoneCode (*other)(), WheelZone wheel) {
   ZoneCode hit = kNoZone, shown = kNoZone;
   for (;;) {
     RunWaitPassHook();
@@ -91,6 +95,12 @@ ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)()) {
     uint16_t buttons;
     int16_t x, y;
     MouseRead(buttons, x, y);
+    if (const int notches = MouseLastWheel(); wheel && notches != 0) {
+      if (const ZoneCode code = wheel(x, y, notches); code != kNoZone) {
+        if (shown != kNoZone) InvertZone(shown);
+        return code;
+      }
+    }
     hit = HitTest(x, y);
     if (hit != shown) {
       if (shown != kNoZone) InvertZone(shown);

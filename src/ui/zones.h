@@ -28,6 +28,10 @@ ZoneCode WaitZone(bool onPress);
 // after the pass hook); the highlight is taken away first. other takes the
 // keys: those it leaves queued wait for it.
 ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)());
+// The same, ended also by the wheel turned where wheel(x, y, notches) gives
+// a code for it (the arrow it stands for); elsewhere the wheel does nothing.
+using WheelZone = ZoneCode (*)(int16_t x, int16_t y, int notches);
+ZoneCode WaitZoneOrWheel(bool onPress, ZoneCode (*other)(), WheelZone wheel);
 void WaitRelease();
 // After a press outside every zone: sleeps while the button stays held
 // there, until it is let go or the pointer comes onto a zone (which the

@@ -114,6 +114,22 @@ void Session::Push(uint16_t buttons, int x, int y) {
   lastY_ = y;
 }
 
+void Session::Wheel(int x, int y, int notches) {
+  struct WheelEvent {
+    int16_t x, y;
+    int notches;
+  } event{static_cast<int16_t>(x), static_cast<int16_t>(y), notches};
+  HeadlessDeliver(
+      [](void* context) {
+        auto* e = static_cast<WheelEvent*>(context);
+        PushMouseWheel(0, e->x, e->y, e->notches);
+      },
+      &event);
+  lastX_ = x;
+  lastY_ = y;
+  WaitIdle();
+}
+
 void Session::MoveTo(int x, int y) {
   Push(0, x, y);
 }

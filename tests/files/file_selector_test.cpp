@@ -153,6 +153,30 @@ TEST_F(FileSelectorTest, TwentyFilesScrollUntilTheLastIsInTheLastRow) {
   CancelSelector(s_);
 }
 
+// The wheel scrolls the list under the pointer as its arrows do; elsewhere
+// in the selector it does nothing.
+TEST_F(FileSelectorTest, TheWheelScrollsTheListUnderThePointer) {
+  for (int i = 1; i <= 20; ++i) WriteFileBytes(Numbered("f", i, ".480"), {});
+  for (int i = 1; i <= 12; ++i) std::filesystem::create_directory(Numbered("d", i, ""));
+  ChooseFileItem(s_, FileItem::Open);
+  ASSERT_EQ(FileRowsShown()[0], "f01.480");
+  const std::string firstDir = DirRowsShown()[0];
+  s_.Wheel(200, 200, -1);  // towards the user: down the list
+  EXPECT_EQ(FileRowsShown()[0], "f02.480");
+  EXPECT_EQ(DirRowsShown()[0], firstDir) << "the other list stays";
+  s_.Wheel(200, 200, -1);
+  s_.Wheel(200, 200, 1);
+  EXPECT_EQ(FileRowsShown()[0], "f02.480");
+  s_.Wheel(340, 200, -1);
+  EXPECT_NE(DirRowsShown()[0], firstDir);
+  EXPECT_EQ(FileRowsShown()[0], "f02.480");
+  s_.Wheel(200, 130, -1);  // the name field
+  s_.Wheel(464, 210, -1);  // between the buttons
+  EXPECT_EQ(FileRowsShown()[0], "f02.480");
+  EXPECT_TRUE(SelectorOpen());
+  CancelSelector(s_);
+}
+
 TEST_F(FileSelectorTest, HoldingTheButtonOnAnArrowScrollsOneRow) {
   for (int i = 1; i <= 12; ++i) WriteFileBytes(Numbered("f", i, ".480"), {});
   ChooseFileItem(s_, FileItem::Open);

@@ -167,6 +167,30 @@ TEST(Keys, CtrlAndFunctionKeysOfTheMainScreen) {
   EXPECT_EQ(s.WaitExit(), 0);
 }
 
+// The wheel over an arrow box steps its value as its arrows do, heard and
+// kept as any step; on the main screen it does nothing.
+TEST(Keys, TheWheelStepsTheEditorValueUnderThePointer) {
+  Session s;
+  ShowBanks(s, {{"Piano"}});
+  s.Wheel(20, 60, -1);  // the main screen: nothing
+  s.Click(20, 60);
+  const int freq = ModulatorFreq(1, 1);
+  ASSERT_LE(freq, 12);
+  s.Click(kEditX, kButtonY);
+  s.ClearMidiOut();
+  s.Wheel(20, 50, 1);  // on FREQ's value, between its arrows
+  EXPECT_FALSE(s.MidiOut().empty()) << "heard at once";
+  s.Wheel(15, 30, 1);
+  s.Wheel(20, 70, 1);
+  s.Wheel(20, 50, -1);
+  s.Wheel(320, 190, 1);  // on no arrow box
+  s.Key(kKeyCtrlZ);      // the wheel's steps are the editor's steps
+  s.WaitIdle();
+  s.Click(kDoneX, kDoneY);
+  s.Park();
+  EXPECT_EQ(ModulatorFreq(1, 1), freq + 3);
+}
+
 // ---- Menus by click and by keys ---------------------------------------------
 
 constexpr int kOptionsX = 230, kMidiX = 120;

@@ -463,6 +463,14 @@ void HandleEvent(const SDL_Event& event) {
       PushMouseState(kSdlHostState.buttons, kSdlHostState.mouseX, kSdlHostState.mouseY);
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      const Sint32 notches =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      if (notches != 0)
+        PushMouseWheel(kSdlHostState.buttons, kSdlHostState.mouseX, kSdlHostState.mouseY,
+                       static_cast<int>(notches));
+      break;
+    }
     case SDL_KEYDOWN:
       SetCtrlHeld((event.key.keysym.mod & KMOD_CTRL) != 0);
       HandleKey(event.key);
