@@ -1,6 +1,7 @@
 #include "editor/editor_screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
 #include "midi/voice_audition.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
@@ -162,6 +164,44 @@ ZoneCode TakeEditorCommand() {
     if (key.code == kKeyCtrlY) return kEditorRedo;
   }
   return gCloseRequest ? gCloseRequest() : kNoZone;
+}
+
+// An arrow held down steps again after kRepeatFirst, then at shorter and
+// shorter intervals down to kRepeatFastest; the host timer says when.
+constexpr std::chrono::milliseconds kRepeatFirst{400}, kRepeatStart{120}, kRepeatFastest{30};
+bool gRepeatDue = false;
+
+void NoteRepeatDue() {
+  gRepeatDue = true;
+}
+
+// After the press's own step: steps again while the button stays down on
+// the arrow (off it, the steps wait for the pointer to come back).
+void RepeatHeldArrow(ZoneCode code) {
+  uint16_t buttons;
+  int16_t x, y;
+  MouseLastRead(buttons, x, y);
+  if (buttons == 0) return;  // the wheel, or a click already let go
+  gRepeatDue = false;
+  auto interval = kRepeatStart;
+  HostSetTimer(kTimerHeldArrow, HostClock::now() + kRepeatFirst, NoteRepeatDue);
+  for (;;) {
+    RunWaitPassHook();
+    MouseRead(buttons, x, y);
+    if (buttons == 0) break;
+    if (gRepeatDue) {
+      gRepeatDue = false;
+      if (HitTest(x, y) == code) {
+        ApplyParameterCode(code, false);
+        RefreshGraphs(code, false);
+      }
+      HostSetTimer(kTimerHeldArrow, HostClock::now() + interval, NoteRepeatDue);
+      interval = std::max(kRepeatFastest, interval * 3 / 4);
+    }
+    HostIdleWait();
+  }
+  HostCancelTimer(kTimerHeldArrow);
+  gRepeatDue = false;
 }
 
 // The wheel over an arrow box steps its value as its arrows do.
@@ -371,7 +411,15 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
     }
     const EditorState before = {EditBuffer(), workingName};
     const bool heardA = compare.hearingA;
-    WaitRelease();
+    // An arrow steps on the press, and again while held.
+    const bool arrow = code >= 1 && code <= kParameterCodes && !heardA;
+    if (arrow) {
+      ApplyParameterCode(code, false);
+      RefreshGraphs(code, false);
+      RepeatHeldArrow(code);
+    } else {
+      WaitRelease();
+    }
     if (code == kZoneCompare && ctrl && !compare.hearingA) {
       compare.snapshot = EditBuffer();
     } else if (code == kZoneCompare) {
@@ -384,8 +432,10 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
     }
     if (code == kZoneNameField)
       EditLine(kNameText.x1, kNameText.y1, kNameText.x2, kNameText.y2, workingName);
-    ApplyParameterCode(code, false);
-    RefreshGraphs(code, false);
+    if (!arrow) {
+      ApplyParameterCode(code, false);
+      RefreshGraphs(code, false);
+    }
     AuditionVoice(EditBuffer());  // after every click, whatever it hit
     if (!heardA && !compare.hearingA) {
       const EditorState after = {EditBuffer(), workingName};

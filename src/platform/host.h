@@ -131,6 +131,7 @@ enum HostTimer : uint8_t {
   kTimerInstrument,   // the next paced byte of the built-in instrument's dump
   kTimerSoundDevice,  // the sound device's first open, once the first frame is shown
   kTimerLibraryScan,  // the next look at the library's scan (the Library screen's, --scan's)
+  kTimerHeldArrow,    // the next step of an editor arrow held down
   kHostTimerCount
 };
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)());

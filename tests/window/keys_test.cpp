@@ -4,8 +4,10 @@
 // edits; the main screen's Ctrl and F keys.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/bank_history.h"
@@ -189,6 +191,29 @@ TEST(Keys, TheWheelStepsTheEditorValueUnderThePointer) {
   s.Click(kDoneX, kDoneY);
   s.Park();
   EXPECT_EQ(ModulatorFreq(1, 1), freq + 3);
+}
+
+// An arrow held down steps again after a while, on and on, and stops when
+// it is let go; a click is one step.
+TEST(Keys, AHeldArrowRepeatsUntilItIsLetGo) {
+  Session s;
+  ShowBanks(s, {{"Piano"}});
+  s.Click(20, 60);
+  s.Run([] { SlotAt(1, 1).data.bytes[0] &= 0xF0; });  // FREQ 0 to step up from
+  s.Click(kEditX, kButtonY);
+  s.MoveTo(kFreqUpX, kFreqUpY);
+  s.Press(kFreqUpX, kFreqUpY);
+  s.WaitIdle();
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  s.Release(kFreqUpX, kFreqUpY);
+  s.WaitIdle();
+  const std::string shown = ReadTextAt(13, 48, 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  s.WaitIdle();
+  EXPECT_EQ(ReadTextAt(13, 48, 2), shown) << "no step after the release";
+  s.Click(kDoneX, kDoneY);
+  s.Park();
+  EXPECT_GE(ModulatorFreq(1, 1), 3) << "the press's step and the repeats";
 }
 
 // ---- Menus by click and by keys ---------------------------------------------
