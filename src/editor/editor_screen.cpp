@@ -269,6 +269,52 @@ ZoneCode TakeEditorWheel(int16_t x, int16_t y, int notches) {
   return kNoZone;
 }
 
+void RegisterControls(bool draw);
+
+// The upper arrow's code of the arrow box whose value (between its arrows)
+// is at the point; 0 for none.
+ZoneCode ValueCodeAt(int16_t x, int16_t y) {
+  const Rect upper = kArrowSquares[0], lower = kArrowSquares[1];
+  for (size_t i = 0; i < std::size(kControls); ++i) {
+    const Control& c = kControls[i];
+    if (c.kind != ControlKind::ArrowBox) continue;
+    const int dx = x - (c.place.x1 - kArrowBox.x1), dy = y - (c.place.y1 - kArrowBox.y1);
+    if (dx >= upper.x1 && dx <= upper.x2 && dy > upper.y2 && dy < lower.y1)
+      return static_cast<ZoneCode>(FirstCodeOf(i));
+  }
+  return 0;
+}
+
+// A value typed in place of the one shown (as shown: a LEVEL from 0, the
+// loudest): brought into its range, with a word when it was outside. A
+// switch has nothing to type; an empty line or no number changes nothing.
+void TypeValue(ZoneCode code) {
+  const ParameterRow& row = kParameterMap[code - 1];
+  const VoiceField& field = kVoiceFields[row.field];
+  if (field.display == FieldDisplay::Switch) return;
+  const bool inverse = field.display == FieldDisplay::LevelInverse;
+  const int low = inverse ? kLevelSilent - field.max : field.min;
+  const int high = inverse ? kLevelSilent - field.min : field.max;
+  std::string typed;
+  ClearRect(row.x, row.y, static_cast<int16_t>(row.x + 24), static_cast<int16_t>(row.y + 8));
+  EditLine(row.x, row.y, static_cast<int16_t>(row.x + 32), static_cast<int16_t>(row.y + 8), typed);
+  const bool number = !typed.empty() && typed.find_first_not_of("0123456789") == std::string::npos;
+  if (number) {
+    const int wanted = std::stoi(typed);
+    const int value = std::clamp(wanted, low, high);
+    WriteVoiceField(EditBuffer(), row.field, inverse ? kLevelSilent - value : value);
+    if (value != wanted) {
+      MessageBox(std::string(field.name) + " takes " + std::to_string(low) + " to " +
+                 std::to_string(high) + " !");
+      WaitRelease();  // the press on OK is not the editor's
+      ResetZones();   // the box took the editor's zones
+      RegisterControls(false);
+    }
+  }
+  StepParameter(row.x, row.y, row.field, true, true);  // the value as it is now
+  RefreshGraphs(code, false);
+}
+
 // The working name is typed in this box (16 characters and the cursor).
 constexpr Rect kNameText = {390, 408, 526, 418};
 
@@ -411,6 +457,20 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
     }
     const EditorState before = {EditBuffer(), workingName};
     const bool heardA = compare.hearingA;
+    // A click on a value, then digits and Return: that value.
+    if (code == kNoZone && !heardA) {
+      uint16_t buttons;
+      int16_t x, y;
+      MouseLastRead(buttons, x, y);
+      if (const ZoneCode valueCode = ValueCodeAt(x, y)) {
+        WaitRelease();
+        TypeValue(valueCode);
+        AuditionVoice(EditBuffer());
+        const EditorState after = {EditBuffer(), workingName};
+        if (!SameState(before, after)) RecordEditorStep(*steps, before);
+        continue;
+      }
+    }
     // An arrow steps on the press, and again while held.
     const bool arrow = code >= 1 && code <= kParameterCodes && !heardA;
     if (arrow) {

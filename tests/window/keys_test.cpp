@@ -216,6 +216,42 @@ TEST(Keys, AHeldArrowRepeatsUntilItIsLetGo) {
   EXPECT_GE(ModulatorFreq(1, 1), 3) << "the press's step and the repeats";
 }
 
+// A click on a value, then digits and Return, sets it: brought into its
+// range with a word; an empty line or no number leaves it.
+TEST(Keys, AValueTypedAfterAClickOnItIsSet) {
+  const struct {
+    const char* typed;
+    int freq;            // stored by Done
+    const char* notice;  // nullptr: none
+  } cases[] = {
+      {"7", 7, nullptr}, {"12", 12, nullptr}, {"99", 15, "FREQ takes 0 to 15 !"},
+      {"", 4, nullptr},  {"x1", 4, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    ShowBanks(s, {{"Piano"}});
+    s.Click(20, 60);
+    s.Run([] {
+      SlotAt(1, 1).data.bytes[0] = static_cast<uint8_t>((SlotAt(1, 1).data.bytes[0] & 0xF0) | 4);
+    });
+    s.Click(kEditX, kButtonY);
+    s.Click(20, 51);  // FREQ's value, between its arrows
+    s.Type(c.typed);
+    s.Enter();
+    s.Park();
+    if (c.notice) {
+      EXPECT_TRUE(ShowsMessage(c.notice));
+      s.Enter();
+      s.Park();
+    }
+    EXPECT_EQ(ReadTextAt(13, 48, 2), (c.freq < 10 ? "0" : "") + std::to_string(c.freq));
+    s.Click(kDoneX, kDoneY);
+    s.Park();
+    EXPECT_EQ(ModulatorFreq(1, 1), c.freq);
+  }
+}
+
 // ---- Menus by click and by keys ---------------------------------------------
 
 constexpr int kOptionsX = 230, kMidiX = 120;
