@@ -117,14 +117,15 @@ FileOutcome SaveBankFile() {
   const std::string& name = chosen.text;
   if (name.empty()) return {};
   if (FileExists(chosen.path) && !ConfirmBox("Overwrite old " + name + " ?")) return done;
-  ByteFileHandle file = CreateByteFile(chosen.path);
+  std::string reason;
+  ByteFileHandle file = CreateByteFile(chosen.path, &reason);
   if (!file) {
-    MessageBox("Error creating " + name + " !");
+    MessageBox(FileErrorText("Error creating", name, reason));
     return done;
   }
   WriteRecords(file.get(), bank);
-  if (!FinishByteFile(std::move(file), KeepBackupOn())) {
-    MessageBox("Error writing " + name + " !");
+  if (!FinishByteFile(std::move(file), KeepBackupOn(), &reason)) {
+    MessageBox(FileErrorText("Error writing", name, reason));
     return done;
   }
   NameCurrentBankFile(chosen.path);

@@ -73,7 +73,12 @@ MessageLayout LayOutMessage(std::string_view message) {
   if (message.size() <= kLineChars * kBoxLines) {
     std::string_view first = message.substr(0, kLineChars);
     std::string_view rest = message.substr(kLineChars);
-    const auto space = message.substr(0, kLineChars + 1).rfind(' ');
+    auto space = message.substr(0, kLineChars + 1).rfind(' ');
+    // A reason after "what: " goes on the second line whole where it fits.
+    if (const auto colon = message.find(": "); colon != std::string_view::npos &&
+                                               colon + 1 <= kLineChars &&
+                                               message.size() - (colon + 2) <= kLineChars)
+      space = colon + 1;
     if (space != std::string_view::npos && space > 0 &&
         message.size() - (space + 1) <= kLineChars) {
       first = message.substr(0, space);

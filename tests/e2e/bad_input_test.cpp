@@ -61,7 +61,7 @@ TEST_F(BadInput, ASaveThatRunsOutOfSpaceKeepsTheOldFile) {
   ChooseFromFileMenu(FileItem::kSave);
   SelectorChoose("Save", "KEEP.480");
   ConfirmOk("Overwrite old KEEP.480 ?");
-  AcknowledgeMessage("Error writing KEEP.480 !");
+  AcknowledgeMessage("Error writing KEEP.480: File too large !");
   Park();
   const ScreenImage s = WaitForText(HeaderX(1), 37, "THREE.480");
   EXPECT_TRUE(s.TextAt(RowX(1), RowY(3), "Voice 3")) << "the bank is still there";
