@@ -79,6 +79,7 @@ constexpr Rect kCancelButton = {428, 248, 500, 268};
 constexpr Rect kNameArea = Inset(kNameField, 1);
 constexpr Rect kNameEditBox = {148, 126, 414, 134};  // the name is written from its corner
 constexpr int kNameFits = 34;                        // characters from there to the outline
+constexpr int kNameMax = 1024;  // a name or path typed: the field scrolls past what it shows
 constexpr int16_t kTitleY = 167;
 
 constexpr int kFileRowFits = 13;
@@ -122,12 +123,11 @@ constexpr char kCutStart[] = "Only ";
 constexpr char kFilesCutEnd[] = " files are listed !";
 constexpr char kDirsCutEnd[] = " dirs are listed !";
 
-std::string_view Fit(std::string_view text, int fits) {
-  return text.substr(0, static_cast<size_t>(fits));
-}
-
+// A name longer than the field shows its end, as it was typed.
 void WriteName(std::string_view name) {
-  OutTextXY(kNameEditBox.x1, kNameEditBox.y1, Fit(name, kNameFits));
+  const size_t fits = kNameFits;
+  OutTextXY(kNameEditBox.x1, kNameEditBox.y1,
+            name.size() <= fits ? name : name.substr(name.size() - fits));
 }
 
 struct SelectorState {
@@ -240,7 +240,7 @@ void TakeDirectory(const DiskPath& directory) {
 bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
   switch (code) {
     case kZoneNameField:
-      EditLine(kNameEditBox.x1, kNameEditBox.y1, kNameEditBox.x2, kNameEditBox.y2, name);
+      EditLine(kNameEditBox.x1, kNameEditBox.y1, kNameEditBox.x2, kNameEditBox.y2, name, kNameMax);
       return true;
     case kZoneAccept:
       done = true;
@@ -344,6 +344,13 @@ ChosenName RunSelector(std::string_view title, std::string_view proposal,
   }
   if (!state.pickedText.empty() && name == state.pickedText)
     return {name, JoinDiskPath(gDirectory, state.pickedDisk)};
+  // A name typed without an extension, of no file there, gets the one the
+  // list shows (".480" for banks, ".SYX" for Export).
+  const size_t base = name.find_last_of('/') + 1;
+  if (name.find('.', base) == std::string::npos && state.mask.size() > 2 &&
+      state.mask.rfind("*.", 0) == 0 && state.mask != "*.*" &&
+      !FileExists(ResolveNameIn(gDirectory, name)))
+    name += state.mask.substr(1);
   return {name, ResolveNameIn(gDirectory, name)};
 }
 

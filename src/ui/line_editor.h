@@ -3,4 +3,12 @@
 #include <cstdint>
 #include <string>
 
-void EditLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string& text);
+// How the editing went: whether a character was refused for want of room.
+struct LineEdit {
+  bool full;
+};
+
+// Text up to what the box shows, or up to maxChars (above that), the box
+// then showing the end of it.
+LineEdit EditLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string& text,
+                  int maxChars = 0);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/voice_bank.h"
+#include "driver/banks.h"
 #include "driver/scoped_env.h"
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
@@ -151,6 +152,41 @@ TEST_F(FileSelectorTest, TwentyFilesScrollUntilTheLastIsInTheLastRow) {
   for (int i = 0; i < 12; ++i) ClickFilesUp(s_);
   EXPECT_EQ(FileRowsShown(), first);
   CancelSelector(s_);
+}
+
+// A name past what the field shows is typed whole (the field shows its
+// end): a path of 100 characters is saved where it says and found again.
+TEST_F(FileSelectorTest, ALongPathIsTypedWholeAndFoundAgain) {
+  const std::string folder(60, 'L');
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/" + std::string(30, 'N') + ".480";  // 95 characters
+  ShowBanks(s_, {{"Long"}});
+  RunWithName(s_, FileItem::Save, path);
+  EXPECT_EQ(ReadFileBytes(path).size(), 48u);
+  ChooseFileItem(s_, FileItem::Open);
+  TypeName(s_, path);
+  EXPECT_EQ(NameFieldShown(), path.substr(path.size() - 32)) << "the end of it shown";
+  AcceptSelector(s_);
+  s_.Park();
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "Long");
+}
+
+// A name typed without an extension, naming no file, gets the list's:
+// ".480" on Save, ".SYX" on Export; a file of that very name is taken as is.
+TEST_F(FileSelectorTest, ANameWithoutAnExtensionGetsTheListsOne) {
+  ShowBanks(s_, {{"One"}});
+  s_.Run([] { SetBankFileName(1, "*.480"); });
+  RunWithName(s_, FileItem::Save, "LLLLLLLLLLLL");
+  EXPECT_EQ(ReadFileBytes("LLLLLLLLLLLL.480").size(), 48u);
+  ChooseFileItem(s_, FileItem::Open);
+  EXPECT_EQ(FileRowsShown()[0], "LLLLLLLLLLLL~") << "in the *.480 list (its row cut)";
+  CancelSelector(s_);
+  RunWithName(s_, FileItem::Export, "voice");
+  EXPECT_EQ(ReadFileBytes("voice.SYX").size(), 72u);
+  WriteFileBytes("plain", Bytes(48, 0x41));
+  RunWithName(s_, FileItem::Open, "plain");
+  s_.Park();
+  EXPECT_EQ(BankAt(1).fileName.View(), "plain");
 }
 
 // The wheel scrolls the list under the pointer as its arrows do; elsewhere

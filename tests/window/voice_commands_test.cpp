@@ -8,6 +8,8 @@
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
 #include "driver/session.h"
+#include "editor/screen_probe.h"
+#include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
 #include "midi/voice_dump.h"
 #include "platform/font.h"
@@ -105,15 +107,30 @@ TEST(VoiceCommands, NameEditsTheSelectedVoiceInPlace) {
   EXPECT_TRUE(GlyphAt(s, 162 + 12 + 8 * 15, 57, '3'));
 }
 
-TEST(VoiceCommands, NameLeftEmptyStoresAnEmptyName) {
+// An empty name leaves no blank row: it is refused with a word, and the
+// voice keeps its name; a name cut at 16 characters is told.
+TEST(VoiceCommands, NameLeftEmptyIsRefusedAndALongOneTold) {
   Session s;
-  ShowBanks(s, {{"gone"}});
+  ShowBanks(s, {{"kept"}});
   s.Click(RowX(1), RowY(1));
   s.Click(kNameX, kButtonY);
   s.Key(27);
   s.Enter();
-  s.WaitIdle();
-  EXPECT_EQ(SlotAt(1, 1).name.length, 0);
+  s.Park();
+  EXPECT_TRUE(ShowsMessage("A voice needs a name !"));
+  s.Enter();
+  s.Park();
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "kept");
+  EXPECT_EQ(ReadTextAt(12, 57, 4), "kept") << "the row shows it again";
+  s.Click(kNameX, kButtonY);
+  s.Key(27);
+  s.Type("ABCDEFGHIJKLMNOPQR");
+  s.Enter();
+  s.Park();
+  EXPECT_TRUE(ShowsMessage("Names take 16 characters !"));
+  s.Enter();
+  s.Park();
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "ABCDEFGHIJKLMNOP");
 }
 
 // Each command that needs a voice answers "No sound selected !" when none is
