@@ -118,6 +118,16 @@ void HostCloseWindow() {
   kHostState.windowOpen = false;
 }
 
+void HostPlaceNextWindow(const HostWindowPlace& place) {
+  if (kHostState.backend && kHostState.backend->placeWindow) kHostState.backend->placeWindow(place);
+}
+
+HostWindowPlace HostWindowPlacement() {
+  if (kHostState.backend && kHostState.backend->windowPlace && kHostState.windowOpen)
+    return kHostState.backend->windowPlace();
+  return {};
+}
+
 bool HostWindowOpen() {
   return kHostState.windowOpen;
 }

@@ -5,6 +5,13 @@
 #include <chrono>
 #include <cstdint>
 
+// The window's place, size and full screen, as the options file keeps them.
+struct HostWindowPlace {
+  bool set;  // false: none known, the backend chooses
+  int x, y, width, height;
+  bool fullScreen;
+};
+
 struct HostBackend {
   const char* name;
   // Opens the window; false when there is no display to open it on.
@@ -27,7 +34,16 @@ struct HostBackend {
   // another thread may hold; false, having done nothing, when it would have
   // to wait. Null where the backend has no such wake.
   bool (*tryWake)() = nullptr;
+  // Where the window opens next, and where it is; null where the backend
+  // has no window to place.
+  void (*placeWindow)(const HostWindowPlace& place) = nullptr;
+  HostWindowPlace (*windowPlace)() = nullptr;
 };
+
+// Where the next window opens (before HostOpenWindow); and where the window
+// is now (set false when there is none or the backend cannot say).
+void HostPlaceNextWindow(const HostWindowPlace& place);
+HostWindowPlace HostWindowPlacement();
 
 void SetHostBackend(const HostBackend* backend);
 const HostBackend* GetHostBackend();

@@ -20,6 +20,7 @@
 #include "platform/surface.h"
 #include "state/first_start.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "ui/dialogs.h"
 #include "ui/key_wait.h"
 #include "ui/mouse.h"
@@ -308,6 +309,7 @@ void QuitOnPurpose() {
 }
 
 void Shutdown() {
+  KeepWindowPlace();
   HostCloseWindow();
   ConsoleClear();
   ConsoleWrite("Ciao !!!");

@@ -427,6 +427,33 @@ class FullScreenManager {
   std::thread thread_;
 };
 
+// The place kept in the options file: the window opens there at that size,
+// and tells its place back; a scale asked for wins over it.
+TEST_F(SdlWindowTest, AWindowOpensWhereItWasKept) {
+  FillTestPicture();
+  HostCloseWindow();
+  SetSdlHostScale(0);
+  HostPlaceNextWindow({true, 0, 0, 1000, 700, false});
+  ASSERT_TRUE(HostOpenWindow());
+  window_ = FindWindow();
+  ASSERT_TRUE(WaitForSize(1000, 700));
+  EXPECT_EQ(DifferenceInWindow(1, 180, 110), "");
+  const HostWindowPlace place = HostWindowPlacement();
+  EXPECT_TRUE(place.set);
+  EXPECT_EQ(place.width, 1000);
+  EXPECT_EQ(place.height, 700);
+  EXPECT_FALSE(place.fullScreen);
+  HostCloseWindow();
+  SetSdlHostScale(1);
+  ASSERT_TRUE(HostOpenWindow());
+  window_ = FindWindow();
+  EXPECT_EQ(WindowScale(), 1);
+  int w, h;
+  SDL_GetWindowSize(window_, &w, &h);
+  EXPECT_EQ(w, 640) << "--scale 1 wins over the kept size";
+  HostPlaceNextWindow({});
+}
+
 // F11 and Alt+Enter make the window the whole screen and give it back.
 TEST_F(SdlWindowTest, F11AndAltEnterToggleFullScreen) {
   FullScreenManager manager;

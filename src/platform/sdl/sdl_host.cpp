@@ -69,6 +69,9 @@ struct SdlHostState {
   uint16_t buttons = 0;  // driver-style bits: 1 left, 2 right, 4 middle
   int16_t mouseX = kScreenWidth / 2, mouseY = kScreenHeight / 2;
   int requestedScale = 0;
+  HostWindowPlace nextPlace = {};  // where the next window opens, when set
+  // The window's size and place when it was last not full screen.
+  HostWindowPlace windowed = {};
   bool scaleLoweredSaid = false;  // said once, not again when the window opens again
 };
 
@@ -197,13 +200,39 @@ void PlacePictureInWindow() {
   PlacePicture(ScaleThatFits(width, height));
 }
 
+// A place kept from before, where it is still on a display: a scale asked
+// for on the command line wins over its size.
+bool UsablePlace(const HostWindowPlace& place) {
+  if (!place.set || kSdlHostState.requestedScale > 0) return false;
+  const SDL_Point corner = {place.x, place.y};
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&corner, &bounds) &&
+        place.width <= bounds.w && place.height <= bounds.h)
+      return true;
+  }
+  return false;
+}
+
 bool OpenWindow() {
   if (kSdlHostState.window.window) return true;
   if (!HasDisplay() || !StartVideo()) return false;
-  const int scale = ChooseScale();
-  kSdlHostState.window.window =
-      SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  const HostWindowPlace place = kSdlHostState.nextPlace;
+  const bool placed = UsablePlace(place);
+  int scale = ChooseScale();
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  int width = kScreenWidth * scale, height = kScreenHeight * scale;
+  if (placed) {
+    kSdlHostState.windowed = place;
+    x = place.x;
+    y = place.y;
+    width = place.width;
+    height = place.height;
+    scale = ScaleThatFits(width, height);
+  }
+  kSdlHostState.window.window = SDL_CreateWindow(
+      "Tavrel", x, y, width, height,
+      SDL_WINDOW_RESIZABLE | (placed && place.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!kSdlHostState.window.window) return false;
   // Errors are ours to take before the first request of our own.
   WatchX11Window(kSdlHostState.window.window);
@@ -218,6 +247,26 @@ bool OpenWindow() {
   kSdlHostState.buttons = 0;
   SDL_StartTextInput();
   return true;
+}
+
+// Where the window is, for the options file: its windowed size and place
+// also while it is full screen.
+HostWindowPlace WindowPlace() {
+  SDL_Window* window = kSdlHostState.window.window;
+  if (!window) return {};
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  HostWindowPlace place = kSdlHostState.windowed;
+  if (!full) {
+    place.set = true;
+    SDL_GetWindowPosition(window, &place.x, &place.y);
+    SDL_GetWindowSize(window, &place.width, &place.height);
+  }
+  place.fullScreen = full;
+  return place;
+}
+
+void PlaceNextWindow(const HostWindowPlace& place) {
+  kSdlHostState.nextPlace = place;
 }
 
 void CloseWindow() {
@@ -390,6 +439,7 @@ void ToggleFullScreen() {
   SDL_Window* window = kSdlHostState.window.window;
   if (!window) return;
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!full) kSdlHostState.windowed = WindowPlace();
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   kSdlHostState.window.layoutDue = true;
 }
@@ -601,8 +651,9 @@ void Wake() {
 
 }  // namespace
 
-const HostBackend kSdlHost = {"sdl",      OpenWindow,   CloseWindow, Present,
-                              PumpEvents, WaitForInput, Wake,        ExitProcess};
+const HostBackend kSdlHost = {"sdl",      OpenWindow,      CloseWindow, Present,
+                              PumpEvents, WaitForInput,    Wake,        ExitProcess,
+                              nullptr,    PlaceNextWindow, WindowPlace};
 
 void SetSdlHostScale(int scale) {
   kSdlHostState.requestedScale = scale;
