@@ -68,6 +68,9 @@ enum SelectorZone : ZoneCode {
   kZoneAccept = 6,
   kZoneCancel = 7,
 };
+// What the wait gives for a list key (Up, Down, PgUp, PgDn, Home, End).
+constexpr ZoneCode kZoneListKey = 250;
+uint8_t gListKey = 0;  // the scan code of the key kZoneListKey stands for
 constexpr int kListCount = 2, kArrowsPerList = 2;
 static_assert(kZoneAccept == kZoneNameField + 1 + kListCount * kArrowsPerList);
 static_assert(kZoneCancel == kZoneAccept + 1);
@@ -254,8 +257,12 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
     default:
       break;
   }
-  const ListAction onFiles = ActOnListZone(s.files, code);
+  ListAction onFiles = ActOnListZone(s.files, code);
   if (onFiles.scrolled) return false;
+  if (code == kZoneListKey) {
+    onFiles.picked = ListEntryForKey(s.files, gListKey);
+    if (onFiles.picked) ShowListEntry(s.files, onFiles.picked);
+  }
   if (const int file = onFiles.picked) {
     name = FileListEntry(file).text.View();
     s.pickedText = name;
@@ -288,12 +295,17 @@ std::string MaskForName(std::string_view name, std::string_view previous) {
 namespace {
 
 // The selector's keys: Return takes the name as its button does, Esc
-// cancels; other keys typed here are dropped.
+// cancels, the list keys walk the file list; other keys typed here are
+// dropped.
 ZoneCode TakeSelectorKey() {
   TypedKey key;
   while (TakeTypedKey(key)) {
     if (key.code == kKeyReturn) return kZoneAccept;
     if (key.code == kKeyEscape) return kZoneCancel;
+    if (key.code == 0) {
+      gListKey = key.scan;
+      return kZoneListKey;
+    }
   }
   return kNoZone;
 }

@@ -10,6 +10,7 @@
 #include "driver/scoped_env.h"
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
+#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/zones.h"
 
@@ -187,6 +188,33 @@ TEST_F(FileSelectorTest, ANameWithoutAnExtensionGetsTheListsOne) {
   RunWithName(s_, FileItem::Open, "plain");
   s_.Park();
   EXPECT_EQ(BankAt(1).fileName.View(), "plain");
+}
+
+// The list keys walk the file list, the bar on the file and its name in
+// the field; Return takes it.
+TEST_F(FileSelectorTest, TheListKeysWalkTheFilesAndReturnTakesOne) {
+  for (int i = 1; i <= 20; ++i) WriteFileBytes(Numbered("f", i, ".480"), Bytes(48, 0x41));
+  ChooseFileItem(s_, FileItem::Open);
+  const struct {
+    uint8_t scan;
+    int selected, top;  // the file picked, the file in the first row
+  } steps[] = {
+      {kScanDown, 1, 1}, {kScanDown, 2, 1},     {kScanEnd, 20, 13},  {kScanUp, 19, 13},
+      {kScanHome, 1, 1}, {kScanPageDown, 9, 2}, {kScanPageUp, 1, 1}, {kScanPageDown, 9, 2},
+  };
+  for (const auto& step : steps) {
+    s_.ExtendedKey(step.scan);
+    s_.WaitIdle();
+    const std::string picked = Numbered("f", step.selected, ".480");
+    EXPECT_EQ(NameFieldShown(), picked);
+    // A row the bar is not on tells where the list stands.
+    const int row = step.selected == step.top ? 7 : 0;
+    EXPECT_EQ(FileRowsShown()[row], Numbered("f", step.top + row, ".480")) << picked;
+  }
+  s_.Enter();
+  s_.Park();
+  EXPECT_FALSE(SelectorOpen());
+  EXPECT_EQ(BankAt(1).fileName.View(), "f09.480");
 }
 
 // The wheel scrolls the list under the pointer as its arrows do; elsewhere
