@@ -4,6 +4,7 @@
 // installed at a time; tests install the headless one.
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 // The window's place, size and full screen, as the options file keeps them.
 struct HostWindowPlace {
@@ -72,8 +73,20 @@ void HostReadMouse(uint16_t& buttons, int16_t& x, int16_t& y);
 // (quit, screenshot) and the handlers of timers that are due.
 void HostIdleWait();
 
+// Files dropped on the window, oldest first: the path as the system gives
+// it and where the pointer was, in screen pixels. Backends push them (any
+// thread); a wait that takes drops wakes for them, the others leave them
+// queued for it.
+struct HostDrop {
+  std::string path;
+  int16_t x, y;
+};
+void HostPushDrop(std::string path, int16_t x, int16_t y);
+bool HostTakeDrop(HostDrop& drop);
+
 // Input that should end the idle wait: mouse and MIDI always, keys only when
-// the wait's pass tested the keyboard (KeyWaiting notes that).
+// the wait's pass tested the keyboard (KeyWaiting notes that), drops only
+// when it asked for one.
 bool HostInputPending();
 
 // Wakes the idle wait from another thread (a MIDI byte arrived).

@@ -25,6 +25,7 @@
 #include "ui/key_wait.h"
 #include "ui/mouse.h"
 #include "ui/zones.h"
+#include "window/drops.h"
 #include "window/keyboard_picture.h"
 #include "window/library_screen.h"
 #include "window/main_screen.h"
@@ -42,6 +43,7 @@ constexpr ZoneCode kCommandRedo = 250;
 constexpr ZoneCode kCommandClose = 251;
 constexpr ZoneCode kCommandMenuRow = 252;  // the row of gKeyedRow
 constexpr ZoneCode kCommandMenuBar = 253;  // F10: the File menu, open for the keys
+constexpr ZoneCode kCommandDrop = 249;     // a file dropped on the window: gDrop
 
 // The keys of commands that no menu shows; the File menu's rows have theirs.
 struct CommandKey {
@@ -50,8 +52,9 @@ struct CommandKey {
 };
 constexpr CommandKey kCommandKeys[] = {{kKeyCtrlZ, kZoneUndo}, {kKeyCtrlY, kCommandRedo}};
 
-// The menu row whose key the main screen took last.
+// The menu row whose key the main screen took last, and the file dropped.
 const MenuRow* gKeyedRow = nullptr;
+HostDrop gDrop;
 
 // Set by the close handler while banks are unsaved, or while the editor
 // runs: the main screen, or the editor, asks.
@@ -213,6 +216,7 @@ void Dispatch(ZoneCode code) {
     if (code == menu->title) return RunMenu(*menu);
   if (code == kCommandMenuRow) return RunMenuRow(*gKeyedRow);
   if (code == kCommandMenuBar) return RunMenu(kFileMenu);
+  if (code == kCommandDrop) return OpenDroppedFile(gDrop.path, gDrop.x, gDrop.y);
   for (const ZoneCommand& command : kZoneCommands)
     if (code == command.code) return command.run();
   if (code >= kZoneFirstHeader && code <= kZoneLastHeader) {
@@ -240,9 +244,11 @@ ZoneCode TakeCommandKey() {
   return kNoZone;
 }
 
-// What ends the main screen's wait besides a press: a command key, or a
-// close to ask about.
+// What ends the main screen's wait besides a press: a command key, a file
+// dropped (one dropped while a dialog was open waited for this), or a close
+// to ask about.
 ZoneCode TakeMainScreenCommand() {
+  if (HostTakeDrop(gDrop)) return kCommandDrop;
   const ZoneCode key = TakeCommandKey();
   if (key != kNoZone || !gCloseAsked) return key;
   gCloseAsked = false;

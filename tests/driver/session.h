@@ -46,6 +46,8 @@ class Session {
   // Moves the pointer to the bottom-right corner, off every zone, so that no
   // zone shows highlighted, and waits for idle.
   void Park();
+  // A file dropped on the window at (x, y), then a wait for idle.
+  void Drop(const std::string& path, int x, int y);
   // Ctrl held down or let go, as the next mouse and key events will find it.
   void Ctrl(bool held);
   // Keyboard: character codes, or 0 then the scan code.

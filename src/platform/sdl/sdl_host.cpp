@@ -513,6 +513,17 @@ void HandleEvent(const SDL_Event& event) {
       PushMouseState(kSdlHostState.buttons, kSdlHostState.mouseX, kSdlHostState.mouseY);
       break;
     }
+    case SDL_DROPFILE:
+      if (event.drop.file) {
+        // Where the pointer is now: the drop's place (SDL gives none).
+        int gx, gy, wx, wy;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(kSdlHostState.window.window, &wx, &wy);
+        MovePointer(gx - wx, gy - wy);
+        HostPushDrop(event.drop.file, kSdlHostState.mouseX, kSdlHostState.mouseY);
+        SDL_free(event.drop.file);
+      }
+      break;
     case SDL_MOUSEWHEEL: {
       const Sint32 notches =
           event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
