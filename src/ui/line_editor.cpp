@@ -1,6 +1,7 @@
 #include "ui/line_editor.h"
 
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -53,7 +54,7 @@ LineEdit EditLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string& t
   const int most = scrolls ? maxChars : room - 1;  // characters kept
   // A text given longer than the box is shown whole, as it was before.
   const int shown = scrolls ? room - 1 : static_cast<int>(text.size()) + most;
-  LineEdit result = {false};
+  LineEdit result = {false, false};
   MouseHide();
   uint8_t key;
   do {
@@ -65,7 +66,8 @@ LineEdit EditLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string& t
     } else if (key == kKeyBackspace) {
       if (!text.empty()) text.pop_back();
     } else if (key == kKeyExtended) {
-      ReadKey();  // function and cursor keys: the scan code is not a character
+      // Function and cursor keys: the scan code is not a character.
+      if (ReadKey() == kScanNoCode) result.noCode = true;
     } else if (key >= kFirstPrintable) {
       if (static_cast<int>(text.size()) < most)
         text.push_back(static_cast<char>(key));

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <string>
 
-// How the editing went: whether a character was refused for want of room.
+// How the editing went: whether a character was refused for want of room,
+// and whether one was typed that code page 437 has no code for.
 struct LineEdit {
   bool full;
+  bool noCode;
 };
 
 // Text up to what the box shows, or up to maxChars (above that), the box

@@ -147,6 +147,7 @@ void DeleteSelectedVoice() {
 
 constexpr char kNameNeeded[] = "A voice needs a name !";
 constexpr char kNameTooLong[] = "Names take 16 characters !";
+constexpr char kNoCode[] = "Character not in code page 437 !";
 
 void NameSelectedVoice() {
   if (!RequireSelection()) return;
@@ -167,6 +168,7 @@ void NameSelectedVoice() {
   }
   RenameVoice(at.bank, at.slot, text);
   if (edit.full) MessageBox(kNameTooLong);
+  if (edit.noCode) MessageBox(kNoCode);
 }
 
 // The selected voice as its slot holds it, whatever the editor left in the

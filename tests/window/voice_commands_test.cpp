@@ -13,6 +13,7 @@
 #include "instrument/virtual_instrument.h"
 #include "midi/voice_dump.h"
 #include "platform/font.h"
+#include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
 namespace {
@@ -131,6 +132,16 @@ TEST(VoiceCommands, NameLeftEmptyIsRefusedAndALongOneTold) {
   s.Enter();
   s.Park();
   EXPECT_EQ(SlotAt(1, 1).name.View(), "ABCDEFGHIJKLMNOP");
+  s.Click(kNameX, kButtonY);
+  s.Key(27);
+  s.Type("Euro");
+  s.ExtendedKey(kScanNoCode);  // as the window gives a typed euro sign
+  s.Enter();
+  s.Park();
+  EXPECT_TRUE(ShowsMessage("Character not in code page 437 !"));
+  s.Enter();
+  s.Park();
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "Euro");
 }
 
 // Each command that needs a voice answers "No sound selected !" when none is

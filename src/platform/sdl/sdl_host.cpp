@@ -540,7 +540,7 @@ void HandleEvent(const SDL_Event& event) {
       SetCtrlHeld((event.key.keysym.mod & KMOD_CTRL) != 0);
       break;
     case SDL_TEXTINPUT:
-      MapTypedText(event.text.text, PushKey);
+      MapTypedText(event.text.text, PushKey, [] { PushExtendedKey(kScanNoCode); });
       break;
     default:
       if (event.type == kSdlHostState.wakeEventType) kSdlHostState.wakePending = false;
