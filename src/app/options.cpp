@@ -192,7 +192,7 @@ int SetSeed(const char* value) {
 constexpr OptionRow kOptionTable[] = {
     {"--headless", nullptr, "run without a window (for automation)", SetHeadless},
     {"--screenshot", "FILE", "write the screen as PNG at exit and on SIGUSR1", SetScreenshot},
-    {"--scale", "N", "window scale 1 to 8 (default: the largest of 1, 2, 3 that fits)", SetScale},
+    {"--scale", "N", "window scale 1 to 8 (default: the largest that fits)", SetScale},
     {"--list-midi", nullptr, "list the MIDI ports and exit", ListMidi},
     {"--midi-in", "NAME", "take MIDI in from the port whose name contains NAME", SetMidiIn},
     {"--midi-out", "NAME",

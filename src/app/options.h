@@ -10,7 +10,7 @@
 
 struct PlatformOptions {
   bool headless = false;
-  int scale = 0;  // 0: the largest of 1, 2, 3 that fits the display
+  int scale = 0;  // 0: the largest that fits the display
   std::string screenshotPath;
   // MIDI: the built-in virtual instrument unless a port is named or created.
   std::string midiIn, midiOut;  // parts of existing ports' names

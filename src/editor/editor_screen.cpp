@@ -1,5 +1,7 @@
 #include "editor/editor_screen.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -11,9 +13,11 @@
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
 #include "midi/voice_audition.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
+#include "ui/key_wait.h"
 #include "ui/line_editor.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -145,11 +149,91 @@ struct Compare {
   bool hearingA;
 };
 
-// What ends the editor's wait besides a press: Tab, or the caller's close request.
+// The editor's own keys: Ctrl+Z and Ctrl+Y step back and forth through its
+// edits (the main screen's undo never sees them).
+constexpr ZoneCode kEditorUndo = 240, kEditorRedo = 241;
+
+// What ends the editor's wait besides a press: its keys, or the caller's
+// close request. Other keys typed here are dropped.
 ZoneCode (*gCloseRequest)() = nullptr;
 ZoneCode TakeEditorCommand() {
-  if (TakeQueuedKey(kKeyTab)) return kZoneCompare;
+  TypedKey key;
+  while (TakeTypedKey(key)) {
+    if (key.code == kKeyTab) return kZoneCompare;
+    if (key.code == kKeyCtrlZ) return kEditorUndo;
+    if (key.code == kKeyCtrlY) return kEditorRedo;
+  }
   return gCloseRequest ? gCloseRequest() : kNoZone;
+}
+
+// An arrow held down steps again after kRepeatFirst, then at shorter and
+// shorter intervals down to kRepeatFastest; the host timer says when.
+constexpr std::chrono::milliseconds kRepeatFirst{400}, kRepeatStart{120}, kRepeatFastest{30};
+bool gRepeatDue = false;
+
+void NoteRepeatDue() {
+  gRepeatDue = true;
+}
+
+// After the press's own step: steps again while the button stays down on
+// the arrow (off it, the steps wait for the pointer to come back).
+void RepeatHeldArrow(ZoneCode code) {
+  uint16_t buttons;
+  int16_t x, y;
+  MouseLastRead(buttons, x, y);
+  if (buttons == 0) return;  // the wheel, or a click already let go
+  gRepeatDue = false;
+  auto interval = kRepeatStart;
+  HostSetTimer(kTimerHeldArrow, HostClock::now() + kRepeatFirst, NoteRepeatDue);
+  for (;;) {
+    RunWaitPassHook();
+    MouseRead(buttons, x, y);
+    if (buttons == 0) break;
+    if (gRepeatDue) {
+      gRepeatDue = false;
+      if (HitTest(x, y) == code) {
+        ApplyParameterCode(code, false);
+        RefreshGraphs(code, false);
+      }
+      HostSetTimer(kTimerHeldArrow, HostClock::now() + interval, NoteRepeatDue);
+      interval = std::max(kRepeatFastest, interval * 3 / 4);
+    }
+    HostIdleWait();
+  }
+  HostCancelTimer(kTimerHeldArrow);
+  gRepeatDue = false;
+}
+
+// The wheel over an arrow box steps its value as its arrows do.
+ZoneCode TakeEditorWheel(int16_t x, int16_t y, int notches);
+
+// The editor's steps: the voice and its name before each change, the last
+// kEditorSteps of them; a new change forgets what was undone.
+constexpr int kEditorSteps = 64;
+struct EditorState {
+  VoiceData voice;
+  std::string name;
+};
+struct EditorSteps {
+  EditorState undo[kEditorSteps], redo[kEditorSteps];
+  int undoCount, redoCount;
+};
+
+void PushStep(EditorState (&steps)[kEditorSteps], int& count, const EditorState& state) {
+  if (count == kEditorSteps) {
+    std::move(steps + 1, steps + kEditorSteps, steps);
+    --count;
+  }
+  steps[count++] = state;
+}
+
+void RecordEditorStep(EditorSteps& steps, const EditorState& before) {
+  PushStep(steps.undo, steps.undoCount, before);
+  steps.redoCount = 0;
+}
+
+bool SameState(const EditorState& a, const EditorState& b) {
+  return a.name == b.name && std::memcmp(a.voice.bytes, b.voice.bytes, kVoiceBytes) == 0;
 }
 
 void ShowCompareLabel(bool hearingA) {
@@ -173,8 +257,92 @@ void ToggleCompare(Compare& c) {
   ShowCompareLabel(c.hearingA);
 }
 
+ZoneCode TakeEditorWheel(int16_t x, int16_t y, int notches) {
+  const int16_t width = kArrowBox.x2 - kArrowBox.x1, height = kArrowBox.y2 - kArrowBox.y1;
+  for (size_t i = 0; i < std::size(kControls); ++i) {
+    const Control& c = kControls[i];
+    if (c.kind != ControlKind::ArrowBox) continue;
+    const Rect& p = c.place;
+    if (x >= p.x1 && y >= p.y1 && x <= p.x1 + width && y <= p.y1 + height)
+      return static_cast<ZoneCode>(FirstCodeOf(i) + (notches > 0 ? 0 : 1));
+  }
+  return kNoZone;
+}
+
+void RegisterControls(bool draw);
+
+// The upper arrow's code of the arrow box whose value (between its arrows)
+// is at the point; 0 for none.
+ZoneCode ValueCodeAt(int16_t x, int16_t y) {
+  const Rect upper = kArrowSquares[0], lower = kArrowSquares[1];
+  for (size_t i = 0; i < std::size(kControls); ++i) {
+    const Control& c = kControls[i];
+    if (c.kind != ControlKind::ArrowBox) continue;
+    const int dx = x - (c.place.x1 - kArrowBox.x1), dy = y - (c.place.y1 - kArrowBox.y1);
+    if (dx >= upper.x1 && dx <= upper.x2 && dy > upper.y2 && dy < lower.y1)
+      return static_cast<ZoneCode>(FirstCodeOf(i));
+  }
+  return 0;
+}
+
+// A value typed in place of the one shown (as shown: a LEVEL from 0, the
+// loudest): brought into its range, with a word when it was outside. A
+// switch has nothing to type; an empty line or no number changes nothing.
+void TypeValue(ZoneCode code) {
+  const ParameterRow& row = kParameterMap[code - 1];
+  const VoiceField& field = kVoiceFields[row.field];
+  if (field.display == FieldDisplay::Switch) return;
+  const bool inverse = field.display == FieldDisplay::LevelInverse;
+  const int low = inverse ? kLevelSilent - field.max : field.min;
+  const int high = inverse ? kLevelSilent - field.min : field.max;
+  std::string typed;
+  ClearRect(row.x, row.y, static_cast<int16_t>(row.x + 24), static_cast<int16_t>(row.y + 8));
+  EditLine(row.x, row.y, static_cast<int16_t>(row.x + 32), static_cast<int16_t>(row.y + 8), typed);
+  const bool number = !typed.empty() && typed.find_first_not_of("0123456789") == std::string::npos;
+  if (number) {
+    const int wanted = std::stoi(typed);
+    const int value = std::clamp(wanted, low, high);
+    WriteVoiceField(EditBuffer(), row.field, inverse ? kLevelSilent - value : value);
+    if (value != wanted) {
+      MessageBox(std::string(field.name) + " takes " + std::to_string(low) + " to " +
+                 std::to_string(high) + " !");
+      WaitRelease();  // the press on OK is not the editor's
+      ResetZones();   // the box took the editor's zones
+      RegisterControls(false);
+    }
+  }
+  StepParameter(row.x, row.y, row.field, true, true);  // the value as it is now
+  RefreshGraphs(code, false);
+}
+
 // The working name is typed in this box (16 characters and the cursor).
 constexpr Rect kNameText = {390, 408, 526, 418};
+
+void ShowWorkingName(std::string_view name) {
+  MouseHide();
+  ClearRect(kNameText.x1, kNameText.y1, kNameText.x2, kNameText.y2);
+  OutTextXY(kNameText.x1, kNameText.y1, name);
+  MouseShow();
+}
+
+// Ctrl+Z or Ctrl+Y: the state one step back (or forth) is shown and heard;
+// the one left goes to the other list. False when there is none.
+bool StepEditor(EditorSteps& steps, bool back, std::string& workingName) {
+  EditorState(&from)[kEditorSteps] = back ? steps.undo : steps.redo;
+  int& fromCount = back ? steps.undoCount : steps.redoCount;
+  if (fromCount == 0) return false;
+  const EditorState now = {EditBuffer(), workingName};
+  EditorState(&to)[kEditorSteps] = back ? steps.redo : steps.undo;
+  int& toCount = back ? steps.redoCount : steps.undoCount;
+  PushStep(to, toCount, now);
+  const EditorState& then = from[--fromCount];
+  EditBuffer() = then.voice;
+  workingName = then.name;
+  DrawParametersAndGraphs();
+  ShowWorkingName(workingName);
+  AuditionVoice(EditBuffer());
+  return true;
+}
 
 void DrawArrowBoxOnce() {
   for (const Rect& r : kArrowSquares) DrawFrame(r);
@@ -270,11 +438,12 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
 
   const VoiceData opened = EditBuffer();  // Cancel brings it back
   Compare compare = {EditBuffer(), EditBuffer(), false};
+  auto steps = std::make_unique<EditorSteps>();
   ZoneCode code;
   bool quit = false;
   do {
     gCloseRequest = closeRequest;
-    code = WaitZoneOr(true, TakeEditorCommand);
+    code = WaitZoneOrWheel(true, TakeEditorCommand, TakeEditorWheel);
     const bool ctrl = CtrlHeld();
     if (code == kEditorCloseRequest) {
       if (compare.hearingA) ToggleCompare(compare);  // the question is about the edit
@@ -282,7 +451,36 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
       if (quit) break;
       continue;
     }
-    WaitRelease();
+    if (code == kEditorUndo || code == kEditorRedo) {
+      if (compare.hearingA) ToggleCompare(compare);  // the steps are the edit's
+      StepEditor(*steps, code == kEditorUndo, workingName);
+      continue;
+    }
+    const EditorState before = {EditBuffer(), workingName};
+    const bool heardA = compare.hearingA;
+    // A click on a value, then digits and Return: that value.
+    if (code == kNoZone && !heardA) {
+      uint16_t buttons;
+      int16_t x, y;
+      MouseLastRead(buttons, x, y);
+      if (const ZoneCode valueCode = ValueCodeAt(x, y)) {
+        WaitRelease();
+        TypeValue(valueCode);
+        AuditionVoice(EditBuffer());
+        const EditorState after = {EditBuffer(), workingName};
+        if (!SameState(before, after)) RecordEditorStep(*steps, before);
+        continue;
+      }
+    }
+    // An arrow steps on the press, and again while held.
+    const bool arrow = code >= 1 && code <= kParameterCodes && !heardA;
+    if (arrow) {
+      ApplyParameterCode(code, false);
+      RefreshGraphs(code, false);
+      RepeatHeldArrow(code);
+    } else {
+      WaitRelease();
+    }
     if (code == kZoneCompare && ctrl && !compare.hearingA) {
       compare.snapshot = EditBuffer();
     } else if (code == kZoneCompare) {
@@ -297,9 +495,15 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
     }
     if (code == kZoneNameField)
       EditLine(kNameText.x1, kNameText.y1, kNameText.x2, kNameText.y2, workingName);
-    ApplyParameterCode(code, false);
-    RefreshGraphs(code, false);
+    if (!arrow) {
+      ApplyParameterCode(code, false);
+      RefreshGraphs(code, false);
+    }
     AuditionVoice(EditBuffer());  // after every click, whatever it hit
+    if (!heardA && !compare.hearingA) {
+      const EditorState after = {EditBuffer(), workingName};
+      if (!SameState(before, after)) RecordEditorStep(*steps, before);
+    }
   } while (code != kZoneCancel && code != kZoneDone);
 
   if (code == kZoneDone) StoreVoice(at.bank, at.slot, EditBuffer(), workingName);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bank_history.h"
 #include "core/voice_bank.h"
 #include "files/bank_records.h"
 #include "files/file_commands.h"
@@ -91,6 +92,10 @@ FileOutcome OpenBankFile() {
     case BankRead::Done:
       break;
   }
+  // Changes not saved are not lost without a word.
+  if (BankChanged(CurrentBank()) &&
+      !ConfirmBox("Replace changed bank " + std::to_string(CurrentBank()) + " ?"))
+    return {};
   PutRecordsInBank(CurrentBank(), records, chosen.path);
   return {Redraw::Banks, records.count > kSlotCount ? kOnlySixteenLoaded : "", true};
 }
@@ -112,14 +117,15 @@ FileOutcome SaveBankFile() {
   const std::string& name = chosen.text;
   if (name.empty()) return {};
   if (FileExists(chosen.path) && !ConfirmBox("Overwrite old " + name + " ?")) return done;
-  ByteFileHandle file = CreateByteFile(chosen.path);
+  std::string reason;
+  ByteFileHandle file = CreateByteFile(chosen.path, &reason);
   if (!file) {
-    MessageBox("Error creating " + name + " !");
+    MessageBox(FileErrorText("Error creating", name, reason));
     return done;
   }
   WriteRecords(file.get(), bank);
-  if (!FinishByteFile(std::move(file), KeepBackupOn())) {
-    MessageBox("Error writing " + name + " !");
+  if (!FinishByteFile(std::move(file), KeepBackupOn(), &reason)) {
+    MessageBox(FileErrorText("Error writing", name, reason));
     return done;
   }
   NameCurrentBankFile(chosen.path);

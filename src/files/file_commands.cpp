@@ -41,6 +41,12 @@ void SetKeepBackup(bool on) {
   gKeepBackup = on;
 }
 
+std::string FileErrorText(std::string_view failed, std::string_view name, std::string_view reason) {
+  std::string text = std::string(failed) + " " + std::string(name);
+  if (!reason.empty()) text += ": " + std::string(reason);
+  return text + " !";
+}
+
 bool KeepBackupOn() {
   return gKeepBackup;
 }

@@ -3,6 +3,7 @@
 // commands of the File menu.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The commands draw only inside their own popups and dialogs, or in a box
 // the caller hands them (NameBank's header box); what they change on the
@@ -22,6 +23,10 @@ struct FileOutcome {
 
 // While on, Save and Export keep the file they replace as NAME.bak (the
 // whole name with ".bak" added).
+// A file error as told: what failed, the name, and the system's reason
+// when it gave one ("Error creating x.480: No such file or directory !").
+std::string FileErrorText(std::string_view failed, std::string_view name, std::string_view reason);
+
 void SetKeepBackup(bool on);
 bool KeepBackupOn();
 

@@ -6,6 +6,7 @@
 #include "platform/file_services.h"
 #include "platform/surface.h"
 #include "ui/dialogs.h"
+#include "ui/key_wait.h"
 #include "ui/line_editor.h"
 #include "ui/list_box.h"
 #include "ui/mouse.h"
@@ -67,6 +68,9 @@ enum SelectorZone : ZoneCode {
   kZoneAccept = 6,
   kZoneCancel = 7,
 };
+// What the wait gives for a list key (Up, Down, PgUp, PgDn, Home, End).
+constexpr ZoneCode kZoneListKey = 250;
+uint8_t gListKey = 0;  // the scan code of the key kZoneListKey stands for
 constexpr int kListCount = 2, kArrowsPerList = 2;
 static_assert(kZoneAccept == kZoneNameField + 1 + kListCount * kArrowsPerList);
 static_assert(kZoneCancel == kZoneAccept + 1);
@@ -78,6 +82,7 @@ constexpr Rect kCancelButton = {428, 248, 500, 268};
 constexpr Rect kNameArea = Inset(kNameField, 1);
 constexpr Rect kNameEditBox = {148, 126, 414, 134};  // the name is written from its corner
 constexpr int kNameFits = 34;                        // characters from there to the outline
+constexpr int kNameMax = 1024;  // a name or path typed: the field scrolls past what it shows
 constexpr int16_t kTitleY = 167;
 
 constexpr int kFileRowFits = 13;
@@ -121,12 +126,11 @@ constexpr char kCutStart[] = "Only ";
 constexpr char kFilesCutEnd[] = " files are listed !";
 constexpr char kDirsCutEnd[] = " dirs are listed !";
 
-std::string_view Fit(std::string_view text, int fits) {
-  return text.substr(0, static_cast<size_t>(fits));
-}
-
+// A name longer than the field shows its end, as it was typed.
 void WriteName(std::string_view name) {
-  OutTextXY(kNameEditBox.x1, kNameEditBox.y1, Fit(name, kNameFits));
+  const size_t fits = kNameFits;
+  OutTextXY(kNameEditBox.x1, kNameEditBox.y1,
+            name.size() <= fits ? name : name.substr(name.size() - fits));
 }
 
 struct SelectorState {
@@ -239,7 +243,7 @@ void TakeDirectory(const DiskPath& directory) {
 bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
   switch (code) {
     case kZoneNameField:
-      EditLine(kNameEditBox.x1, kNameEditBox.y1, kNameEditBox.x2, kNameEditBox.y2, name);
+      EditLine(kNameEditBox.x1, kNameEditBox.y1, kNameEditBox.x2, kNameEditBox.y2, name, kNameMax);
       return true;
     case kZoneAccept:
       done = true;
@@ -253,8 +257,12 @@ bool ActOnZone(SelectorState& s, ZoneCode code, std::string& name, bool& done) {
     default:
       break;
   }
-  const ListAction onFiles = ActOnListZone(s.files, code);
+  ListAction onFiles = ActOnListZone(s.files, code);
   if (onFiles.scrolled) return false;
+  if (code == kZoneListKey) {
+    onFiles.picked = ListEntryForKey(s.files, gListKey);
+    if (onFiles.picked) ShowListEntry(s.files, onFiles.picked);
+  }
   if (const int file = onFiles.picked) {
     name = FileListEntry(file).text.View();
     s.pickedText = name;
@@ -286,6 +294,35 @@ std::string MaskForName(std::string_view name, std::string_view previous) {
 
 namespace {
 
+// The selector's keys: Return takes the name as its button does, Esc
+// cancels, the list keys walk the file list; other keys typed here are
+// dropped.
+ZoneCode TakeSelectorKey() {
+  TypedKey key;
+  while (TakeTypedKey(key)) {
+    if (key.code == kKeyReturn) return kZoneAccept;
+    if (key.code == kKeyEscape) return kZoneCancel;
+    if (key.code == 0) {
+      gListKey = key.scan;
+      return kZoneListKey;
+    }
+  }
+  return kNoZone;
+}
+
+bool Inside(const Rect& r, int16_t x, int16_t y) {
+  return r.x1 < x && r.y1 < y && x < r.x2 && y < r.y2;
+}
+
+// The wheel over a list scrolls it as its arrows do, a row a turn.
+SelectorState* gWheelLists = nullptr;
+ZoneCode TakeSelectorWheel(int16_t x, int16_t y, int notches) {
+  for (const ListView* list : {&gWheelLists->files, &gWheelLists->dirs})
+    if (Inside(list->layout->outline, x, y))
+      return static_cast<ZoneCode>(notches > 0 ? list->upCode : list->downCode);
+  return kNoZone;
+}
+
 ChosenName RunSelector(std::string_view title, std::string_view proposal,
                        const DiskPath& proposedDisk) {
   const DiskPath before = gDirectory;
@@ -304,11 +341,13 @@ ChosenName RunSelector(std::string_view title, std::string_view proposal,
     if (ReportCutLists(state, name)) continue;  // the selector opened again: list again
     relist = false;
     while (!relist && !done) {
-      const ZoneCode code = WaitZone(true);
+      gWheelLists = &state;
+      const ZoneCode code = WaitZoneOrWheel(true, TakeSelectorKey, TakeSelectorWheel);
       relist = ActOnZone(state, code, name, done);
       WaitRelease();  // one press, one step
     }
   }
+  gWheelLists = nullptr;
   ClosePopup();
   ResetZones();
   if (name.empty()) {
@@ -317,6 +356,13 @@ ChosenName RunSelector(std::string_view title, std::string_view proposal,
   }
   if (!state.pickedText.empty() && name == state.pickedText)
     return {name, JoinDiskPath(gDirectory, state.pickedDisk)};
+  // A name typed without an extension, of no file there, gets the one the
+  // list shows (".480" for banks, ".SYX" for Export).
+  const size_t base = name.find_last_of('/') + 1;
+  if (name.find('.', base) == std::string::npos && state.mask.size() > 2 &&
+      state.mask.rfind("*.", 0) == 0 && state.mask != "*.*" &&
+      !FileExists(ResolveNameIn(gDirectory, name)))
+    name += state.mask.substr(1);
   return {name, ResolveNameIn(gDirectory, name)};
 }
 

@@ -75,15 +75,17 @@ void ExportVoice() {
   const std::string& name = chosen.text;
   if (name.empty()) return;
   if (FileExists(chosen.path) && !ConfirmBox("Overwrite old " + name + " ?")) return;
-  ByteFileHandle file = CreateByteFile(chosen.path);
+  std::string reason;
+  ByteFileHandle file = CreateByteFile(chosen.path, &reason);
   if (!file) {
-    MessageBox("Error creating " + name + " !");
+    MessageBox(FileErrorText("Error creating", name, reason));
     return;
   }
   uint8_t message[kVoiceDumpBytes];
   BuildVoiceDump(EditBuffer(), kExportVoiceNumber, message);
   for (uint8_t byte : message) WriteByteToFile(file.get(), byte);
-  if (!FinishByteFile(std::move(file), KeepBackupOn())) MessageBox("Error writing " + name + " !");
+  if (!FinishByteFile(std::move(file), KeepBackupOn(), &reason))
+    MessageBox(FileErrorText("Error writing", name, reason));
 }
 
 FileOutcome ImportVoices() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 
 #include "platform/console.h"
@@ -36,6 +37,11 @@ struct HostState {
   // typed keys queued for the next line editor, and must not spin on them.
   std::atomic<bool> keysReadThisPass{false};
   std::atomic<bool> waitReadsKeys{false};
+  // The same for files dropped on the window.
+  std::mutex dropMutex;
+  std::deque<HostDrop> drops;
+  std::atomic<bool> dropsReadThisPass{false};
+  std::atomic<bool> waitReadsDrops{false};
   // Timers are set from any thread; the handlers run on the program's.
   std::mutex timerMutex;
   TimerSlot timers[kHostTimerCount] = {};
@@ -118,6 +124,16 @@ void HostCloseWindow() {
   kHostState.windowOpen = false;
 }
 
+void HostPlaceNextWindow(const HostWindowPlace& place) {
+  if (kHostState.backend && kHostState.backend->placeWindow) kHostState.backend->placeWindow(place);
+}
+
+HostWindowPlace HostWindowPlacement() {
+  if (kHostState.backend && kHostState.backend->windowPlace && kHostState.windowOpen)
+    return kHostState.backend->windowPlace();
+  return {};
+}
+
 bool HostWindowOpen() {
   return kHostState.windowOpen;
 }
@@ -144,13 +160,37 @@ void HostReadMouse(uint16_t& buttons, int16_t& x, int16_t& y) {
   MouseDriverRead(buttons, x, y);
 }
 
+void HostPushDrop(std::string path, int16_t x, int16_t y) {
+  {
+    std::lock_guard lock(kHostState.dropMutex);
+    kHostState.drops.push_back({std::move(path), x, y});
+  }
+  HostWake();
+}
+
+bool DropPending() {
+  std::lock_guard lock(kHostState.dropMutex);
+  return !kHostState.drops.empty();
+}
+
+bool HostTakeDrop(HostDrop& drop) {
+  kHostState.dropsReadThisPass = true;
+  HostPumpEvents();
+  std::lock_guard lock(kHostState.dropMutex);
+  if (kHostState.drops.empty()) return false;
+  drop = std::move(kHostState.drops.front());
+  kHostState.drops.pop_front();
+  return true;
+}
+
 bool HostInputPending() {
   return (kHostState.waitReadsKeys && KeyInputPending()) || MouseInputPending() ||
-         MpuPortInputPending();
+         MpuPortInputPending() || (kHostState.waitReadsDrops && DropPending());
 }
 
 void HostIdleWait() {
   kHostState.waitReadsKeys = kHostState.keysReadThisPass.exchange(false);
+  kHostState.waitReadsDrops = kHostState.dropsReadThisPass.exchange(false);
   RunRequests();
   // Also while input is pending: MIDI that comes faster than the thru
   // forwards it must not hold the screen back (the backend presents at most
@@ -244,6 +284,12 @@ void ResetHost() {
   kHostState.failureStatus = 0;
   kHostState.keysReadThisPass = false;
   kHostState.waitReadsKeys = false;
+  kHostState.dropsReadThisPass = false;
+  kHostState.waitReadsDrops = false;
+  {
+    std::lock_guard lock(kHostState.dropMutex);
+    kHostState.drops.clear();
+  }
   std::lock_guard lock(kHostState.timerMutex);
   for (TimerSlot& t : kHostState.timers) t = {};
 }

@@ -4,6 +4,14 @@
 // installed at a time; tests install the headless one.
 #include <chrono>
 #include <cstdint>
+#include <string>
+
+// The window's place, size and full screen, as the options file keeps them.
+struct HostWindowPlace {
+  bool set;  // false: none known, the backend chooses
+  int x, y, width, height;
+  bool fullScreen;
+};
 
 struct HostBackend {
   const char* name;
@@ -27,7 +35,16 @@ struct HostBackend {
   // another thread may hold; false, having done nothing, when it would have
   // to wait. Null where the backend has no such wake.
   bool (*tryWake)() = nullptr;
+  // Where the window opens next, and where it is; null where the backend
+  // has no window to place.
+  void (*placeWindow)(const HostWindowPlace& place) = nullptr;
+  HostWindowPlace (*windowPlace)() = nullptr;
 };
+
+// Where the next window opens (before HostOpenWindow); and where the window
+// is now (set false when there is none or the backend cannot say).
+void HostPlaceNextWindow(const HostWindowPlace& place);
+HostWindowPlace HostWindowPlacement();
 
 void SetHostBackend(const HostBackend* backend);
 const HostBackend* GetHostBackend();
@@ -56,8 +73,20 @@ void HostReadMouse(uint16_t& buttons, int16_t& x, int16_t& y);
 // (quit, screenshot) and the handlers of timers that are due.
 void HostIdleWait();
 
+// Files dropped on the window, oldest first: the path as the system gives
+// it and where the pointer was, in screen pixels. Backends push them (any
+// thread); a wait that takes drops wakes for them, the others leave them
+// queued for it.
+struct HostDrop {
+  std::string path;
+  int16_t x, y;
+};
+void HostPushDrop(std::string path, int16_t x, int16_t y);
+bool HostTakeDrop(HostDrop& drop);
+
 // Input that should end the idle wait: mouse and MIDI always, keys only when
-// the wait's pass tested the keyboard (KeyWaiting notes that).
+// the wait's pass tested the keyboard (KeyWaiting notes that), drops only
+// when it asked for one.
 bool HostInputPending();
 
 // Wakes the idle wait from another thread (a MIDI byte arrived).
@@ -131,6 +160,7 @@ enum HostTimer : uint8_t {
   kTimerInstrument,   // the next paced byte of the built-in instrument's dump
   kTimerSoundDevice,  // the sound device's first open, once the first frame is shown
   kTimerLibraryScan,  // the next look at the library's scan (the Library screen's, --scan's)
+  kTimerHeldArrow,    // the next step of an editor arrow held down
   kHostTimerCount
 };
 void HostSetTimer(HostTimer timer, HostClock::time_point due, void (*handler)());

@@ -27,6 +27,8 @@ constexpr uint8_t kScanF1 = 0x3B, kScanF2 = 0x3C, kScanF3 = 0x3D, kScanF10 = 0x4
 constexpr uint8_t kScanHome = 0x47, kScanUp = 0x48, kScanPageUp = 0x49, kScanLeft = 0x4B;
 constexpr uint8_t kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPageDown = 0x51;
 constexpr uint8_t kScanInsert = 0x52, kScanDelete = 0x53;
+// Not a key: a character was typed that code page 437 has no code for.
+constexpr uint8_t kScanNoCode = 0xFE;
 
-// Ctrl+Y and Ctrl+Z give their control codes; Ctrl+Shift+Z gives Ctrl+Y's.
-constexpr uint8_t kKeyCtrlY = 25, kKeyCtrlZ = 26;
+// Ctrl+O, Q, S, Y and Z give their control codes; Ctrl+Shift+Z gives Ctrl+Y's.
+constexpr uint8_t kKeyCtrlO = 15, kKeyCtrlQ = 17, kKeyCtrlS = 19, kKeyCtrlY = 25, kKeyCtrlZ = 26;

@@ -14,6 +14,11 @@ void MouseDriverRead(uint16_t& buttons, int16_t& x, int16_t& y);
 // so a press and release that come together are never lost.
 void PushMouseState(uint16_t buttons, int16_t x, int16_t y);
 bool MouseInputPending();
+// The wheel: a state with the notches turned (away from the user above 0).
+// The read that takes it gives the notches once, through
+// MouseDriverLastWheel; a wait that does not ask drops them with the state.
+void PushMouseWheel(uint16_t buttons, int16_t x, int16_t y, int notches);
+int MouseDriverLastWheel();
 bool MousePointerVisible();  // the visibility counter is 0
 int MouseVisibilityCount();
 

@@ -167,6 +167,20 @@ bool ParsePhrase(std::string_view value, std::vector<PhraseEvent>& out) {
   return true;
 }
 
+// "X Y WIDTH HEIGHT": the window's place and size, a size of 640x480 or more.
+bool ParseWindowPlace(std::string_view value, WindowPlace& out) {
+  const std::string text(value);
+  WindowPlace place = out;
+  char end = 0;
+  if (std::sscanf(text.c_str(), "%d %d %d %d %c", &place.x, &place.y, &place.width, &place.height,
+                  &end) != 4 ||
+      place.width < 640 || place.height < 480 || place.width > 32767 || place.height > 32767)
+    return false;
+  place.set = true;
+  out = place;
+  return true;
+}
+
 // Returns the reason a line with that key and value is skipped; empty when
 // it was taken.
 std::string ApplyLine(std::string_view key, std::string_view value, SavedOptions& o) {
@@ -185,6 +199,10 @@ std::string ApplyLine(std::string_view key, std::string_view value, SavedOptions
     ok = ParseAudition(value, o.audition);
   else if (key == "phrase")
     ok = ParsePhrase(value, o.phrase);
+  else if (key == "window")
+    ok = ParseWindowPlace(value, o.window);
+  else if (key == "full-screen")
+    ok = ParseSwitch(value, o.window.fullScreen);
   else
     return "unknown key \"" + std::string(key) + "\"";
   if (ok) return {};
@@ -215,6 +233,35 @@ void ParseOptionsText(std::string_view text, SavedOptions& options,
   }
 }
 
+namespace {
+
+void PutWindowPlace(std::string& text, const WindowPlace& place) {
+  char line[96];
+  std::snprintf(line, sizeof line, "window = %d %d %d %d\nfull-screen = %s\n", place.x, place.y,
+                place.width, place.height, place.fullScreen ? kOn : kOff);
+  text += line;
+}
+
+}  // namespace
+
+std::string WithWindowPlace(std::string_view text, const WindowPlace& place) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    const size_t equals = line.find('=');
+    const std::string_view key = Trim(line.substr(0, equals));
+    if (equals != std::string_view::npos && (key == "window" || key == "full-screen")) continue;
+    out += line;
+    out += '\n';
+  }
+  PutWindowPlace(out, place);
+  return out;
+}
+
 std::string FormatOptionsText(const SavedOptions& o) {
   std::string text = "# Tavrel options, written by Options > Save options.\n";
   auto put = [&text](const char* key, std::string_view value) {
@@ -239,5 +286,6 @@ std::string FormatOptionsText(const SavedOptions& o) {
     phrase += part;
   }
   put("phrase", phrase);
+  if (o.window.set) PutWindowPlace(text, o.window);
   return text;
 }

@@ -24,6 +24,14 @@ struct PhraseEvent {
 constexpr int kPhraseEventsMax = 4096;
 constexpr uint32_t kPhraseMsMax = 60000;  // a phrase lasts up to 60 s
 
+// Where the window was and how large, and whether full screen (set: the
+// window was seen; the size is that of the window when not full screen).
+struct WindowPlace {
+  bool set = false;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool fullScreen = false;
+};
+
 struct SavedOptions {
   bool keepBackup = false;
   bool midiThru = true;
@@ -32,6 +40,7 @@ struct SavedOptions {
   std::string midiOut;
   AuditionChoice audition = AuditionChoice::Default;
   std::vector<PhraseEvent> phrase;
+  WindowPlace window;
 };
 
 // A line that was skipped: its number (from 1) and why.
@@ -45,3 +54,6 @@ struct OptionsComplaint {
 void ParseOptionsText(std::string_view text, SavedOptions& options,
                       std::vector<OptionsComplaint>& complaints);
 std::string FormatOptionsText(const SavedOptions& options);
+// The text with its window lines ("window", "full-screen") replaced by
+// those of place, every other line kept as it was.
+std::string WithWindowPlace(std::string_view text, const WindowPlace& place);

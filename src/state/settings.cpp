@@ -6,6 +6,7 @@
 #include "files/file_selector.h"
 #include "midi/split_thru.h"
 #include "platform/file_services.h"
+#include "platform/host.h"
 #include "platform/state_files.h"
 #include "state/audition.h"
 #include "state/midi_ports.h"
@@ -16,6 +17,9 @@ constexpr char kOptionsName[] = "options";
 constexpr size_t kOptionsFileMax = 1 << 20;  // what a sane options file stays below
 
 std::string gStartupDir;
+// The options as the file holds them (read at start, or saved since): what
+// is written back when only the window's place changed.
+SavedOptions gInFile;
 // Recorded, or read from the options file.
 std::vector<PhraseEvent> gPhrase;
 
@@ -47,6 +51,9 @@ SavedOptions LoadOptionsFile() {
   }
   SetAuditionChoice(options.audition);
   gPhrase = options.phrase;
+  const WindowPlace& w = options.window;
+  HostPlaceNextWindow({w.set, w.x, w.y, w.width, w.height, w.fullScreen});
+  gInFile = options;
   return options;
 }
 
@@ -61,7 +68,24 @@ bool SaveOptionsFile() {
   }
   options.audition = ChosenAudition();
   options.phrase = gPhrase;
+  options.window = gInFile.window;
+  const HostWindowPlace now = HostWindowPlacement();
+  if (now.set) options.window = {true, now.x, now.y, now.width, now.height, now.fullScreen};
+  gInFile = options;
   return WriteStateFile(StateDirectory(XdgBase::Config), kOptionsName, FormatOptionsText(options));
+}
+
+void KeepWindowPlace() {
+  const HostWindowPlace now = HostWindowPlacement();
+  const WindowPlace& was = gInFile.window;
+  if (!now.set || (was.set && was.x == now.x && was.y == now.y && was.width == now.width &&
+                   was.height == now.height && was.fullScreen == now.fullScreen))
+    return;
+  const WindowPlace place = {true, now.x, now.y, now.width, now.height, now.fullScreen};
+  std::string text;
+  if (ReadStateFile(OptionsFilePath(), kOptionsFileMax, text) != StateRead::Read) text.clear();
+  if (WriteStateFile(StateDirectory(XdgBase::Config), kOptionsName, WithWindowPlace(text, place)))
+    gInFile.window = place;
 }
 
 // The directory the file selector would list next (the process's own never
@@ -81,6 +105,7 @@ std::vector<PhraseEvent>& PhraseInUse() {
 
 void ResetSettings() {
   gStartupDir.clear();
+  gInFile = SavedOptions{};
   gPhrase.clear();
   SetKeepBackup(false);
   SetThruEnabled(true);

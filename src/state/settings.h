@@ -20,6 +20,10 @@ SavedOptions LoadOptionsFile();
 // replaced, not written through). False when it could not be written.
 bool SaveOptionsFile();
 
+// At the end: the window's place, size and full screen written into the
+// options file when they changed, the file's other lines as they were.
+void KeepWindowPlace();
+
 // The current directory becomes the start-up directory, and is kept in the
 // options file at once.
 bool RememberStartupDir();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/surface.h"
+#include "ui/key_wait.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
 #include "ui/rect.h"
@@ -34,6 +35,9 @@ constexpr DialogButton kMessageButtons[] = {{"OK", 281, 309, 0}};
 constexpr DialogButton kConfirmButtons[] = {{"OK", 207, 235, 1}, {"Cancel", 354, 368, 0}};
 constexpr DialogButton kFileSynthButtons[] = {
     {"File", 200, 220, 1}, {"Synth", 281, 298, 2}, {"Cancel", 362, 376, 0}};
+// OK and Cancel where a question's OK and Cancel are pressed, Save between.
+constexpr DialogButton kSaveQuitButtons[] = {
+    {"OK", 200, 228, 2}, {"Save", 281, 301, 1}, {"Cancel", 362, 376, 0}};
 
 struct MessageLayout {
   std::string_view lines[kMessageLinesMax];
@@ -69,7 +73,12 @@ MessageLayout LayOutMessage(std::string_view message) {
   if (message.size() <= kLineChars * kBoxLines) {
     std::string_view first = message.substr(0, kLineChars);
     std::string_view rest = message.substr(kLineChars);
-    const auto space = message.substr(0, kLineChars + 1).rfind(' ');
+    auto space = message.substr(0, kLineChars + 1).rfind(' ');
+    // A reason after "what: " goes on the second line whole where it fits.
+    if (const auto colon = message.find(": "); colon != std::string_view::npos &&
+                                               colon + 1 <= kLineChars &&
+                                               message.size() - (colon + 2) <= kLineChars)
+      space = colon + 1;
     if (space != std::string_view::npos && space > 0 &&
         message.size() - (space + 1) <= kLineChars) {
       first = message.substr(0, space);
@@ -106,8 +115,26 @@ void DrawDialogButton(const DialogButton& button) {
   AddZone(Inset(frame, kZoneInset));
 }
 
-// Opens the box, waits for a press on one of its buttons and closes it again.
-// Only the mouse answers: the keyboard is left alone.
+// The buttons of the dialog open: Return and Space press the first (the
+// default), Esc the last (Cancel, or OK where it is the only one).
+struct DialogKeys {
+  ZoneCode buttons;
+};
+DialogKeys gDialogKeys;
+
+// Every key typed at a dialog is its own: the two answers act, the others
+// are dropped.
+ZoneCode TakeDialogKey() {
+  TypedKey key;
+  while (TakeTypedKey(key)) {
+    if (key.code == kKeyReturn || key.code == kKeySpace) return 1;
+    if (key.code == kKeyEscape) return gDialogKeys.buttons;
+  }
+  return kNoZone;
+}
+
+// Opens the box, waits for a press on one of its buttons (or its key) and
+// closes it again.
 template <size_t N>
 uint8_t RunDialog(std::string_view message, const DialogButton (&buttons)[N]) {
   const std::string copy(message);
@@ -121,7 +148,8 @@ uint8_t RunDialog(std::string_view message, const DialogButton (&buttons)[N]) {
   for (const DialogButton& button : buttons) DrawDialogButton(button);
   MouseShow();
   ZoneCode code;
-  while ((code = WaitZone(true)) == kNoZone) WaitWhileHeldOutsideZones();
+  gDialogKeys.buttons = static_cast<ZoneCode>(N);
+  while ((code = WaitZoneOr(true, TakeDialogKey)) == kNoZone) WaitWhileHeldOutsideZones();
   const uint8_t result = buttons[code - 1].result;
   ResetZones();
   ClosePopup();
@@ -145,4 +173,8 @@ bool ConfirmBox(std::string_view message) {
 
 uint8_t FileSynthBox(std::string_view message) {
   return RunDialog(message, kFileSynthButtons);
+}
+
+uint8_t SaveQuitBox(std::string_view message) {
+  return RunDialog(message, kSaveQuitButtons);
 }

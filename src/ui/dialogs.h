@@ -29,3 +29,4 @@ inline constexpr char kQuitQuestion[] = "Quit and lose changes ?";
 void MessageBox(std::string_view message);
 bool ConfirmBox(std::string_view message);
 uint8_t FileSynthBox(std::string_view message);  // 1 File, 2 Synth, 0 Cancel
+uint8_t SaveQuitBox(std::string_view message);   // 2 OK, 1 Save, 0 Cancel

@@ -4,18 +4,11 @@
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
-
 // Reads every key waiting; kEscapePressed when one of them was Esc.
 ZoneCode TakeEscape() {
-  while (KeyWaiting()) {
-    const uint8_t key = ReadKey();
-    if (key == 0) {
-      ReadKey();  // an extended key's second code
-      continue;
-    }
-    if (key == kEscape) return kEscapePressed;
-  }
+  TypedKey key;
+  while (TakeTypedKey(key))
+    if (key.code == kKeyEscape) return kEscapePressed;
   return kNoZone;
 }
 
@@ -23,4 +16,15 @@ ZoneCode TakeEscape() {
 
 ZoneCode WaitZoneOrEscape() {
   return WaitZoneOr(true, TakeEscape);
+}
+
+bool TakeTypedKey(TypedKey& key) {
+  if (!KeyWaiting()) return false;
+  key.code = ReadKey();
+  key.scan = key.code == 0 ? ReadKey() : 0;
+  return true;
+}
+
+bool IsExtendedKey(const TypedKey& key, uint8_t scan) {
+  return key.code == 0 && key.scan == scan;
 }

@@ -1,6 +1,7 @@
 #include "ui/line_editor.h"
 
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -38,14 +39,26 @@ void AwaitKey() {
   }
 }
 
+// The end of text that the box shows.
+std::string Tail(const std::string& text, int shown) {
+  return static_cast<int>(text.size()) <= shown
+             ? text
+             : text.substr(text.size() - static_cast<size_t>(shown));
+}
+
 }  // namespace
 
-void EditLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string& text) {
+LineEdit EditLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string& text, int maxChars) {
   const int room = (x2 - x1) / 8;  // characters and cursor must stay below this
+  const bool scrolls = maxChars > room - 1;
+  const int most = scrolls ? maxChars : room - 1;  // characters kept
+  // A text given longer than the box is shown whole, as it was before.
+  const int shown = scrolls ? room - 1 : static_cast<int>(text.size()) + most;
+  LineEdit result = {false, false};
   MouseHide();
   uint8_t key;
   do {
-    WriteField(x1, y1, x2, y2, text + kCursor);
+    WriteField(x1, y1, x2, y2, Tail(text, shown) + kCursor);
     AwaitKey();
     key = ReadKey();
     if (key == kKeyEsc) {
@@ -53,11 +66,16 @@ void EditLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string& text)
     } else if (key == kKeyBackspace) {
       if (!text.empty()) text.pop_back();
     } else if (key == kKeyExtended) {
-      ReadKey();  // function and cursor keys: the scan code is not a character
+      // Function and cursor keys: the scan code is not a character.
+      if (ReadKey() == kScanNoCode) result.noCode = true;
     } else if (key >= kFirstPrintable) {
-      if (static_cast<int>(text.size()) + 1 < room) text.push_back(static_cast<char>(key));
+      if (static_cast<int>(text.size()) < most)
+        text.push_back(static_cast<char>(key));
+      else
+        result.full = true;
     }
   } while (key != kKeyEnter);
-  WriteField(x1, y1, x2, y2, text);
+  WriteField(x1, y1, x2, y2, Tail(text, shown));
   MouseShow();
+  return result;
 }

@@ -1,7 +1,9 @@
 #include "ui/list_box.h"
 
+#include <algorithm>
 #include <string_view>
 
+#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -161,6 +163,42 @@ void SelectListEntry(ListView& list, int entry) {
   InvertSelectionBar(list);
   list.selected = entry;
   InvertSelectionBar(list);
+}
+
+int ListEntryForKey(const ListView& list, uint8_t scan) {
+  if (list.total == 0) return 0;
+  const int rows = list.layout->rows, at = list.selected;
+  int entry;
+  switch (scan) {
+    case kScanDown:
+      entry = at + 1;
+      break;
+    case kScanUp:
+      entry = at == 0 ? 1 : at - 1;
+      break;
+    case kScanPageDown:
+      entry = at + rows;
+      break;
+    case kScanPageUp:
+      entry = at - rows;
+      break;
+    case kScanHome:
+      entry = 1;
+      break;
+    case kScanEnd:
+      entry = list.total;
+      break;
+    default:
+      return 0;
+  }
+  return std::clamp(entry, 1, list.total);
+}
+
+void ShowListEntry(ListView& list, int entry) {
+  while (entry < list.top && list.top > 1) ScrollList(list, true);
+  while (entry >= list.top + list.layout->rows && list.top + list.layout->rows <= list.total)
+    ScrollList(list, false);
+  SelectListEntry(list, entry);
 }
 
 void RedrawListEntry(const ListView& list, int entry) {

@@ -96,6 +96,14 @@ void ScrollList(ListView& list, bool up);
 // scrolls, and is off the screen while the entry is.
 void SelectListEntry(ListView& list, int entry);
 
+// The keys of a list: Up and Down a row from the selected entry, PgUp and
+// PgDn a box of rows, Home and End the first and the last. The entry the key
+// goes to (scan, an extended key's scan code), 0 when it is no list key or
+// the list is empty.
+int ListEntryForKey(const ListView& list, uint8_t scan);
+// Selects the entry, scrolled into the box first.
+void ShowListEntry(ListView& list, int entry);
+
 // Writes one entry's row again, after its text changed (when it is shown).
 void RedrawListEntry(const ListView& list, int entry);
 

@@ -31,6 +31,10 @@ void MouseRead(uint16_t& buttons, int16_t& x, int16_t& y) {
   gLastRead = {buttons, x, y};
 }
 
+int MouseLastWheel() {
+  return MouseDriverLastWheel();
+}
+
 void MouseLastRead(uint16_t& buttons, int16_t& x, int16_t& y) {
   buttons = gLastRead.buttons;
   x = gLastRead.x;

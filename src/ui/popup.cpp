@@ -80,9 +80,13 @@ void ClosePopup() {
   gPopupSave.image.reset();
 }
 
+int16_t PullDownWidth(std::string_view items) {
+  return static_cast<int16_t>(8 * (MeasureMenu(items).longest + 2) + 6);
+}
+
 void PullDownMenu(int16_t x, int16_t y, std::string_view items) {
   const MenuSize size = MeasureMenu(items);
-  const auto x2 = static_cast<int16_t>(x + 8 * (size.longest + 2) + 6);
+  const auto x2 = static_cast<int16_t>(x + PullDownWidth(items));
   const auto y2 = static_cast<int16_t>(y + kPopupRowHeight * size.rows + 3);
   MouseHide();
   OpenPopup(x, y, x2, y2);

@@ -18,6 +18,8 @@ void InvertRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void OpenPopup(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void ClosePopup();
 void PullDownMenu(int16_t x, int16_t y, std::string_view items);
+// How far right of its x a pull-down's box reaches (its x2 - x).
+int16_t PullDownWidth(std::string_view items);
 void ScrollRowsDown(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void ScrollRowsUp(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 

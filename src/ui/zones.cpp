@@ -77,9 +77,17 @@ ZoneCode WaitZone(bool onPress) {
 }
 
 ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)()) {
+  return WaitZoneOrWheel(onPress, other, nullptr);
+}
+
+ZoneCode WaitZoneOrWheel(bool onPress, ZoneCode (*other)(), WheelZone wheel) {
   ZoneCode hit = kNoZone, shown = kNoZone;
   for (;;) {
     RunWaitPassHook();
+    // A key belongs to the screen it was typed on: where this wait takes
+    // none, it is dropped rather than kept for a later one.
+    if (!other)
+      while (KeyWaiting()) ReadKey();
     if (const ZoneCode code = other ? other() : kNoZone; code != kNoZone) {
       if (shown != kNoZone) InvertZone(shown);
       return code;
@@ -87,6 +95,12 @@ ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)()) {
     uint16_t buttons;
     int16_t x, y;
     MouseRead(buttons, x, y);
+    if (const int notches = MouseLastWheel(); wheel && notches != 0) {
+      if (const ZoneCode code = wheel(x, y, notches); code != kNoZone) {
+        if (shown != kNoZone) InvertZone(shown);
+        return code;
+      }
+    }
     hit = HitTest(x, y);
     if (hit != shown) {
       if (shown != kNoZone) InvertZone(shown);

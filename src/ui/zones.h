@@ -22,10 +22,16 @@ void AddPlainZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void SetZonePlain(ZoneCode code, bool plain);
 ZoneCode HitTest(int16_t x, int16_t y);
 void InvertZone(ZoneCode code);
+// Keys typed while it waits are dropped: no later screen acts on them.
 ZoneCode WaitZone(bool onPress);
 // The same, ended also when other() gives a code (checked once a pass,
-// after the pass hook); the highlight is taken away first.
+// after the pass hook); the highlight is taken away first. other takes the
+// keys: those it leaves queued wait for it.
 ZoneCode WaitZoneOr(bool onPress, ZoneCode (*other)());
+// The same, ended also by the wheel turned where wheel(x, y, notches) gives
+// a code for it (the arrow it stands for); elsewhere the wheel does nothing.
+using WheelZone = ZoneCode (*)(int16_t x, int16_t y, int notches);
+ZoneCode WaitZoneOrWheel(bool onPress, ZoneCode (*other)(), WheelZone wheel);
 void WaitRelease();
 // After a press outside every zone: sleeps while the button stays held
 // there, until it is let go or the pointer comes onto a zone (which the

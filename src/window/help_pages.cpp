@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/audio.h"
+#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "state/midi_ports.h"
 #include "ui/dialogs.h"
@@ -195,7 +196,7 @@ void ShowParameters() {
 }
 
 constexpr MenuRow kHelpRows[] = {
-    {"Using help", ShowUsingHelp},
+    {"Using help", ShowUsingHelp, {nullptr, kScanF1}},
     {"Parameters", ShowParameters},
     {nullptr},
     {"About Tavrel", ShowAboutBox},

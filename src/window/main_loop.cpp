@@ -20,9 +20,12 @@
 #include "platform/surface.h"
 #include "state/first_start.h"
 #include "state/session.h"
+#include "state/settings.h"
 #include "ui/dialogs.h"
+#include "ui/key_wait.h"
 #include "ui/mouse.h"
 #include "ui/zones.h"
+#include "window/drops.h"
 #include "window/keyboard_picture.h"
 #include "window/library_screen.h"
 #include "window/main_screen.h"
@@ -38,7 +41,9 @@ constexpr char kNothingToUndo[] = "Nothing to undo !";
 // commands that have one, and the window's close button.
 constexpr ZoneCode kCommandRedo = 250;
 constexpr ZoneCode kCommandClose = 251;
-constexpr ZoneCode kCommandFileRow = 200;  // plus the File menu's row that has the key
+constexpr ZoneCode kCommandMenuRow = 252;  // the row of gKeyedRow
+constexpr ZoneCode kCommandMenuBar = 253;  // F10: the File menu, open for the keys
+constexpr ZoneCode kCommandDrop = 249;     // a file dropped on the window: gDrop
 
 // The keys of commands that no menu shows; the File menu's rows have theirs.
 struct CommandKey {
@@ -46,6 +51,10 @@ struct CommandKey {
   ZoneCode code;
 };
 constexpr CommandKey kCommandKeys[] = {{kKeyCtrlZ, kZoneUndo}, {kKeyCtrlY, kCommandRedo}};
+
+// The menu row whose key the main screen took last, and the file dropped.
+const MenuRow* gKeyedRow = nullptr;
+HostDrop gDrop;
 
 // Set by the close handler while banks are unsaved, or while the editor
 // runs: the main screen, or the editor, asks.
@@ -60,9 +69,26 @@ void StartGraphics() {
   ClearScreen();
 }
 
-// A quit on purpose: with banks unsaved, only when the user says so.
+void SaveCommand();
+
+// A quit on purpose: with banks unsaved, only when the user says so, or
+// once Save has saved each of them (a Save cancelled keeps the program).
 bool ConfirmQuit() {
-  return !AnyBankChanged() || ConfirmBox(kQuitQuestion);
+  if (!AnyBankChanged()) return true;
+  switch (SaveQuitBox(kQuitQuestion)) {
+    case 1:
+      for (int bank = 1; bank <= kBankCount; ++bank) {
+        if (!BankChanged(bank)) continue;
+        SelectBankHeader(bank);
+        SaveCommand();
+        if (BankChanged(bank)) return false;
+      }
+      return true;
+    case 2:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void UndoLastStep() {
@@ -109,16 +135,16 @@ void QuitCommand() {
 }
 
 constexpr MenuRow kFileRows[] = {
-    {"Open", OpenCommand, {"F3", kScanF3}},
+    {"Open", OpenCommand, {"F3", kScanF3, kKeyCtrlO}},
     {"Name", NameCommand},
-    {"Save", SaveCommand, {"F2", kScanF2}},
+    {"Save", SaveCommand, {"F2", kScanF2, kKeyCtrlS}},
     {"Erase", EraseFile, {"Del", kScanDelete}},
     {nullptr},
     {"Import", ImportCommand},
     {"Export", ExportVoice},
     {nullptr},
     {"Shell", ShellCommand},
-    {"Quit", QuitCommand},
+    {"Quit", QuitCommand, {nullptr, 0, kKeyCtrlQ}},
 };
 
 // Every byte the thru takes from MIDI in: the recorder hears it, the
@@ -163,10 +189,6 @@ void CloseCommand() {
   gQuitRequested = ConfirmQuit();
 }
 
-// The menu bar's titles, each pulling its menu down.
-constexpr const Menu* kMenuBar[] = {&kFileMenu,    &kMidiMenu,  &kOptionsMenu,
-                                    &kLibraryMenu, &kVoiceMenu, &kHelpMenu};
-
 // The main screen's buttons and the keys with no menu row.
 struct ZoneCommand {
   ZoneCode code;
@@ -192,8 +214,9 @@ void Dispatch(ZoneCode code) {
   }
   for (const Menu* menu : kMenuBar)
     if (code == menu->title) return RunMenu(*menu);
-  if (code >= kCommandFileRow && code < kCommandFileRow + kFileMenu.rowCount)
-    return RunMenuRow(kFileMenu.rows[code - kCommandFileRow]);
+  if (code == kCommandMenuRow) return RunMenuRow(*gKeyedRow);
+  if (code == kCommandMenuBar) return RunMenu(kFileMenu);
+  if (code == kCommandDrop) return OpenDroppedFile(gDrop.path, gDrop.x, gDrop.y);
   for (const ZoneCommand& command : kZoneCommands)
     if (code == command.code) return command.run();
   if (code >= kZoneFirstHeader && code <= kZoneLastHeader) {
@@ -204,23 +227,28 @@ void Dispatch(ZoneCode code) {
   }
 }
 
-// The command key waiting, if any: first those no menu shows, then the File
-// menu's. Other keys stay queued for the next line editor, and do not wake
-// this wait.
+// The command of the oldest command key typed, if any: those no menu shows,
+// then the menus' rows. Every other key typed here is dropped: a key is
+// acted on only by the screen it was typed on.
 ZoneCode TakeCommandKey() {
-  for (const CommandKey& command : kCommandKeys)
-    if (TakeQueuedKey(command.key)) return command.code;
-  for (int r = 0; r < kFileMenu.rowCount; ++r) {
-    const MenuKey& key = kFileMenu.rows[r].key;
-    if (key.text && TakeQueuedExtendedKey(key.scan))
-      return static_cast<ZoneCode>(kCommandFileRow + r);
+  TypedKey key;
+  while (TakeTypedKey(key)) {
+    for (const CommandKey& command : kCommandKeys)
+      if (key.code == command.key) return command.code;
+    if (IsExtendedKey(key, kScanF10)) return kCommandMenuBar;
+    if (const MenuRow* row = RowOfKey(key.code, key.scan)) {
+      gKeyedRow = row;
+      return kCommandMenuRow;
+    }
   }
   return kNoZone;
 }
 
-// What ends the main screen's wait besides a press: a command key, or a
-// close to ask about.
+// What ends the main screen's wait besides a press: a command key, a file
+// dropped (one dropped while a dialog was open waited for this), or a close
+// to ask about.
 ZoneCode TakeMainScreenCommand() {
+  if (HostTakeDrop(gDrop)) return kCommandDrop;
   const ZoneCode key = TakeCommandKey();
   if (key != kNoZone || !gCloseAsked) return key;
   gCloseAsked = false;
@@ -287,6 +315,7 @@ void QuitOnPurpose() {
 }
 
 void Shutdown() {
+  KeepWindowPlace();
   HostCloseWindow();
   ConsoleClear();
   ConsoleWrite("Ciao !!!");

@@ -156,6 +156,12 @@ void DrawBankHeaders() {
   MouseShow();
 }
 
+Rect MenuTitleBox(ZoneCode title) {
+  for (const MenuTitle& t : kMenuTitles)
+    if (t.code == title) return t.zone;
+  return {};
+}
+
 void RegisterMainZones() {
   for (const MenuTitle& title : kMenuTitles) AddZone(title.zone);
   for (const CommandButton& command : kCommandButtons)

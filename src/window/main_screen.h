@@ -33,6 +33,8 @@ void DrawBanks();
 // current bank, which is moved there.
 void DrawBankHeaders();
 void RegisterMainZones();
+// The zone of a menu title on the bar, as RegisterMainZones gives it.
+Rect MenuTitleBox(ZoneCode title);
 void SelectBankHeader(int bank);
 
 // Where bank b's header shows its name: the box it is edited in.

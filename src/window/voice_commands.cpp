@@ -145,15 +145,30 @@ void DeleteSelectedVoice() {
   DrawBanks();
 }
 
+constexpr char kNameNeeded[] = "A voice needs a name !";
+constexpr char kNameTooLong[] = "Names take 16 characters !";
+constexpr char kNoCode[] = "Character not in code page 437 !";
+
 void NameSelectedVoice() {
   if (!RequireSelection()) return;
   MouseHide();
   const Selection at = CurrentSelection();
   const Rect box = RowNameBox(at.bank, at.slot);
   std::string text(SelectedName().View());
-  EditLine(box.x1, box.y1, box.x2, box.y2, text);
-  RenameVoice(at.bank, at.slot, text);
+  const LineEdit edit = EditLine(box.x1, box.y1, box.x2, box.y2, text);
   MouseShow();
+  // A name is not emptied, nor cut, without a word.
+  if (text.empty()) {
+    MessageBox(kNameNeeded);
+    MouseHide();
+    DrawRow(at.bank, at.slot);
+    DrawRowFrame(at.bank, at.slot);
+    MouseShow();
+    return;
+  }
+  RenameVoice(at.bank, at.slot, text);
+  if (edit.full) MessageBox(kNameTooLong);
+  if (edit.noCode) MessageBox(kNoCode);
 }
 
 // The selected voice as its slot holds it, whatever the editor left in the

@@ -43,7 +43,8 @@ void ShowBanks(Session& s, const BankNames& banks) {
     ResetBankHistory();  // as if the program had started with them
     DrawBanks();
   });
-  s.Click(
-      120,
-      10);  // "Midi" released on its title: nothing chosen, the next pass registers the new rows
+  // "Midi" clicked open and closed again: nothing chosen, the next pass
+  // registers the new rows.
+  s.Click(120, 10);
+  s.Click(120, 10);
 }

@@ -114,6 +114,36 @@ void Session::Push(uint16_t buttons, int x, int y) {
   lastY_ = y;
 }
 
+void Session::Drop(const std::string& path, int x, int y) {
+  struct DropEvent {
+    std::string path;
+    int16_t x, y;
+  } event{path, static_cast<int16_t>(x), static_cast<int16_t>(y)};
+  HeadlessDeliver(
+      [](void* context) {
+        auto* e = static_cast<DropEvent*>(context);
+        HostPushDrop(e->path, e->x, e->y);
+      },
+      &event);
+  WaitIdle();
+}
+
+void Session::Wheel(int x, int y, int notches) {
+  struct WheelEvent {
+    int16_t x, y;
+    int notches;
+  } event{static_cast<int16_t>(x), static_cast<int16_t>(y), notches};
+  HeadlessDeliver(
+      [](void* context) {
+        auto* e = static_cast<WheelEvent*>(context);
+        PushMouseWheel(0, e->x, e->y, e->notches);
+      },
+      &event);
+  lastX_ = x;
+  lastY_ = y;
+  WaitIdle();
+}
+
 void Session::MoveTo(int x, int y) {
   Push(0, x, y);
 }

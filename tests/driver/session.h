@@ -40,9 +40,14 @@ class Session {
   void Press(int x, int y, uint16_t buttons = 1);  // 1 the left button, 2 the right
   void Release(int x, int y);
   void Click(int x, int y);  // move, press, release, then wait for idle
+  // The wheel turned at (x, y) by notches (away from the user above 0),
+  // then a wait for idle.
+  void Wheel(int x, int y, int notches);
   // Moves the pointer to the bottom-right corner, off every zone, so that no
   // zone shows highlighted, and waits for idle.
   void Park();
+  // A file dropped on the window at (x, y), then a wait for idle.
+  void Drop(const std::string& path, int x, int y);
   // Ctrl held down or let go, as the next mouse and key events will find it.
   void Ctrl(bool held);
   // Keyboard: character codes, or 0 then the scan code.

@@ -61,7 +61,7 @@ TEST_F(BadInput, ASaveThatRunsOutOfSpaceKeepsTheOldFile) {
   ChooseFromFileMenu(FileItem::kSave);
   SelectorChoose("Save", "KEEP.480");
   ConfirmOk("Overwrite old KEEP.480 ?");
-  AcknowledgeMessage("Error writing KEEP.480 !");
+  AcknowledgeMessage("Error writing KEEP.480: File too large !");
   Park();
   const ScreenImage s = WaitForText(HeaderX(1), 37, "THREE.480");
   EXPECT_TRUE(s.TextAt(RowX(1), RowY(3), "Voice 3")) << "the bank is still there";
@@ -108,7 +108,7 @@ TEST_F(BadInput, TheFileSelectorInADirectoryItMayNotRead) {
 
 // Characters the code page has no code for are not taken; the rest of the
 // name is.
-TEST_F(BadInput, CharactersOutsideTheCodePageAreLeftOutOfAName) {
+TEST_F(BadInput, CharactersOutsideTheCodePageAreLeftOutOfANameAndTold) {
   WriteBytes("ONE.480", BankFileBytes(SomeVoices(1)));
   Launch();
   OpenBank("ONE.480");
@@ -119,6 +119,7 @@ TEST_F(BadInput, CharactersOutsideTheCodePageAreLeftOutOfAName) {
   // The euro sign and a Cyrillic letter have no code; é is 0x82.
   Type("A\u20ac\u0416B\u00e9", 250);
   Key("Return");
+  AcknowledgeMessage("Character not in code page 437 !");
   Park();
   WaitForText(RowX(1), RowY(1), "AB\x82 ");
   ChooseFromFileMenu(FileItem::kSave);

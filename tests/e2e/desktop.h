@@ -110,6 +110,8 @@ class Desktop : public ::testing::Test {
  protected:
   // Finds the program's window again (after the shell it opens a new one).
   bool FindWindowAgain() { return FindWindow(); }
+  // The program's window, as xdotool names it.
+  const std::string& WindowId() const { return window_; }
 
  private:
   std::thread terminalReader_;

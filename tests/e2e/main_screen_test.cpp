@@ -17,7 +17,7 @@ struct MenuCase {
 TEST_F(MainScreen, OptionsAndHelpMenusShowWhileHeldAndPutTheScreenBack) {
   const MenuCase menus[] = {
       {"Options", 230, 218, "Recorder...", 208, 324, 120},
-      {"Help", 600, 548, "Using help", 538, 654, 88},
+      {"Help", 600, 532, "Using help", 522, 638, 88},  // hung left to stay on the screen
   };
   Launch();
   Park();
@@ -28,12 +28,12 @@ TEST_F(MainScreen, OptionsAndHelpMenusShowWhileHeldAndPutTheScreenBack) {
     const ScreenImage open = WaitForText(m.firstItemX, 28, m.firstItem);
     EXPECT_EQ(open.Colour(m.boxLeft, 23), 15) << "frame, top left";
     EXPECT_EQ(open.Colour(m.boxLeft, m.boxBottom), 15) << "frame, bottom left";
-    if (m.boxRight < 640)
-      EXPECT_EQ(open.Colour(m.boxRight, m.boxBottom), 15) << "frame, bottom right";
-    else
-      EXPECT_EQ(open.Colour(639, 60), 0) << "the box runs on past the screen's edge, clipped";
-    Release(m.pressX, 10);
+    EXPECT_EQ(open.Colour(m.boxRight, m.boxBottom), 15) << "frame, bottom right";
+    EXPECT_EQ(open.Colour(m.boxRight, 60), 15) << "frame, right side";
+    Release(m.pressX, 10);  // a click on the title: the menu stays for a second click
     Park();
+    EXPECT_EQ(Shot().Colour(m.boxLeft, 23), 15) << "still open";
+    Key("Escape");
     WaitForScreen(before, std::string("the screen under the ") + m.title + " menu");
   }
 }

@@ -33,7 +33,7 @@ class MenusTest : public User {
   void ChooseRow(int titleX, int menuTextX, const std::string& firstItem, int row) {
     Press(titleX, 10);
     WaitForText(menuTextX, 28, firstItem);
-    const int x = std::min(titleX, 580);  // the Help menu runs past the screen's edge
+    const int x = std::min(titleX, 580);  // on the Help menu's rows
     MoveTo(x, MenuRowY(row));
     Release(x, MenuRowY(row));
   }
@@ -101,7 +101,7 @@ TEST_F(MenusTest, HelpPagesTurnAndEscGivesTheScreenBack) {
   Launch();
   Park();
   const ScreenImage before = WaitForColour(27, 327, 0);
-  ChooseRow(kHelpX, 548, "Using help", 1);
+  ChooseRow(kHelpX, 532, "Using help", 1);
   Park();
   WaitForText(279, 52, "Using help");
   Click(320, 410);  // Next
@@ -109,7 +109,7 @@ TEST_F(MenusTest, HelpPagesTurnAndEscGivesTheScreenBack) {
   WaitForText(275, 52, "Main screen");
   Key("Escape");
   WaitForScreen(before, "the screen under the help pages");
-  ChooseRow(kHelpX, 548, "Using help", 4);  // About Tavrel
+  ChooseRow(kHelpX, 532, "Using help", 4);  // About Tavrel
   Park();
   const ScreenImage about = WaitForText(136, 214, "Licence: see the README");
   EXPECT_TRUE(about.TextAt(136, 250, "MIDI out: Built-in instrument"));
@@ -127,8 +127,9 @@ TEST_F(MenusTest, TheMidiMenuAndTheRecorderShowAndPutTheScreenBack) {
   EXPECT_TRUE(menu.TextAt(114, 44, "Resend keeps"));
   EXPECT_TRUE(menu.TextAt(114, 60, "All notes off"));
   EXPECT_EQ(menu.Colour(104, 23), 15) << "the frame";
-  Release(120, 10);
+  Release(120, 10);  // a click: open for a second click, which Esc spares
   Park();
+  Key("Escape");
   WaitForScreen(before, "the screen under the Midi menu");
   ChooseRow(120, 114, "Ports...", 1);
   Park();

@@ -17,7 +17,11 @@ int MessageLeft(const std::string& message) {
 // last space that leaves a second line of at most 32.
 std::vector<std::string> MessageLines(const std::string& message) {
   if (message.size() <= 32) return {message};
-  const size_t space = message.substr(0, 33).rfind(' ');
+  size_t space = message.substr(0, 33).rfind(' ');
+  // A reason after "what: " on the second line, where both halves fit.
+  if (const size_t colon = message.find(": ");
+      colon != std::string::npos && colon + 1 <= 32 && message.size() - (colon + 2) <= 32)
+    space = colon + 1;
   if (space != std::string::npos && space > 0 && message.size() - (space + 1) <= 32)
     return {message.substr(0, space), message.substr(space + 1)};
   return {message.substr(0, 32), message.substr(32, 32)};

@@ -186,7 +186,7 @@ TEST_F(BankFileTest, ASaveThatFailsWhileWritingLeavesTheOldFileAndTheName) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   ConfirmOk(s_);
   setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_TRUE(ShowsMessage("Error writing old.480 !"));
+  EXPECT_TRUE(ShowsMessage("Error writing old.480:", "File too large !")) << "and why";
   PressOk(s_);
   EXPECT_EQ(ReadFileBytes("old.480"), old);
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"old.480"})) << "no partial file";
@@ -197,7 +197,7 @@ TEST_F(BankFileTest, ASaveThatFailsWhileWritingLeavesTheOldFileAndTheName) {
 TEST_F(BankFileTest, AFileThatCannotBeCreatedIsReported) {
   ShowBanks(s_, {{"One"}});
   RunWithName(s_, FileItem::Save, "nodir/x.480");
-  EXPECT_TRUE(ShowsMessage("Error creating nodir/x.480 !"));
+  EXPECT_TRUE(ShowsMessage("Error creating nodir/x.480:", "No such file or directory !"));
   PressOk(s_);
   EXPECT_EQ(BankAt(1).fileName.View(), "");
   EXPECT_EQ(RowsShown(1), (std::vector<std::string>{"One"}));

@@ -133,6 +133,11 @@ bool ShowsMessage(const std::string& text) {
   return ReadTextAt(317 - 4 * length, 230, length) == text;
 }
 
+bool ShowsMessage(const std::string& first, const std::string& second) {
+  const int a = static_cast<int>(first.size()), b = static_cast<int>(second.size());
+  return ReadTextAt(317 - 4 * a, 230, a) == first && ReadTextAt(317 - 4 * b, 240, b) == second;
+}
+
 void PressOk(Session& s) {
   ClickAt(s, 317, 268);
 }

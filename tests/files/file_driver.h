@@ -39,7 +39,8 @@ void RunWithName(Session& s, FileItem item, const std::string& name);
 
 // Dialogs.
 bool ShowsMessage(const std::string& text);  // a message of up to 32 characters
-void PressOk(Session& s);                    // MessageBox
+bool ShowsMessage(const std::string& first, const std::string& second);  // on two lines
+void PressOk(Session& s);                                                // MessageBox
 void ConfirmOk(Session& s);
 void ConfirmCancel(Session& s);
 void ChooseImportFrom(Session& s, bool file);  // FileSynthBox: File or Synth

@@ -39,7 +39,7 @@ TEST_F(FileMenuTest, TheMenuOpensOnAPressAndShowsItsItems) {
   EXPECT_TRUE(ShowsText(11, 172, "Quit"));
   EXPECT_EQ(s_.Pixel(101, 184), kWhite) << "the box reaches (102, 185)";
   EXPECT_EQ(ZoneCount(), 8);
-  s_.Release(20, 10);
+  s_.Release(300, 300);  // off the menu: nothing chosen
   s_.WaitIdle();
 }
 

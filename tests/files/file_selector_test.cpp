@@ -6,9 +6,11 @@
 #include <string>
 
 #include "core/voice_bank.h"
+#include "driver/banks.h"
 #include "driver/scoped_env.h"
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
+#include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/zones.h"
 
@@ -150,6 +152,92 @@ TEST_F(FileSelectorTest, TwentyFilesScrollUntilTheLastIsInTheLastRow) {
   EXPECT_EQ(NameFieldShown(), "f20.480");
   for (int i = 0; i < 12; ++i) ClickFilesUp(s_);
   EXPECT_EQ(FileRowsShown(), first);
+  CancelSelector(s_);
+}
+
+// A name past what the field shows is typed whole (the field shows its
+// end): a path of 100 characters is saved where it says and found again.
+TEST_F(FileSelectorTest, ALongPathIsTypedWholeAndFoundAgain) {
+  const std::string folder(60, 'L');
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/" + std::string(30, 'N') + ".480";  // 95 characters
+  ShowBanks(s_, {{"Long"}});
+  RunWithName(s_, FileItem::Save, path);
+  EXPECT_EQ(ReadFileBytes(path).size(), 48u);
+  ChooseFileItem(s_, FileItem::Open);
+  TypeName(s_, path);
+  EXPECT_EQ(NameFieldShown(), path.substr(path.size() - 32)) << "the end of it shown";
+  AcceptSelector(s_);
+  s_.Park();
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "Long");
+}
+
+// A name typed without an extension, naming no file, gets the list's:
+// ".480" on Save, ".SYX" on Export; a file of that very name is taken as is.
+TEST_F(FileSelectorTest, ANameWithoutAnExtensionGetsTheListsOne) {
+  ShowBanks(s_, {{"One"}});
+  s_.Run([] { SetBankFileName(1, "*.480"); });
+  RunWithName(s_, FileItem::Save, "LLLLLLLLLLLL");
+  EXPECT_EQ(ReadFileBytes("LLLLLLLLLLLL.480").size(), 48u);
+  ChooseFileItem(s_, FileItem::Open);
+  EXPECT_EQ(FileRowsShown()[0], "LLLLLLLLLLLL~") << "in the *.480 list (its row cut)";
+  CancelSelector(s_);
+  RunWithName(s_, FileItem::Export, "voice");
+  EXPECT_EQ(ReadFileBytes("voice.SYX").size(), 72u);
+  WriteFileBytes("plain", Bytes(48, 0x41));
+  RunWithName(s_, FileItem::Open, "plain");
+  s_.Park();
+  EXPECT_EQ(BankAt(1).fileName.View(), "plain");
+}
+
+// The list keys walk the file list, the bar on the file and its name in
+// the field; Return takes it.
+TEST_F(FileSelectorTest, TheListKeysWalkTheFilesAndReturnTakesOne) {
+  for (int i = 1; i <= 20; ++i) WriteFileBytes(Numbered("f", i, ".480"), Bytes(48, 0x41));
+  ChooseFileItem(s_, FileItem::Open);
+  const struct {
+    uint8_t scan;
+    int selected, top;  // the file picked, the file in the first row
+  } steps[] = {
+      {kScanDown, 1, 1}, {kScanDown, 2, 1},     {kScanEnd, 20, 13},  {kScanUp, 19, 13},
+      {kScanHome, 1, 1}, {kScanPageDown, 9, 2}, {kScanPageUp, 1, 1}, {kScanPageDown, 9, 2},
+  };
+  for (const auto& step : steps) {
+    s_.ExtendedKey(step.scan);
+    s_.WaitIdle();
+    const std::string picked = Numbered("f", step.selected, ".480");
+    EXPECT_EQ(NameFieldShown(), picked);
+    // A row the bar is not on tells where the list stands.
+    const int row = step.selected == step.top ? 7 : 0;
+    EXPECT_EQ(FileRowsShown()[row], Numbered("f", step.top + row, ".480")) << picked;
+  }
+  s_.Enter();
+  s_.Park();
+  EXPECT_FALSE(SelectorOpen());
+  EXPECT_EQ(BankAt(1).fileName.View(), "f09.480");
+}
+
+// The wheel scrolls the list under the pointer as its arrows do; elsewhere
+// in the selector it does nothing.
+TEST_F(FileSelectorTest, TheWheelScrollsTheListUnderThePointer) {
+  for (int i = 1; i <= 20; ++i) WriteFileBytes(Numbered("f", i, ".480"), {});
+  for (int i = 1; i <= 12; ++i) std::filesystem::create_directory(Numbered("d", i, ""));
+  ChooseFileItem(s_, FileItem::Open);
+  ASSERT_EQ(FileRowsShown()[0], "f01.480");
+  const std::string firstDir = DirRowsShown()[0];
+  s_.Wheel(200, 200, -1);  // towards the user: down the list
+  EXPECT_EQ(FileRowsShown()[0], "f02.480");
+  EXPECT_EQ(DirRowsShown()[0], firstDir) << "the other list stays";
+  s_.Wheel(200, 200, -1);
+  s_.Wheel(200, 200, 1);
+  EXPECT_EQ(FileRowsShown()[0], "f02.480");
+  s_.Wheel(340, 200, -1);
+  EXPECT_NE(DirRowsShown()[0], firstDir);
+  EXPECT_EQ(FileRowsShown()[0], "f02.480");
+  s_.Wheel(200, 130, -1);  // the name field
+  s_.Wheel(464, 210, -1);  // between the buttons
+  EXPECT_EQ(FileRowsShown()[0], "f02.480");
+  EXPECT_TRUE(SelectorOpen());
   CancelSelector(s_);
 }
 

@@ -94,7 +94,7 @@ TEST_F(VoiceFileTest, AnExportThatFailsWhileWritingLeavesTheOldFile) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   ConfirmOk(s_);
   setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_TRUE(ShowsMessage("Error writing old.syx !"));
+  EXPECT_TRUE(ShowsMessage("Error writing old.syx:", "File too large !")) << "and why";
   PressOk(s_);
   EXPECT_EQ(ReadFileBytes("old.syx"), Bytes(100, 0x33));
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"old.syx"}));
@@ -102,7 +102,7 @@ TEST_F(VoiceFileTest, AnExportThatFailsWhileWritingLeavesTheOldFile) {
 
 TEST_F(VoiceFileTest, ExportToAPlaceWhereNoFileCanBeSaysSo) {
   RunWithName(s_, FileItem::Export, "nodir/v.syx");
-  EXPECT_TRUE(ShowsMessage("Error creating nodir/v.syx !"));
+  EXPECT_TRUE(ShowsMessage("Error creating nodir/v.syx:", "No such file or directory !"));
   PressOk(s_);
 }
 

@@ -76,7 +76,7 @@ TEST(MidiSession, TheThruRunsWhileTheProgramWaitsForTheButtonRelease) {
   s.MidiIn({0x90, 0x3C, 0x64});
   s.WaitIdle();
   EXPECT_EQ(s.MidiOut(), (Bytes{0x90, 0x3C, 0x64}));
-  s.Release(120, 10);
+  s.Release(300, 300);  // off the menu: nothing chosen
   s.WaitIdle();
 }
 

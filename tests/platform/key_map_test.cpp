@@ -102,4 +102,15 @@ TEST(KeyMap, TypedTextBecomesCodePage437) {
   }
 }
 
+// A character without a code is told, in its place among the others, so
+// that the name it was typed into can say so.
+TEST(KeyMap, ACharacterWithoutACodeIsToldWhereItWasTyped) {
+  gTyped.clear();
+  MapTypedText(
+      "a\xE2\x82\xAC"
+      "b\xE2\x99\xAA",
+      [](uint8_t code) { gTyped.push_back(code); }, [] { gTyped.push_back(0); });
+  EXPECT_EQ(gTyped, (std::vector<uint8_t>{'a', 0, 'b'})) << "the euro sign told, the key code not";
+}
+
 }  // namespace

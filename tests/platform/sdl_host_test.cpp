@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -155,6 +157,57 @@ class SdlWindowTest : public testing::Test {
     XDestroyImage(image);
     return difference;
   }
+  // The same over the whole window: the picture at scale with its top left
+  // corner at (left, top), every other window pixel black.
+  std::string DifferenceInWindow(int scale, int left, int top) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return "not X11";
+    int w, h;
+    SDL_GetWindowSize(window_, &w, &h);
+    XImage* image =
+        XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, static_cast<unsigned>(w),
+                  static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (!image) {
+      XWindowAttributes a;
+      XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a);
+      return "no image of " + std::to_string(w) + "x" + std::to_string(h) + ", the window is " +
+             std::to_string(a.width) + "x" + std::to_string(a.height);
+    }
+    std::string difference;
+    for (int y = 0; y < h && difference.empty(); ++y)
+      for (int x = 0; x < w; ++x) {
+        const int px = x - left, py = y - top;
+        const bool inside = px >= 0 && py >= 0 && px < 640 * scale && py < 480 * scale;
+        const PaletteColour c =
+            inside ? kVgaPalette[GetPixel(px / scale, py / scale) & 15] : PaletteColour{0, 0, 0};
+        const unsigned long want =
+            (static_cast<unsigned long>(c.red) << 16) | (c.green << 8) | c.blue;
+        const unsigned long got = XGetPixel(image, x, y) & 0xFFFFFF;
+        if (got != want) {
+          difference = "window pixel " + std::to_string(x) + "," + std::to_string(y) + " is " +
+                       std::to_string(got) + ", not " + std::to_string(want);
+          break;
+        }
+      }
+    XDestroyImage(image);
+    return difference;
+  }
+  // Waits until the window has the size (the X server's answer comes as an
+  // event), then presents.
+  bool WaitForSize(int w, int h) {
+    for (int i = 0; i < 100; ++i) {
+      HostPumpEvents();
+      int ww, wh;
+      SDL_GetWindowSize(window_, &ww, &wh);
+      if (ww == w && wh == h) {
+        PresentNow();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
   SDL_Window* window_ = nullptr;
 };
 
@@ -204,6 +257,18 @@ TEST_F(SdlWindowTest, AScaleThatDoesNotFitIsLoweredWithOneLine) {
     SDL_GetWindowSize(window_, &w, &h);
     EXPECT_EQ(w, 640 * scale) << c.what << ", opened again";
   }
+}
+
+// Without a scale asked for, the largest that fits the screen, with no cap
+// (a 3840x2160 screen gets 4).
+TEST_F(SdlWindowTest, TheDefaultScaleIsTheLargestThatFits) {
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  HostCloseWindow();
+  SetSdlHostScale(0);
+  ASSERT_TRUE(HostOpenWindow());
+  window_ = FindWindow();
+  EXPECT_EQ(WindowScale(), std::max(1, std::min(usable.w / 640, usable.h / 480)));
 }
 
 // What the window shows is the surface through the palette, scaled; after a
@@ -259,6 +324,164 @@ TEST_F(SdlWindowTest, MouseArrivesInScreenPixels) {
   EXPECT_EQ(y, 50);
   MouseRead(buttons, x, y);
   EXPECT_EQ(buttons, 0);
+}
+
+void FillTestPicture() {
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) PutPixel(x, y, static_cast<uint8_t>((x / 3 + 5 * y) % 16));
+}
+
+// Any window size: the picture at the largest integer scale that fits,
+// centred on black, and a click mapped through its place; a press on the
+// black is no click.
+TEST_F(SdlWindowTest, AResizedWindowShowsThePictureCentredAtTheScaleThatFits) {
+  struct SizeCase {
+    int w, h, scale, left, top;
+  } cases[] = {
+      {1000, 700, 1, 180, 110},
+      {640, 480, 1, 0, 0},
+      {1400, 1000, 2, 60, 20},
+      {1300, 1500, 2, 10, 270},
+  };
+  FillTestPicture();
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  for (const SizeCase& c : cases) {
+    if (c.w > usable.w || c.h > usable.h) continue;
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    SDL_SetWindowPosition(window_, 0, 0);  // all of it on the screen, for XGetImage
+    SDL_SetWindowSize(window_, c.w, c.h);
+    ASSERT_TRUE(WaitForSize(c.w, c.h));
+    EXPECT_EQ(DifferenceInWindow(c.scale, c.left, c.top), "");
+    HostPumpEvents();
+    uint16_t buttons;
+    int16_t x, y;
+    while (MouseInputPending()) MouseRead(buttons, x, y);
+    PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, c.left + 101 * c.scale - 1,
+               c.top + 51 * c.scale - 1);
+    PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, c.left + 101 * c.scale - 1,
+               c.top + 51 * c.scale - 1);
+    HostPumpEvents();
+    MouseRead(buttons, x, y);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+    MouseRead(buttons, x, y);
+    EXPECT_EQ(buttons, 0);
+    if (c.left > 0) {
+      PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, c.left / 2, c.top + 10);
+      PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, c.left / 2, c.top + 10);
+      HostPumpEvents();
+      EXPECT_FALSE(MouseInputPending()) << "a click on the border is ignored";
+    }
+  }
+}
+
+// What a window manager does for a full screen request, for a display
+// that has none: the client message on the root window makes the window
+// the size of the screen, and its removal gives the size back.
+class FullScreenManager {
+ public:
+  FullScreenManager() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FullScreenManager() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (display_) XCloseDisplay(display_);
+  }
+
+ private:
+  void Run() {
+    const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
+    const Atom full = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0;
+    while (!stop_) {
+      if (!XPending(display_)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      XEvent e;
+      XNextEvent(display_, &e);
+      if (e.type != ClientMessage || e.xclient.message_type != state) continue;
+      if (static_cast<Atom>(e.xclient.data.l[1]) != full) continue;
+      const Window window = e.xclient.window;
+      if (e.xclient.data.l[0] == 1) {
+        Window root;
+        unsigned border, depth;
+        XGetGeometry(display_, window, &root, &x, &y, &w, &h, &border, &depth);
+        XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(DisplayWidth(display_, 0)),
+                          static_cast<unsigned>(DisplayHeight(display_, 0)));
+      } else if (w > 0) {
+        XMoveResizeWindow(display_, window, x, y, w, h);
+      }
+      XFlush(display_);
+    }
+  }
+  Display* display_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The place kept in the options file: the window opens there at that size,
+// and tells its place back; a scale asked for wins over it.
+TEST_F(SdlWindowTest, AWindowOpensWhereItWasKept) {
+  FillTestPicture();
+  HostCloseWindow();
+  SetSdlHostScale(0);
+  HostPlaceNextWindow({true, 0, 0, 1000, 700, false});
+  ASSERT_TRUE(HostOpenWindow());
+  window_ = FindWindow();
+  ASSERT_TRUE(WaitForSize(1000, 700));
+  EXPECT_EQ(DifferenceInWindow(1, 180, 110), "");
+  const HostWindowPlace place = HostWindowPlacement();
+  EXPECT_TRUE(place.set);
+  EXPECT_EQ(place.width, 1000);
+  EXPECT_EQ(place.height, 700);
+  EXPECT_FALSE(place.fullScreen);
+  HostCloseWindow();
+  SetSdlHostScale(1);
+  ASSERT_TRUE(HostOpenWindow());
+  window_ = FindWindow();
+  EXPECT_EQ(WindowScale(), 1);
+  int w, h;
+  SDL_GetWindowSize(window_, &w, &h);
+  EXPECT_EQ(w, 640) << "--scale 1 wins over the kept size";
+  HostPlaceNextWindow({});
+}
+
+// F11 and Alt+Enter make the window the whole screen and give it back.
+TEST_F(SdlWindowTest, F11AndAltEnterToggleFullScreen) {
+  FullScreenManager manager;
+  FillTestPicture();
+  int w0, h0;
+  SDL_GetWindowSize(window_, &w0, &h0);
+  SDL_Rect bounds;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+  for (const bool alt : {false, true}) {
+    SCOPED_TRACE(alt ? "Alt+Enter" : "F11");
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = alt ? SDLK_RETURN : SDLK_F11;
+    e.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
+    SDL_PushEvent(&e);
+    HostPumpEvents();
+    EXPECT_FALSE(KeyWaiting()) << "the key is the window's, not the program's";
+    ASSERT_TRUE(WaitForSize(bounds.w, bounds.h));
+    const int scale = std::max(1, std::min(bounds.w / 640, bounds.h / 480));
+    EXPECT_EQ(DifferenceInWindow(scale, (bounds.w - 640 * scale) / 2, (bounds.h - 480 * scale) / 2),
+              "");
+    SDL_PushEvent(&e);
+    HostPumpEvents();
+    ASSERT_TRUE(WaitForSize(w0, h0)) << "back to the window";
+    EXPECT_EQ(DifferenceInWindow(w0 / 640, 0, 0), "");
+  }
 }
 
 int gInstrumentKeys = 0;

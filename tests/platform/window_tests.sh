@@ -17,4 +17,4 @@ trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 exec 8>&-
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
-DISPLAY=":$(head -1 "$work/display")" "$binary" --gtest_filter='SdlHost.*:SdlWindowTest.*'
+DISPLAY=":$(head -1 "$work/display")" "$binary" --gtest_filter="${WINDOW_TESTS:-SdlHost.*:SdlWindowTest.*}"

@@ -143,3 +143,46 @@ TEST(OptionsFile, UnquotedTextsOfOlderFilesAreReadAsBeforeAndBadQuotesAreSkipped
 }
 
 }  // namespace
+
+namespace {
+
+// The window's place and full screen: read, written back the same, and a
+// size below the picture's skipped.
+TEST(OptionsFile, TheWindowsPlaceReadsBackAndASizeTooSmallIsSkipped) {
+  SavedOptions o;
+  std::vector<OptionsComplaint> complaints;
+  ParseOptionsText("window = -5 40 1000 700\nfull-screen = on\n", o, complaints);
+  EXPECT_TRUE(complaints.empty());
+  ASSERT_TRUE(o.window.set);
+  EXPECT_EQ(o.window.x, -5);
+  EXPECT_EQ(o.window.y, 40);
+  EXPECT_EQ(o.window.width, 1000);
+  EXPECT_EQ(o.window.height, 700);
+  EXPECT_TRUE(o.window.fullScreen);
+  SavedOptions again;
+  ParseOptionsText(FormatOptionsText(o), again, complaints);
+  EXPECT_TRUE(complaints.empty());
+  EXPECT_EQ(again.window.width, 1000);
+  EXPECT_TRUE(again.window.fullScreen);
+  for (const char* bad : {"window = 0 0 600 480", "window = 0 0 640", "window = 0 0 640 480 x"}) {
+    SavedOptions skipped;
+    complaints.clear();
+    ParseOptionsText(bad, skipped, complaints);
+    EXPECT_EQ(complaints.size(), 1u) << bad;
+    EXPECT_FALSE(skipped.window.set) << bad;
+  }
+}
+
+// At the end only the window's lines change: comments, damaged and unknown
+// lines stay as the user left them.
+TEST(OptionsFile, TheWindowsLinesReplaceTheirOldOnesAndLeaveTheRest) {
+  const std::string text =
+      "# mine\nkeep-backup = on\nwindow = 1 2 700 500\nthis is damaged\nfull-screen = off\n";
+  EXPECT_EQ(WithWindowPlace(text, {true, 10, 20, 1280, 960, true}),
+            "# mine\nkeep-backup = on\nthis is damaged\nwindow = 10 20 1280 960\n"
+            "full-screen = on\n");
+  EXPECT_EQ(WithWindowPlace("", {true, 0, 0, 640, 480, false}),
+            "window = 0 0 640 480\nfull-screen = off\n");
+}
+
+}  // namespace

@@ -62,7 +62,7 @@ const ResultCase kResultCases[] = {
     {"FileSynthBox Cancel", Dialog::FileSynth, {398, 268}, 0},
 };
 
-TEST_F(DialogTest, OnlyAButtonAnswersAndEverythingIsPutBack) {
+TEST_F(DialogTest, OnlyAButtonOrItsKeyAnswersAndEverythingIsPutBack) {
   for (const ResultCase& c : kResultCases) {
     ResetKeyboard();
     FillPattern();
@@ -73,8 +73,8 @@ TEST_F(DialogTest, OnlyAButtonAnswersAndEverythingIsPutBack) {
       PushPointer(1, p.x, p.y);
       PushPointer(0, p.x, p.y);
     }
-    PushKeyCode(27);
-    PushKeyCode(13);
+    PushKeyCode('x');  // no answer: dropped
+    PushExtendedKey(kScanF3);
     PushPointer(1, c.press.x, c.press.y);
     EXPECT_EQ(RunDialog(c.dialog, "Overwrite old BANK.480 ?"), c.want) << c.what;
     EXPECT_FALSE(MouseInputPending()) << c.what << ": answered before the last press";
@@ -82,10 +82,34 @@ TEST_F(DialogTest, OnlyAButtonAnswersAndEverythingIsPutBack) {
     EXPECT_FALSE(PopupOpen()) << c.what;
     EXPECT_EQ(TakeScreen(), before) << c.what;
     EXPECT_EQ(MouseVisibilityCount(), 0) << c.what;
-    ASSERT_TRUE(KeyWaiting()) << c.what << ": the keyboard was read";
-    EXPECT_EQ(ReadKey(), 27);
-    EXPECT_EQ(ReadKey(), 13);
+    EXPECT_FALSE(KeyWaiting()) << c.what << ": a key typed at a dialog is not kept for later";
     PushPointer(0, 0, 0);
+  }
+}
+
+// Return and Space give the first button (the default), Esc the last:
+// Cancel, or OK where it is the only one. A key typed before them is dropped.
+TEST_F(DialogTest, ReturnSpaceAndEscAnswerEveryDialog) {
+  const struct {
+    Dialog dialog;
+    uint8_t key;
+    int want;
+  } cases[] = {
+      {Dialog::Message, 13, -1},  {Dialog::Message, 32, -1},  {Dialog::Message, 27, -1},
+      {Dialog::Confirm, 13, 1},   {Dialog::Confirm, 32, 1},   {Dialog::Confirm, 27, 0},
+      {Dialog::FileSynth, 13, 1}, {Dialog::FileSynth, 32, 1}, {Dialog::FileSynth, 27, 0},
+  };
+  for (const auto& c : cases) {
+    ResetKeyboard();
+    FillPattern();
+    ResetZones();
+    const Screen before = TakeScreen();
+    PushKeyCode('a');
+    PushKeyCode(c.key);
+    PushKeyCode('b');  // after the answer: the next screen's
+    EXPECT_EQ(RunDialog(c.dialog, "Replace it ?"), c.want) << int(c.dialog) << " " << int(c.key);
+    EXPECT_EQ(TakeScreen(), before);
+    EXPECT_FALSE(PopupOpen());
   }
 }
 

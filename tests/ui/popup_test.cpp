@@ -249,10 +249,13 @@ TEST(MenuSession, HelpMenuShowsWhileHeldAndLeavesTheMainScreenAsItWas) {
   s.MoveTo(600, 10);
   s.Press(600, 10);
   s.WaitIdle();
-  EXPECT_EQ(s.Pixel(538, 23), 15) << "the menu's frame";
-  EXPECT_TRUE(GlyphAt(548, 28, 'U'));
-  EXPECT_TRUE(GlyphAt(548, 76, 'A'));
-  EXPECT_EQ(s.Pixel(639, 50), 0) << "no right side on the screen";
+  // Hung left of its place (537) so that all of it is on the screen.
+  EXPECT_EQ(s.Pixel(522, 23), 15) << "the menu's frame";
+  EXPECT_TRUE(GlyphAt(532, 28, 'U'));
+  EXPECT_TRUE(GlyphAt(532, 76, 'A'));
+  EXPECT_TRUE(GlyphAt(620, 76, 'l')) << "the last letter of About Tavrel";
+  EXPECT_EQ(s.Pixel(638, 50), 15) << "its right side on the screen";
+  EXPECT_EQ(s.Pixel(639, 50), 0) << "the margin";
   s.Release(320, 200);
   s.WaitIdle();
   EXPECT_EQ(TakeScreen(), before);

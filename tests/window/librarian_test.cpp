@@ -536,7 +536,7 @@ TEST(Librarian, NothingToUndoAtTheStart) {
   EXPECT_FALSE(ShowsMessage("Nothing to undo !"));
 }
 
-TEST(Librarian, KeysTypedBeforeAnUndoStillWaitForTheLineEditor) {
+TEST(Librarian, KeysTypedBeforeAnUndoAreDroppedAndTheUndoTaken) {
   Session s;
   ShowBanks(s, {{"Piano"}});
   Select(s, 1, 1);
@@ -547,7 +547,7 @@ TEST(Librarian, KeysTypedBeforeAnUndoStillWaitForTheLineEditor) {
   s.Click(kNameX, kButtonY);
   s.Enter();
   s.WaitIdle();
-  EXPECT_EQ(SlotAt(1, 1).name.View(), "PianoRh");
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "Piano") << "the main screen's keys are not the name's";
 }
 
 // ---- The unsaved marks ------------------------------------------------------

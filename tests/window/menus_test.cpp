@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "window/menu_driver.h"
 #include "driver/session.h"
+#include "window/menu_driver.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ const ShownMenu kShownMenus[] = {
      415,
      {"Init voice", "Randomize", "Mutate...", "Morph keeps...", "Evolve...", "Mark parent", "",
       "Swap operators", "Copy modulator to carrier", "Copy carrier to modulator"}},
-    {"Help", 600, 537, {"Using help", "Parameters", "", "About Tavrel"}},
+    // Help would run past the screen's right edge from 537: it hangs left
+    // until its frame's right side is the screen's last column but one.
+    {"Help", 600, 521, {"Using help", "Parameters", "", "About Tavrel"}},
 };
 
 // Each character of the row from x on, as far as the screen shows it; the
@@ -60,6 +63,12 @@ std::string Cells(const std::string& row) {
   return !row.empty() && row[0] == '\xFB' ? row : " " + row;
 }
 
+size_t MaxRow(const ShownMenu& m) {
+  size_t longest = 0;
+  for (const std::string& row : m.rows) longest = std::max(longest, row.size());
+  return longest;
+}
+
 TEST(Menus, EachMenuShowsItsRowsUnderItsTitle) {
   Session s;
   s.WaitIdle();
@@ -74,6 +83,9 @@ TEST(Menus, EachMenuShowsItsRowsUnderItsTitle) {
     // The box ends below the last row.
     const int below = 22 + 16 * static_cast<int>(m.rows.size()) + 3;
     EXPECT_EQ(s.Pixel(m.menuX + 1, below - 1), 15) << m.name << ": the frame's bottom";
+    const int right = m.menuX + 8 * (static_cast<int>(MaxRow(m)) + 2) + 6;
+    EXPECT_LE(right, 639) << m.name << ": inside the screen";
+    EXPECT_EQ(s.Pixel(right - 1, below - 1), 15) << m.name << ": the frame's right side";
     s.Release(300, 300);  // on no row: nothing chosen
     s.Park();
   }

@@ -33,7 +33,10 @@ TEST(MidiMenu, OpensUnderItsTitleWithThreeItems) {
   }
   s.Release(120, 10);
   s.Park();
-  EXPECT_EQ(s.Pixel(104, 23), 0) << "released on the title: the menu is gone";
+  EXPECT_EQ(s.Pixel(104, 23), 15) << "released on the title: open for a second click";
+  s.Click(120, 10);
+  s.Park();
+  EXPECT_EQ(s.Pixel(104, 23), 0) << "a click on its title again: the menu is gone";
 }
 
 TEST(MidiMenu, ResendKeepsSendsEachKeptVoiceWithItsProgramChange) {

@@ -65,7 +65,7 @@ TEST_F(OptionsMenu, ItemsGetZonesOneToFiveAndSeparatorsNone) {
     EXPECT_EQ(z.y1, tops[i]) << "item " << i + 1;
     EXPECT_EQ(z.y2, tops[i] + 13) << "item " << i + 1;
   }
-  s.Release(230, 10);
+  s.Release(300, 300);  // off the menu: nothing chosen
   s.Park();
 }
 
@@ -76,7 +76,7 @@ TEST_F(OptionsMenu, ASwitchShowsItsCheckMarkOnlyWhileOn) {
   EXPECT_TRUE(GlyphShown(s, kMarkX, MarkY(kMidiThru), kCheckMark)) << "the thru is on at start";
   EXPECT_TRUE(GlyphShown(s, kMarkX, MarkY(kKeepBackup), ' ')) << "no backups at start";
   EXPECT_TRUE(GlyphShown(s, kMarkX, MarkY(kRecorder), ' ')) << "not a switch";
-  s.Release(230, 10);
+  s.Release(300, 300);  // off the menu: nothing chosen
   s.Park();
   ChooseMenuRow(s, MenuTitle::Options, kKeepBackup);
   ChooseMenuRow(s, MenuTitle::Options, kMidiThru);
@@ -86,7 +86,7 @@ TEST_F(OptionsMenu, ASwitchShowsItsCheckMarkOnlyWhileOn) {
   EXPECT_TRUE(GlyphShown(s, kMarkX, MarkY(kKeepBackup), kCheckMark));
   EXPECT_TRUE(GlyphShown(s, kMarkX, MarkY(kMidiThru), ' '));
   EXPECT_TRUE(GlyphShown(s, 218, MarkY(kKeepBackup), 'K')) << "the text stays where it was";
-  s.Release(230, 10);
+  s.Release(300, 300);  // off the menu: nothing chosen
   s.Park();
 }
 

@@ -8,9 +8,12 @@
 #include "driver/banks.h"
 #include "driver/midi_bytes.h"
 #include "driver/session.h"
+#include "editor/screen_probe.h"
+#include "files/file_driver.h"
 #include "instrument/virtual_instrument.h"
 #include "midi/voice_dump.h"
 #include "platform/font.h"
+#include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 
 namespace {
@@ -105,15 +108,40 @@ TEST(VoiceCommands, NameEditsTheSelectedVoiceInPlace) {
   EXPECT_TRUE(GlyphAt(s, 162 + 12 + 8 * 15, 57, '3'));
 }
 
-TEST(VoiceCommands, NameLeftEmptyStoresAnEmptyName) {
+// An empty name leaves no blank row: it is refused with a word, and the
+// voice keeps its name; a name cut at 16 characters is told.
+TEST(VoiceCommands, NameLeftEmptyIsRefusedAndALongOneTold) {
   Session s;
-  ShowBanks(s, {{"gone"}});
+  ShowBanks(s, {{"kept"}});
   s.Click(RowX(1), RowY(1));
   s.Click(kNameX, kButtonY);
   s.Key(27);
   s.Enter();
-  s.WaitIdle();
-  EXPECT_EQ(SlotAt(1, 1).name.length, 0);
+  s.Park();
+  EXPECT_TRUE(ShowsMessage("A voice needs a name !"));
+  s.Enter();
+  s.Park();
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "kept");
+  EXPECT_EQ(ReadTextAt(12, 57, 4), "kept") << "the row shows it again";
+  s.Click(kNameX, kButtonY);
+  s.Key(27);
+  s.Type("ABCDEFGHIJKLMNOPQR");
+  s.Enter();
+  s.Park();
+  EXPECT_TRUE(ShowsMessage("Names take 16 characters !"));
+  s.Enter();
+  s.Park();
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "ABCDEFGHIJKLMNOP");
+  s.Click(kNameX, kButtonY);
+  s.Key(27);
+  s.Type("Euro");
+  s.ExtendedKey(kScanNoCode);  // as the window gives a typed euro sign
+  s.Enter();
+  s.Park();
+  EXPECT_TRUE(ShowsMessage("Character not in code page 437 !"));
+  s.Enter();
+  s.Park();
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "Euro");
 }
 
 // Each command that needs a voice answers "No sound selected !" when none is
@@ -158,7 +186,8 @@ TEST(VoiceCommands, ANewSelectionDoesNotShowAHiddenSlotsName) {
   ShowBanks(s, {{"a", "b", "hidden"}, {"x"}});
   s.Click(RowX(1), RowY(3));
   s.Run([] { BankAt(1).count = 1; });
-  s.Click(120, 10);  // "Midi": the next pass registers the rows anew
+  s.Click(120, 10);  // "Midi" open and closed: the next pass registers the rows anew
+  s.Click(120, 10);
   s.Click(RowX(2), RowY(1));
   s.Park();
   EXPECT_TRUE(RowBlank(s, 1, 3));
@@ -217,16 +246,16 @@ TEST(VoiceCommands, DeleteAndNameSendNothing) {
   EXPECT_TRUE(s.MidiOut().empty());
 }
 
-TEST(VoiceCommands, KeysTypedAtTheMainScreenWaitForTheNextLineEditor) {
+TEST(VoiceCommands, KeysTypedAtTheMainScreenAreNotKeptForTheNextName) {
   Session s;
   ShowBanks(s, {{"Piano"}});
-  s.Type("Rho");  // nothing reads them here; the program still comes to rest
+  s.Type("Rho");  // nothing takes them here: dropped
   s.WaitIdle();
   s.Click(RowX(1), RowY(1));
   s.Click(kNameX, kButtonY);
   s.Enter();
   s.WaitIdle();
-  EXPECT_EQ(SlotAt(1, 1).name.View(), "PianoRho");
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "Piano");
 }
 
 }  // namespace

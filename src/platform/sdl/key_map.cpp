@@ -63,10 +63,9 @@ struct ControlKeyRow {
 };
 
 constexpr ControlKeyRow kControlKeyTable[] = {
-    {SDLK_z, false, kKeyCtrlZ},
-    {SDLK_z, true, kKeyCtrlY},
-    {SDLK_y, false, kKeyCtrlY},
-    {SDLK_y, true, kKeyCtrlY},
+    {SDLK_z, false, kKeyCtrlZ}, {SDLK_z, true, kKeyCtrlY},  {SDLK_y, false, kKeyCtrlY},
+    {SDLK_y, true, kKeyCtrlY},  {SDLK_o, false, kKeyCtrlO}, {SDLK_q, false, kKeyCtrlQ},
+    {SDLK_s, false, kKeyCtrlS},
 };
 
 }  // namespace
@@ -86,12 +85,15 @@ KeyMapping MapSdlKey(SDL_Keycode key, bool numLock) {
   return {KeyKind::None, 0};
 }
 
-void MapTypedText(std::string_view utf8, void (*push)(uint8_t code)) {
+void MapTypedText(std::string_view utf8, void (*push)(uint8_t code), void (*refused)()) {
   for (size_t pos = 0; pos < utf8.size();) {
     char32_t ch;
     if (!DecodeUtf8(utf8, pos, ch)) continue;
     const int code = UnicodeToCp437(ch);
     // Codes below 0x20 are keys (Enter, Esc...), never typed text.
-    if (code >= 0x20) push(static_cast<uint8_t>(code));
+    if (code >= 0x20)
+      push(static_cast<uint8_t>(code));
+    else if (refused && code < 0 && ch >= 0x20)
+      refused();
   }
 }

@@ -22,5 +22,6 @@ KeyMapping MapSdlKey(SDL_Keycode key, bool numLock);
 KeyMapping MapSdlControlKey(SDL_Keycode key, bool shift);
 
 // Typed UTF-8 text as key codes: code page 437, characters without a code
-// and control codes dropped. Calls push for each code.
-void MapTypedText(std::string_view utf8, void (*push)(uint8_t code));
+// and control codes dropped. Calls push for each code, and refused (if
+// any) for each character that has no code (the euro sign, for one).
+void MapTypedText(std::string_view utf8, void (*push)(uint8_t code), void (*refused)() = nullptr);

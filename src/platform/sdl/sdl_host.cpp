@@ -30,7 +30,12 @@ using Clock = std::chrono::steady_clock;
 struct SdlWindow {
   SDL_Window* window = nullptr;
   int scale = 1;
-  int imageScale = 1;       // the scale drawn into the image: 1 when the X server scales it
+  int imageScale = 1;  // the scale drawn into the image: 1 when the X server scales it
+  bool serverScales = false;
+  // Where the picture's top left corner lies in the window: the picture at
+  // its scale is centred, black around it.
+  int offsetX = 0, offsetY = 0;
+  bool layoutDue = false;   // the window's size changed since the picture was placed
   Uint32 palette[16] = {};  // the colour numbers in the window surface's format
   // What the window shows, as colour numbers: rows that still match are not
   // converted and sent again.
@@ -64,6 +69,9 @@ struct SdlHostState {
   uint16_t buttons = 0;  // driver-style bits: 1 left, 2 right, 4 middle
   int16_t mouseX = kScreenWidth / 2, mouseY = kScreenHeight / 2;
   int requestedScale = 0;
+  HostWindowPlace nextPlace = {};  // where the next window opens, when set
+  // The window's size and place when it was last not full screen.
+  HostWindowPlace windowed = {};
   bool scaleLoweredSaid = false;  // said once, not again when the window opens again
 };
 
@@ -98,25 +106,26 @@ bool StartVideo() {
   return true;
 }
 
-constexpr int kLargestDefaultScale = 3;
 constexpr const char* kScaleLoweredFormat =
     "tavrel: scale %d does not fit the screen (%dx%d); using scale %d\n";
 
-// The largest scale whose window fits the usable part of the screen; 1 when
-// not even that fits or the screen is unknown.
+// The largest integer scale at which the picture fits w x h, at least 1.
+int ScaleThatFits(int w, int h) {
+  return std::max(1, std::min(w / kScreenWidth, h / kScreenHeight));
+}
+
+// The largest scale up to limit whose window fits the usable part of the
+// screen; 1 when not even that fits.
 int LargestFittingScale(int limit, const SDL_Rect& usable) {
-  for (int scale = limit; scale > 1; --scale)
-    if (kScreenWidth * scale <= usable.w && kScreenHeight * scale <= usable.h) return scale;
-  return 1;
+  return std::min(limit, ScaleThatFits(usable.w, usable.h));
 }
 
 // The scale asked for, lowered (with a word on stderr) when the window would
-// not fit the screen; without one, the largest of 1 to 3 that fits.
+// not fit the screen; without one, the largest that fits.
 int ChooseScale() {
   SDL_Rect usable;
   const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
-  if (kSdlHostState.requestedScale <= 0)
-    return known ? LargestFittingScale(kLargestDefaultScale, usable) : 1;
+  if (kSdlHostState.requestedScale <= 0) return known ? ScaleThatFits(usable.w, usable.h) : 1;
   if (!known) return kSdlHostState.requestedScale;
   const int scale = LargestFittingScale(kSdlHostState.requestedScale, usable);
   if (scale != kSdlHostState.requestedScale && !kSdlHostState.scaleLoweredSaid) {
@@ -159,34 +168,104 @@ void WatchX11Connection(SDL_Window* window) {
   kSdlHostState.x11Connection = connection;
 }
 
+// The picture at scale, centred in the window as it is now: scaled by the X
+// server where it can, else into SDL's window surface. False when neither
+// gives an image to draw into.
+bool PlacePicture(int scale) {
+  SdlWindow& w = kSdlHostState.window;
+  int width, height;
+  SDL_GetWindowSize(w.window, &width, &height);
+  w.offsetX = std::max(0, (width - kScreenWidth * scale) / 2);
+  w.offsetY = std::max(0, (height - kScreenHeight * scale) / 2);
+  w.layoutDue = false;
+  w.mustPresent = true;
+  if (scale != w.scale || !w.serverScales) {
+    w.serverScales = StartX11Scaling(w.window, scale);
+    w.scale = scale;
+  }
+  if (w.serverScales) SetX11PicturePlace(w.offsetX, w.offsetY, width, height);
+  SDL_Surface* surface = w.serverScales ? X11ScaledImage() : SDL_GetWindowSurface(w.window);
+  if (!surface || surface->format->BytesPerPixel < 2) return false;
+  w.imageScale = w.serverScales ? 1 : scale;
+  MapPalette(surface->format);
+  return true;
+}
+
+// After a resize or a change of full screen: the largest scale that fits
+// the window now.
+void PlacePictureInWindow() {
+  int width, height;
+  SDL_GetWindowSize(kSdlHostState.window.window, &width, &height);
+  PlacePicture(ScaleThatFits(width, height));
+}
+
+// A place kept from before, where it is still on a display: a scale asked
+// for on the command line wins over its size.
+bool UsablePlace(const HostWindowPlace& place) {
+  if (!place.set || kSdlHostState.requestedScale > 0) return false;
+  const SDL_Point corner = {place.x, place.y};
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&corner, &bounds) &&
+        place.width <= bounds.w && place.height <= bounds.h)
+      return true;
+  }
+  return false;
+}
+
 bool OpenWindow() {
   if (kSdlHostState.window.window) return true;
   if (!HasDisplay() || !StartVideo()) return false;
-  const int scale = ChooseScale();
-  kSdlHostState.window.window =
-      SDL_CreateWindow("Tavrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       kScreenWidth * scale, kScreenHeight * scale, 0);
+  const HostWindowPlace place = kSdlHostState.nextPlace;
+  const bool placed = UsablePlace(place);
+  int scale = ChooseScale();
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  int width = kScreenWidth * scale, height = kScreenHeight * scale;
+  if (placed) {
+    kSdlHostState.windowed = place;
+    x = place.x;
+    y = place.y;
+    width = place.width;
+    height = place.height;
+    scale = ScaleThatFits(width, height);
+  }
+  kSdlHostState.window.window = SDL_CreateWindow(
+      "Tavrel", x, y, width, height,
+      SDL_WINDOW_RESIZABLE | (placed && place.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  if (!kSdlHostState.window.window) return false;
   // Errors are ours to take before the first request of our own.
-  if (kSdlHostState.window.window) WatchX11Window(kSdlHostState.window.window);
-  // Scaled by the X server where it can, else into SDL's window surface.
-  const bool serverScales =
-      kSdlHostState.window.window && StartX11Scaling(kSdlHostState.window.window, scale);
-  SDL_Surface* surface = serverScales ? X11ScaledImage()
-                         : kSdlHostState.window.window
-                             ? SDL_GetWindowSurface(kSdlHostState.window.window)
-                             : nullptr;
-  if (!surface || surface->format->BytesPerPixel < 2) {
+  WatchX11Window(kSdlHostState.window.window);
+  SDL_SetWindowMinimumSize(kSdlHostState.window.window, kScreenWidth, kScreenHeight);
+  kSdlHostState.window.scale = 0;
+  if (!PlacePicture(scale)) {
     DestroyWindow();
     return false;
   }
-  kSdlHostState.window.scale = scale;
-  kSdlHostState.window.imageScale = serverScales ? 1 : scale;
-  MapPalette(surface->format);
   WatchX11Connection(kSdlHostState.window.window);
   kSdlHostState.window.refreshInterval = RefreshInterval();
   kSdlHostState.buttons = 0;
   SDL_StartTextInput();
   return true;
+}
+
+// Where the window is, for the options file: its windowed size and place
+// also while it is full screen.
+HostWindowPlace WindowPlace() {
+  SDL_Window* window = kSdlHostState.window.window;
+  if (!window) return {};
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  HostWindowPlace place = kSdlHostState.windowed;
+  if (!full) {
+    place.set = true;
+    SDL_GetWindowPosition(window, &place.x, &place.y);
+    SDL_GetWindowSize(window, &place.width, &place.height);
+  }
+  place.fullScreen = full;
+  return place;
+}
+
+void PlaceNextWindow(const HostWindowPlace& place) {
+  kSdlHostState.nextPlace = place;
 }
 
 void CloseWindow() {
@@ -230,10 +309,12 @@ void StorePixel(uint8_t* at, int bytes, Uint32 value) {
 void ConvertRows(SDL_Surface* surface, int first, int end) {
   const int scale = kSdlHostState.window.imageScale;
   const int bytes = surface->format->BytesPerPixel;
-  const int width = std::min(kScreenWidth, surface->w / scale);
-  auto* base = static_cast<uint8_t*>(surface->pixels);
+  const int left = kSdlHostState.window.serverScales ? 0 : kSdlHostState.window.offsetX;
+  const int above = kSdlHostState.window.serverScales ? 0 : kSdlHostState.window.offsetY;
+  const int width = std::clamp((surface->w - left) / scale, 0, kScreenWidth);
+  auto* base = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(left) * bytes;
   for (int y = first; y < end; ++y) {
-    const int top = y * scale;
+    const int top = above + y * scale;
     if (top + scale > surface->h) break;
     uint8_t* out = base + static_cast<ptrdiff_t>(top) * surface->pitch;
     const uint8_t* colours = (SurfacePixels() + y * kScreenWidth);
@@ -266,6 +347,11 @@ void UpdateWindowRows(bool everything) {
   SDL_Surface* surface = scaled ? scaled : SDL_GetWindowSurface(kSdlHostState.window.window);
   if (!surface) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  // The window's own surface: black where the picture leaves room.
+  if (everything && !scaled) SDL_FillRect(surface, nullptr, kSdlHostState.window.palette[0]);
+  const int left = scaled ? 0 : kSdlHostState.window.offsetX;
+  const int above = scaled ? 0 : kSdlHostState.window.offsetY;
+  const int bandWidth = scaled ? surface->w : kScreenWidth * kSdlHostState.window.imageScale;
   SDL_Rect bands[kMostRowRuns];
   int count = 0;
   bool whole = everything;
@@ -282,7 +368,7 @@ void UpdateWindowRows(bool everything) {
       ++end;
     ConvertRows(surface, y, end);
     if (count < kMostRowRuns)
-      bands[count] = SDL_Rect{0, y * kSdlHostState.window.imageScale, surface->w,
+      bands[count] = SDL_Rect{left, above + y * kSdlHostState.window.imageScale, bandWidth,
                               (end - y) * kSdlHostState.window.imageScale};
     else
       whole = true;
@@ -292,6 +378,7 @@ void UpdateWindowRows(bool everything) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (scaled) {
     const SDL_Rect all = {0, 0, surface->w, surface->h};
+    if (everything) FillX11Borders();
     if (whole || count > 0) PresentX11ScaledRows(whole ? &all : bands, whole ? 1 : count);
   } else if (whole)
     SDL_UpdateWindowSurface(kSdlHostState.window.window);
@@ -304,6 +391,7 @@ void UpdateWindowRows(bool everything) {
 void Present() {
   if (!kSdlHostState.window.window || kSdlHostState.window.gone) return;
   UpdatePointer();
+  if (kSdlHostState.window.layoutDue) PlacePictureInWindow();
   if (!kSdlHostState.window.mustPresent &&
       SurfaceGeneration() == kSdlHostState.window.presentedGeneration)
     return;
@@ -331,12 +419,33 @@ uint16_t ButtonBit(uint8_t sdlButton) {
   }
 }
 
-// Window pixels to the screen's 640x480.
-void MovePointer(Sint32 x, Sint32 y) {
+// Window pixels to the screen's 640x480, through the picture's place and
+// scale; false for a point on the black around the picture.
+bool MovePointer(Sint32 x, Sint32 y) {
+  const SdlWindow& w = kSdlHostState.window;
+  const int scale = std::max(1, w.scale);
+  const Sint32 px = x - w.offsetX, py = y - w.offsetY;
+  const bool inside = px >= 0 && py >= 0 && px < kScreenWidth * scale && py < kScreenHeight * scale;
   kSdlHostState.mouseX =
-      static_cast<int16_t>(std::clamp<Sint32>(x / kSdlHostState.window.scale, 0, kScreenWidth - 1));
-  kSdlHostState.mouseY = static_cast<int16_t>(
-      std::clamp<Sint32>(y / kSdlHostState.window.scale, 0, kScreenHeight - 1));
+      static_cast<int16_t>(std::clamp<Sint32>(px < 0 ? 0 : px / scale, 0, kScreenWidth - 1));
+  kSdlHostState.mouseY =
+      static_cast<int16_t>(std::clamp<Sint32>(py < 0 ? 0 : py / scale, 0, kScreenHeight - 1));
+  return inside;
+}
+
+// F11 and Alt+Enter: full screen (the desktop's own mode) and back.
+void ToggleFullScreen() {
+  SDL_Window* window = kSdlHostState.window.window;
+  if (!window) return;
+  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!full) kSdlHostState.windowed = WindowPlace();
+  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  kSdlHostState.window.layoutDue = true;
+}
+
+bool TogglesFullScreen(const SDL_KeyboardEvent& key) {
+  return key.keysym.sym == SDLK_F11 ||
+         (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) != 0);
 }
 
 void PushKey(uint8_t code) {
@@ -344,6 +453,10 @@ void PushKey(uint8_t code) {
 }
 
 void HandleKey(const SDL_KeyboardEvent& key) {
+  if (TogglesFullScreen(key)) {
+    if (!key.repeat) ToggleFullScreen();
+    return;
+  }
   KeyMapping mapping = {KeyKind::None, 0};
   if ((key.keysym.mod & KMOD_CTRL) != 0)
     mapping = MapSdlControlKey(key.keysym.sym, (key.keysym.mod & KMOD_SHIFT) != 0);
@@ -375,6 +488,7 @@ void HandleEvent(const SDL_Event& event) {
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESTORED)
         kSdlHostState.window.mustPresent = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) kSdlHostState.window.layoutDue = true;
       break;
     case SDL_MOUSEMOTION:
       MovePointer(event.motion.x, event.motion.y);
@@ -384,12 +498,37 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP: {
       const uint16_t bit = ButtonBit(event.button.button);
       if (bit == 0) break;
-      if (event.type == SDL_MOUSEBUTTONDOWN)
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      const Sint32 bx = event.button.x, by = event.button.y;
+      // A press on the black around the picture is no click; the release
+      // of a press that was one always comes.
+      if (down && !MovePointer(bx, by)) break;
+      if (!down && (kSdlHostState.buttons & bit) == 0) break;
+      if (down)
         kSdlHostState.buttons |= bit;
       else
         kSdlHostState.buttons &= static_cast<uint16_t>(~bit);
-      MovePointer(event.button.x, event.button.y);
+      MovePointer(bx, by);
       PushMouseState(kSdlHostState.buttons, kSdlHostState.mouseX, kSdlHostState.mouseY);
+      break;
+    }
+    case SDL_DROPFILE:
+      if (event.drop.file) {
+        // Where the pointer is now: the drop's place (SDL gives none).
+        int gx, gy, wx, wy;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(kSdlHostState.window.window, &wx, &wy);
+        MovePointer(gx - wx, gy - wy);
+        HostPushDrop(event.drop.file, kSdlHostState.mouseX, kSdlHostState.mouseY);
+        SDL_free(event.drop.file);
+      }
+      break;
+    case SDL_MOUSEWHEEL: {
+      const Sint32 notches =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      if (notches != 0)
+        PushMouseWheel(kSdlHostState.buttons, kSdlHostState.mouseX, kSdlHostState.mouseY,
+                       static_cast<int>(notches));
       break;
     }
     case SDL_KEYDOWN:
@@ -400,7 +539,7 @@ void HandleEvent(const SDL_Event& event) {
       SetCtrlHeld((event.key.keysym.mod & KMOD_CTRL) != 0);
       break;
     case SDL_TEXTINPUT:
-      MapTypedText(event.text.text, PushKey);
+      MapTypedText(event.text.text, PushKey, [] { PushExtendedKey(kScanNoCode); });
       break;
     default:
       if (event.type == kSdlHostState.wakeEventType) kSdlHostState.wakePending = false;
@@ -522,8 +661,9 @@ void Wake() {
 
 }  // namespace
 
-const HostBackend kSdlHost = {"sdl",      OpenWindow,   CloseWindow, Present,
-                              PumpEvents, WaitForInput, Wake,        ExitProcess};
+const HostBackend kSdlHost = {"sdl",      OpenWindow,      CloseWindow, Present,
+                              PumpEvents, WaitForInput,    Wake,        ExitProcess,
+                              nullptr,    PlaceNextWindow, WindowPlace};
 
 void SetSdlHostScale(int scale) {
   kSdlHostState.requestedScale = scale;

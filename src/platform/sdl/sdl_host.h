@@ -7,7 +7,7 @@
 
 extern const HostBackend kSdlHost;
 
-// The window's integer scale; 0: the largest of 1, 2, 3 that fits the display.
+// The window's integer scale; 0: the largest that fits the display.
 // A scale whose window does not fit is lowered to the largest that does, with
 // one line on stderr.
 void SetSdlHostScale(int scale);

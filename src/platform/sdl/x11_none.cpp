@@ -16,6 +16,10 @@ SDL_Surface* X11ScaledImage() {
 
 void PresentX11ScaledRows(const SDL_Rect*, int) {}
 
+void SetX11PicturePlace(int, int, int, int) {}
+
+void FillX11Borders() {}
+
 int X11ConnectionOf(SDL_Window*) {
   return -1;
 }

@@ -8,6 +8,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/sdl/x11_errors.h"
@@ -27,6 +28,8 @@ struct X11Scaler {
   XShmSegmentInfo shm = {};
   bool shared = false;             // the image is in shared memory
   SDL_Surface* surface = nullptr;  // the image's pixels as SDL sees them
+  int x = 0, y = 0;                // the picture's place in the window
+  int windowWidth = 0, windowHeight = 0;
 };
 
 X11Scaler gScaler;
@@ -180,6 +183,31 @@ SDL_Surface* X11ScaledImage() {
   return gScaler.surface;
 }
 
+void SetX11PicturePlace(int x, int y, int windowWidth, int windowHeight) {
+  gScaler.x = x;
+  gScaler.y = y;
+  gScaler.windowWidth = windowWidth;
+  gScaler.windowHeight = windowHeight;
+}
+
+void FillX11Borders() {
+  if (!gScaler.surface) return;
+  const int w = kScreenWidth * gScaler.scale, h = kScreenHeight * gScaler.scale;
+  const auto box = [](int x, int y, int width, int height) {
+    return XRectangle{static_cast<short>(x), static_cast<short>(y),
+                      static_cast<unsigned short>(std::max(0, width)),
+                      static_cast<unsigned short>(std::max(0, height))};
+  };
+  const XRectangle borders[4] = {
+      box(0, 0, gScaler.windowWidth, gScaler.y),
+      box(0, gScaler.y + h, gScaler.windowWidth, gScaler.windowHeight - gScaler.y - h),
+      box(0, gScaler.y, gScaler.x, h),
+      box(gScaler.x + w, gScaler.y, gScaler.windowWidth - gScaler.x - w, h),
+  };
+  const XRenderColor black = {0, 0, 0, 0xFFFF};
+  XRenderFillRectangles(gScaler.display, PictOpSrc, gScaler.destination, &black, borders, 4);
+}
+
 void PresentX11ScaledRows(const SDL_Rect* bands, int count) {
   if (!gScaler.surface) return;
   Display* display = gScaler.display;
@@ -193,14 +221,17 @@ void PresentX11ScaledRows(const SDL_Rect* bands, int count) {
     else
       XPutImage(display, gScaler.pixmap, gScaler.gc, gScaler.image, band.x, band.y, band.x, band.y,
                 width, height);
-    XRenderComposite(display, PictOpSrc, gScaler.source, None, gScaler.destination, band.x * scale,
-                     band.y * scale, 0, 0, band.x * scale, band.y * scale,
-                     width * static_cast<unsigned>(scale), height * static_cast<unsigned>(scale));
   }
   // Shared, the image is not written again before the server has read it;
-  // sent over the connection, it is the server's already.
-  if (gScaler.shared)
-    XSync(display, False);
-  else
-    XFlush(display);
+  // sent over the connection, it is the server's already. The scaled draws
+  // come after: the server does them while the program goes on.
+  if (gScaler.shared) XSync(display, False);
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect& band = bands[i];
+    const auto width = static_cast<unsigned>(band.w), height = static_cast<unsigned>(band.h);
+    XRenderComposite(display, PictOpSrc, gScaler.source, None, gScaler.destination, band.x * scale,
+                     band.y * scale, 0, 0, gScaler.x + band.x * scale, gScaler.y + band.y * scale,
+                     width * static_cast<unsigned>(scale), height * static_cast<unsigned>(scale));
+  }
+  XFlush(display);
 }

@@ -15,6 +15,12 @@ void StopX11Scaling();
 // not started.
 SDL_Surface* X11ScaledImage();
 
+// Where the picture lies in the window (its top left corner) and the
+// window's size, for the borders around it.
+void SetX11PicturePlace(int x, int y, int windowWidth, int windowHeight);
+// Paints the window black around the picture.
+void FillX11Borders();
+
 // Sends the bands of the image (in its own pixels) and has the server draw
 // them scaled into the window.
 void PresentX11ScaledRows(const SDL_Rect* bands, int count);

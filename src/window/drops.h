@@ -1,0 +1,8 @@
+#pragma once
+// Files dropped on the main screen: a bank file opens in the bank under the
+// pointer (or the current one), any other file's voice messages are
+// imported into it; a folder is refused with a word.
+#include <cstdint>
+#include <string>
+
+void OpenDroppedFile(const std::string& path, int16_t x, int16_t y);
