@@ -128,16 +128,27 @@ std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceDat
   return Nearest(index, scored, count);
 }
 
+float LikeDistance(const SoundFeatures& a, const FieldPoint& pa, const SoundFeatures& b,
+                   const FieldPoint& pb) {
+  return FeatureDistance(a.bytes, b.bytes) + kFieldsInLike * FieldDistance(pa, pb);
+}
+
 std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFeatures& features,
-                                       int count, uint32_t skip) {
-  // One distance per distinct sound, shared by its copies.
+                                       const VoiceData& voice, int count, uint32_t skip) {
+  // One distance by sound per distinct sound, shared by its copies.
   std::vector<float> byFeatures(index.features.size());
   for (size_t f = 0; f < index.features.size(); ++f)
     byFeatures[f] = FeatureDistance(features.bytes, index.features[f].bytes);
+  const FieldPoint query = PlaceVoice(voice);
   std::vector<LibraryHit> scored;
   scored.reserve(index.voices.size());
   for (uint32_t v = 0; v < index.voices.size(); ++v)
-    if (v != skip && index.voices[v].features != kNoFeatures)
-      scored.push_back({v, byFeatures[static_cast<size_t>(index.voices[v].features)]});
+    if (v != skip && index.voices[v].features != kNoFeatures) {
+      FieldPoint point;
+      ReadPlayedValues(index.voices[v].data, point.values);
+      point.sounding = index.voices[v].sounding;
+      scored.push_back({v, byFeatures[static_cast<size_t>(index.voices[v].features)] +
+                               kFieldsInLike * FieldDistance(query, point)});
+    }
   return Nearest(index, scored, count);
 }

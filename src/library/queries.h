@@ -30,5 +30,12 @@ std::vector<std::vector<uint32_t>> FindSameNames(const LibraryIndex& index);
 constexpr uint32_t kNoVoice = UINT32_MAX;
 std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceData& voice, int count,
                                        uint32_t skip);
+// --like's distance: the sound's, with the distance by fields as a smaller
+// part (kFieldsInLike per unit), so that of the sounds alike the one made
+// the same way comes first: a brightness or a FORM moved changes the sound
+// more than another voice of that kind differs from it, but its fields less.
+constexpr float kFieldsInLike = 1000;
+float LikeDistance(const SoundFeatures& a, const FieldPoint& pa, const SoundFeatures& b,
+                   const FieldPoint& pb);
 std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFeatures& features,
-                                       int count, uint32_t skip);
+                                       const VoiceData& voice, int count, uint32_t skip);

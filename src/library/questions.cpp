@@ -38,7 +38,8 @@ std::vector<LibraryAnswerRow> AskLibrary(const LibraryIndex& index, const Librar
     case LibraryQuestion::Near:
       return HitRows(FindNearVoices(index, ask.voice, ask.count, ask.self));
     case LibraryQuestion::Like:
-      return HitRows(FindLikeVoices(index, FeaturesOfVoice(index, ask.voice), ask.count, ask.self));
+      return HitRows(
+          FindLikeVoices(index, FeaturesOfVoice(index, ask.voice), ask.voice, ask.count, ask.self));
   }
   return {};
 }

@@ -116,9 +116,21 @@ TEST(Queries, LikeRanksBySharedFeatures) {
   index.voices[0].features = 1;
   index.voices[1].features = 0;
   index.voices[2].features = kNoFeatures;  // not measured: not ranked
-  const auto hits = FindLikeVoices(index, index.features[0], 5, kNoVoice);
+  const auto hits = FindLikeVoices(index, index.features[0], Voice(2), 5, kNoVoice);
   EXPECT_EQ(Names(index, hits), (std::vector<std::string>{"B", "A"}));
   EXPECT_EQ(hits[0].distance, 0.0f);
+}
+
+// Of two voices that measure alike, the one made nearly as the query is
+// comes first, whatever the order of the files.
+TEST(Queries, LikeRanksTheNearerMakingFirstAmongSoundsAlike) {
+  LibraryIndex index = MakeIndex({{0, 1, "Far", Voice(12)}, {0, 2, "Near", Voice(6)}});
+  index.features.resize(1);
+  index.voices[0].features = 0;
+  index.voices[1].features = 0;
+  const auto hits = FindLikeVoices(index, index.features[0], Voice(5), 5, kNoVoice);
+  EXPECT_EQ(Names(index, hits), (std::vector<std::string>{"Near", "Far"}));
+  EXPECT_NEAR(hits[0].distance, kFieldsInLike / 15, 1e-3);
 }
 
 TEST(Queries, RowDecodingRefusesWhatNoVoiceIs) {
