@@ -24,6 +24,7 @@
 #include "library/catalogue.h"
 #include "library/library.h"
 #include "library/scan.h"
+#include "library/scan_job.h"
 #include "platform/screenshot.h"
 #include "platform/surface.h"
 
@@ -316,6 +317,30 @@ TEST(LibraryScreen, ARescanRefreshesTheListOfUnreadableFiles) {
   const std::string status = Trimmed(StatusText());
   EXPECT_EQ(status.substr(0, 12), "2 voices of ");
   EXPECT_EQ(status.substr(status.size() - 14), ", 2 unreadable");
+}
+
+// A scan that could not write the catalogue says so on the status line,
+// not that it scanned: here its thread finds a file where the catalogue's
+// directory was.
+TEST(LibraryScreen, AFailedScanSaysSoOnTheStatusLine) {
+  ScreenLibrary lib;
+  lib.Rescan();
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  const std::string home = fs::path(CataloguePath().bytes).parent_path().string();
+  fs::rename(home, home + ".moved");
+  WriteFileBytes(home, {1});
+  s.Click(kRescanX, kButtonY);
+  s.Park();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ScanJobRunning() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  EXPECT_EQ(Trimmed(StatusText()).substr(0, 30), "the library cannot be written:");
+  fs::remove(home);
+  fs::rename(home + ".moved", home);
 }
 
 // A message the screen shows (TAKE or OPEN with no result picked) leaves
