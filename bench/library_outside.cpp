@@ -26,11 +26,13 @@
 #include "explore/voice_sound.h"
 #include "instrument/fm_engine.h"
 #include "instrument/virtual_instrument.h"
+#include "library/library_index.h"
 #include "library/queries.h"
 #include "library/scan.h"
 #include "library/sound_features.h"
 #include "library/voice_prints.h"
 #include "platform/example_banks.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -441,12 +443,113 @@ void RunSeed(uint32_t seed, int count) {
   PrintTallies(heading, examples);
 }
 
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+template <typename F>
+double MedianMs(F query) {
+  std::vector<double> ms;
+  for (int i = 0; i < 7; ++i) {
+    const auto start = Clock::now();
+    query();
+    ms.push_back(MsSince(start));
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+// A library of a million voices in memory, as the Library screen and the
+// command line's queries hold it: the family voices in bank files of 16,
+// each distinct sound with features (those of one of 20,000 measured
+// sounds, each byte moved by up to 3, so that no two are alike); the
+// queries as they run over it, the memory it takes, and the rate at which
+// the sounds are measured on all cores.
+void MeasureMillion(int count) {
+  const long before = ResidentKiB();
+  Drawn d = DrawCorpus(4031, count);
+  LibraryIndex index;
+  static const char* const kWords[] = {"Brass", "Pad",  "Piano", "Organ", "Bass",  "Lead",
+                                       "Bell",  "Reed", "Flute", "Synth", "Pluck", "Strings"};
+  std::mt19937 random(4031);
+  for (size_t i = 0; i < d.voices.size(); ++i) {
+    if (i % kSlotCount == 0)
+      index.files.push_back({"/collection/set" + std::to_string(i / 3200) + "/bank" +
+                                 std::to_string(i / kSlotCount) + ".480",
+                             VoiceFileKind::Bank});
+    LibraryVoice v{};
+    v.file = static_cast<uint32_t>(index.files.size() - 1);
+    v.slot = static_cast<uint16_t>(i % kSlotCount + 1);
+    v.name.Assign(std::string(kWords[random() % std::size(kWords)]) + " " +
+                  std::to_string(random() % 1000));
+    v.data = d.voices[i];
+    v.fingerprint = FingerprintVoice(v.data);
+    v.sounding = SoundingFields(v.data);
+    index.voices.push_back(v);
+  }
+  // One features row per fingerprint, shared by its copies.
+  std::vector<std::pair<VoiceFingerprint, uint32_t>> order;
+  for (uint32_t i = 0; i < index.voices.size(); ++i)
+    order.push_back({index.voices[i].fingerprint, i});
+  std::sort(order.begin(), order.end());
+  int32_t sounds = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && order[i].first == order[i - 1].first)
+      index.voices[order[i].second].features = index.voices[order[i - 1].second].features;
+    else
+      index.voices[order[i].second].features = sounds++;
+  }
+  constexpr size_t kMeasured = 20000;
+  std::vector<SoundFeatures> measured(kMeasured);  // 3 MB, left in the figure
+  const auto measuring = Clock::now();
+  OnAllCores(kMeasured, [&](FeatureRenderer& r, size_t i) {
+    MeasureVoice(r, d.voices[i * 37 % d.voices.size()], measured[i]);
+  });
+  const double perSoundMs = MsSince(measuring) / kMeasured;
+  // What the library keeps only: the drawing and the sort let go.
+  std::vector<VoiceData>().swap(d.voices);
+  std::vector<int>().swap(d.family);
+  std::vector<std::pair<VoiceFingerprint, uint32_t>>().swap(order);
+  index.features.resize(static_cast<size_t>(sounds));
+  for (SoundFeatures& f : index.features) {
+    f = measured[random() % kMeasured];
+    for (uint8_t& b : f.bytes)
+      b = static_cast<uint8_t>(std::clamp(b + static_cast<int>(random() % 7) - 3, 0, 255));
+  }
+  std::printf("a million voices in memory (%zu voices, %d distinct sounds):\n", index.voices.size(),
+              sounds);
+  std::printf(
+      "  sounds measured on %u cores: %.0f a second; %d sounds at that rate: %.0f s (target "
+      "<= 180 s for the cold scan)\n",
+      std::thread::hardware_concurrency(), 1000 / perSoundMs, sounds, perSoundMs * sounds / 1000);
+  std::printf(
+      "  resident memory of the library in memory: %ld KiB (target <= 262144 KiB for the "
+      "window)\n",
+      ResidentKiB() - before);
+  const LibraryVoice probe = index.voices[index.voices.size() / 3];
+  const SoundFeatures probeFeatures = index.features[static_cast<size_t>(probe.features)];
+  size_t found = 0;
+  std::printf("  --find pad: %.1f ms (target <= 20 ms)\n",
+              MedianMs([&] { found += FindVoicesByName(index, "pad").size(); }));
+  std::printf("  --near: %.1f ms (target <= 5 ms)\n",
+              MedianMs([&] { found += FindNearVoices(index, probe.data, 20, kNoVoice).size(); }));
+  std::printf("  --like: %.1f ms (target <= 5 ms)\n", MedianMs([&] {
+                found += FindLikeVoices(index, probeFeatures, probe.data, 20, kNoVoice).size();
+              }));
+  (void)found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--million") {
+    MeasureMillion(argc > 2 ? std::atoi(argv[2]) : 1000000);
+    return 0;
+  }
   const int count = argc > 1 ? std::atoi(argv[1]) : 60000;
   const int seeds = argc > 2 ? std::atoi(argv[2]) : 2;
   // Seed 31 tuned the distance; the figures come from the others.
   for (int k = 1; k <= seeds; ++k) RunSeed(static_cast<uint32_t>(31 + k * 1000), count);
+  MeasureMillion(1000000);
   return 0;
 }

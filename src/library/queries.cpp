@@ -80,6 +80,18 @@ std::vector<LibraryHit> Nearest(const LibraryIndex& index, std::vector<LibraryHi
   return scored;
 }
 
+// The fields of kind Scale: the choices (a wave, COARSE, a switch) change
+// the whole sound, and the sound's own distance judges by how much.
+uint64_t ScaleFieldMask() {
+  static const uint64_t mask = [] {
+    uint64_t m = 0;
+    for (int f = 0; f < kVoiceFieldCount; ++f)
+      if (kVoiceFields[f].kind == FieldKind::Scale) m |= uint64_t{1} << f;
+    return m;
+  }();
+  return mask;
+}
+
 }  // namespace
 
 std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_view text) {
@@ -128,9 +140,19 @@ std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceDat
   return Nearest(index, scored, count);
 }
 
+namespace {
+
+float LikeFieldDistance(FieldPoint a, FieldPoint b) {
+  a.sounding &= ScaleFieldMask();
+  b.sounding &= ScaleFieldMask();
+  return FieldDistance(a, b);
+}
+
+}  // namespace
+
 float LikeDistance(const SoundFeatures& a, const FieldPoint& pa, const SoundFeatures& b,
                    const FieldPoint& pb) {
-  return FeatureDistance(a.bytes, b.bytes) + kFieldsInLike * FieldDistance(pa, pb);
+  return FeatureDistance(a.bytes, b.bytes) + kFieldsInLike * LikeFieldDistance(pa, pb);
 }
 
 std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFeatures& features,
@@ -148,7 +170,7 @@ std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFea
       ReadPlayedValues(index.voices[v].data, point.values);
       point.sounding = index.voices[v].sounding;
       scored.push_back({v, byFeatures[static_cast<size_t>(index.voices[v].features)] +
-                               kFieldsInLike * FieldDistance(query, point)});
+                               kFieldsInLike * LikeFieldDistance(query, point)});
     }
   return Nearest(index, scored, count);
 }

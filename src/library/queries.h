@@ -30,10 +30,12 @@ std::vector<std::vector<uint32_t>> FindSameNames(const LibraryIndex& index);
 constexpr uint32_t kNoVoice = UINT32_MAX;
 std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceData& voice, int count,
                                        uint32_t skip);
-// --like's distance: the sound's, with the distance by fields as a smaller
-// part (kFieldsInLike per unit), so that of the sounds alike the one made
-// the same way comes first: a brightness or a FORM moved changes the sound
-// more than another voice of that kind differs from it, but its fields less.
+// --like's distance: the sound's, and the distance by the scale fields
+// (FieldDistance over the fields of kind Scale, kFieldsInLike per unit):
+// a modulator's LEVEL or FEEDBACK moved a little can change the measured
+// sound more than another voice of that kind differs from it, so of the
+// sounds alike the one made nearly the same way comes first. The choices
+// (a FORM, COARSE, a switch) are left to the sound's part.
 constexpr float kFieldsInLike = 1000;
 float LikeDistance(const SoundFeatures& a, const FieldPoint& pa, const SoundFeatures& b,
                    const FieldPoint& pb);
