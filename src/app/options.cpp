@@ -141,6 +141,19 @@ int AddScanFolder(const char* folder) {
 int SetRescan(const char*) {
   return SetLibraryRequest(LibraryAction::Rescan, LibraryQuestion::Find, nullptr);
 }
+// TAG FILE[:SLOT]...: the first value is the tag, the others its voices.
+template <LibraryAction action>
+int AddTagValue(const char* value) {
+  LibraryRequest& r = gPlatformOptions.library;
+  if (*value == '\0') return kOptionBadValue;
+  const bool first = r.action == LibraryAction::None;
+  const int status = SetLibraryRequest(action, LibraryQuestion::Find, first ? value : nullptr);
+  if (status == kGoOn && !first) r.voices.push_back(value);
+  return status;
+}
+int SetTags(const char*) {
+  return SetLibraryRequest(LibraryAction::Tags, LibraryQuestion::Find, nullptr);
+}
 int SetLibraryFolders(const char*) {
   return SetLibraryRequest(LibraryAction::Folders, LibraryQuestion::Find, nullptr);
 }
@@ -221,9 +234,17 @@ constexpr OptionRow kOptionTable[] = {
     QuestionOption<LibraryQuestion::SameNames>(),
     QuestionOption<LibraryQuestion::Near>(),
     QuestionOption<LibraryQuestion::Like>(),
+    QuestionOption<LibraryQuestion::Tagged>(),
+    QuestionOption<LibraryQuestion::List>(),
     {"--scan", "DIR...", "add folders to the library and scan them", AddScanFolder},
     {"--rescan", nullptr, "scan every folder of the library again", SetRescan},
     {"--library-folders", nullptr, "list the library's folders", SetLibraryFolders},
+    {"--tag", "TAG FILE[:SLOT]...",
+     "give the voices TAG, in the library by their sound's fingerprint (a list's order)",
+     AddTagValue<LibraryAction::Tag>},
+    {"--untag", "TAG FILE[:SLOT]...", "take TAG from the voices",
+     AddTagValue<LibraryAction::Untag>},
+    {"--tags", nullptr, "list the library's tags, each with how many voices carry it", SetTags},
     {"--help", nullptr, "show this help and exit", ShowHelp},
     {"--version", nullptr, "show the version and exit", ShowVersion},
 };

@@ -146,6 +146,27 @@ int RunScan(Library& library, const std::vector<std::string>& folders) {
   return ScanWithProgress(library.path, request).failed ? kLibraryCannotRead : kLibraryDone;
 }
 
+// Gives the tag to (or takes it from) each voice named, by its fingerprint.
+int RunTag(Library& library, const LibraryRequest& request, bool give) {
+  if (request.voices.empty()) {
+    Warn(std::string(give ? "--tag" : "--untag") + " needs a voice: TAG FILE[:SLOT]...");
+    return kLibraryNoVoice;
+  }
+  const std::string tag = Utf8ToCp437Marked(request.text, '?');
+  for (const std::string& text : request.voices) {
+    LibraryAsk ask;
+    if (const int status = FindAskedVoice(library, text, ask); status != kLibraryDone)
+      return status;
+    const VoiceFingerprint fp = FingerprintVoice(ask.voice);
+    if (!(give ? PutCatalogueTag(*library.catalogue, tag, fp)
+               : DropCatalogueTag(*library.catalogue, tag, fp))) {
+      Warn("the library cannot be written: " + CatalogueError(*library.catalogue));
+      return kLibraryCannotRead;
+    }
+  }
+  return kLibraryDone;
+}
+
 bool AllDigits(const std::string& text) {
   if (text.empty() || text.size() > 5) return false;
   for (char c : text)
@@ -177,6 +198,13 @@ int RunLibraryCommand(const LibraryRequest& request) {
     case LibraryAction::Folders:
       for (const DiskPath& folder : ListCatalogueFolders(*library.catalogue))
         std::printf("%s\n", RowPath(folder.bytes).c_str());
+      return kLibraryDone;
+    case LibraryAction::Tag:
+    case LibraryAction::Untag:
+      return RunTag(library, request, request.action == LibraryAction::Tag);
+    case LibraryAction::Tags:
+      for (const TagCount& t : CountTags(library.index))
+        std::printf("%s\t%d\n", RowPath(Cp437ToUtf8(t.tag)).c_str(), t.voices);
       return kLibraryDone;
     case LibraryAction::None:
       break;

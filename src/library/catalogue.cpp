@@ -28,6 +28,10 @@ constexpr const char* kMigrations[kCatalogueSchemaVersion] = {
     "CREATE INDEX voices_by_fingerprint ON voices(fingerprint);",
     "CREATE TABLE features(fingerprint INTEGER PRIMARY KEY, engine INTEGER NOT NULL,"
     " code INTEGER NOT NULL, vector BLOB NOT NULL);",
+    // Tags by fingerprint, so that they follow a voice into its copies;
+    // place is the order a tag was given in, which a list keeps.
+    "CREATE TABLE tags(tag BLOB NOT NULL, fingerprint INTEGER NOT NULL, place INTEGER NOT NULL,"
+    " PRIMARY KEY(tag, fingerprint)) WITHOUT ROWID;",
 };
 
 enum Statement : uint8_t {
@@ -46,6 +50,9 @@ enum Statement : uint8_t {
   kSelectIndexVoices,
   kSelectIndexFeatures,
   kCountIndexRows,
+  kInsertTag,
+  kDeleteTag,
+  kSelectIndexTags,
   kStatementCount
 };
 
@@ -69,6 +76,10 @@ constexpr const char* kStatementTexts[kStatementCount] = {
     "SELECT file, slot, name, data FROM voices",
     "SELECT fingerprint, vector FROM features WHERE engine = ?1 AND code = ?2",
     "SELECT (SELECT count(*) FROM voices), (SELECT count(*) FROM features)",
+    "INSERT OR IGNORE INTO tags(tag, fingerprint, place)"
+    " VALUES(?1, ?2, (SELECT IFNULL(MAX(place), 0) + 1 FROM tags WHERE tag = ?1))",
+    "DELETE FROM tags WHERE tag = ?1 AND fingerprint = ?2",
+    "SELECT tag, fingerprint, place FROM tags ORDER BY tag, place",
 };
 
 int64_t AsColumn(VoiceFingerprint fingerprint) {
@@ -420,6 +431,22 @@ bool DropUnusedFeatures(Catalogue& c) {
   return s && Finish(c, s);
 }
 
+bool PutCatalogueTag(Catalogue& c, const std::string& tag, VoiceFingerprint fingerprint) {
+  sqlite3_stmt* s = Prepared(c, kInsertTag);
+  if (!s) return false;
+  BindPath(s, 1, {tag});
+  sqlite3_bind_int64(s, 2, AsColumn(fingerprint));
+  return Finish(c, s);
+}
+
+bool DropCatalogueTag(Catalogue& c, const std::string& tag, VoiceFingerprint fingerprint) {
+  sqlite3_stmt* s = Prepared(c, kDeleteTag);
+  if (!s) return false;
+  BindPath(s, 1, {tag});
+  sqlite3_bind_int64(s, 2, AsColumn(fingerprint));
+  return Finish(c, s);
+}
+
 namespace {
 
 using FileAt = std::unordered_map<int64_t, uint32_t>;
@@ -485,6 +512,16 @@ bool LoadVoices(Catalogue& c, LibraryIndex& index, const FileAt& fileAt,
   return c.lastCode == SQLITE_DONE;
 }
 
+bool LoadTags(Catalogue& c, LibraryIndex& index) {
+  sqlite3_stmt* s = Prepared(c, kSelectIndexTags);
+  if (!s) return false;
+  while ((c.lastCode = sqlite3_step(s)) == SQLITE_ROW)
+    index.tags.push_back(
+        {ColumnBytes(s, 0), AsFingerprint(sqlite3_column_int64(s, 1)), sqlite3_column_int64(s, 2)});
+  sqlite3_reset(s);
+  return c.lastCode == SQLITE_DONE;
+}
+
 }  // namespace
 
 bool LoadLibraryIndex(Catalogue& c, LibraryIndex& index, int* skipped) {
@@ -505,7 +542,7 @@ bool LoadLibraryIndex(Catalogue& c, LibraryIndex& index, int* skipped) {
     sqlite3_reset(s);
   }
   const bool ok = LoadFiles(c, index, fileAt) && LoadFeatures(c, index, featuresAt, left) &&
-                  LoadVoices(c, index, fileAt, featuresAt, left);
+                  LoadVoices(c, index, fileAt, featuresAt, left) && LoadTags(c, index);
   const int code = c.lastCode;
   sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
   c.lastCode = code;

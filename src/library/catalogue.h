@@ -13,7 +13,7 @@
 #include "library/voice_prints.h"
 #include "platform/file_services.h"
 
-constexpr int kCatalogueSchemaVersion = 2;
+constexpr int kCatalogueSchemaVersion = 3;
 
 struct Catalogue;
 struct CatalogueCloser {
@@ -89,6 +89,13 @@ bool PutSoundFeatures(Catalogue& catalogue, VoiceFingerprint fingerprint,
                       const SoundFeatures& features);
 // Features no voice has any more.
 bool DropUnusedFeatures(Catalogue& catalogue);
+
+// ---- Tags ------------------------------------------------------------------
+
+// A tag given to every voice of one fingerprint, after the tag's others (a
+// list's order); giving it again changes nothing.
+bool PutCatalogueTag(Catalogue& catalogue, const std::string& tag, VoiceFingerprint fingerprint);
+bool DropCatalogueTag(Catalogue& catalogue, const std::string& tag, VoiceFingerprint fingerprint);
 
 // ---- Everything, for the queries -------------------------------------------
 

@@ -28,10 +28,18 @@ struct LibraryVoice {
   int32_t features;   // in LibraryIndex::features, or kNoFeatures
 };
 
+// A tag on the voices of one fingerprint; place orders a tag's voices.
+struct LibraryTag {
+  std::string tag;  // code page 437
+  VoiceFingerprint fingerprint;
+  int64_t place;
+};
+
 struct LibraryIndex {
   std::vector<LibraryFile> files;
   std::vector<LibraryVoice> voices;
   std::vector<SoundFeatures> features;
+  std::vector<LibraryTag> tags;  // by tag, then place
 };
 
 // A voice row's columns as the catalogue stores them: false, with voice

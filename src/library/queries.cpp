@@ -1,6 +1,8 @@
 #include "library/queries.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <numeric>
 #include <string>
 
@@ -114,6 +116,46 @@ std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_
   hits.reserve(found.size());
   for (const auto& f : found) hits.push_back({f.second, 0});
   return hits;
+}
+
+std::vector<LibraryHit> FindTaggedVoices(const LibraryIndex& index, std::string_view tag,
+                                         bool inPlace) {
+  // The tag's fingerprints with their places, sorted for the lookup.
+  std::vector<std::pair<VoiceFingerprint, int64_t>> places;
+  for (const LibraryTag& t : index.tags)
+    if (t.tag == tag) places.push_back({t.fingerprint, t.place});
+  std::sort(places.begin(), places.end());
+  std::vector<std::pair<int64_t, uint32_t>> found;
+  for (uint32_t v = 0; v < index.voices.size(); ++v) {
+    const VoiceFingerprint fp = index.voices[v].fingerprint;
+    const auto at = std::lower_bound(places.begin(), places.end(), std::make_pair(fp, INT64_MIN));
+    if (at != places.end() && at->first == fp) found.push_back({inPlace ? at->second : 0, v});
+  }
+  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    const std::string_view na = index.voices[a.second].name.View(),
+                           nb = index.voices[b.second].name.View();
+    if (!inPlace && na != nb) return na < nb;
+    return ComesFirst(index, a.second, b.second);
+  });
+  std::vector<LibraryHit> hits;
+  hits.reserve(found.size());
+  for (const auto& f : found) hits.push_back({f.second, 0});
+  return hits;
+}
+
+std::vector<TagCount> CountTags(const LibraryIndex& index) {
+  std::vector<VoiceFingerprint> prints;
+  prints.reserve(index.voices.size());
+  for (const LibraryVoice& v : index.voices) prints.push_back(v.fingerprint);
+  std::sort(prints.begin(), prints.end());
+  std::vector<TagCount> counts;
+  for (const LibraryTag& t : index.tags) {
+    if (counts.empty() || counts.back().tag != t.tag) counts.push_back({t.tag, 0});
+    const auto [from, to] = std::equal_range(prints.begin(), prints.end(), t.fingerprint);
+    counts.back().voices += static_cast<int>(to - from);
+  }
+  return counts;
 }
 
 std::vector<std::vector<uint32_t>> FindDuplicates(const LibraryIndex& index) {

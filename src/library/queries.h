@@ -2,6 +2,7 @@
 // The library's questions, each a pure function over the voices in memory:
 // by name, copies, same names, nearest by fields and nearest by sound.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,20 @@ struct LibraryHit {
 // name first, then names that begin with it, then those with a word that
 // begins with it, then the rest; alike ones by name, file and slot.
 std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_view text);
+
+// The voices whose fingerprint carries tag (exactly as given): by name,
+// file and slot as Find orders them, or with inPlace in the order the tag
+// was given (a list's), copies of one sound together in file and slot
+// order.
+std::vector<LibraryHit> FindTaggedVoices(const LibraryIndex& index, std::string_view tag,
+                                         bool inPlace);
+
+// Each tag with how many of the library's voices carry it, by tag.
+struct TagCount {
+  std::string tag;
+  int voices;
+};
+std::vector<TagCount> CountTags(const LibraryIndex& index);
 
 // Groups of two or more voices with one fingerprint whatever their names,
 // and groups of one name (trailing blanks aside) over two or more

@@ -6,7 +6,7 @@
 
 namespace {
 
-static_assert(std::size(kLibraryQuestions) == static_cast<size_t>(LibraryQuestion::Like) + 1,
+static_assert(std::size(kLibraryQuestions) == static_cast<size_t>(LibraryQuestion::List) + 1,
               "one row per question");
 
 std::vector<LibraryAnswerRow> HitRows(const std::vector<LibraryHit>& hits) {
@@ -40,6 +40,9 @@ std::vector<LibraryAnswerRow> AskLibrary(const LibraryIndex& index, const Librar
     case LibraryQuestion::Like:
       return HitRows(
           FindLikeVoices(index, FeaturesOfVoice(index, ask.voice), ask.voice, ask.count, ask.self));
+    case LibraryQuestion::Tagged:
+    case LibraryQuestion::List:
+      return HitRows(FindTaggedVoices(index, ask.text, ask.question == LibraryQuestion::List));
   }
   return {};
 }

@@ -34,6 +34,8 @@ constexpr LibraryMenuItem kLibraryMenuItems[] = {
     {QuestionRow(LibraryQuestion::Like).label, LibraryPage::Answers, LibraryQuestion::Like},
     {"Folders...", LibraryPage::Folders, LibraryQuestion::Find},
     {"Rescan", LibraryPage::Rescan, LibraryQuestion::Find},
+    {QuestionRow(LibraryQuestion::Tagged).label, LibraryPage::Answers, LibraryQuestion::Tagged},
+    {QuestionRow(LibraryQuestion::List).label, LibraryPage::Answers, LibraryQuestion::List},
 };
 
 // Runs the screen on the page until the user returns; the main screen is

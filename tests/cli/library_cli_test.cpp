@@ -115,6 +115,32 @@ TEST(LibraryCli, DuplicatesAndNearestRows) {
       << near;
 }
 
+// A tag is the sound's: given to the bank's Über Pad it is on its renamed
+// copy too; a list keeps the order its voices were tagged in; --untag takes
+// it back; --tags counts the voices.
+TEST(LibraryCli, TagsFollowTheSoundAndListsKeepTheirOrder) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string pads = lib.tree + "/pads.480";
+  const Outcome tag = RunTavrel({"--tag", "Set", pads + ":1", pads + ":3"});
+  EXPECT_EQ(tag.status, 0) << tag.err;
+  EXPECT_EQ(RunTavrel({"--tag", "Star", lib.tree + "/copy.syx"}).status, 0);
+  const std::string padRow = pads + "\t1\tÜber Pad\t" + Fp(lib.pad) + "\n";
+  const std::string copyRow = lib.tree + "/copy.syx\t1\tcopy\t" + Fp(lib.pad) + "\n";
+  const std::string farRow = pads + "\t3\tZq Far\t" + Fp(lib.far) + "\n";
+  EXPECT_EQ(RunTavrel({"--tagged", "Star"}).out, copyRow + padRow);
+  EXPECT_EQ(RunTavrel({"--tagged", "Set"}).out, farRow + copyRow + padRow);
+  EXPECT_EQ(RunTavrel({"--list", "Set"}).out, copyRow + padRow + farRow);
+  EXPECT_EQ(RunTavrel({"--tags"}).out, "Set\t3\nStar\t2\n");
+  EXPECT_EQ(RunTavrel({"--untag", "Set", pads + ":3"}).status, 0);
+  EXPECT_EQ(RunTavrel({"--list", "Set"}).out, copyRow + padRow);
+  EXPECT_EQ(RunTavrel({"--tagged", "None"}).out, "");
+  const Outcome bare = RunTavrel({"--tag", "Set"});
+  EXPECT_EQ(bare.status, kLibraryNoVoice);
+  EXPECT_NE(bare.err.find("needs a voice"), std::string::npos) << bare.err;
+  EXPECT_EQ(RunTavrel({"--tag", "Set", pads + ":9"}).status, kLibraryNoVoice);
+}
+
 TEST(LibraryCli, ExitStatuses) {
   CliLibrary lib;
   struct Case {

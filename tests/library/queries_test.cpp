@@ -133,6 +133,34 @@ TEST(Queries, LikeRanksTheNearerMakingFirstAmongSoundsAlike) {
   EXPECT_NEAR(hits[0].distance, kFieldsInLike / 15, 1e-3);
 }
 
+// Tags are on fingerprints: every copy of a tagged sound carries it. Tagged
+// orders as Find does (by name, then file and slot), a list by the tag's
+// places.
+TEST(Queries, TaggedVoicesAndTheirCounts) {
+  LibraryIndex index = MakeIndex({{0, 1, "Bee", Voice(1)},
+                                  {0, 2, "Ant", Voice(2)},
+                                  {1, 1, "Cat", Voice(1)},
+                                  {1, 2, "Dog", Voice(3)}});
+  index.tags = {{"Keys", FingerprintVoice(Voice(1)), 2},
+                {"Keys", FingerprintVoice(Voice(2)), 1},
+                {"Solo", FingerprintVoice(Voice(3)), 1},
+                {"Solo", FingerprintVoice(Voice(9)), 2}};  // a sound the library lost
+  EXPECT_EQ(Names(index, FindTaggedVoices(index, "Keys", false)),
+            (std::vector<std::string>{"Ant", "Bee", "Cat"}));
+  EXPECT_EQ(Names(index, FindTaggedVoices(index, "Keys", true)),
+            (std::vector<std::string>{"Ant", "Bee", "Cat"}));
+  index.tags[0].place = 0;
+  EXPECT_EQ(Names(index, FindTaggedVoices(index, "Keys", true)),
+            (std::vector<std::string>{"Bee", "Cat", "Ant"}));
+  EXPECT_TRUE(FindTaggedVoices(index, "keys", false).empty());
+  const std::vector<TagCount> counts = CountTags(index);
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_EQ(counts[0].tag, "Keys");
+  EXPECT_EQ(counts[0].voices, 3);
+  EXPECT_EQ(counts[1].tag, "Solo");
+  EXPECT_EQ(counts[1].voices, 1);
+}
+
 TEST(Queries, RowDecodingRefusesWhatNoVoiceIs) {
   const VoiceData v = Voice(1);
   LibraryVoice out;

@@ -213,26 +213,41 @@ TEST(Scan, ADatabaseDamagedInsideIsFoundWhenLoaded) {
   EXPECT_NE(library.notice.find("damaged"), std::string::npos);
 }
 
+// Each older schema, made by taking the later tables away: its voices are
+// kept, what it lacked is made (the features by the next scan with them,
+// the tags at once).
 TEST(Scan, AnOlderSchemaIsBroughtUpToDate) {
-  Fixture f;
-  fs::create_directories(f.dir.path() + "/data");
-  {
-    CatalogueOpening o = OpenCatalogue(f.db);
-    ASSERT_TRUE(o.catalogue);
-    f.Scan(*o.catalogue);
-  }
-  // Back to the first schema, without the features.
-  {
-    const std::string sql =
-        "sqlite3 '" + f.db.bytes + "' 'DROP TABLE features; PRAGMA user_version = 1;' 2>/dev/null";
+  const struct {
+    int version;
+    const char* sql;
+  } kOlder[] = {
+      {1, "DROP TABLE tags; DROP TABLE features; PRAGMA user_version = 1;"},
+      {2, "DROP TABLE tags; PRAGMA user_version = 2;"},
+  };
+  for (const auto& older : kOlder) {
+    SCOPED_TRACE(older.version);
+    Fixture f;
+    fs::create_directories(f.dir.path() + "/data");
+    {
+      CatalogueOpening o = OpenCatalogue(f.db);
+      ASSERT_TRUE(o.catalogue);
+      f.Scan(*o.catalogue);
+    }
+    const std::string sql = "sqlite3 '" + f.db.bytes + "' '" + older.sql + "' 2>/dev/null";
     if (std::system(sql.c_str()) != 0) GTEST_SKIP() << "no sqlite3 shell";
+    CatalogueOpening o = OpenCatalogue(f.db);
+    ASSERT_TRUE(o.catalogue) << o.error;
+    EXPECT_FALSE(o.created);
+    EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
+    const ScanReport r = f.Scan(*o.catalogue, true);
+    EXPECT_EQ(r.featuresMade, 5);
+    LibraryIndex index;
+    ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+    EXPECT_TRUE(PutCatalogueTag(*o.catalogue, "Keep", index.voices[0].fingerprint));
+    ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+    ASSERT_EQ(index.tags.size(), 1u);
+    EXPECT_EQ(index.tags[0].tag, "Keep");
   }
-  CatalogueOpening o = OpenCatalogue(f.db);
-  ASSERT_TRUE(o.catalogue) << o.error;
-  EXPECT_FALSE(o.created);
-  EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
-  const ScanReport r = f.Scan(*o.catalogue, true);
-  EXPECT_EQ(r.featuresMade, 5);
 }
 
 // Features another engine or another measurement made (older bytes, of
