@@ -30,6 +30,7 @@
 #include "library/queries.h"
 #include "library/scan.h"
 #include "library/sound_features.h"
+#include "library/sound_index.h"
 #include "library/voice_prints.h"
 #include "platform/example_banks.h"
 #include "resident_memory.h"
@@ -536,6 +537,58 @@ void MeasureMillion(int count) {
   std::printf("  --like: %.1f ms (target <= 5 ms)\n", MedianMs([&] {
                 found += FindLikeVoices(index, probeFeatures, probe.data, 20, kNoVoice).size();
               }));
+  // The graph over the sounds: its build, its answers' time and how many
+  // of the ten nearest sounds by the whole library it finds (a sound as
+  // near as the tenth counts), for queries that are sounds of the library
+  // moved a little.
+  constexpr int kRecallQueries = 200, kRecallOf = 10;
+  struct Query {
+    SoundFeatures features;
+    VoiceData voice;
+    float tenth;  // the whole library's tenth nearest distance
+  };
+  std::vector<Query> queries(kRecallQueries);
+  std::vector<FieldPoint> fields(index.features.size());
+  for (const LibraryVoice& v : index.voices)
+    fields[static_cast<size_t>(v.features)] = PlaceVoice(v.data);
+  for (Query& q : queries) {
+    const LibraryVoice& v = index.voices[random() % index.voices.size()];
+    q.features = index.features[static_cast<size_t>(v.features)];
+    for (uint8_t& b : q.features.bytes)
+      b = static_cast<uint8_t>(std::clamp(b + static_cast<int>(random() % 5) - 2, 0, 255));
+    q.voice = v.data;
+  }
+  OnAllCores(queries.size(), [&](FeatureRenderer&, size_t k) {
+    const FieldPoint at = PlaceVoice(queries[k].voice);
+    std::vector<float> all(index.features.size());
+    for (size_t f = 0; f < all.size(); ++f)
+      all[f] = LikeDistance(queries[k].features, at, index.features[f], fields[f]);
+    std::nth_element(all.begin(), all.begin() + kRecallOf - 1, all.end());
+    queries[k].tenth = all[kRecallOf - 1];
+  });
+  const auto building = Clock::now();
+  index.sounds = BuildSoundIndex(index, std::thread::hardware_concurrency());
+  std::printf("  sound graph built on %u cores: %.0f ms\n", std::thread::hardware_concurrency(),
+              MsSince(building));
+  std::printf("  resident memory with the graph: %ld KiB\n", ResidentKiB() - before);
+  int within = 0;
+  std::vector<double> ms;
+  for (const Query& q : queries) {
+    const auto start = Clock::now();
+    const std::vector<SoundHit> hits =
+        SearchSoundIndex(*index.sounds, index, q.features, q.voice, kRecallOf);
+    ms.push_back(MsSince(start));
+    for (const SoundHit& h : hits) within += h.distance <= q.tenth;
+  }
+  std::sort(ms.begin(), ms.end());
+  std::printf("  --like by the graph: %.2f ms (target <= 5 ms)\n", MedianMs([&] {
+                found += FindLikeVoices(index, probeFeatures, probe.data, 20, kNoVoice).size();
+              }));
+  std::printf(
+      "  the graph's ten nearest sounds (%d queries): %.2f ms median, recall@10 %.3f (target >= "
+      "0.99)\n",
+      kRecallQueries, ms[ms.size() / 2],
+      static_cast<double>(within) / (kRecallQueries * kRecallOf));
   (void)found;
 }
 

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <string>
 
+#include "library/sound_index.h"
+
 namespace {
 
 // How a name holds the text, best first.
@@ -199,6 +201,19 @@ float LikeDistance(const SoundFeatures& a, const FieldPoint& pa, const SoundFeat
 
 std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFeatures& features,
                                        const VoiceData& voice, int count, uint32_t skip) {
+  if (index.sounds) {
+    // The nearest sounds from the graph, one more for the query's own;
+    // their voices share their distance.
+    std::vector<LibraryHit> scored;
+    std::vector<uint32_t> voices;
+    for (const SoundHit& h : SearchSoundIndex(*index.sounds, index, features, voice, count + 1)) {
+      voices.clear();
+      AppendSoundVoices(*index.sounds, h.sound, voices);
+      for (uint32_t v : voices)
+        if (v != skip) scored.push_back({v, h.distance});
+    }
+    return Nearest(index, scored, count);
+  }
   // One distance by sound per distinct sound, shared by its copies.
   std::vector<float> byFeatures(index.features.size());
   for (size_t f = 0; f < index.features.size(); ++f)
