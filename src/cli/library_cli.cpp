@@ -1,5 +1,6 @@
 #include "cli/library_cli.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "library/library.h"
@@ -15,18 +16,53 @@ namespace {
 constexpr auto kProgressEvery = std::chrono::milliseconds(1000);
 constexpr auto kProgressLook = std::chrono::milliseconds(50);
 
-// A path in a row: as on disk, with what would break a row made "?".
+// The length of the UTF-8 sequence at text[at], or 0 where the bytes are
+// none (a stray continuation, an overlong form, a surrogate, beyond U+10FFFF).
+size_t Utf8Length(const std::string& text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(at);
+  if (lead < 0x80) return 1;
+  const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i)
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  const uint8_t second = byte(at + 1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+    return 0;
+  return length;
+}
+
+// A path or name in a row: UTF-8 as it is; a control byte, a byte that is
+// no UTF-8 and the backslash itself as \xHH, so that no row breaks and
+// every path can be read back byte for byte.
 std::string RowPath(const std::string& bytes) {
-  std::string path = bytes;
-  for (char& c : path)
-    if (c == '\t' || c == '\n' || c == '\r') c = '?';
-  return path;
+  std::string row;
+  row.reserve(bytes.size());
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t length = Utf8Length(bytes, at);
+    const auto c = static_cast<uint8_t>(bytes[at]);
+    if (length == 0 || c < 0x20 || c == 0x7F || c == '\\') {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      row += escaped;
+      ++at;
+    } else {
+      row.append(bytes, at, length);
+      at += length;
+    }
+  }
+  return row;
 }
 
 void PrintRow(const Library& library, uint32_t v, const float* distance) {
   const LibraryVoice& voice = library.index.voices[v];
   std::printf("%s\t%u\t%s\t%s", RowPath(library.index.files[voice.file].path).c_str(), voice.slot,
-              Cp437ToUtf8(voice.name.View()).c_str(), FormatFingerprint(voice.fingerprint).c_str());
+              RowPath(Cp437ToUtf8(voice.name.View())).c_str(),
+              FormatFingerprint(voice.fingerprint).c_str());
   if (distance) std::printf("\t%.4f", static_cast<double>(*distance));
   std::printf("\n");
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -139,6 +140,39 @@ TEST(LibraryCli, TagsFollowTheSoundAndListsKeepTheirOrder) {
   EXPECT_EQ(bare.status, kLibraryNoVoice);
   EXPECT_NE(bare.err.find("needs a voice"), std::string::npos) << bare.err;
   EXPECT_EQ(RunTavrel({"--tag", "Set", pads + ":9"}).status, kLibraryNoVoice);
+}
+
+// Paths print as UTF-8 where they are; a tab, a newline, ESC, a byte that is
+// no UTF-8 and a backslash as \xHH, so that two paths never give one row and
+// each can be read back.
+TEST(LibraryCli, RowsEscapeWhatWouldBreakThem) {
+  CliLibrary lib;
+  uint8_t m[kVoiceDumpBytes];
+  BuildVoiceDump(lib.far, 0, m);
+  const struct {
+    std::string name, shown;
+  } kNames[] = {
+      {"tab\there.syx", "tab\\x09here.syx"},
+      {"line\nbreak.syx", "line\\x0Abreak.syx"},
+      {"esc\x1b[31m.syx", "esc\\x1B[31m.syx"},
+      {"latin\xe9.syx", "latin\\xE9.syx"},
+      {"back\\slash.syx", "back\\x5Cslash.syx"},
+      {"caf\xc3\xa9 \xe2\x99\xaa.syx", "caf\xc3\xa9 \xe2\x99\xaa.syx"},
+  };
+  for (const auto& n : kNames)
+    WriteFileBytes(lib.tree + "/" + n.name, Bytes(m, m + kVoiceDumpBytes));
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string dup = RunTavrel({"--duplicates"}).out;
+  for (const auto& n : kNames) {
+    SCOPED_TRACE(n.shown);
+    EXPECT_NE(("\n" + dup).find("\n" + lib.tree + "/" + n.shown + "\t1\t"), std::string::npos)
+        << dup;
+  }
+  // One row a voice: the far voice's group is the six files and the bank.
+  const size_t group = dup.find(lib.tree + "/back");
+  ASSERT_NE(group, std::string::npos);
+  const std::string rows = dup.substr(group, dup.find("\n\n", group) - group);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 6) << rows;
 }
 
 TEST(LibraryCli, ExitStatuses) {
