@@ -138,6 +138,11 @@ int AddScanFolder(const char* folder) {
   gPlatformOptions.library.folders.push_back(folder);
   return SetLibraryRequest(LibraryAction::Scan, LibraryQuestion::Find, nullptr);
 }
+int AddForgetFolder(const char* folder) {
+  if (*folder == '\0') return kOptionBadValue;
+  gPlatformOptions.library.folders.push_back(folder);
+  return SetLibraryRequest(LibraryAction::Forget, LibraryQuestion::Find, nullptr);
+}
 int SetRescan(const char*) {
   return SetLibraryRequest(LibraryAction::Rescan, LibraryQuestion::Find, nullptr);
 }
@@ -239,6 +244,8 @@ constexpr OptionRow kOptionTable[] = {
     {"--scan", "DIR...", "add folders to the library and scan them", AddScanFolder},
     {"--rescan", nullptr, "scan every folder of the library again", SetRescan},
     {"--library-folders", nullptr, "list the library's folders", SetLibraryFolders},
+    {"--forget-folder", "DIR...", "take folders and their voices out of the library",
+     AddForgetFolder},
     {"--tag", "TAG FILE[:SLOT]...",
      "give the voices TAG, in the library by their sound's fingerprint (a list's order)",
      AddTagValue<LibraryAction::Tag>},

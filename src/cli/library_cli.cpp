@@ -182,6 +182,24 @@ int RunScan(Library& library, const std::vector<std::string>& folders) {
   return ScanWithProgress(library.path, request).failed ? kLibraryCannotRead : kLibraryDone;
 }
 
+// Each folder out of the library with its voices, whether it can be
+// entered or not (a folder deleted or a disk no longer there).
+int RunForget(Library& library, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    switch (ForgetCatalogueFolder(*library.catalogue, LibraryFolderPath(DiskPath{folder}))) {
+      case ForgetFolder::Done:
+        break;
+      case ForgetFolder::NotOne:
+        Warn(folder + " is not one of the library's folders (--library-folders lists them)");
+        return kLibraryNoVoice;
+      case ForgetFolder::Failed:
+        Warn("the library cannot be written: " + CatalogueError(*library.catalogue));
+        return kLibraryCannotRead;
+    }
+  }
+  return kLibraryDone;
+}
+
 // Gives the tag to (or takes it from) each voice named, by its fingerprint.
 int RunTag(Library& library, const LibraryRequest& request, bool give) {
   if (request.voices.empty()) {
@@ -235,6 +253,8 @@ int RunLibraryCommand(const LibraryRequest& request) {
       for (const DiskPath& folder : ListCatalogueFolders(*library.catalogue))
         std::printf("%s\n", RowPath(folder.bytes).c_str());
       return kLibraryDone;
+    case LibraryAction::Forget:
+      return RunForget(library, request.folders);
     case LibraryAction::Tag:
     case LibraryAction::Untag:
       return RunTag(library, request, request.action == LibraryAction::Tag);

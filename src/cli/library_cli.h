@@ -3,7 +3,8 @@
 // rows (path, slot, name, fingerprint, and the distance where there is one)
 // and exits 0 when done, 65 when the voice asked about is not there, 66 when
 // a file or the library cannot be read. Besides the questions, actions
-// work on the catalogue itself: --scan, --rescan, --library-folders, and
+// work on the catalogue itself: --scan, --rescan, --library-folders,
+// --forget-folder, and
 // --tag, --untag (a tag given to or taken from the voices FILE[:SLOT]
 // names, kept by fingerprint so that it follows a voice into its copies)
 // and --tags (each tag with how many voices carry it).
@@ -12,13 +13,13 @@
 
 #include "library/questions.h"
 
-enum class LibraryAction : uint8_t { None, Ask, Scan, Rescan, Folders, Tag, Untag, Tags };
+enum class LibraryAction : uint8_t { None, Ask, Scan, Rescan, Folders, Forget, Tag, Untag, Tags };
 
 struct LibraryRequest {
   LibraryAction action = LibraryAction::None;
   LibraryQuestion question = LibraryQuestion::Find;  // Ask's
   std::string text;                  // --find's text, --near's and --like's FILE[:SLOT], a tag
-  std::vector<std::string> folders;  // --scan's
+  std::vector<std::string> folders;  // --scan's, --forget-folder's
   std::vector<std::string> voices;   // --tag's and --untag's FILE[:SLOT]
 };
 

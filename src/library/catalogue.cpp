@@ -52,6 +52,7 @@ enum Statement : uint8_t {
   kCountIndexRows,
   kInsertTag,
   kDeleteTag,
+  kDeleteFolder,
   kSelectIndexTags,
   kStatementCount
 };
@@ -79,6 +80,7 @@ constexpr const char* kStatementTexts[kStatementCount] = {
     "INSERT OR IGNORE INTO tags(tag, fingerprint, place)"
     " VALUES(?1, ?2, (SELECT IFNULL(MAX(place), 0) + 1 FROM tags WHERE tag = ?1))",
     "DELETE FROM tags WHERE tag = ?1 AND fingerprint = ?2",
+    "DELETE FROM folders WHERE path = ?1",
     "SELECT tag, fingerprint, place FROM tags ORDER BY tag, place",
 };
 
@@ -312,6 +314,49 @@ bool AddCatalogueFolder(Catalogue& c, const DiskPath& folder) {
   if (!s) return false;
   BindPath(s, 1, folder);
   return Finish(c, s);
+}
+
+namespace {
+
+bool IsBelow(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (folder == "/" || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+ForgetFolder ForgetCatalogueFolder(Catalogue& c, const DiskPath& folder) {
+  std::vector<DiskPath> folders = ListCatalogueFolders(c);
+  const auto at = std::find_if(folders.begin(), folders.end(),
+                               [&](const DiskPath& f) { return f.bytes == folder.bytes; });
+  if (at == folders.end())
+    return c.lastCode == SQLITE_DONE ? ForgetFolder::NotOne : ForgetFolder::Failed;
+  folders.erase(at);
+  const std::vector<CatalogueFile> files = ListCatalogueFiles(c);
+  if (!BeginCatalogueBatch(c)) return ForgetFolder::Failed;
+  sqlite3_stmt* s = Prepared(c, kDeleteFolder);
+  bool ok = s != nullptr;
+  if (ok) {
+    BindPath(s, 1, folder);
+    ok = Finish(c, s);
+  }
+  // A file below another of the library's folders too stays.
+  for (const CatalogueFile& f : files) {
+    if (!ok) break;
+    if (!IsBelow(f.path.bytes, folder.bytes)) continue;
+    if (std::any_of(folders.begin(), folders.end(),
+                    [&](const DiskPath& other) { return IsBelow(f.path.bytes, other.bytes); }))
+      continue;
+    ok = DropCatalogueFile(c, f.path);
+  }
+  ok = ok && DropUnusedFeatures(c);
+  if (!ok) {
+    const int code = c.lastCode;
+    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    c.lastCode = code;
+    return ForgetFolder::Failed;
+  }
+  return CommitCatalogueBatch(c) ? ForgetFolder::Done : ForgetFolder::Failed;
 }
 
 std::vector<CatalogueFile> ListCatalogueFiles(Catalogue& c) {

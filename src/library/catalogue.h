@@ -46,6 +46,10 @@ CatalogueOpening RebuildDamagedCatalogue(CatalogueHandle damaged, const DiskPath
 
 std::vector<DiskPath> ListCatalogueFolders(Catalogue& catalogue);
 bool AddCatalogueFolder(Catalogue& catalogue, const DiskPath& folder);
+// The folder out of the library with its files' voices (those below
+// another of its folders too stay), in one transaction.
+enum class ForgetFolder : uint8_t { Done, NotOne, Failed };
+ForgetFolder ForgetCatalogueFolder(Catalogue& catalogue, const DiskPath& folder);
 
 // ---- Files, as last read ---------------------------------------------------
 

@@ -14,7 +14,7 @@ namespace {
 // bench_library_outside's recall row (the ten nearest against the whole
 // library's) and its query time.
 constexpr size_t kLinks = 16;
-constexpr size_t kBuildBreadth = 40;
+constexpr size_t kBuildBreadth = 100;
 constexpr size_t kSearchBreadth = 300;
 constexpr size_t kSeed = 100;
 // Each element of the graph holds its sound's place; the one being asked

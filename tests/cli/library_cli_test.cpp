@@ -175,6 +175,33 @@ TEST(LibraryCli, RowsEscapeWhatWouldBreakThem) {
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 6) << rows;
 }
 
+// A folder deleted keeps its voices through a rescan (an unmounted disk is
+// not a deleted one) until it is forgotten; a folder inside another of the
+// library's leaves its files to the other.
+TEST(LibraryCli, AForgottenFolderLeavesWithItsVoices) {
+  CliLibrary lib;
+  const std::string gone = lib.dir.path() + "/gone", inner = lib.tree + "/inner";
+  fs::create_directories(gone);
+  fs::create_directories(inner);
+  WriteFileBytes(gone + "/old.480", BankRecord("Zq Gone", Voice(7, 30)));
+  WriteFileBytes(inner + "/in.480", BankRecord("Zq Inner", Voice(8, 30)));
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree, gone, inner}).status, 0);
+  fs::remove_all(gone);
+  EXPECT_EQ(RunTavrel({"--rescan"}).status, 0);
+  EXPECT_NE(RunTavrel({"--find", "zq gone"}).out, "");
+  const Outcome forget = RunTavrel({"--forget-folder", gone, inner});
+  EXPECT_EQ(forget.status, 0) << forget.err;
+  EXPECT_EQ(RunTavrel({"--find", "zq gone"}).out, "");
+  EXPECT_EQ(RunTavrel({"--find", "zq inner"}).out.substr(0, inner.size()), inner);
+  const std::string folders = RunTavrel({"--library-folders"}).out;
+  EXPECT_EQ(folders.find(gone), std::string::npos) << folders;
+  EXPECT_EQ(folders.find(inner + "\n"), std::string::npos) << folders;
+  EXPECT_NE(folders.find(lib.tree + "\n"), std::string::npos) << folders;
+  const Outcome again = RunTavrel({"--forget-folder", gone});
+  EXPECT_EQ(again.status, kLibraryNoVoice);
+  EXPECT_NE(again.err.find("not one of the library's folders"), std::string::npos) << again.err;
+}
+
 TEST(LibraryCli, ExitStatuses) {
   CliLibrary lib;
   struct Case {
