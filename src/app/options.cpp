@@ -93,6 +93,7 @@ int SetRenderOut(const char* dir) {
   if (*dir == '\0') return kOptionBadValue;
   gPlatformOptions.renderRequest.outDir = dir;
   gPlatformOptions.variantRequest.out = dir;
+  gPlatformOptions.library.out = dir;
   return kGoOn;
 }
 int SetRenderNote(const char* value) {
@@ -219,7 +220,8 @@ constexpr OptionRow kOptionTable[] = {
      SetRender},
     {"--out", "DIR",
      "--render: the directory the WAV files go into (made when missing); --mutate, --evolve: "
-     "the bank file written",
+     "the bank file written; a library question: its first 16 voices as a bank (FILE.480) or "
+     "all as SysEx",
      SetRenderOut},
     {"--note", "N", "--render: the note each voice holds (default 60)", SetRenderNote},
     {"--seconds", "S", "--render: how long it is held before its release (default 2)",
@@ -448,6 +450,9 @@ int RunFromCommandLine(int argc, char** argv) {
   }
   if (o.variantOnly) return UsageError("--amount and --count belong to --mutate and --evolve");
   if (o.library.action != LibraryAction::None) {
+    if (!o.library.out.empty() && o.library.action != LibraryAction::Ask)
+      return UsageError(
+          "--out belongs to --render, --mutate, --evolve and the library's questions");
     SetHostBackend(&kHeadlessHost);  // no window: a scan's looks wait in the headless host
     return RunLibraryCommand(o.library);
   }

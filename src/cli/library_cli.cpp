@@ -1,11 +1,16 @@
 #include "cli/library_cli.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
+#include "cli/write_variants.h"
+#include "core/voice_data.h"
 #include "library/library.h"
 #include "library/scan.h"
 #include "library/scan_job.h"
+#include "midi/voice_dump_codec.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/file_services.h"
@@ -146,13 +151,50 @@ int FindAskedVoice(const Library& library, const std::string& text, LibraryAsk& 
   return kLibraryDone;
 }
 
+bool EndsWithBankSuffix(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".480";
+}
+
+// The answer's voices as a file: a bank of the first 16 (*.480), else
+// every one as a voice message on channel 1, one after another.
+bool WriteAnswer(const Library& library, const std::vector<LibraryAnswerRow>& rows,
+                 const std::string& path) {
+  std::vector<VoiceSlot> slots;
+  for (const LibraryAnswerRow& row : rows)
+    if (!row.gap) {
+      const LibraryVoice& v = library.index.voices[row.voice];
+      slots.push_back({v.data, v.name});
+    }
+  if (EndsWithBankSuffix(path)) {
+    const int count = static_cast<int>(std::min<size_t>(slots.size(), kSlotCount));
+    return WriteBankRecords(path, slots.data(), count);
+  }
+  ByteFileHandle file = CreateByteFile(DiskPath{path});
+  if (!file) return false;
+  for (const VoiceSlot& slot : slots) {
+    uint8_t message[kVoiceDumpBytes];
+    BuildVoiceDump(slot.data, 0, message);
+    for (const uint8_t byte : message) WriteByteToFile(file.get(), byte);
+  }
+  return FinishByteFile(std::move(file));
+}
+
 int RunQuestion(const Library& library, const LibraryRequest& request) {
   LibraryAsk ask;
   ask.question = request.question;
   ask.count = kLibraryRows;
   switch (QuestionRow(request.question).asked) {
     case LibraryAsked::Text:
-      ask.text = Utf8ToCp437Marked(request.text, '?');
+      // A character the names' code page lacks is in no name: no row, where
+      // a mark in its place would find every name that holds the mark.
+      if (request.question == LibraryQuestion::Find) {
+        if (!Utf8ToCp437Exact(request.text, ask.text)) return kLibraryDone;
+      } else {
+        ask.text = Utf8ToCp437Marked(request.text, '?');
+      }
       break;
     case LibraryAsked::Voice:
       if (const int status = FindAskedVoice(library, request.text, ask); status != kLibraryDone)
@@ -161,7 +203,12 @@ int RunQuestion(const Library& library, const LibraryRequest& request) {
     case LibraryAsked::Nothing:
       break;
   }
-  PrintAnswer(library, request.question, AskLibrary(library.index, ask));
+  const std::vector<LibraryAnswerRow> rows = AskLibrary(library.index, ask);
+  PrintAnswer(library, request.question, rows);
+  if (!request.out.empty() && !WriteAnswer(library, rows, request.out)) {
+    Warn("cannot write " + request.out);
+    return kLibraryCannotWrite;
+  }
   return kLibraryDone;
 }
 

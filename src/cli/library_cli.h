@@ -21,12 +21,14 @@ struct LibraryRequest {
   std::string text;                  // --find's text, --near's and --like's FILE[:SLOT], a tag
   std::vector<std::string> folders;  // --scan's, --forget-folder's
   std::vector<std::string> voices;   // --tag's and --untag's FILE[:SLOT]
+  std::string out;  // a question's --out: its first 16 voices as a bank (*.480), or all as SysEx
 };
 
 constexpr int kLibraryDone = 0;
 constexpr int kLibraryNoVoice = 65;
 constexpr int kLibraryCannotRead = 66;
-constexpr int kLibraryRows = 20;  // --near and --like: the nearest this many
+constexpr int kLibraryCannotWrite = 73;  // a question's --out
+constexpr int kLibraryRows = 20;         // --near and --like: the nearest this many
 
 // Runs on the host installed: a scan's progress is looked at by its timer.
 int RunLibraryCommand(const LibraryRequest& request);

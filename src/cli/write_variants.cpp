@@ -10,9 +10,7 @@
 #include "files/bank_records.h"
 #include "platform/file_services.h"
 
-namespace {
-
-bool WriteBank(const std::string& path, const VoiceSlot* slots, int count) {
+bool WriteBankRecords(const std::string& path, const VoiceSlot* slots, int count) {
   ByteFileHandle file = CreateByteFile(DiskPath{path});
   if (!file) return false;
   for (int s = 0; s < count; ++s) {
@@ -22,8 +20,6 @@ bool WriteBank(const std::string& path, const VoiceSlot* slots, int count) {
   }
   return FinishByteFile(std::move(file));
 }
-
-}  // namespace
 
 bool ParseVariantSource(const std::string& text, VariantRequest& request) {
   request.slots.clear();
@@ -81,7 +77,7 @@ int WriteVoiceVariants(const VariantRequest& request) {
     evolve.count = request.count;
     EvolveChildren(evolve, ExploreRandom(), variants);
   }
-  if (!WriteBank(request.out, variants, request.count)) {
+  if (!WriteBankRecords(request.out, variants, request.count)) {
     std::fprintf(stderr, "tavrel: cannot write %s\n", request.out.c_str());
     return kRenderCannotWrite;
   }

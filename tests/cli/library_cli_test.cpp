@@ -15,6 +15,7 @@
 #include "driver/scoped_env.h"
 #include "driver/temp_dir.h"
 #include "driver/voices.h"
+#include "library/scan.h"
 #include "library/voice_prints.h"
 #include "midi/voice_dump_codec.h"
 #include "platform/host.h"
@@ -200,6 +201,41 @@ TEST(LibraryCli, AForgottenFolderLeavesWithItsVoices) {
   const Outcome again = RunTavrel({"--forget-folder", gone});
   EXPECT_EQ(again.status, kLibraryNoVoice);
   EXPECT_NE(again.err.find("not one of the library's folders"), std::string::npos) << again.err;
+}
+
+// A question's answer becomes a file: a bank of its first 16 voices by
+// name and bytes, or every voice as a message; a file that cannot be made
+// exits 73.
+TEST(LibraryCli, AnAnswerBecomesABankOrSysEx) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string bank = lib.dir.path() + "/found.480", syx = lib.dir.path() + "/found.syx";
+  EXPECT_EQ(RunTavrel({"--find", "zq", "--out", bank}).status, 0);
+  const ReadFile b = ReadVoiceFile({bank});
+  ASSERT_EQ(b.voices.size(), 2u);
+  EXPECT_EQ(b.voices[0].name.View(), "Zq Far");
+  EXPECT_EQ(FingerprintVoice(b.voices[0].data), FingerprintVoice(lib.far));
+  EXPECT_EQ(b.voices[1].name.View(), "Zq Near");
+  EXPECT_EQ(RunTavrel({"--duplicates", "--out", syx}).status, 0);
+  EXPECT_EQ(fs::file_size(syx), 2u * kVoiceDumpBytes);
+  const ReadFile m = ReadVoiceFile({syx});
+  ASSERT_EQ(m.voices.size(), 2u);
+  EXPECT_EQ(FingerprintVoice(m.voices[1].data), FingerprintVoice(lib.pad));
+  EXPECT_EQ(RunTavrel({"--find", "zq", "--out", lib.dir.path() + "/no/such/dir/x.480"}).status,
+            kLibraryCannotWrite);
+  EXPECT_NE(RunTavrel({"--rescan", "--out", bank}).status, 0);
+}
+
+// A character the names' code page lacks finds nothing, not every name
+// that holds the mark put in its place.
+TEST(LibraryCli, FindWithACharacterNoNameCanHoldFindsNothing) {
+  CliLibrary lib;
+  WriteFileBytes(lib.tree + "/what.480", BankRecord("What?", Voice(9, 9)));
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  EXPECT_NE(RunTavrel({"--find", "?"}).out, "");
+  const Outcome o = RunTavrel({"--find", "\xe5\x90\x8d"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "");
 }
 
 TEST(LibraryCli, ExitStatuses) {
