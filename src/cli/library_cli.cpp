@@ -203,6 +203,14 @@ int RunQuestion(const Library& library, const LibraryRequest& request) {
     case LibraryAsked::Nothing:
       break;
   }
+  if (request.question == LibraryQuestion::Like) {
+    const auto unmeasured =
+        std::count_if(library.index.voices.begin(), library.index.voices.end(),
+                      [](const LibraryVoice& v) { return v.features == kNoFeatures; });
+    if (unmeasured > 0)
+      Warn(std::to_string(unmeasured) +
+           " voices are not measured yet and are left out (--rescan measures them)");
+  }
   const std::vector<LibraryAnswerRow> rows = AskLibrary(library.index, ask);
   PrintAnswer(library, request.question, rows);
   if (!request.out.empty() && !WriteAnswer(library, rows, request.out)) {

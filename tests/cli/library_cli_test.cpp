@@ -15,6 +15,8 @@
 #include "driver/scoped_env.h"
 #include "driver/temp_dir.h"
 #include "driver/voices.h"
+#include "library/catalogue.h"
+#include "library/library.h"
 #include "library/scan.h"
 #include "library/voice_prints.h"
 #include "midi/voice_dump_codec.h"
@@ -236,6 +238,28 @@ TEST(LibraryCli, FindWithACharacterNoNameCanHoldFindsNothing) {
   const Outcome o = RunTavrel({"--find", "\xe5\x90\x8d"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, "");
+}
+
+// --like compares only voices whose sound was measured, and says how many
+// it leaves out.
+TEST(LibraryCli, LikeTellsOfTheVoicesNotMeasured) {
+  CliLibrary lib;
+  {
+    Library library;
+    ASSERT_TRUE(OpenLibrary(CataloguePath(), library)) << library.error;
+    AddCatalogueFolder(*library.catalogue, {lib.tree});
+    ScanRequest request;
+    request.folders = {{lib.tree}};
+    request.features = false;
+    ScanProgress progress;
+    ScanFolders(*library.catalogue, request, progress);
+  }
+  const Outcome o = RunTavrel({"--like", lib.tree + "/pads.480:2"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.err.find("4 voices are not measured yet and are left out"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(RunTavrel({"--rescan"}).status, 0);
+  EXPECT_EQ(RunTavrel({"--like", lib.tree + "/pads.480:2"}).err, "");
 }
 
 TEST(LibraryCli, ExitStatuses) {
