@@ -144,6 +144,12 @@ int AddForgetFolder(const char* folder) {
   gPlatformOptions.library.folders.push_back(folder);
   return SetLibraryRequest(LibraryAction::Forget, LibraryQuestion::Find, nullptr);
 }
+int SetLibraryFormat(const char* format) {
+  const std::string_view f = format;
+  if (f != "tsv" && f != "json") return kOptionBadValue;
+  gPlatformOptions.library.json = f == "json";
+  return kGoOn;
+}
 int SetRescan(const char*) {
   return SetLibraryRequest(LibraryAction::Rescan, LibraryQuestion::Find, nullptr);
 }
@@ -246,6 +252,10 @@ constexpr OptionRow kOptionTable[] = {
     {"--scan", "DIR...", "add folders to the library and scan them", AddScanFolder},
     {"--rescan", nullptr, "scan every folder of the library again", SetRescan},
     {"--library-folders", nullptr, "list the library's folders", SetLibraryFolders},
+    {"--format", "FORMAT",
+     "the library's rows as tsv (tab-separated, the default) or json (an array of objects, "
+     "with each voice's tags)",
+     SetLibraryFormat},
     {"--forget-folder", "DIR...", "take folders and their voices out of the library",
      AddForgetFolder},
     {"--tag", "TAG FILE[:SLOT]...",

@@ -72,9 +72,77 @@ void PrintRow(const Library& library, uint32_t v, const float* distance) {
   std::printf("\n");
 }
 
+// A row's text as a JSON string: RowPath's text, its quotes and
+// backslashes escaped.
+std::string JsonString(const std::string& bytes) {
+  std::string json = "\"";
+  for (const char c : RowPath(bytes)) {
+    if (c == '"' || c == '\\') json += '\\';
+    json += c;
+  }
+  return json + "\"";
+}
+
+// The tags of one sound, by tag.
+std::vector<std::string> TagsOf(const LibraryIndex& index, VoiceFingerprint fingerprint) {
+  std::vector<std::string> tags;
+  for (const LibraryTag& t : index.tags)
+    if (t.fingerprint == fingerprint) tags.push_back(t.tag);
+  return tags;
+}
+
+// One JSON object a line in an array: every column of the row, the group
+// of Duplicates and Same names (from 1), and the sound's tags.
+void PrintJsonAnswer(const Library& library, LibraryQuestion question,
+                     const std::vector<LibraryAnswerRow>& rows) {
+  const bool distance = QuestionRow(question).distance;
+  const bool groups = QuestionRow(question).asked == LibraryAsked::Nothing;
+  std::printf("[");
+  int group = 1;
+  bool first = true;
+  for (const LibraryAnswerRow& row : rows) {
+    if (row.gap) {
+      ++group;
+      continue;
+    }
+    const LibraryVoice& v = library.index.voices[row.voice];
+    std::printf("%s\n{\"path\":%s,\"slot\":%u,\"name\":%s,\"fingerprint\":\"%s\"", first ? "" : ",",
+                JsonString(library.index.files[v.file].path).c_str(), v.slot,
+                JsonString(Cp437ToUtf8(v.name.View())).c_str(),
+                FormatFingerprint(v.fingerprint).c_str());
+    first = false;
+    if (distance) std::printf(",\"distance\":%.4f", static_cast<double>(row.distance));
+    if (groups) std::printf(",\"group\":%d", group);
+    std::printf(",\"tags\":[");
+    const std::vector<std::string> tags = TagsOf(library.index, v.fingerprint);
+    for (size_t t = 0; t < tags.size(); ++t)
+      std::printf("%s%s", t ? "," : "", JsonString(Cp437ToUtf8(tags[t])).c_str());
+    std::printf("]}");
+  }
+  std::printf("%s]\n", first ? "" : "\n");
+}
+
+// Each tag with its count: a row each, or a JSON array.
+void PrintTags(const std::vector<TagCount>& counts, bool json) {
+  if (json) std::printf("[");
+  for (size_t k = 0; k < counts.size(); ++k) {
+    const std::string tag = Cp437ToUtf8(counts[k].tag);
+    if (json)
+      std::printf("%s\n{\"tag\":%s,\"voices\":%d}", k ? "," : "", JsonString(tag).c_str(),
+                  counts[k].voices);
+    else
+      std::printf("%s\t%d\n", RowPath(tag).c_str(), counts[k].voices);
+  }
+  if (json) std::printf("%s]\n", counts.empty() ? "" : "\n");
+}
+
 // The answer's rows, an empty line for the gap between two groups.
 void PrintAnswer(const Library& library, LibraryQuestion question,
-                 const std::vector<LibraryAnswerRow>& rows) {
+                 const std::vector<LibraryAnswerRow>& rows, bool json) {
+  if (json) {
+    PrintJsonAnswer(library, question, rows);
+    return;
+  }
   const bool distance = QuestionRow(question).distance;
   for (const LibraryAnswerRow& row : rows) {
     if (row.gap)
@@ -212,7 +280,7 @@ int RunQuestion(const Library& library, const LibraryRequest& request) {
            " voices are not measured yet and are left out (--rescan measures them)");
   }
   const std::vector<LibraryAnswerRow> rows = AskLibrary(library.index, ask);
-  PrintAnswer(library, request.question, rows);
+  PrintAnswer(library, request.question, rows, request.json);
   if (!request.out.empty() && !WriteAnswer(library, rows, request.out)) {
     Warn("cannot write " + request.out);
     return kLibraryCannotWrite;
@@ -314,8 +382,7 @@ int RunLibraryCommand(const LibraryRequest& request) {
     case LibraryAction::Untag:
       return RunTag(library, request, request.action == LibraryAction::Tag);
     case LibraryAction::Tags:
-      for (const TagCount& t : CountTags(library.index))
-        std::printf("%s\t%d\n", RowPath(Cp437ToUtf8(t.tag)).c_str(), t.voices);
+      PrintTags(CountTags(library.index), request.json);
       return kLibraryDone;
     case LibraryAction::None:
       break;

@@ -21,6 +21,7 @@ struct LibraryRequest {
   std::string text;                  // --find's text, --near's and --like's FILE[:SLOT], a tag
   std::vector<std::string> folders;  // --scan's, --forget-folder's
   std::vector<std::string> voices;   // --tag's and --untag's FILE[:SLOT]
+  bool json = false;                 // --format json: the rows as a JSON array of objects
   std::string out;  // a question's --out: its first 16 voices as a bank (*.480), or all as SysEx
 };
 

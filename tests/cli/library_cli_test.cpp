@@ -262,6 +262,30 @@ TEST(LibraryCli, LikeTellsOfTheVoicesNotMeasured) {
   EXPECT_EQ(RunTavrel({"--like", lib.tree + "/pads.480:2"}).err, "");
 }
 
+// --format json: every row an object with all its columns and its sound's
+// tags; the groups of --duplicates numbered; --tags an array too.
+TEST(LibraryCli, JsonRowsCarryEveryColumnAndTheTags) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  ASSERT_EQ(RunTavrel({"--tag", "Star \"1\"", lib.tree + "/pads.480"}).status, 0);
+  const std::string pads =
+      "{\"path\":\"" + lib.tree + "/pads.480\",\"slot\":1,\"name\":\"Über Pad\",";
+  const std::string copy = "{\"path\":\"" + lib.tree + "/copy.syx\",\"slot\":1,\"name\":\"copy\",";
+  const std::string fp = "\"fingerprint\":\"" + Fp(lib.pad) + "\"";
+  EXPECT_EQ(RunTavrel({"--find", "über", "--format", "json"}).out,
+            "[\n" + pads + fp + ",\"tags\":[\"Star \\\"1\\\"\"]}\n]\n");
+  EXPECT_EQ(RunTavrel({"--find", "nothing", "--format", "json"}).out, "[]\n");
+  const std::string dup = RunTavrel({"--duplicates", "--format", "json"}).out;
+  EXPECT_EQ(dup, "[\n" + copy + fp + ",\"group\":1,\"tags\":[\"Star \\\"1\\\"\"]},\n" + pads + fp +
+                     ",\"group\":1,\"tags\":[\"Star \\\"1\\\"\"]}\n]\n");
+  const std::string like = RunTavrel({"--like", lib.tree + "/pads.480", "--format", "json"}).out;
+  const std::string likeFirst = "[\n" + copy + fp + ",\"distance\":0.0000,";
+  EXPECT_EQ(like.substr(0, likeFirst.size()), likeFirst);
+  EXPECT_EQ(RunTavrel({"--tags", "--format", "json"}).out,
+            "[\n{\"tag\":\"Star \\\"1\\\"\",\"voices\":2}\n]\n");
+  EXPECT_NE(RunTavrel({"--find", "x", "--format", "xml"}).status, 0);
+}
+
 TEST(LibraryCli, ExitStatuses) {
   CliLibrary lib;
   struct Case {
