@@ -31,7 +31,11 @@ constexpr const char* kMigrations[kCatalogueSchemaVersion] = {
     // Tags by fingerprint, so that they follow a voice into its copies;
     // place is the order a tag was given in, which a list keeps.
     "CREATE TABLE tags(tag BLOB NOT NULL, fingerprint INTEGER NOT NULL, place INTEGER NOT NULL,"
-    " PRIMARY KEY(tag, fingerprint)) WITHOUT ROWID;",
+    " PRIMARY KEY(tag, fingerprint)) WITHOUT ROWID;"
+    // A file rewritten with its size and time kept is told by these (0 in
+    // a catalogue from before: each file is read once again).
+    "ALTER TABLE files ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE files ADD COLUMN inode INTEGER NOT NULL DEFAULT 0;",
 };
 
 enum Statement : uint8_t {
@@ -60,12 +64,13 @@ enum Statement : uint8_t {
 constexpr const char* kStatementTexts[kStatementCount] = {
     "INSERT OR IGNORE INTO folders(path) VALUES(?1)",
     "SELECT path FROM folders ORDER BY path",
-    "SELECT path, size, modified, kind, failure FROM files",
+    "SELECT path, size, modified, kind, failure, changed, inode FROM files",
     "SELECT id FROM files WHERE path = ?1",
     "DELETE FROM voices WHERE file = ?1",
     "DELETE FROM files WHERE id = ?1",
-    "INSERT INTO files(path, kind, size, modified, failure) VALUES(?1, ?2, ?3, ?4, ?5)"
-    " ON CONFLICT(path) DO UPDATE SET kind = ?2, size = ?3, modified = ?4, failure = ?5"
+    "INSERT INTO files(path, kind, size, modified, failure, changed, inode)"
+    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(path) DO UPDATE"
+    " SET kind = ?2, size = ?3, modified = ?4, failure = ?5, changed = ?6, inode = ?7"
     " RETURNING id",
     "INSERT INTO voices(file, slot, name, data, fingerprint) VALUES(?1, ?2, ?3, ?4, ?5)",
     "SELECT v.fingerprint, v.data FROM voices v LEFT JOIN features f"
@@ -373,6 +378,8 @@ std::vector<CatalogueFile> ListCatalogueFiles(Catalogue& c) {
                  ? static_cast<VoiceFileKind>(kind)
                  : VoiceFileKind::None;
     f.failure = ColumnBytes(s, 4);
+    f.changedNs = sqlite3_column_int64(s, 5);
+    f.inode = static_cast<uint64_t>(sqlite3_column_int64(s, 6));
     files.push_back(std::move(f));
   }
   sqlite3_reset(s);
@@ -400,6 +407,8 @@ bool PutCatalogueFile(Catalogue& c, const ReadFile& read) {
     sqlite3_bind_null(s, 5);
   else
     sqlite3_bind_text(s, 5, read.file.failure.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(s, 6, read.file.changedNs);
+  sqlite3_bind_int64(s, 7, static_cast<int64_t>(read.file.inode));
   c.lastCode = sqlite3_step(s);
   if (c.lastCode != SQLITE_ROW) {
     sqlite3_reset(s);

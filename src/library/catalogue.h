@@ -56,6 +56,8 @@ ForgetFolder ForgetCatalogueFolder(Catalogue& catalogue, const DiskPath& folder)
 struct CatalogueFile {
   DiskPath path;
   int64_t size, modifiedNs;
+  int64_t changedNs = 0;  // the status's change time and the inode, as last read
+  uint64_t inode = 0;
   VoiceFileKind kind;
   std::string failure;  // why it could not be read; empty when it was
 };

@@ -135,6 +135,24 @@ TEST(Scan, UnchangedSkippedChangedReadGoneDropped) {
                                                           "one.480|2|New 2", "one.480|3|New 3"}));
 }
 
+// A file copied over with its size and modification time kept (cp -p of a
+// same-size file) is read again: its status changed, or its inode.
+TEST(Scan, ACopyOverAFileThatKeepsItsSizeAndTimeIsReadAgain) {
+  Fixture f;
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue);
+  f.Scan(*o.catalogue);
+  const std::string one = f.tree + "/one.480";
+  const auto kept = fs::last_write_time(one);
+  WriteFileBytes(one, BankBytes("Abc ", 7, 2));  // the same size: two records
+  fs::last_write_time(one, kept);
+  const ScanReport again = f.Scan(*o.catalogue);
+  EXPECT_EQ(again.read, 2);  // it, and the unreadable one tried again
+  const std::vector<std::string> rows = Rows(*o.catalogue);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "one.480|1|Abc 1"), rows.end());
+  EXPECT_EQ(f.Scan(*o.catalogue).read, 1) << "unchanged since: skipped";
+}
+
 TEST(Scan, AFolderThatCannotBeEnteredKeepsItsVoices) {
   Fixture f;
   CatalogueOpening o = OpenCatalogue(f.db);
@@ -221,8 +239,12 @@ TEST(Scan, AnOlderSchemaIsBroughtUpToDate) {
     int version;
     const char* sql;
   } kOlder[] = {
-      {1, "DROP TABLE tags; DROP TABLE features; PRAGMA user_version = 1;"},
-      {2, "DROP TABLE tags; PRAGMA user_version = 2;"},
+      {1,
+       "DROP TABLE tags; DROP TABLE features; ALTER TABLE files DROP COLUMN changed;"
+       " ALTER TABLE files DROP COLUMN inode; PRAGMA user_version = 1;"},
+      {2,
+       "DROP TABLE tags; ALTER TABLE files DROP COLUMN changed;"
+       " ALTER TABLE files DROP COLUMN inode; PRAGMA user_version = 2;"},
   };
   for (const auto& older : kOlder) {
     SCOPED_TRACE(older.version);
