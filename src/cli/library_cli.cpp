@@ -180,11 +180,12 @@ ScanReport ScanWithProgress(const DiskPath& catalogue, const ScanRequest& reques
   return report;
 }
 
-bool ScanAll(Library& library) {
+// Every folder scanned; the voices loaded again when a question follows.
+bool ScanAll(Library& library, bool reload) {
   ScanRequest request;
   request.folders = ListCatalogueFolders(*library.catalogue);
   const ScanReport report = ScanWithProgress(library.path, request);
-  return !report.failed && ReloadLibrary(library);
+  return !report.failed && (!reload || ReloadLibrary(library));
 }
 
 // The user's library, scanned first when it is new.
@@ -194,7 +195,7 @@ bool Open(Library& library) {
     return false;
   }
   if (!library.notice.empty()) Warn(library.notice);
-  if (library.fresh && !ScanAll(library)) return false;
+  if (library.fresh && !ScanAll(library, true)) return false;
   return true;
 }
 
@@ -371,7 +372,7 @@ int RunLibraryCommand(const LibraryRequest& request) {
     case LibraryAction::Scan:
       return RunScan(library, request.folders);
     case LibraryAction::Rescan:
-      return library.fresh || ScanAll(library) ? kLibraryDone : kLibraryCannotRead;
+      return library.fresh || ScanAll(library, false) ? kLibraryDone : kLibraryCannotRead;
     case LibraryAction::Folders:
       for (const DiskPath& folder : ListCatalogueFolders(*library.catalogue))
         std::printf("%s\n", RowPath(folder.bytes).c_str());
