@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/voice_bank.h"
@@ -25,6 +26,7 @@
 #include "library/library.h"
 #include "library/scan.h"
 #include "library/scan_job.h"
+#include "library/voice_prints.h"
 #include "platform/screenshot.h"
 #include "platform/surface.h"
 
@@ -410,6 +412,35 @@ TEST(LibraryScreen, TheNoticeOfADamagedLibraryIsShownWhole) {
   s.Click(kOkX, kOkY);
   s.Key(27);
   s.WaitIdle();
+}
+
+// Library > List... answers with a tag's voices in the order they were
+// tagged (Tagged... orders them by name).
+TEST(LibraryScreen, AListShowsItsVoicesInTheirOrder) {
+  ScreenLibrary lib;
+  {
+    Library library;
+    ASSERT_TRUE(OpenLibrary(CataloguePath(), library));
+    for (const VoiceData& v : {lib.warm, lib.other})
+      ASSERT_TRUE(PutCatalogueTag(*library.catalogue, "Gig", FingerprintVoice(v)));
+  }
+  constexpr int kListRow = 9, kTaggedRow = 8;
+  for (const auto& [row, title, first, second] :
+       {std::tuple{kListRow, "Library: List", "Zq Warm", "Other"},
+        std::tuple{kTaggedRow, "Library: Tagged", "Other", "Zq Warm"}}) {
+    Session s;
+    ShowBanks(s, {{"a"}, {}, {}, {}});
+    ChooseLibraryItem(s, row);
+    s.Type("Gig");
+    s.Enter();
+    s.WaitIdle();
+    EXPECT_EQ(Trimmed(TitleText()), title);
+    EXPECT_EQ(Trimmed(RowText(1, 17)), first);
+    EXPECT_EQ(Trimmed(RowText(2, 17)), second);
+    EXPECT_EQ(Trimmed(RowText(3, 17)), "");
+    s.Key(27);
+    s.WaitIdle();
+  }
 }
 
 }  // namespace
