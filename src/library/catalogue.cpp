@@ -178,11 +178,20 @@ int Migrate(Catalogue& c, bool& created) {
   int code = ReadUserVersion(c, version);
   if (code != SQLITE_OK) return code;
   if (version > kCatalogueSchemaVersion) return SQLITE_CANTOPEN;
-  created = version == 0;
+  created = false;
+  // Each step reads the version again inside its write transaction: another
+  // program opening the same new catalogue may have taken it meanwhile.
   for (int step = version + 1; step <= kCatalogueSchemaVersion; ++step) {
-    const std::string sql = std::string("BEGIN IMMEDIATE;") + kMigrations[step - 1] +
-                            "PRAGMA user_version = " + std::to_string(step) + ";COMMIT;";
-    code = sqlite3_exec(c.db, sql.c_str(), nullptr, nullptr, nullptr);
+    code = sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int now = 0;
+    if (code == SQLITE_OK) code = ReadUserVersion(c, now);
+    if (code == SQLITE_OK && now < step) {
+      const std::string sql = std::string(kMigrations[step - 1]) +
+                              "PRAGMA user_version = " + std::to_string(step) + ";";
+      code = sqlite3_exec(c.db, sql.c_str(), nullptr, nullptr, nullptr);
+      created = created || step == 1;
+    }
+    if (code == SQLITE_OK) code = sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
       sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
       return code;
@@ -206,8 +215,12 @@ Attempt TryOpen(const DiskPath& path) {
                            nullptr);
   if (a.code == SQLITE_OK) {
     sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
-    a.code = sqlite3_exec(c.db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr,
-                          nullptr, nullptr);
+    // Busy at once (no wait helps) while another program turns the same new
+    // file to WAL: the mode is the file's, so it is WAL all the same.
+    a.code = sqlite3_exec(c.db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (a.code == SQLITE_BUSY) a.code = SQLITE_OK;
+    if (a.code == SQLITE_OK)
+      a.code = sqlite3_exec(c.db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   }
   if (a.code == SQLITE_OK) a.code = Migrate(c, a.created);
   if (a.code != SQLITE_OK) {

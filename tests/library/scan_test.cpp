@@ -231,6 +231,26 @@ TEST(Scan, ADatabaseDamagedInsideIsFoundWhenLoaded) {
   EXPECT_NE(library.notice.find("damaged"), std::string::npos);
 }
 
+// Two programs starting on a library that does not exist yet: both open it,
+// one of them made it, and its schema is whole.
+TEST(Scan, TwoOpenersOfANewCatalogueBothOpenIt) {
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    TempDir dir;
+    const DiskPath db = {dir.path() + "/data/library.sqlite"};
+    CatalogueOpening a, b;
+    std::thread other([&] { b = OpenCatalogue(db); });
+    a = OpenCatalogue(db);
+    other.join();
+    ASSERT_TRUE(a.catalogue) << a.error;
+    ASSERT_TRUE(b.catalogue) << b.error;
+    EXPECT_NE(a.created, b.created) << "made once";
+    EXPECT_TRUE(PutCatalogueTag(*a.catalogue, "T", 1));
+    EXPECT_TRUE(PutCatalogueTag(*b.catalogue, "T", 2));
+    EXPECT_TRUE(fs::exists(db.bytes + "-wal")) << "in WAL mode";
+  }
+}
+
 // Each older schema, made by taking the later tables away: its voices are
 // kept, what it lacked is made (the features by the next scan with them,
 // the tags at once).
