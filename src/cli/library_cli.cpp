@@ -180,11 +180,32 @@ ScanReport ScanWithProgress(const DiskPath& catalogue, const ScanRequest& reques
   return report;
 }
 
+// A scan that found the catalogue damaged while writing: it is moved aside
+// and made again with the folders it still tells (and those asked for),
+// and every folder scanned into it once more.
+ScanReport RepairAndScanAgain(Library& library, const std::vector<DiskPath>& asked) {
+  CatalogueOpening o = RebuildDamagedCatalogue(std::move(library.catalogue), library.path);
+  if (!o.notice.empty()) Warn(o.notice);
+  library.catalogue = std::move(o.catalogue);
+  ScanReport failed;
+  failed.failed = true;
+  if (!library.catalogue) {
+    failed.error = o.error;
+    Warn("cannot open the library " + library.path.bytes + ": " + o.error);
+    return failed;
+  }
+  for (const DiskPath& folder : asked) AddCatalogueFolder(*library.catalogue, folder);
+  ScanRequest request;
+  request.folders = ListCatalogueFolders(*library.catalogue);
+  return ScanWithProgress(library.path, request);
+}
+
 // Every folder scanned; the voices loaded again when a question follows.
 bool ScanAll(Library& library, bool reload) {
   ScanRequest request;
   request.folders = ListCatalogueFolders(*library.catalogue);
-  const ScanReport report = ScanWithProgress(library.path, request);
+  ScanReport report = ScanWithProgress(library.path, request);
+  if (report.damaged) report = RepairAndScanAgain(library, {});
   return !report.failed && (!reload || ReloadLibrary(library));
 }
 
@@ -303,7 +324,9 @@ int RunScan(Library& library, const std::vector<std::string>& folders) {
     }
     request.folders.push_back(path);
   }
-  return ScanWithProgress(library.path, request).failed ? kLibraryCannotRead : kLibraryDone;
+  ScanReport report = ScanWithProgress(library.path, request);
+  if (report.damaged) report = RepairAndScanAgain(library, request.folders);
+  return report.failed ? kLibraryCannotRead : kLibraryDone;
 }
 
 // Each folder out of the library with its voices, whether it can be

@@ -72,6 +72,7 @@ bool FlushBatch(Scanner& s) {
   ok = ok && CommitCatalogueBatch(s.catalogue);
   if (!ok) {
     s.report.failed = true;
+    s.report.damaged = CatalogueDamaged(s.catalogue);
     s.report.error = CatalogueError(s.catalogue);
   }
   s.batch.clear();
@@ -173,6 +174,7 @@ void MeasureDue(Scanner& s, int threads) {
     ok = ok && CommitCatalogueBatch(s.catalogue);
     if (!ok) {
       s.report.failed = true;
+      s.report.damaged = CatalogueDamaged(s.catalogue);
       s.report.error = CatalogueError(s.catalogue);
     }
     s.report.featuresMade += static_cast<int>(count);
@@ -237,6 +239,7 @@ ScanReport ScanFolders(Catalogue& catalogue, const ScanRequest& request, ScanPro
   ok = ok && DropUnusedFeatures(catalogue) && CommitCatalogueBatch(catalogue);
   if (!ok) {
     report.failed = true;
+    report.damaged = CatalogueDamaged(catalogue);
     report.error = CatalogueError(catalogue);
     return report;
   }

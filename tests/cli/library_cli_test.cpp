@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -284,6 +285,38 @@ TEST(LibraryCli, JsonRowsCarryEveryColumnAndTheTags) {
   EXPECT_EQ(RunTavrel({"--tags", "--format", "json"}).out,
             "[\n{\"tag\":\"Star \\\"1\\\"\",\"voices\":2}\n]\n");
   EXPECT_NE(RunTavrel({"--find", "x", "--format", "xml"}).status, 0);
+}
+
+// Damage the loading does not meet (the pages of the index by fingerprint)
+// but a scan's writing does: the catalogue is moved aside and made again
+// from its folders, and the scan done, rather than failing every time.
+TEST(LibraryCli, DamageFoundWhileWritingIsRepaired) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string db = CataloguePath().bytes;
+  FILE* shell =
+      popen(("sqlite3 '" + db +
+             "' \"SELECT rootpage FROM sqlite_master WHERE name = 'voices_by_fingerprint'\""
+             " 2>/dev/null")
+                .c_str(),
+            "r");
+  ASSERT_TRUE(shell);
+  int root = 0;
+  const bool read = std::fscanf(shell, "%d", &root) == 1;
+  pclose(shell);
+  if (!read) GTEST_SKIP() << "no sqlite3 shell";
+  Bytes bytes = ReadFileBytes(db);
+  ASSERT_GE(bytes.size(), static_cast<size_t>(root) * 4096);
+  std::fill(bytes.begin() + (root - 1) * 4096, bytes.begin() + root * 4096, 0xA5);
+  WriteFileBytes(db, bytes);
+  WriteFileBytes(lib.tree + "/more.480", BankRecord("Zq More", Voice(9, 20)));
+  const Outcome rescan = RunTavrel({"--rescan"});
+  EXPECT_EQ(rescan.status, 0) << rescan.err;
+  EXPECT_NE(rescan.err.find("damaged"), std::string::npos) << rescan.err;
+  const std::string found = RunTavrel({"--find", "zq"}).out;
+  EXPECT_NE(found.find(lib.tree + "/more.480\t1\tZq More\t"), std::string::npos) << found;
+  EXPECT_NE(found.find(lib.tree + "/pads.480\t2\tZq Near\t"), std::string::npos) << found;
+  EXPECT_EQ(RunTavrel({"--rescan"}).status, 0);
 }
 
 TEST(LibraryCli, ExitStatuses) {
