@@ -282,8 +282,12 @@ void MoveAsideAndCreate(const DiskPath& path, CatalogueOpening& opening) {
   Attempt a = TryOpen(path);
   if (a.catalogue) {
     for (const DiskPath& folder : folders) AddCatalogueFolder(*a.catalogue, folder);
-    opening.notice = "the library was damaged; it was moved to " + aside.bytes +
-                     " and is made again from its folders";
+    // Said as it is: a file too damaged to tell its folders leaves them to
+    // be added again.
+    opening.notice =
+        "the library was damaged; it was moved to " + aside.bytes +
+        (folders.empty() ? ", and its folders could not be read from it: add them again"
+                         : " and is made again from its folders");
   }
   opening.catalogue = std::move(a.catalogue);
   opening.error = a.error;

@@ -199,6 +199,9 @@ TEST(Scan, ADamagedDatabaseIsMovedAsideAndMadeAgain) {
   ASSERT_TRUE(OpenLibrary(f.db, library)) << library.error;
   EXPECT_TRUE(library.fresh);
   EXPECT_NE(library.notice.find("damaged"), std::string::npos);
+  // Nothing of its folders could be read: the notice does not say it is made from them.
+  EXPECT_NE(library.notice.find("its folders could not be read from it"), std::string::npos)
+      << library.notice;
   int aside = 0;
   for (const auto& e : fs::directory_iterator(f.dir.path() + "/data")) {
     const std::string name = e.path().filename();

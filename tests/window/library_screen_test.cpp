@@ -399,8 +399,9 @@ TEST(LibraryScreen, TheNoticeOfADamagedLibraryIsShownWhole) {
   for (const auto& e : fs::directory_iterator(fs::path(catalogue).parent_path()))
     if (e.path().filename().string().rfind("library.sqlite.damaged-", 0) == 0) aside = e.path();
   ASSERT_FALSE(aside.empty());
-  const std::string notice =
-      "the library was damaged; it was moved to " + aside + " and is made again from its folders";
+  // Nothing of the file can be read, its folders neither: they are to be added again.
+  const std::string notice = "the library was damaged; it was moved to " + aside +
+                             ", and its folders could not be read from it: add them again";
   // The box's top frame line, on the frame's left side (x = 185); its first
   // line of text 14 pixels below it, the last at y = 240.
   int top = 216;
