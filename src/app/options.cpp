@@ -249,6 +249,7 @@ constexpr OptionRow kOptionTable[] = {
     QuestionOption<LibraryQuestion::Like>(),
     QuestionOption<LibraryQuestion::Tagged>(),
     QuestionOption<LibraryQuestion::List>(),
+    QuestionOption<LibraryQuestion::Category>(),
     {"--scan", "DIR...", "add folders to the library and scan them", AddScanFolder},
     {"--rescan", nullptr, "scan every folder of the library again", SetRescan},
     {"--library-folders", nullptr, "list the library's folders", SetLibraryFolders},

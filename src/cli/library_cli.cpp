@@ -7,6 +7,7 @@
 
 #include "cli/write_variants.h"
 #include "core/voice_data.h"
+#include "library/categories.h"
 #include "library/library.h"
 #include "library/scan.h"
 #include "library/scan_job.h"
@@ -113,6 +114,9 @@ void PrintJsonAnswer(const Library& library, LibraryQuestion question,
     first = false;
     if (distance) std::printf(",\"distance\":%.4f", static_cast<double>(row.distance));
     if (groups) std::printf(",\"group\":%d", group);
+    VoiceCategory category;
+    if (CategorizeVoice(library.index, row.voice, category))
+      std::printf(",\"category\":\"%s\"", kVoiceCategoryNames[static_cast<int>(category)]);
     std::printf(",\"tags\":[");
     const std::vector<std::string> tags = TagsOf(library.index, v.fingerprint);
     for (size_t t = 0; t < tags.size(); ++t)
@@ -280,6 +284,13 @@ int RunQuestion(const Library& library, const LibraryRequest& request) {
     case LibraryAsked::Text:
       // A character the names' code page lacks is in no name: no row, where
       // a mark in its place would find every name that holds the mark.
+      if (VoiceCategory category; request.question == LibraryQuestion::Category &&
+                                  !ParseVoiceCategory(request.text, category)) {
+        Warn("no category " + request.text +
+             ": Keys, Organ, Brass, Reed/Wind, Strings, Pad, Bass, Lead, Bell/Mallet, Pluck, "
+             "Percussion, FX");
+        return kLibraryNoVoice;
+      }
       if (request.question == LibraryQuestion::Find) {
         if (!Utf8ToCp437Exact(request.text, ask.text)) return kLibraryDone;
       } else {

@@ -2,11 +2,12 @@
 
 #include <iterator>
 
+#include "library/categories.h"
 #include "library/library.h"
 
 namespace {
 
-static_assert(std::size(kLibraryQuestions) == static_cast<size_t>(LibraryQuestion::List) + 1,
+static_assert(std::size(kLibraryQuestions) == static_cast<size_t>(LibraryQuestion::Category) + 1,
               "one row per question");
 
 std::vector<LibraryAnswerRow> HitRows(const std::vector<LibraryHit>& hits) {
@@ -43,6 +44,11 @@ std::vector<LibraryAnswerRow> AskLibrary(const LibraryIndex& index, const Librar
     case LibraryQuestion::Tagged:
     case LibraryQuestion::List:
       return HitRows(FindTaggedVoices(index, ask.text, ask.question == LibraryQuestion::List));
+    case LibraryQuestion::Category: {
+      VoiceCategory category;
+      if (!ParseVoiceCategory(ask.text, category)) return {};
+      return HitRows(FindVoicesOfCategory(index, category));
+    }
   }
   return {};
 }

@@ -10,7 +10,16 @@
 #include "library/library_index.h"
 #include "library/queries.h"
 
-enum class LibraryQuestion : uint8_t { Find, Duplicates, SameNames, Near, Like, Tagged, List };
+enum class LibraryQuestion : uint8_t {
+  Find,
+  Duplicates,
+  SameNames,
+  Near,
+  Like,
+  Tagged,
+  List,
+  Category
+};
 
 // What a question is asked about besides the library.
 enum class LibraryAsked : uint8_t { Nothing, Text, Voice };
@@ -41,6 +50,10 @@ constexpr LibraryQuestionRow kLibraryQuestions[] = {
      "Library: Tagged", "Tag:", LibraryAsked::Text, false},
     {"--list", "NAME", "list the voices tagged NAME in the order they were tagged", "List...",
      "Library: List", "List:", LibraryAsked::Text, false},
+    {"--category", "NAME",
+     "list the library's voices that sound as NAME: Keys, Organ, Brass, Reed/Wind, Strings, Pad, "
+     "Bass, Lead, Bell/Mallet, Pluck, Percussion or FX",
+     "Category...", "Library: Category", "Category:", LibraryAsked::Text, false},
 };
 
 constexpr const LibraryQuestionRow& QuestionRow(LibraryQuestion question) {

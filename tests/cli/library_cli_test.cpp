@@ -17,8 +17,10 @@
 #include "driver/temp_dir.h"
 #include "driver/voices.h"
 #include "library/catalogue.h"
+#include "library/categories.h"
 #include "library/library.h"
 #include "library/scan.h"
+#include "library/sound_features.h"
 #include "library/voice_prints.h"
 #include "midi/voice_dump_codec.h"
 #include "platform/host.h"
@@ -272,13 +274,23 @@ TEST(LibraryCli, JsonRowsCarryEveryColumnAndTheTags) {
   const std::string pads =
       "{\"path\":\"" + lib.tree + "/pads.480\",\"slot\":1,\"name\":\"Über Pad\",";
   const std::string copy = "{\"path\":\"" + lib.tree + "/copy.syx\",\"slot\":1,\"name\":\"copy\",";
+  // The pad's category as the model gives it.
+  CategoryModel model;
+  ASSERT_TRUE(MakeCategoryModel(model));
+  FeatureRenderer* renderer = MakeFeatureRenderer();
+  SoundFeatures padSound;
+  MeasureVoice(*renderer, lib.pad, padSound);
+  FreeFeatureRenderer(renderer);
+  const std::string category =
+      kVoiceCategoryNames[static_cast<int>(CategorizeSound(model, padSound))];
   const std::string fp = "\"fingerprint\":\"" + Fp(lib.pad) + "\"";
+  const std::string cat = ",\"category\":\"" + category + "\"";
   EXPECT_EQ(RunTavrel({"--find", "über", "--format", "json"}).out,
-            "[\n" + pads + fp + ",\"tags\":[\"Star \\\"1\\\"\"]}\n]\n");
+            "[\n" + pads + fp + cat + ",\"tags\":[\"Star \\\"1\\\"\"]}\n]\n");
   EXPECT_EQ(RunTavrel({"--find", "nothing", "--format", "json"}).out, "[]\n");
   const std::string dup = RunTavrel({"--duplicates", "--format", "json"}).out;
-  EXPECT_EQ(dup, "[\n" + copy + fp + ",\"group\":1,\"tags\":[\"Star \\\"1\\\"\"]},\n" + pads + fp +
-                     ",\"group\":1,\"tags\":[\"Star \\\"1\\\"\"]}\n]\n");
+  EXPECT_EQ(dup, "[\n" + copy + fp + ",\"group\":1" + cat + ",\"tags\":[\"Star \\\"1\\\"\"]},\n" +
+                     pads + fp + ",\"group\":1" + cat + ",\"tags\":[\"Star \\\"1\\\"\"]}\n]\n");
   const std::string like = RunTavrel({"--like", lib.tree + "/pads.480", "--format", "json"}).out;
   const std::string likeFirst = "[\n" + copy + fp + ",\"distance\":0.0000,";
   EXPECT_EQ(like.substr(0, likeFirst.size()), likeFirst);
@@ -317,6 +329,35 @@ TEST(LibraryCli, DamageFoundWhileWritingIsRepaired) {
   EXPECT_NE(found.find(lib.tree + "/more.480\t1\tZq More\t"), std::string::npos) << found;
   EXPECT_NE(found.find(lib.tree + "/pads.480\t2\tZq Near\t"), std::string::npos) << found;
   EXPECT_EQ(RunTavrel({"--rescan"}).status, 0);
+}
+
+// Every measured voice falls in one category exactly (the example banks'
+// in their labelled one), which its JSON row names; a name no category has
+// exits 65.
+TEST(LibraryCli, EachVoiceIsInOneCategory) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  std::string all;
+  int rows = 0;
+  for (const char* name : kVoiceCategoryNames) {
+    const Outcome o = RunTavrel({"--category", name});
+    EXPECT_EQ(o.status, 0) << name;
+    all += o.out;
+    rows += static_cast<int>(std::count(o.out.begin(), o.out.end(), '\n'));
+  }
+  const std::string every = RunTavrel({"--find", ""}).out;  // the example banks' too
+  EXPECT_EQ(rows, static_cast<int>(std::count(every.begin(), every.end(), '\n'))) << all;
+  for (const char* row : {"/pads.480\t1\t", "/pads.480\t2\t", "/pads.480\t3\t", "/copy.syx\t1\t"})
+    EXPECT_NE(all.find(row), std::string::npos) << row;
+  EXPECT_NE(RunTavrel({"--category", "organ"}).out.find("\tDrawbar Organ\t"), std::string::npos);
+  const std::string json = RunTavrel({"--find", "zq far", "--format", "json"}).out;
+  const size_t at = json.find("\"category\":\"");
+  ASSERT_NE(at, std::string::npos) << json;
+  const std::string named = json.substr(at + 12, json.find('"', at + 12) - at - 12);
+  EXPECT_NE(RunTavrel({"--category", named}).out.find("\tZq Far\t"), std::string::npos) << named;
+  const Outcome bad = RunTavrel({"--category", "Kazoo"});
+  EXPECT_EQ(bad.status, kLibraryNoVoice);
+  EXPECT_NE(bad.err.find("no category Kazoo"), std::string::npos) << bad.err;
 }
 
 TEST(LibraryCli, ExitStatuses) {
