@@ -623,6 +623,8 @@ void ValidateCategories() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Line by line: bench/run keeps what was printed before a timeout.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc > 1 && std::string(argv[1]) == "--categories") {
     ValidateCategories();
     return 0;
