@@ -220,6 +220,10 @@ double Percent(int part, int whole) {
 void Validate(const LibraryIndex& index, const char* population, bool eachOnce) {
   std::mt19937 random(500 + SeedOffset());
   FeatureRenderer* renderer = MakeFeatureRenderer();
+  // Each distinct sound's fields, from its first voice.
+  std::vector<FieldPoint> points(index.features.size());
+  for (const LibraryVoice& v : index.voices)
+    if (v.features != kNoFeatures) points[static_cast<size_t>(v.features)] = PlaceVoice(v.data);
   Validation all, slight;
   Validation byField[kVoiceFieldCount];
   int renamedZero = 0;
@@ -230,11 +234,13 @@ void Validate(const LibraryIndex& index, const char* population, bool eachOnce) 
     if (parent.features == kNoFeatures || !Mutate(random, parent.data, mutant, field)) continue;
     SoundFeatures f;
     MeasureVoice(*renderer, mutant, f);
-    const float toParent =
-        FeatureDistance(f.bytes, index.features[static_cast<size_t>(parent.features)].bytes);
+    // Ranked as --like ranks: by sound and, a smaller part, by fields.
+    const FieldPoint at = PlaceVoice(mutant);
+    const float toParent = LikeDistance(f, at, index.features[static_cast<size_t>(parent.features)],
+                                        points[static_cast<size_t>(parent.features)]);
     int nearer = 0;
-    for (const SoundFeatures& other : index.features)
-      nearer += FeatureDistance(f.bytes, other.bytes) < toParent;
+    for (size_t k = 0; k < index.features.size(); ++k)
+      nearer += LikeDistance(f, at, index.features[k], points[k]) < toParent;
     Count(all, nearer);
     if (IsSlightStep(field)) Count(slight, nearer);
     Count(byField[field], nearer);
@@ -242,7 +248,7 @@ void Validate(const LibraryIndex& index, const char* population, bool eachOnce) 
     SoundFeatures same;
     MeasureVoice(*renderer, parent.data, same);
     const auto near = FindNearVoices(index, parent.data, 1, kNoVoice);
-    const auto like = FindLikeVoices(index, same, 1, kNoVoice);
+    const auto like = FindLikeVoices(index, same, parent.data, 1, kNoVoice);
     renamedZero += !near.empty() && near[0].distance == 0 && !like.empty() && like[0].distance == 0;
   }
   FreeFeatureRenderer(renderer);
@@ -335,9 +341,10 @@ int ValidateInMemory(int banks, int sysex) {
   const LibraryIndex index = IndexInMemory(MakeCorpusVoices(banks, sysex));
   std::printf("%zu voices, %zu sounds measured on %u cores in %.0f ms\n", index.voices.size(),
               index.features.size(), std::thread::hardware_concurrency(), MsSince(start));
-  std::printf("  --like: %.1f ms\n", MedianMs([&] {
-                (void)FindLikeVoices(index, index.features[0], 20, kNoVoice).size();
-              }));
+  std::printf(
+      "  --like: %.1f ms\n", MedianMs([&] {
+        (void)FindLikeVoices(index, index.features[0], index.voices[0].data, 20, kNoVoice).size();
+      }));
   ValidateDistinct();
   Validate(index, "dense corpus", false);
   return 0;
@@ -402,8 +409,9 @@ int main(int argc, char** argv) {
   std::printf("  --same-names: %.1f ms\n", MedianMs([&] { found = FindSameNames(index).size(); }));
   std::printf("  --near: %.1f ms (target <= 50 ms)\n",
               MedianMs([&] { found = FindNearVoices(index, probe, 20, kNoVoice).size(); }));
-  std::printf("  --like: %.1f ms (target <= 50 ms)\n",
-              MedianMs([&] { found = FindLikeVoices(index, probeFeatures, 20, kNoVoice).size(); }));
+  std::printf("  --like: %.1f ms (target <= 50 ms)\n", MedianMs([&] {
+                found = FindLikeVoices(index, probeFeatures, probe, 20, kNoVoice).size();
+              }));
 
   ValidateDistinct();
   Validate(index, "dense corpus", false);

@@ -95,6 +95,7 @@ int SetRenderOut(const char* dir) {
   if (*dir == '\0') return kOptionBadValue;
   gPlatformOptions.renderRequest.outDir = dir;
   gPlatformOptions.variantRequest.out = dir;
+  gPlatformOptions.library.out = dir;
   return kGoOn;
 }
 int SetRenderNote(const char* value) {
@@ -140,8 +141,32 @@ int AddScanFolder(const char* folder) {
   gPlatformOptions.library.folders.push_back(folder);
   return SetLibraryRequest(LibraryAction::Scan, LibraryQuestion::Find, nullptr);
 }
+int AddForgetFolder(const char* folder) {
+  if (*folder == '\0') return kOptionBadValue;
+  gPlatformOptions.library.folders.push_back(folder);
+  return SetLibraryRequest(LibraryAction::Forget, LibraryQuestion::Find, nullptr);
+}
+int SetLibraryFormat(const char* format) {
+  const std::string_view f = format;
+  if (f != "tsv" && f != "json") return kOptionBadValue;
+  gPlatformOptions.library.json = f == "json";
+  return kGoOn;
+}
 int SetRescan(const char*) {
   return SetLibraryRequest(LibraryAction::Rescan, LibraryQuestion::Find, nullptr);
+}
+// TAG FILE[:SLOT]...: the first value is the tag, the others its voices.
+template <LibraryAction action>
+int AddTagValue(const char* value) {
+  LibraryRequest& r = gPlatformOptions.library;
+  if (*value == '\0') return kOptionBadValue;
+  const bool first = r.action == LibraryAction::None;
+  const int status = SetLibraryRequest(action, LibraryQuestion::Find, first ? value : nullptr);
+  if (status == kGoOn && !first) r.voices.push_back(value);
+  return status;
+}
+int SetTags(const char*) {
+  return SetLibraryRequest(LibraryAction::Tags, LibraryQuestion::Find, nullptr);
 }
 int SetLibraryFolders(const char*) {
   return SetLibraryRequest(LibraryAction::Folders, LibraryQuestion::Find, nullptr);
@@ -207,7 +232,8 @@ constexpr OptionRow kOptionTable[] = {
      SetRender},
     {"--out", "DIR",
      "--render: the directory the WAV files go into (made when missing); --mutate, --evolve: "
-     "the bank file written",
+     "the bank file written; a library question: its first 16 voices as a bank (FILE.480) or "
+     "all as SysEx",
      SetRenderOut},
     {"--note", "N", "--render: the note each voice holds (default 60)", SetRenderNote},
     {"--seconds", "S", "--render: how long it is held before its release (default 2)",
@@ -227,9 +253,24 @@ constexpr OptionRow kOptionTable[] = {
     QuestionOption<LibraryQuestion::SameNames>(),
     QuestionOption<LibraryQuestion::Near>(),
     QuestionOption<LibraryQuestion::Like>(),
+    QuestionOption<LibraryQuestion::Tagged>(),
+    QuestionOption<LibraryQuestion::List>(),
+    QuestionOption<LibraryQuestion::Category>(),
     {"--scan", "DIR...", "add folders to the library and scan them", AddScanFolder},
     {"--rescan", nullptr, "scan every folder of the library again", SetRescan},
     {"--library-folders", nullptr, "list the library's folders", SetLibraryFolders},
+    {"--format", "FORMAT",
+     "the library's rows as tsv (tab-separated, the default) or json (an array of objects, "
+     "with each voice's tags)",
+     SetLibraryFormat},
+    {"--forget-folder", "DIR...", "take folders and their voices out of the library",
+     AddForgetFolder},
+    {"--tag", "TAG FILE[:SLOT]...",
+     "give the voices TAG, in the library by their sound's fingerprint (a list's order)",
+     AddTagValue<LibraryAction::Tag>},
+    {"--untag", "TAG FILE[:SLOT]...", "take TAG from the voices",
+     AddTagValue<LibraryAction::Untag>},
+    {"--tags", nullptr, "list the library's tags, each with how many voices carry it", SetTags},
     {"--help", nullptr, "show this help and exit", ShowHelp},
     {"--version", nullptr, "show the version and exit", ShowVersion},
 };
@@ -426,6 +467,9 @@ int RunFromCommandLine(int argc, char** argv) {
   }
   if (o.variantOnly) return UsageError("--amount and --count belong to --mutate and --evolve");
   if (o.library.action != LibraryAction::None) {
+    if (!o.library.out.empty() && o.library.action != LibraryAction::Ask)
+      return UsageError(
+          "--out belongs to --render, --mutate, --evolve and the library's questions");
     SetHostBackend(&kHeadlessHost);  // no window: a scan's looks wait in the headless host
     return RunLibraryCommand(o.library);
   }

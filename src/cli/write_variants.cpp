@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kSlotDigitsMax = 5;
 
-bool WriteBank(const std::string& path, const VoiceSlot* slots, int count) {
+}  // namespace
+
+bool WriteBankRecords(const std::string& path, const VoiceSlot* slots, int count) {
   ByteFileHandle file = CreateByteFile(DiskPath{path});
   if (!file) return false;
   for (int s = 0; s < count; ++s) {
@@ -24,8 +26,6 @@ bool WriteBank(const std::string& path, const VoiceSlot* slots, int count) {
   }
   return FinishByteFile(std::move(file));
 }
-
-}  // namespace
 
 bool ParseVariantSource(const std::string& text, VariantRequest& request) {
   request.slots.clear();
@@ -99,7 +99,7 @@ int WriteVoiceVariants(const VariantRequest& request) {
       return kRenderNoVoice;
     }
   }
-  if (!WriteBank(request.out, variants, request.count)) {
+  if (!WriteBankRecords(request.out, variants, request.count)) {
     std::fprintf(stderr, "tavrel: cannot write %s\n", request.out.c_str());
     return kRenderCannotWrite;
   }

@@ -15,6 +15,10 @@ struct VariantRequest {
   std::string out;         // the bank file written
 };
 
+struct VoiceSlot;
+// A bank file of count records (its name and its 32 bytes each).
+bool WriteBankRecords(const std::string& path, const VoiceSlot* slots, int count);
+
 // "FILE", "FILE:3" or (several parents) "FILE:1,4,9": false when a slot
 // list is malformed. Without one, slot 1. Any slot number of up to five
 // digits: WriteVoiceVariants tells a slot the file does not hold.

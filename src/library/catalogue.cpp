@@ -28,6 +28,14 @@ constexpr const char* kMigrations[kCatalogueSchemaVersion] = {
     "CREATE INDEX voices_by_fingerprint ON voices(fingerprint);",
     "CREATE TABLE features(fingerprint INTEGER PRIMARY KEY, engine INTEGER NOT NULL,"
     " code INTEGER NOT NULL, vector BLOB NOT NULL);",
+    // Tags by fingerprint, so that they follow a voice into its copies;
+    // place is the order a tag was given in, which a list keeps.
+    "CREATE TABLE tags(tag BLOB NOT NULL, fingerprint INTEGER NOT NULL, place INTEGER NOT NULL,"
+    " PRIMARY KEY(tag, fingerprint)) WITHOUT ROWID;"
+    // A file rewritten with its size and time kept is told by these (0 in
+    // a catalogue from before: each file is read once again).
+    "ALTER TABLE files ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE files ADD COLUMN inode INTEGER NOT NULL DEFAULT 0;",
 };
 
 enum Statement : uint8_t {
@@ -46,29 +54,41 @@ enum Statement : uint8_t {
   kSelectIndexVoices,
   kSelectIndexFeatures,
   kCountIndexRows,
+  kInsertTag,
+  kDeleteTag,
+  kDeleteFolder,
+  kSelectIndexTags,
   kStatementCount
 };
 
 constexpr const char* kStatementTexts[kStatementCount] = {
     "INSERT OR IGNORE INTO folders(path) VALUES(?1)",
     "SELECT path FROM folders ORDER BY path",
-    "SELECT path, size, modified, kind, failure FROM files",
+    "SELECT path, size, modified, kind, failure, changed, inode FROM files",
     "SELECT id FROM files WHERE path = ?1",
     "DELETE FROM voices WHERE file = ?1",
     "DELETE FROM files WHERE id = ?1",
-    "INSERT INTO files(path, kind, size, modified, failure) VALUES(?1, ?2, ?3, ?4, ?5)"
-    " ON CONFLICT(path) DO UPDATE SET kind = ?2, size = ?3, modified = ?4, failure = ?5"
+    "INSERT INTO files(path, kind, size, modified, failure, changed, inode)"
+    " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(path) DO UPDATE"
+    " SET kind = ?2, size = ?3, modified = ?4, failure = ?5, changed = ?6, inode = ?7"
     " RETURNING id",
     "INSERT INTO voices(file, slot, name, data, fingerprint) VALUES(?1, ?2, ?3, ?4, ?5)",
-    "SELECT v.fingerprint, v.data FROM voices v LEFT JOIN features f"
-    " ON f.fingerprint = v.fingerprint"
-    " WHERE f.fingerprint IS NULL OR f.engine != ?1 OR f.code != ?2 GROUP BY v.fingerprint",
+    // The fingerprints from their index alone, then one voice's bytes each:
+    // a fifth of the time of a join over every voice when none is due.
+    "SELECT d.fingerprint, (SELECT data FROM voices WHERE fingerprint = d.fingerprint LIMIT 1)"
+    " FROM (SELECT DISTINCT fingerprint FROM voices v WHERE NOT EXISTS (SELECT 1 FROM features f"
+    " WHERE f.fingerprint = v.fingerprint AND f.engine = ?1 AND f.code = ?2)) d",
     "INSERT OR REPLACE INTO features(fingerprint, engine, code, vector) VALUES(?1, ?2, ?3, ?4)",
     "DELETE FROM features WHERE fingerprint NOT IN (SELECT fingerprint FROM voices)",
     "SELECT id, path, kind FROM files WHERE kind != 0 ORDER BY path",
     "SELECT file, slot, name, data FROM voices",
     "SELECT fingerprint, vector FROM features WHERE engine = ?1 AND code = ?2",
     "SELECT (SELECT count(*) FROM voices), (SELECT count(*) FROM features)",
+    "INSERT OR IGNORE INTO tags(tag, fingerprint, place)"
+    " VALUES(?1, ?2, (SELECT IFNULL(MAX(place), 0) + 1 FROM tags WHERE tag = ?1))",
+    "DELETE FROM tags WHERE tag = ?1 AND fingerprint = ?2",
+    "DELETE FROM folders WHERE path = ?1",
+    "SELECT tag, fingerprint, place FROM tags ORDER BY tag, place",
 };
 
 int64_t AsColumn(VoiceFingerprint fingerprint) {
@@ -158,11 +178,20 @@ int Migrate(Catalogue& c, bool& created) {
   int code = ReadUserVersion(c, version);
   if (code != SQLITE_OK) return code;
   if (version > kCatalogueSchemaVersion) return SQLITE_CANTOPEN;
-  created = version == 0;
+  created = false;
+  // Each step reads the version again inside its write transaction: another
+  // program opening the same new catalogue may have taken it meanwhile.
   for (int step = version + 1; step <= kCatalogueSchemaVersion; ++step) {
-    const std::string sql = std::string("BEGIN IMMEDIATE;") + kMigrations[step - 1] +
-                            "PRAGMA user_version = " + std::to_string(step) + ";COMMIT;";
-    code = sqlite3_exec(c.db, sql.c_str(), nullptr, nullptr, nullptr);
+    code = sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int now = 0;
+    if (code == SQLITE_OK) code = ReadUserVersion(c, now);
+    if (code == SQLITE_OK && now < step) {
+      const std::string sql = std::string(kMigrations[step - 1]) +
+                              "PRAGMA user_version = " + std::to_string(step) + ";";
+      code = sqlite3_exec(c.db, sql.c_str(), nullptr, nullptr, nullptr);
+      created = created || step == 1;
+    }
+    if (code == SQLITE_OK) code = sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) {
       sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
       return code;
@@ -186,8 +215,12 @@ Attempt TryOpen(const DiskPath& path) {
                            nullptr);
   if (a.code == SQLITE_OK) {
     sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
-    a.code = sqlite3_exec(c.db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr,
-                          nullptr, nullptr);
+    // Busy at once (no wait helps) while another program turns the same new
+    // file to WAL: the mode is the file's, so it is WAL all the same.
+    a.code = sqlite3_exec(c.db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (a.code == SQLITE_BUSY) a.code = SQLITE_OK;
+    if (a.code == SQLITE_OK)
+      a.code = sqlite3_exec(c.db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   }
   if (a.code == SQLITE_OK) a.code = Migrate(c, a.created);
   if (a.code != SQLITE_OK) {
@@ -249,8 +282,12 @@ void MoveAsideAndCreate(const DiskPath& path, CatalogueOpening& opening) {
   Attempt a = TryOpen(path);
   if (a.catalogue) {
     for (const DiskPath& folder : folders) AddCatalogueFolder(*a.catalogue, folder);
-    opening.notice = "the library was damaged; it was moved to " + aside.bytes +
-                     " and is made again from its folders";
+    // Said as it is: a file too damaged to tell its folders leaves them to
+    // be added again.
+    opening.notice =
+        "the library was damaged; it was moved to " + aside.bytes +
+        (folders.empty() ? ", and its folders could not be read from it: add them again"
+                         : " and is made again from its folders");
   }
   opening.catalogue = std::move(a.catalogue);
   opening.error = a.error;
@@ -308,6 +345,49 @@ bool AddCatalogueFolder(Catalogue& c, const DiskPath& folder) {
   return Finish(c, s);
 }
 
+namespace {
+
+bool IsBelow(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (folder == "/" || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+ForgetFolder ForgetCatalogueFolder(Catalogue& c, const DiskPath& folder) {
+  std::vector<DiskPath> folders = ListCatalogueFolders(c);
+  const auto at = std::find_if(folders.begin(), folders.end(),
+                               [&](const DiskPath& f) { return f.bytes == folder.bytes; });
+  if (at == folders.end())
+    return c.lastCode == SQLITE_DONE ? ForgetFolder::NotOne : ForgetFolder::Failed;
+  folders.erase(at);
+  const std::vector<CatalogueFile> files = ListCatalogueFiles(c);
+  if (!BeginCatalogueBatch(c)) return ForgetFolder::Failed;
+  sqlite3_stmt* s = Prepared(c, kDeleteFolder);
+  bool ok = s != nullptr;
+  if (ok) {
+    BindPath(s, 1, folder);
+    ok = Finish(c, s);
+  }
+  // A file below another of the library's folders too stays.
+  for (const CatalogueFile& f : files) {
+    if (!ok) break;
+    if (!IsBelow(f.path.bytes, folder.bytes)) continue;
+    if (std::any_of(folders.begin(), folders.end(),
+                    [&](const DiskPath& other) { return IsBelow(f.path.bytes, other.bytes); }))
+      continue;
+    ok = DropCatalogueFile(c, f.path);
+  }
+  ok = ok && DropUnusedFeatures(c);
+  if (!ok) {
+    const int code = c.lastCode;
+    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    c.lastCode = code;
+    return ForgetFolder::Failed;
+  }
+  return CommitCatalogueBatch(c) ? ForgetFolder::Done : ForgetFolder::Failed;
+}
+
 std::vector<CatalogueFile> ListCatalogueFiles(Catalogue& c) {
   std::vector<CatalogueFile> files;
   sqlite3_stmt* s = Prepared(c, kSelectFiles);
@@ -322,6 +402,8 @@ std::vector<CatalogueFile> ListCatalogueFiles(Catalogue& c) {
                  ? static_cast<VoiceFileKind>(kind)
                  : VoiceFileKind::None;
     f.failure = ColumnBytes(s, 4);
+    f.changedNs = sqlite3_column_int64(s, 5);
+    f.inode = static_cast<uint64_t>(sqlite3_column_int64(s, 6));
     files.push_back(std::move(f));
   }
   sqlite3_reset(s);
@@ -349,6 +431,8 @@ bool PutCatalogueFile(Catalogue& c, const ReadFile& read) {
     sqlite3_bind_null(s, 5);
   else
     sqlite3_bind_text(s, 5, read.file.failure.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(s, 6, read.file.changedNs);
+  sqlite3_bind_int64(s, 7, static_cast<int64_t>(read.file.inode));
   c.lastCode = sqlite3_step(s);
   if (c.lastCode != SQLITE_ROW) {
     sqlite3_reset(s);
@@ -425,6 +509,22 @@ bool DropUnusedFeatures(Catalogue& c) {
   return s && Finish(c, s);
 }
 
+bool PutCatalogueTag(Catalogue& c, const std::string& tag, VoiceFingerprint fingerprint) {
+  sqlite3_stmt* s = Prepared(c, kInsertTag);
+  if (!s) return false;
+  BindPath(s, 1, {tag});
+  sqlite3_bind_int64(s, 2, AsColumn(fingerprint));
+  return Finish(c, s);
+}
+
+bool DropCatalogueTag(Catalogue& c, const std::string& tag, VoiceFingerprint fingerprint) {
+  sqlite3_stmt* s = Prepared(c, kDeleteTag);
+  if (!s) return false;
+  BindPath(s, 1, {tag});
+  sqlite3_bind_int64(s, 2, AsColumn(fingerprint));
+  return Finish(c, s);
+}
+
 namespace {
 
 using FileAt = std::unordered_map<int64_t, uint32_t>;
@@ -490,6 +590,16 @@ bool LoadVoices(Catalogue& c, LibraryIndex& index, const FileAt& fileAt,
   return c.lastCode == SQLITE_DONE;
 }
 
+bool LoadTags(Catalogue& c, LibraryIndex& index) {
+  sqlite3_stmt* s = Prepared(c, kSelectIndexTags);
+  if (!s) return false;
+  while ((c.lastCode = sqlite3_step(s)) == SQLITE_ROW)
+    index.tags.push_back(
+        {ColumnBytes(s, 0), AsFingerprint(sqlite3_column_int64(s, 1)), sqlite3_column_int64(s, 2)});
+  sqlite3_reset(s);
+  return c.lastCode == SQLITE_DONE;
+}
+
 }  // namespace
 
 bool LoadLibraryIndex(Catalogue& c, LibraryIndex& index, int* skipped) {
@@ -510,7 +620,7 @@ bool LoadLibraryIndex(Catalogue& c, LibraryIndex& index, int* skipped) {
     sqlite3_reset(s);
   }
   const bool ok = LoadFiles(c, index, fileAt) && LoadFeatures(c, index, featuresAt, left) &&
-                  LoadVoices(c, index, fileAt, featuresAt, left);
+                  LoadVoices(c, index, fileAt, featuresAt, left) && LoadTags(c, index);
   const int code = c.lastCode;
   sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
   c.lastCode = code;

@@ -13,7 +13,7 @@
 #include "library/voice_prints.h"
 #include "platform/file_services.h"
 
-constexpr int kCatalogueSchemaVersion = 2;
+constexpr int kCatalogueSchemaVersion = 3;
 
 struct Catalogue;
 struct CatalogueCloser {
@@ -46,12 +46,18 @@ CatalogueOpening RebuildDamagedCatalogue(CatalogueHandle damaged, const DiskPath
 
 std::vector<DiskPath> ListCatalogueFolders(Catalogue& catalogue);
 bool AddCatalogueFolder(Catalogue& catalogue, const DiskPath& folder);
+// The folder out of the library with its files' voices (those below
+// another of its folders too stay), in one transaction.
+enum class ForgetFolder : uint8_t { Done, NotOne, Failed };
+ForgetFolder ForgetCatalogueFolder(Catalogue& catalogue, const DiskPath& folder);
 
 // ---- Files, as last read ---------------------------------------------------
 
 struct CatalogueFile {
   DiskPath path;
   int64_t size, modifiedNs;
+  int64_t changedNs = 0;  // the status's change time and the inode, as last read
+  uint64_t inode = 0;
   VoiceFileKind kind;
   std::string failure;  // why it could not be read; empty when it was
 };
@@ -89,6 +95,13 @@ bool PutSoundFeatures(Catalogue& catalogue, VoiceFingerprint fingerprint,
                       const SoundFeatures& features);
 // Features no voice has any more.
 bool DropUnusedFeatures(Catalogue& catalogue);
+
+// ---- Tags ------------------------------------------------------------------
+
+// A tag given to every voice of one fingerprint, after the tag's others (a
+// list's order); giving it again changes nothing.
+bool PutCatalogueTag(Catalogue& catalogue, const std::string& tag, VoiceFingerprint fingerprint);
+bool DropCatalogueTag(Catalogue& catalogue, const std::string& tag, VoiceFingerprint fingerprint);
 
 // ---- Everything, for the queries -------------------------------------------
 

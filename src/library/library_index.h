@@ -3,6 +3,7 @@
 // one row per voice with what the distances need, and the sound features
 // of each fingerprint that has them.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,26 @@ struct LibraryVoice {
   int32_t features;   // in LibraryIndex::features, or kNoFeatures
 };
 
+// A tag on the voices of one fingerprint; place orders a tag's voices.
+struct LibraryTag {
+  std::string tag;  // code page 437
+  VoiceFingerprint fingerprint;
+  int64_t place;
+};
+
+// The graph over a large library's sounds (library/sound_index.h).
+struct SoundIndex;
+struct SoundIndexFree {
+  void operator()(SoundIndex* index) const;
+};
+using SoundIndexHandle = std::unique_ptr<SoundIndex, SoundIndexFree>;
+
 struct LibraryIndex {
   std::vector<LibraryFile> files;
   std::vector<LibraryVoice> voices;
   std::vector<SoundFeatures> features;
+  std::vector<LibraryTag> tags;  // by tag, then place
+  SoundIndexHandle sounds;       // none: --like compares every sound
 };
 
 // A voice row's columns as the catalogue stores them: false, with voice

@@ -1,8 +1,12 @@
 #include "library/queries.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <numeric>
 #include <string>
+
+#include "library/sound_index.h"
 
 namespace {
 
@@ -80,6 +84,18 @@ std::vector<LibraryHit> Nearest(const LibraryIndex& index, std::vector<LibraryHi
   return scored;
 }
 
+// The fields of kind Scale: the choices (a wave, COARSE, a switch) change
+// the whole sound, and the sound's own distance judges by how much.
+uint64_t ScaleFieldMask() {
+  static const uint64_t mask = [] {
+    uint64_t m = 0;
+    for (int f = 0; f < kVoiceFieldCount; ++f)
+      if (kVoiceFields[f].kind == FieldKind::Scale) m |= uint64_t{1} << f;
+    return m;
+  }();
+  return mask;
+}
+
 }  // namespace
 
 std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_view text) {
@@ -102,6 +118,46 @@ std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_
   hits.reserve(found.size());
   for (const auto& f : found) hits.push_back({f.second, 0});
   return hits;
+}
+
+std::vector<LibraryHit> FindTaggedVoices(const LibraryIndex& index, std::string_view tag,
+                                         bool inPlace) {
+  // The tag's fingerprints with their places, sorted for the lookup.
+  std::vector<std::pair<VoiceFingerprint, int64_t>> places;
+  for (const LibraryTag& t : index.tags)
+    if (t.tag == tag) places.push_back({t.fingerprint, t.place});
+  std::sort(places.begin(), places.end());
+  std::vector<std::pair<int64_t, uint32_t>> found;
+  for (uint32_t v = 0; v < index.voices.size(); ++v) {
+    const VoiceFingerprint fp = index.voices[v].fingerprint;
+    const auto at = std::lower_bound(places.begin(), places.end(), std::make_pair(fp, INT64_MIN));
+    if (at != places.end() && at->first == fp) found.push_back({inPlace ? at->second : 0, v});
+  }
+  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    const std::string_view na = index.voices[a.second].name.View(),
+                           nb = index.voices[b.second].name.View();
+    if (!inPlace && na != nb) return na < nb;
+    return ComesFirst(index, a.second, b.second);
+  });
+  std::vector<LibraryHit> hits;
+  hits.reserve(found.size());
+  for (const auto& f : found) hits.push_back({f.second, 0});
+  return hits;
+}
+
+std::vector<TagCount> CountTags(const LibraryIndex& index) {
+  std::vector<VoiceFingerprint> prints;
+  prints.reserve(index.voices.size());
+  for (const LibraryVoice& v : index.voices) prints.push_back(v.fingerprint);
+  std::sort(prints.begin(), prints.end());
+  std::vector<TagCount> counts;
+  for (const LibraryTag& t : index.tags) {
+    if (counts.empty() || counts.back().tag != t.tag) counts.push_back({t.tag, 0});
+    const auto [from, to] = std::equal_range(prints.begin(), prints.end(), t.fingerprint);
+    counts.back().voices += static_cast<int>(to - from);
+  }
+  return counts;
 }
 
 std::vector<std::vector<uint32_t>> FindDuplicates(const LibraryIndex& index) {
@@ -128,16 +184,50 @@ std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceDat
   return Nearest(index, scored, count);
 }
 
+namespace {
+
+float LikeFieldDistance(FieldPoint a, FieldPoint b) {
+  a.sounding &= ScaleFieldMask();
+  b.sounding &= ScaleFieldMask();
+  return FieldDistance(a, b);
+}
+
+}  // namespace
+
+float LikeDistance(const SoundFeatures& a, const FieldPoint& pa, const SoundFeatures& b,
+                   const FieldPoint& pb) {
+  return FeatureDistance(a.bytes, b.bytes) + kFieldsInLike * LikeFieldDistance(pa, pb);
+}
+
 std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFeatures& features,
-                                       int count, uint32_t skip) {
-  // One distance per distinct sound, shared by its copies.
+                                       const VoiceData& voice, int count, uint32_t skip) {
+  if (index.sounds) {
+    // The nearest sounds from the graph, one more for the query's own;
+    // their voices share their distance.
+    std::vector<LibraryHit> scored;
+    std::vector<uint32_t> voices;
+    for (const SoundHit& h : SearchSoundIndex(*index.sounds, index, features, voice, count + 1)) {
+      voices.clear();
+      AppendSoundVoices(*index.sounds, h.sound, voices);
+      for (uint32_t v : voices)
+        if (v != skip) scored.push_back({v, h.distance});
+    }
+    return Nearest(index, scored, count);
+  }
+  // One distance by sound per distinct sound, shared by its copies.
   std::vector<float> byFeatures(index.features.size());
   for (size_t f = 0; f < index.features.size(); ++f)
     byFeatures[f] = FeatureDistance(features.bytes, index.features[f].bytes);
+  const FieldPoint query = PlaceVoice(voice);
   std::vector<LibraryHit> scored;
   scored.reserve(index.voices.size());
   for (uint32_t v = 0; v < index.voices.size(); ++v)
-    if (v != skip && index.voices[v].features != kNoFeatures)
-      scored.push_back({v, byFeatures[static_cast<size_t>(index.voices[v].features)]});
+    if (v != skip && index.voices[v].features != kNoFeatures) {
+      FieldPoint point;
+      ReadPlayedValues(index.voices[v].data, point.values);
+      point.sounding = index.voices[v].sounding;
+      scored.push_back({v, byFeatures[static_cast<size_t>(index.voices[v].features)] +
+                               kFieldsInLike * LikeFieldDistance(query, point)});
+    }
   return Nearest(index, scored, count);
 }

@@ -2,6 +2,7 @@
 // The library's questions, each a pure function over the voices in memory:
 // by name, copies, same names, nearest by fields and nearest by sound.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,20 @@ struct LibraryHit {
 // begins with it, then the rest; alike ones by name, file and slot.
 std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_view text);
 
+// The voices whose fingerprint carries tag (exactly as given): by name,
+// file and slot as Find orders them, or with inPlace in the order the tag
+// was given (a list's), copies of one sound together in file and slot
+// order.
+std::vector<LibraryHit> FindTaggedVoices(const LibraryIndex& index, std::string_view tag,
+                                         bool inPlace);
+
+// Each tag with how many of the library's voices carry it, by tag.
+struct TagCount {
+  std::string tag;
+  int voices;
+};
+std::vector<TagCount> CountTags(const LibraryIndex& index);
+
 // Groups of two or more voices with one fingerprint whatever their names,
 // and groups of one name (trailing blanks aside) over two or more
 // fingerprints; each group in file and slot order, the groups by their
@@ -30,5 +45,14 @@ std::vector<std::vector<uint32_t>> FindSameNames(const LibraryIndex& index);
 constexpr uint32_t kNoVoice = UINT32_MAX;
 std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceData& voice, int count,
                                        uint32_t skip);
+// --like's distance: the sound's, and the distance by the scale fields
+// (FieldDistance over the fields of kind Scale, kFieldsInLike per unit):
+// a modulator's LEVEL or FEEDBACK moved a little can change the measured
+// sound more than another voice of that kind differs from it, so of the
+// sounds alike the one made nearly the same way comes first. The choices
+// (a FORM, COARSE, a switch) are left to the sound's part.
+constexpr float kFieldsInLike = 1000;
+float LikeDistance(const SoundFeatures& a, const FieldPoint& pa, const SoundFeatures& b,
+                   const FieldPoint& pb);
 std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFeatures& features,
-                                       int count, uint32_t skip);
+                                       const VoiceData& voice, int count, uint32_t skip);

@@ -2,11 +2,12 @@
 
 #include <iterator>
 
+#include "library/categories.h"
 #include "library/library.h"
 
 namespace {
 
-static_assert(std::size(kLibraryQuestions) == static_cast<size_t>(LibraryQuestion::Like) + 1,
+static_assert(std::size(kLibraryQuestions) == static_cast<size_t>(LibraryQuestion::Category) + 1,
               "one row per question");
 
 std::vector<LibraryAnswerRow> HitRows(const std::vector<LibraryHit>& hits) {
@@ -38,7 +39,16 @@ std::vector<LibraryAnswerRow> AskLibrary(const LibraryIndex& index, const Librar
     case LibraryQuestion::Near:
       return HitRows(FindNearVoices(index, ask.voice, ask.count, ask.self));
     case LibraryQuestion::Like:
-      return HitRows(FindLikeVoices(index, FeaturesOfVoice(index, ask.voice), ask.count, ask.self));
+      return HitRows(
+          FindLikeVoices(index, FeaturesOfVoice(index, ask.voice), ask.voice, ask.count, ask.self));
+    case LibraryQuestion::Tagged:
+    case LibraryQuestion::List:
+      return HitRows(FindTaggedVoices(index, ask.text, ask.question == LibraryQuestion::List));
+    case LibraryQuestion::Category: {
+      VoiceCategory category;
+      if (!ParseVoiceCategory(ask.text, category)) return {};
+      return HitRows(FindVoicesOfCategory(index, category));
+    }
   }
   return {};
 }

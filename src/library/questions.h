@@ -10,7 +10,16 @@
 #include "library/library_index.h"
 #include "library/queries.h"
 
-enum class LibraryQuestion : uint8_t { Find, Duplicates, SameNames, Near, Like };
+enum class LibraryQuestion : uint8_t {
+  Find,
+  Duplicates,
+  SameNames,
+  Near,
+  Like,
+  Tagged,
+  List,
+  Category
+};
 
 // What a question is asked about besides the library.
 enum class LibraryAsked : uint8_t { Nothing, Text, Voice };
@@ -37,6 +46,14 @@ constexpr LibraryQuestionRow kLibraryQuestions[] = {
      "Near selected", "Library: Near selected", "Near:", LibraryAsked::Voice, true},
     {"--like", "FILE[:SLOT]", "list the library's voices that sound most like a voice",
      "Like selected", "Library: Like selected", "Like:", LibraryAsked::Voice, true},
+    {"--tagged", "TAG", "list the library's voices that carry TAG (as --tag gave it)", "Tagged...",
+     "Library: Tagged", "Tag:", LibraryAsked::Text, false},
+    {"--list", "NAME", "list the voices tagged NAME in the order they were tagged", "List...",
+     "Library: List", "List:", LibraryAsked::Text, false},
+    {"--category", "NAME",
+     "list the library's voices that sound as NAME: Keys, Organ, Brass, Reed/Wind, Strings, Pad, "
+     "Bass, Lead, Bell/Mallet, Pluck, Percussion or FX",
+     "Category...", "Library: Category", "Category:", LibraryAsked::Text, false},
 };
 
 constexpr const LibraryQuestionRow& QuestionRow(LibraryQuestion question) {
@@ -46,7 +63,7 @@ constexpr const LibraryQuestionRow& QuestionRow(LibraryQuestion question) {
 // One question with what it is asked about.
 struct LibraryAsk {
   LibraryQuestion question = LibraryQuestion::Find;
-  std::string text;          // Find: part of a name, code page 437
+  std::string text;          // Find: part of a name; Tagged, List: the tag (code page 437)
   VoiceData voice{};         // Near, Like: the voice asked about
   uint32_t self = kNoVoice;  // that voice in the index, left out of the answer
   int count = 0;             // Near, Like: how many of the nearest

@@ -36,7 +36,8 @@ VoiceName MessageName(const DiskPath& path, size_t index, size_t count) {
 }
 
 struct Known {
-  int64_t size, modifiedNs;
+  int64_t size, modifiedNs, changedNs;
+  uint64_t inode;
   bool failed;
   bool seen;
 };
@@ -71,6 +72,7 @@ bool FlushBatch(Scanner& s) {
   ok = ok && CommitCatalogueBatch(s.catalogue);
   if (!ok) {
     s.report.failed = true;
+    s.report.damaged = CatalogueDamaged(s.catalogue);
     s.report.error = CatalogueError(s.catalogue);
   }
   s.batch.clear();
@@ -89,6 +91,8 @@ ReadFile ReadVoiceFileAt(const DiskPath& path, const FileStamp& stamp) {
   if (failed) read.file.failure = kCannotRead;
   read.file.size = stamp.size;
   read.file.modifiedNs = stamp.modifiedNs;
+  read.file.changedNs = stamp.changedNs;
+  read.file.inode = stamp.inode;
   return read;
 }
 
@@ -100,8 +104,11 @@ void TakeFile(Scanner& s, const DiskPath& path, const FileStamp& stamp) {
     k->second.seen = true;
     // A file that could not be read is tried again: its permissions may
     // have changed without its time.
+    // A copy over it that kept its size and time still changed the status
+    // (or the inode): read it.
     if (!k->second.failed && k->second.size == stamp.size &&
-        k->second.modifiedNs == stamp.modifiedNs) {
+        k->second.modifiedNs == stamp.modifiedNs && k->second.changedNs == stamp.changedNs &&
+        k->second.inode == stamp.inode) {
       ++s.report.skipped;
       return;
     }
@@ -170,6 +177,7 @@ void MeasureDue(Scanner& s, int threads) {
     ok = ok && CommitCatalogueBatch(s.catalogue);
     if (!ok) {
       s.report.failed = true;
+      s.report.damaged = CatalogueDamaged(s.catalogue);
       s.report.error = CatalogueError(s.catalogue);
     }
     s.report.featuresMade += static_cast<int>(count);
@@ -208,7 +216,7 @@ ScanReport ScanFolders(Catalogue& catalogue, const ScanRequest& request, ScanPro
   ScanReport report;
   Scanner s{catalogue, progress, report, {}, {}, {}};
   for (CatalogueFile& f : ListCatalogueFiles(catalogue))
-    s.known[f.path.bytes] = {f.size, f.modifiedNs, !f.failure.empty(), false};
+    s.known[f.path.bytes] = {f.size, f.modifiedNs, f.changedNs, f.inode, !f.failure.empty(), false};
   std::vector<std::string> walkedFolders;
   for (const DiskPath& folder : request.folders) {
     if (!CanEnterDirectory(folder)) {
@@ -234,6 +242,7 @@ ScanReport ScanFolders(Catalogue& catalogue, const ScanRequest& request, ScanPro
   ok = ok && DropUnusedFeatures(catalogue) && CommitCatalogueBatch(catalogue);
   if (!ok) {
     report.failed = true;
+    report.damaged = CatalogueDamaged(catalogue);
     report.error = CatalogueError(catalogue);
     return report;
   }

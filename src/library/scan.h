@@ -44,6 +44,7 @@ struct ScanReport {
   std::vector<std::string> unreadable;  // "path: why", of every file the catalogue could not read
   std::vector<std::string> notes;       // folders that could not be entered
   bool failed = false;                  // the catalogue could not be written
+  bool damaged = false;                 // for it was found damaged
   std::string error;
 };
 

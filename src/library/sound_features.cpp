@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr int kSampleRate = 16000;
+// High enough that a carrier moved two octaves up by COARSE stays below
+// the top band instead of folding back or being filtered away.
+constexpr int kSampleRate = 32000;
 // Two octaves apart, around the key-scaling pivot: a ratio's step and the
 // key scaling move them differently.
 constexpr int kNotes[kFeatureNotes] = {36, 60, 84};
@@ -24,7 +26,12 @@ constexpr double kFrameStarts[kFeatureFrames + 1] = {0, 0.02, 0.08, kHoldSeconds
 // in a row (the lowest band also takes what lies below it).
 constexpr double kLowestCenter = 44;
 constexpr double kBandsPerOctave = 1;
-constexpr double kFloorDb = -80;
+// Only silence itself: every level is read against the voice's own peak,
+// so that a quieter copy measures as its original does.
+constexpr double kFloorDb = -200;
+// The frames' loudest levels against the voice's peak over all its notes,
+// down to this far below it.
+constexpr double kLevelRangeDb = 100;
 // Bands this far below the frame's loudest one are as good as silent: the
 // ear does not hear them under it, and a little change moves them a lot.
 constexpr double kMaskedBelowDb = 60;
@@ -47,9 +54,9 @@ constexpr double kContourRangeDb = 60;
 // each part levels off at its ceiling. Tuned on corpora and mutants drawn
 // from other seeds than the library benchmark's figures.
 constexpr float kShiftCostPerBand = 150;
-constexpr float kShapeCeiling = 500;
+constexpr float kShapeCeiling = 300;
 constexpr float kLevelWeight = 1, kDescriptorWeight = 3, kContourWeight = 3;
-constexpr float kLevelsCeiling = 300, kContourCeiling = 300;
+constexpr float kLevelsCeiling = 200, kContourCeiling = 200;
 constexpr int kLevelsAt = kFeatureFrames * kFeatureBands;
 constexpr int kDescriptorsAt = kLevelsAt + kFeatureFrames;
 constexpr int kContourAt = kDescriptorsAt + kEnvelopeDescriptors;
@@ -81,6 +88,7 @@ struct FeatureRenderer {
   std::vector<float> stereo = std::vector<float>(2 * kRenderFrames);
   std::vector<float> mono = std::vector<float>(kRenderFrames);
   std::vector<double> envelopeDb;
+  std::vector<double> envelopePower;  // summed squares up to each sample
   Biquad bands[kFeatureBands];
 };
 
@@ -109,7 +117,8 @@ void RenderNote(FeatureRenderer& r, const VoiceData& voice, int note) {
   for (int i = 0; i < kRenderFrames; ++i) r.mono[i] = r.stereo[2 * i];
 }
 
-void MeasureBands(FeatureRenderer& r, uint8_t* out) {
+// Writes the shapes; each frame's loudest level (dB) into loudest.
+void MeasureBands(FeatureRenderer& r, uint8_t* out, double loudest[kFeatureFrames]) {
   double db[kFeatureFrames][kFeatureBands];
   for (int b = 0; b < kFeatureBands; ++b) {
     const Biquad& q = r.bands[b];
@@ -133,22 +142,30 @@ void MeasureBands(FeatureRenderer& r, uint8_t* out) {
     }
   }
   for (int f = 0; f < kFeatureFrames; ++f) {
-    const double loudest = *std::max_element(db[f], db[f] + kFeatureBands);
+    const double max = *std::max_element(db[f], db[f] + kFeatureBands);
     for (int b = 0; b < kFeatureBands; ++b) {
-      const double below = std::min(loudest - db[f][b], kMaskedBelowDb);
+      const double below = std::min(max - db[f][b], kMaskedBelowDb);
       out[f * kFeatureBands + b] = ToByte(below * kShapeStepsPerDb);
     }
-    out[kLevelsAt + f] = ToByte((loudest - kFloorDb) * kStepsPerDb);
+    loudest[f] = max;
   }
 }
 
-void MeasureEnvelope(FeatureRenderer& r, uint8_t* out) {
+// The level over time: the mean power over two periods of the note (at
+// least 2.5 ms) around every 2.5 ms, so that a low note's own waveform does
+// not ripple through it and a change of wave or brightness leaves it be.
+void MeasureEnvelope(FeatureRenderer& r, uint8_t* out, int note) {
+  const double period = 1 / (440 * std::exp2((note - 69) / 12.0));
+  const int half = std::max(kEnvelopeWindow / 2, static_cast<int>(period * kSampleRate));
   r.envelopeDb.clear();
+  std::vector<double>& power = r.envelopePower;
+  power.assign(kRenderFrames + 1, 0);
+  for (int i = 0; i < kRenderFrames; ++i)
+    power[i + 1] = power[i] + static_cast<double>(r.mono[i]) * r.mono[i];
   for (int at = 0; at + kEnvelopeWindow <= kRenderFrames; at += kEnvelopeWindow) {
-    double sum = 0;
-    for (int i = at; i < at + kEnvelopeWindow; ++i)
-      sum += static_cast<double>(r.mono[i]) * r.mono[i];
-    r.envelopeDb.push_back(PowerDb(sum / kEnvelopeWindow));
+    const int mid = at + kEnvelopeWindow / 2;
+    const int from = std::max(0, mid - half), to = std::min(kRenderFrames, mid + half);
+    r.envelopeDb.push_back(PowerDb((power[to] - power[from]) / (to - from)));
   }
   const std::vector<double>& e = r.envelopeDb;
   const int holdWindows = kHoldFrames / kEnvelopeWindow;
@@ -177,12 +194,19 @@ void MeasureEnvelope(FeatureRenderer& r, uint8_t* out) {
 }  // namespace
 
 void MeasureVoice(FeatureRenderer& renderer, const VoiceData& voice, SoundFeatures& features) {
+  double loudest[kFeatureNotes][kFeatureFrames];
   for (int n = 0; n < kFeatureNotes; ++n) {
     uint8_t* out = features.bytes + n * kFeaturesPerNote;
     RenderNote(renderer, voice, kNotes[n]);
-    MeasureBands(renderer, out);
-    MeasureEnvelope(renderer, out + kDescriptorsAt);
+    MeasureBands(renderer, out, loudest[n]);
+    MeasureEnvelope(renderer, out + kDescriptorsAt, kNotes[n]);
   }
+  const double peak =
+      *std::max_element(&loudest[0][0], &loudest[0][0] + std::size(loudest) * kFeatureFrames);
+  for (int n = 0; n < kFeatureNotes; ++n)
+    for (int f = 0; f < kFeatureFrames; ++f)
+      features.bytes[n * kFeaturesPerNote + kLevelsAt + f] =
+          ToByte((kLevelRangeDb - std::min(peak - loudest[n][f], kLevelRangeDb)) * kStepsPerDb);
 }
 
 namespace {

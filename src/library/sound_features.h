@@ -10,7 +10,7 @@
 
 constexpr int kFeatureNotes = 3;
 constexpr int kFeatureFrames = 4;
-constexpr int kFeatureBands = 8;
+constexpr int kFeatureBands = 9;
 constexpr int kEnvelopeDescriptors = 2;  // the attack, the tremolo's wobble
 constexpr int kContourPoints = 12;
 constexpr int kFeaturesPerNote =
@@ -19,7 +19,7 @@ constexpr int kFeatureBytes = kFeatureNotes * kFeaturesPerNote;
 
 // Raised whenever the measurement below changes; features made by another
 // version, or by another version of the engine, are made again.
-constexpr int kSoundFeaturesVersion = 3;
+constexpr int kSoundFeaturesVersion = 4;
 
 // Each byte in half decibels, the bands' depths in quarter decibels (or the
 // descriptor's own step), so that a difference of one is about what the

@@ -87,6 +87,7 @@ void CloseTextFile(TextFile* file);
 struct FileStamp {
   int64_t size = 0;
   int64_t modifiedNs = 0;  // nanoseconds since the epoch
+  int64_t changedNs = 0;   // the status's change (a write, a time set back): the same
   uint64_t device = 0, inode = 0;
   bool directory = false;  // else a regular file
 };

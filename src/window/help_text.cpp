@@ -80,6 +80,7 @@ constexpr HelpPage kUsingHelpPages[] = {
      "Library > Find...      the voices of the library's folders by name\n"
      "Library > Near, Like   those nearest the selected voice by its\n"
      "                       fields or by its sound; TAKE takes one\n"
+     "Library > Tagged, List, Category  a tag's voices, or by sound\n"
      "\n"
      "Voice > Init voice     makes the selected voice a plain sine\n"
      "Voice > Randomize      draws its fields anew\n"

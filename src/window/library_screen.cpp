@@ -385,7 +385,9 @@ void FollowScan() {
   TakeUnreadableFiles();
   FillList();
   ShowResults();
-  s.status = ListScanReportLines(ScanJobProgress(), report).front();
+  // A failed scan's line is why, not its counts.
+  const std::vector<std::string> lines = ListScanReportLines(ScanJobProgress(), report);
+  s.status = report.failed ? lines.back() : lines.front();
   WriteStatus();
   StartQueuedScan();
 }

@@ -34,6 +34,9 @@ constexpr LibraryMenuItem kLibraryMenuItems[] = {
     {QuestionRow(LibraryQuestion::Like).label, LibraryPage::Answers, LibraryQuestion::Like},
     {"Folders...", LibraryPage::Folders, LibraryQuestion::Find},
     {"Rescan", LibraryPage::Rescan, LibraryQuestion::Find},
+    {QuestionRow(LibraryQuestion::Tagged).label, LibraryPage::Answers, LibraryQuestion::Tagged},
+    {QuestionRow(LibraryQuestion::List).label, LibraryPage::Answers, LibraryQuestion::List},
+    {QuestionRow(LibraryQuestion::Category).label, LibraryPage::Answers, LibraryQuestion::Category},
 };
 
 // Runs the screen on the page until the user returns; the main screen is

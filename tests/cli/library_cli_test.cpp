@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,11 @@
 #include "driver/scoped_env.h"
 #include "driver/temp_dir.h"
 #include "driver/voices.h"
+#include "library/catalogue.h"
+#include "library/categories.h"
+#include "library/library.h"
+#include "library/scan.h"
+#include "library/sound_features.h"
 #include "library/voice_prints.h"
 #include "midi/voice_dump_codec.h"
 #include "platform/host.h"
@@ -113,6 +120,244 @@ TEST(LibraryCli, DuplicatesAndNearestRows) {
   const std::string near = RunTavrel({"--near", lib.tree + "/pads.480:1"}).out;
   EXPECT_NE(near.find("/pads.480\t2\tZq Near\t" + Fp(lib.near) + "\t0.0667\n"), std::string::npos)
       << near;
+}
+
+// A tag is the sound's: given to the bank's Über Pad it is on its renamed
+// copy too; a list keeps the order its voices were tagged in; --untag takes
+// it back; --tags counts the voices.
+TEST(LibraryCli, TagsFollowTheSoundAndListsKeepTheirOrder) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string pads = lib.tree + "/pads.480";
+  const Outcome tag = RunTavrel({"--tag", "Set", pads + ":1", pads + ":3"});
+  EXPECT_EQ(tag.status, 0) << tag.err;
+  EXPECT_EQ(RunTavrel({"--tag", "Star", lib.tree + "/copy.syx"}).status, 0);
+  const std::string padRow = pads + "\t1\tÜber Pad\t" + Fp(lib.pad) + "\n";
+  const std::string copyRow = lib.tree + "/copy.syx\t1\tcopy\t" + Fp(lib.pad) + "\n";
+  const std::string farRow = pads + "\t3\tZq Far\t" + Fp(lib.far) + "\n";
+  EXPECT_EQ(RunTavrel({"--tagged", "Star"}).out, copyRow + padRow);
+  EXPECT_EQ(RunTavrel({"--tagged", "Set"}).out, farRow + copyRow + padRow);
+  EXPECT_EQ(RunTavrel({"--list", "Set"}).out, copyRow + padRow + farRow);
+  EXPECT_EQ(RunTavrel({"--tags"}).out, "Set\t3\nStar\t2\n");
+  EXPECT_EQ(RunTavrel({"--untag", "Set", pads + ":3"}).status, 0);
+  EXPECT_EQ(RunTavrel({"--list", "Set"}).out, copyRow + padRow);
+  EXPECT_EQ(RunTavrel({"--tagged", "None"}).out, "");
+  const Outcome bare = RunTavrel({"--tag", "Set"});
+  EXPECT_EQ(bare.status, kLibraryNoVoice);
+  EXPECT_NE(bare.err.find("needs a voice"), std::string::npos) << bare.err;
+  EXPECT_EQ(RunTavrel({"--tag", "Set", pads + ":9"}).status, kLibraryNoVoice);
+}
+
+// Paths print as UTF-8 where they are; a tab, a newline, ESC, a byte that is
+// no UTF-8 and a backslash as \xHH, so that two paths never give one row and
+// each can be read back.
+TEST(LibraryCli, RowsEscapeWhatWouldBreakThem) {
+  CliLibrary lib;
+  uint8_t m[kVoiceDumpBytes];
+  BuildVoiceDump(lib.far, 0, m);
+  const struct {
+    std::string name, shown;
+  } kNames[] = {
+      {"tab\there.syx", "tab\\x09here.syx"},
+      {"line\nbreak.syx", "line\\x0Abreak.syx"},
+      {"esc\x1b[31m.syx", "esc\\x1B[31m.syx"},
+      {"latin\xe9.syx", "latin\\xE9.syx"},
+      {"back\\slash.syx", "back\\x5Cslash.syx"},
+      {"caf\xc3\xa9 \xe2\x99\xaa.syx", "caf\xc3\xa9 \xe2\x99\xaa.syx"},
+  };
+  for (const auto& n : kNames)
+    WriteFileBytes(lib.tree + "/" + n.name, Bytes(m, m + kVoiceDumpBytes));
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string dup = RunTavrel({"--duplicates"}).out;
+  for (const auto& n : kNames) {
+    SCOPED_TRACE(n.shown);
+    EXPECT_NE(("\n" + dup).find("\n" + lib.tree + "/" + n.shown + "\t1\t"), std::string::npos)
+        << dup;
+  }
+  // One row a voice: the far voice's group is the six files and the bank.
+  const size_t group = dup.find(lib.tree + "/back");
+  ASSERT_NE(group, std::string::npos);
+  const std::string rows = dup.substr(group, dup.find("\n\n", group) - group);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 6) << rows;
+}
+
+// A folder deleted keeps its voices through a rescan (an unmounted disk is
+// not a deleted one) until it is forgotten; a folder inside another of the
+// library's leaves its files to the other.
+TEST(LibraryCli, AForgottenFolderLeavesWithItsVoices) {
+  CliLibrary lib;
+  const std::string gone = lib.dir.path() + "/gone", inner = lib.tree + "/inner";
+  fs::create_directories(gone);
+  fs::create_directories(inner);
+  WriteFileBytes(gone + "/old.480", BankRecord("Zq Gone", Voice(7, 30)));
+  WriteFileBytes(inner + "/in.480", BankRecord("Zq Inner", Voice(8, 30)));
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree, gone, inner}).status, 0);
+  fs::remove_all(gone);
+  EXPECT_EQ(RunTavrel({"--rescan"}).status, 0);
+  EXPECT_NE(RunTavrel({"--find", "zq gone"}).out, "");
+  const Outcome forget = RunTavrel({"--forget-folder", gone, inner});
+  EXPECT_EQ(forget.status, 0) << forget.err;
+  EXPECT_EQ(RunTavrel({"--find", "zq gone"}).out, "");
+  EXPECT_EQ(RunTavrel({"--find", "zq inner"}).out.substr(0, inner.size()), inner);
+  const std::string folders = RunTavrel({"--library-folders"}).out;
+  EXPECT_EQ(folders.find(gone), std::string::npos) << folders;
+  EXPECT_EQ(folders.find(inner + "\n"), std::string::npos) << folders;
+  EXPECT_NE(folders.find(lib.tree + "\n"), std::string::npos) << folders;
+  const Outcome again = RunTavrel({"--forget-folder", gone});
+  EXPECT_EQ(again.status, kLibraryNoVoice);
+  EXPECT_NE(again.err.find("not one of the library's folders"), std::string::npos) << again.err;
+}
+
+// A question's answer becomes a file: a bank of its first 16 voices by
+// name and bytes, or every voice as a message; a file that cannot be made
+// exits 73.
+TEST(LibraryCli, AnAnswerBecomesABankOrSysEx) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string bank = lib.dir.path() + "/found.480", syx = lib.dir.path() + "/found.syx";
+  EXPECT_EQ(RunTavrel({"--find", "zq", "--out", bank}).status, 0);
+  const ReadFile b = ReadVoiceFile({bank});
+  ASSERT_EQ(b.voices.size(), 2u);
+  EXPECT_EQ(b.voices[0].name.View(), "Zq Far");
+  EXPECT_EQ(FingerprintVoice(b.voices[0].data), FingerprintVoice(lib.far));
+  EXPECT_EQ(b.voices[1].name.View(), "Zq Near");
+  EXPECT_EQ(RunTavrel({"--duplicates", "--out", syx}).status, 0);
+  EXPECT_EQ(fs::file_size(syx), 2u * kVoiceDumpBytes);
+  const ReadFile m = ReadVoiceFile({syx});
+  ASSERT_EQ(m.voices.size(), 2u);
+  EXPECT_EQ(FingerprintVoice(m.voices[1].data), FingerprintVoice(lib.pad));
+  EXPECT_EQ(RunTavrel({"--find", "zq", "--out", lib.dir.path() + "/no/such/dir/x.480"}).status,
+            kLibraryCannotWrite);
+  EXPECT_NE(RunTavrel({"--rescan", "--out", bank}).status, 0);
+}
+
+// A character the names' code page lacks finds nothing, not every name
+// that holds the mark put in its place.
+TEST(LibraryCli, FindWithACharacterNoNameCanHoldFindsNothing) {
+  CliLibrary lib;
+  WriteFileBytes(lib.tree + "/what.480", BankRecord("What?", Voice(9, 9)));
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  EXPECT_NE(RunTavrel({"--find", "?"}).out, "");
+  const Outcome o = RunTavrel({"--find", "\xe5\x90\x8d"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "");
+}
+
+// --like compares only voices whose sound was measured, and says how many
+// it leaves out.
+TEST(LibraryCli, LikeTellsOfTheVoicesNotMeasured) {
+  CliLibrary lib;
+  {
+    Library library;
+    ASSERT_TRUE(OpenLibrary(CataloguePath(), library)) << library.error;
+    AddCatalogueFolder(*library.catalogue, {lib.tree});
+    ScanRequest request;
+    request.folders = {{lib.tree}};
+    request.features = false;
+    ScanProgress progress;
+    ScanFolders(*library.catalogue, request, progress);
+  }
+  const Outcome o = RunTavrel({"--like", lib.tree + "/pads.480:2"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.err.find("4 voices are not measured yet and are left out"), std::string::npos)
+      << o.err;
+  EXPECT_EQ(RunTavrel({"--rescan"}).status, 0);
+  EXPECT_EQ(RunTavrel({"--like", lib.tree + "/pads.480:2"}).err, "");
+}
+
+// --format json: every row an object with all its columns and its sound's
+// tags; the groups of --duplicates numbered; --tags an array too.
+TEST(LibraryCli, JsonRowsCarryEveryColumnAndTheTags) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  ASSERT_EQ(RunTavrel({"--tag", "Star \"1\"", lib.tree + "/pads.480"}).status, 0);
+  const std::string pads =
+      "{\"path\":\"" + lib.tree + "/pads.480\",\"slot\":1,\"name\":\"Über Pad\",";
+  const std::string copy = "{\"path\":\"" + lib.tree + "/copy.syx\",\"slot\":1,\"name\":\"copy\",";
+  // The pad's category as the model gives it.
+  CategoryModel model;
+  ASSERT_TRUE(MakeCategoryModel(model));
+  FeatureRenderer* renderer = MakeFeatureRenderer();
+  SoundFeatures padSound;
+  MeasureVoice(*renderer, lib.pad, padSound);
+  FreeFeatureRenderer(renderer);
+  const std::string category =
+      kVoiceCategoryNames[static_cast<int>(CategorizeSound(model, padSound))];
+  const std::string fp = "\"fingerprint\":\"" + Fp(lib.pad) + "\"";
+  const std::string cat = ",\"category\":\"" + category + "\"";
+  EXPECT_EQ(RunTavrel({"--find", "über", "--format", "json"}).out,
+            "[\n" + pads + fp + cat + ",\"tags\":[\"Star \\\"1\\\"\"]}\n]\n");
+  EXPECT_EQ(RunTavrel({"--find", "nothing", "--format", "json"}).out, "[]\n");
+  const std::string dup = RunTavrel({"--duplicates", "--format", "json"}).out;
+  EXPECT_EQ(dup, "[\n" + copy + fp + ",\"group\":1" + cat + ",\"tags\":[\"Star \\\"1\\\"\"]},\n" +
+                     pads + fp + ",\"group\":1" + cat + ",\"tags\":[\"Star \\\"1\\\"\"]}\n]\n");
+  const std::string like = RunTavrel({"--like", lib.tree + "/pads.480", "--format", "json"}).out;
+  const std::string likeFirst = "[\n" + copy + fp + ",\"distance\":0.0000,";
+  EXPECT_EQ(like.substr(0, likeFirst.size()), likeFirst);
+  EXPECT_EQ(RunTavrel({"--tags", "--format", "json"}).out,
+            "[\n{\"tag\":\"Star \\\"1\\\"\",\"voices\":2}\n]\n");
+  EXPECT_NE(RunTavrel({"--find", "x", "--format", "xml"}).status, 0);
+}
+
+// Damage the loading does not meet (the pages of the index by fingerprint)
+// but a scan's writing does: the catalogue is moved aside and made again
+// from its folders, and the scan done, rather than failing every time.
+TEST(LibraryCli, DamageFoundWhileWritingIsRepaired) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string db = CataloguePath().bytes;
+  FILE* shell =
+      popen(("sqlite3 '" + db +
+             "' \"SELECT rootpage FROM sqlite_master WHERE name = 'voices_by_fingerprint'\""
+             " 2>/dev/null")
+                .c_str(),
+            "r");
+  ASSERT_TRUE(shell);
+  int root = 0;
+  const bool read = std::fscanf(shell, "%d", &root) == 1;
+  pclose(shell);
+  if (!read) GTEST_SKIP() << "no sqlite3 shell";
+  Bytes bytes = ReadFileBytes(db);
+  ASSERT_GE(bytes.size(), static_cast<size_t>(root) * 4096);
+  std::fill(bytes.begin() + (root - 1) * 4096, bytes.begin() + root * 4096, 0xA5);
+  WriteFileBytes(db, bytes);
+  WriteFileBytes(lib.tree + "/more.480", BankRecord("Zq More", Voice(9, 20)));
+  const Outcome rescan = RunTavrel({"--rescan"});
+  EXPECT_EQ(rescan.status, 0) << rescan.err;
+  EXPECT_NE(rescan.err.find("damaged"), std::string::npos) << rescan.err;
+  const std::string found = RunTavrel({"--find", "zq"}).out;
+  EXPECT_NE(found.find(lib.tree + "/more.480\t1\tZq More\t"), std::string::npos) << found;
+  EXPECT_NE(found.find(lib.tree + "/pads.480\t2\tZq Near\t"), std::string::npos) << found;
+  EXPECT_EQ(RunTavrel({"--rescan"}).status, 0);
+}
+
+// Every measured voice falls in one category exactly (the example banks'
+// in their labelled one), which its JSON row names; a name no category has
+// exits 65.
+TEST(LibraryCli, EachVoiceIsInOneCategory) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  std::string all;
+  int rows = 0;
+  for (const char* name : kVoiceCategoryNames) {
+    const Outcome o = RunTavrel({"--category", name});
+    EXPECT_EQ(o.status, 0) << name;
+    all += o.out;
+    rows += static_cast<int>(std::count(o.out.begin(), o.out.end(), '\n'));
+  }
+  const std::string every = RunTavrel({"--find", ""}).out;  // the example banks' too
+  EXPECT_EQ(rows, static_cast<int>(std::count(every.begin(), every.end(), '\n'))) << all;
+  for (const char* row : {"/pads.480\t1\t", "/pads.480\t2\t", "/pads.480\t3\t", "/copy.syx\t1\t"})
+    EXPECT_NE(all.find(row), std::string::npos) << row;
+  EXPECT_NE(RunTavrel({"--category", "organ"}).out.find("\tDrawbar Organ\t"), std::string::npos);
+  const std::string json = RunTavrel({"--find", "zq far", "--format", "json"}).out;
+  const size_t at = json.find("\"category\":\"");
+  ASSERT_NE(at, std::string::npos) << json;
+  const std::string named = json.substr(at + 12, json.find('"', at + 12) - at - 12);
+  EXPECT_NE(RunTavrel({"--category", named}).out.find("\tZq Far\t"), std::string::npos) << named;
+  const Outcome bad = RunTavrel({"--category", "Kazoo"});
+  EXPECT_EQ(bad.status, kLibraryNoVoice);
+  EXPECT_NE(bad.err.find("no category Kazoo"), std::string::npos) << bad.err;
 }
 
 TEST(LibraryCli, ExitStatuses) {

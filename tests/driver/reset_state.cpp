@@ -8,6 +8,7 @@
 #include "explore/explore_random.h"
 #include "files/file_selector.h"
 #include "instrument/virtual_instrument.h"
+#include "library/categories.h"
 #include "library/scan_job.h"
 #include "midi/audition_note.h"
 #include "midi/mpu.h"
@@ -66,5 +67,6 @@ void ResetAllState() {
   ResetRecorder();
   ResetLibraryScreen();
   ResetScanJob();
+  ResetCategories();
   ResetSession();  // the last run's lock goes as a killed program's does
 }

@@ -116,9 +116,49 @@ TEST(Queries, LikeRanksBySharedFeatures) {
   index.voices[0].features = 1;
   index.voices[1].features = 0;
   index.voices[2].features = kNoFeatures;  // not measured: not ranked
-  const auto hits = FindLikeVoices(index, index.features[0], 5, kNoVoice);
+  const auto hits = FindLikeVoices(index, index.features[0], Voice(2), 5, kNoVoice);
   EXPECT_EQ(Names(index, hits), (std::vector<std::string>{"B", "A"}));
   EXPECT_EQ(hits[0].distance, 0.0f);
+}
+
+// Of two voices that measure alike, the one made nearly as the query is
+// comes first, whatever the order of the files.
+TEST(Queries, LikeRanksTheNearerMakingFirstAmongSoundsAlike) {
+  LibraryIndex index = MakeIndex({{0, 1, "Far", Voice(12)}, {0, 2, "Near", Voice(6)}});
+  index.features.resize(1);
+  index.voices[0].features = 0;
+  index.voices[1].features = 0;
+  const auto hits = FindLikeVoices(index, index.features[0], Voice(5), 5, kNoVoice);
+  EXPECT_EQ(Names(index, hits), (std::vector<std::string>{"Near", "Far"}));
+  EXPECT_NEAR(hits[0].distance, kFieldsInLike / 15, 1e-3);
+}
+
+// Tags are on fingerprints: every copy of a tagged sound carries it. Tagged
+// orders as Find does (by name, then file and slot), a list by the tag's
+// places.
+TEST(Queries, TaggedVoicesAndTheirCounts) {
+  LibraryIndex index = MakeIndex({{0, 1, "Bee", Voice(1)},
+                                  {0, 2, "Ant", Voice(2)},
+                                  {1, 1, "Cat", Voice(1)},
+                                  {1, 2, "Dog", Voice(3)}});
+  index.tags = {{"Keys", FingerprintVoice(Voice(1)), 2},
+                {"Keys", FingerprintVoice(Voice(2)), 1},
+                {"Solo", FingerprintVoice(Voice(3)), 1},
+                {"Solo", FingerprintVoice(Voice(9)), 2}};  // a sound the library lost
+  EXPECT_EQ(Names(index, FindTaggedVoices(index, "Keys", false)),
+            (std::vector<std::string>{"Ant", "Bee", "Cat"}));
+  EXPECT_EQ(Names(index, FindTaggedVoices(index, "Keys", true)),
+            (std::vector<std::string>{"Ant", "Bee", "Cat"}));
+  index.tags[0].place = 0;
+  EXPECT_EQ(Names(index, FindTaggedVoices(index, "Keys", true)),
+            (std::vector<std::string>{"Bee", "Cat", "Ant"}));
+  EXPECT_TRUE(FindTaggedVoices(index, "keys", false).empty());
+  const std::vector<TagCount> counts = CountTags(index);
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_EQ(counts[0].tag, "Keys");
+  EXPECT_EQ(counts[0].voices, 3);
+  EXPECT_EQ(counts[1].tag, "Solo");
+  EXPECT_EQ(counts[1].voices, 1);
 }
 
 TEST(Queries, RowDecodingRefusesWhatNoVoiceIs) {

@@ -135,6 +135,24 @@ TEST(Scan, UnchangedSkippedChangedReadGoneDropped) {
                                                           "one.480|2|New 2", "one.480|3|New 3"}));
 }
 
+// A file copied over with its size and modification time kept (cp -p of a
+// same-size file) is read again: its status changed, or its inode.
+TEST(Scan, ACopyOverAFileThatKeepsItsSizeAndTimeIsReadAgain) {
+  Fixture f;
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue);
+  f.Scan(*o.catalogue);
+  const std::string one = f.tree + "/one.480";
+  const auto kept = fs::last_write_time(one);
+  WriteFileBytes(one, BankBytes("Abc ", 7, 2));  // the same size: two records
+  fs::last_write_time(one, kept);
+  const ScanReport again = f.Scan(*o.catalogue);
+  EXPECT_EQ(again.read, 2);  // it, and the unreadable one tried again
+  const std::vector<std::string> rows = Rows(*o.catalogue);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "one.480|1|Abc 1"), rows.end());
+  EXPECT_EQ(f.Scan(*o.catalogue).read, 1) << "unchanged since: skipped";
+}
+
 TEST(Scan, AFolderThatCannotBeEnteredKeepsItsVoices) {
   Fixture f;
   CatalogueOpening o = OpenCatalogue(f.db);
@@ -181,6 +199,9 @@ TEST(Scan, ADamagedDatabaseIsMovedAsideAndMadeAgain) {
   ASSERT_TRUE(OpenLibrary(f.db, library)) << library.error;
   EXPECT_TRUE(library.fresh);
   EXPECT_NE(library.notice.find("damaged"), std::string::npos);
+  // Nothing of its folders could be read: the notice does not say it is made from them.
+  EXPECT_NE(library.notice.find("its folders could not be read from it"), std::string::npos)
+      << library.notice;
   int aside = 0;
   for (const auto& e : fs::directory_iterator(f.dir.path() + "/data")) {
     const std::string name = e.path().filename();
@@ -224,26 +245,65 @@ TEST(Scan, ADatabaseDamagedInsideIsFoundWhenLoaded) {
   EXPECT_NE(library.notice.find("damaged"), std::string::npos);
 }
 
+// Two programs starting on a library that does not exist yet: both open it,
+// one of them made it, and its schema is whole.
+TEST(Scan, TwoOpenersOfANewCatalogueBothOpenIt) {
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    TempDir dir;
+    const DiskPath db = {dir.path() + "/data/library.sqlite"};
+    CatalogueOpening a, b;
+    std::thread other([&] { b = OpenCatalogue(db); });
+    a = OpenCatalogue(db);
+    other.join();
+    ASSERT_TRUE(a.catalogue) << a.error;
+    ASSERT_TRUE(b.catalogue) << b.error;
+    EXPECT_NE(a.created, b.created) << "made once";
+    EXPECT_TRUE(PutCatalogueTag(*a.catalogue, "T", 1));
+    EXPECT_TRUE(PutCatalogueTag(*b.catalogue, "T", 2));
+    EXPECT_TRUE(fs::exists(db.bytes + "-wal")) << "in WAL mode";
+  }
+}
+
+// Each older schema, made by taking the later tables away: its voices are
+// kept, what it lacked is made (the features by the next scan with them,
+// the tags at once).
 TEST(Scan, AnOlderSchemaIsBroughtUpToDate) {
-  Fixture f;
-  fs::create_directories(f.dir.path() + "/data");
-  {
-    CatalogueOpening o = OpenCatalogue(f.db);
-    ASSERT_TRUE(o.catalogue);
-    f.Scan(*o.catalogue);
-  }
-  // Back to the first schema, without the features.
-  {
-    const std::string sql =
-        "sqlite3 '" + f.db.bytes + "' 'DROP TABLE features; PRAGMA user_version = 1;' 2>/dev/null";
+  const struct {
+    int version;
+    const char* sql;
+  } kOlder[] = {
+      {1,
+       "DROP TABLE tags; DROP TABLE features; ALTER TABLE files DROP COLUMN changed;"
+       " ALTER TABLE files DROP COLUMN inode; PRAGMA user_version = 1;"},
+      {2,
+       "DROP TABLE tags; ALTER TABLE files DROP COLUMN changed;"
+       " ALTER TABLE files DROP COLUMN inode; PRAGMA user_version = 2;"},
+  };
+  for (const auto& older : kOlder) {
+    SCOPED_TRACE(older.version);
+    Fixture f;
+    fs::create_directories(f.dir.path() + "/data");
+    {
+      CatalogueOpening o = OpenCatalogue(f.db);
+      ASSERT_TRUE(o.catalogue);
+      f.Scan(*o.catalogue);
+    }
+    const std::string sql = "sqlite3 '" + f.db.bytes + "' '" + older.sql + "' 2>/dev/null";
     if (std::system(sql.c_str()) != 0) GTEST_SKIP() << "no sqlite3 shell";
+    CatalogueOpening o = OpenCatalogue(f.db);
+    ASSERT_TRUE(o.catalogue) << o.error;
+    EXPECT_FALSE(o.created);
+    EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
+    const ScanReport r = f.Scan(*o.catalogue, true);
+    EXPECT_EQ(r.featuresMade, 5);
+    LibraryIndex index;
+    ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+    EXPECT_TRUE(PutCatalogueTag(*o.catalogue, "Keep", index.voices[0].fingerprint));
+    ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+    ASSERT_EQ(index.tags.size(), 1u);
+    EXPECT_EQ(index.tags[0].tag, "Keep");
   }
-  CatalogueOpening o = OpenCatalogue(f.db);
-  ASSERT_TRUE(o.catalogue) << o.error;
-  EXPECT_FALSE(o.created);
-  EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
-  const ScanReport r = f.Scan(*o.catalogue, true);
-  EXPECT_EQ(r.featuresMade, 5);
 }
 
 // Features another engine or another measurement made (older bytes, of

@@ -51,7 +51,9 @@ TEST(SoundFeatures, DistanceOverPairs) {
       {"the same voice", base, base, false},
       {"a bit no field uses", base, unusedBit, false},
       {"a silent modulator's FREQ", silentMod, With(silentMod, kModFreq, 7), false},
-      {"carrier LEVEL 12 steps softer", base, With(base, kCarLevel, 12), true},
+      {"carrier LEVEL 12 steps softer: the same sound, quieter", base, With(base, kCarLevel, 12),
+       false},
+      {"global LEVEL 2 steps softer", base, With(base, kGlobalLevel, 5), false},
       {"modulator LEVEL louder: brighter", base, With(base, kModLevel, 10), true},
       {"carrier FREQ: an octave up", base, With(base, kCarFreq, 2), true},
       {"slow attack", base, With(base, kCarAr, 20), true},
@@ -72,8 +74,8 @@ TEST(SoundFeatures, DistanceOverPairs) {
 
 // A voice stepped by one field lies nearer to it than a voice that sounds
 // otherwise: a slow pad of another wave with a tremolo. The steps include
-// those that move the whole spectrum (the carrier's COARSE: two octaves up)
-// or all the loudness (the global LEVEL).
+// those that move the whole spectrum (the carrier's COARSE: two octaves up);
+// one that moves only the loudness (the global LEVEL) is the same sound.
 TEST(SoundFeatures, AOneStepMutantIsNearerThanAnotherVoice) {
   const VoiceData base = BaseVoice();
   VoiceData other = With(With(base, kCarAr, 25), kModForm, 2);
@@ -92,7 +94,10 @@ TEST(SoundFeatures, AOneStepMutantIsNearerThanAnotherVoice) {
     SCOPED_TRACE(kVoiceFields[step.field].name + std::string(" ") + std::to_string(step.value));
     const SoundFeatures fm = Measure(With(base, step.field, step.value));
     const float toParent = FeatureDistance(fm.bytes, fb.bytes);
-    EXPECT_GT(toParent, 0.0f);
+    if (step.field == kGlobalLevel)
+      EXPECT_EQ(toParent, 0.0f);
+    else
+      EXPECT_GT(toParent, 0.0f);
     EXPECT_LT(toParent, FeatureDistance(fm.bytes, fo.bytes));
     EXPECT_LT(toParent, toOther);
   }
@@ -116,6 +121,18 @@ TEST(SoundFeatures, TheContourFollowsTheEnvelope) {
   EXPECT_LT(contour(s, 0), contour(h, 0) - 20);
 }
 
+// A low note's own waveform is no change of level: the held carrier of note
+// 36 (65 Hz, a period of 15 ms) reads within 1 dB of its peak all through
+// the hold, whatever part of its period each point falls on.
+TEST(SoundFeatures, ALowNoteHeldReadsAsHeld) {
+  const SoundFeatures h = Measure(With(With(BaseVoice(), kCarD1r, 0), kModLevel, 99));
+  const int contourAt = kFeatureFrames * (kFeatureBands + 1) + kEnvelopeDescriptors;
+  for (int point = 2; point <= 7; ++point) {  // 20 to 290 ms
+    SCOPED_TRACE(point);
+    EXPECT_GE(h.bytes[contourAt + point], 118);
+  }
+}
+
 // Where a note's bytes lie: per frame the bands' depths below the frame's
 // loudest band, then the frames' loudest levels, then the envelope.
 int BandByte(int note, int frame, int band) {
@@ -125,22 +142,29 @@ int LoudestByte(int note, int frame) {
   return note * kFeaturesPerNote + kFeatureFrames * kFeatureBands + frame;
 }
 
-// The rendering's loudness is where the bands read it: a carrier alone
-// (modulator silent) at the same pitch puts its energy in the band of its
-// frequency, and 12 LEVEL steps softer lowers the frame's loudest level and
-// leaves the bands' shape as it was.
-TEST(SoundFeatures, BandsFollowTheRenderedLevel) {
+// Every level is the voice's own: a carrier alone (modulator silent) puts
+// its energy in the band of its frequency, and a copy 9 dB softer (12
+// LEVEL steps) or 6 dB softer (the global LEVEL) measures byte for byte as
+// the loud one does. The frames' loudest levels are against the voice's
+// peak over its three notes: key scaling still shows between them.
+TEST(SoundFeatures, LevelsAreTheVoicesOwn) {
   const VoiceData loud = With(BaseVoice(), kModLevel, 99);
-  const VoiceData soft = With(loud, kCarLevel, 12);
-  const SoundFeatures a = Measure(loud), b = Measure(soft);
-  // Note 36 is 65 Hz: the octave band at 88 Hz, held (frame 2), 12 steps
-  // of 0.75 dB softer, within a step of the 0.5 dB bytes.
+  const SoundFeatures a = Measure(loud);
+  // Note 36 is 65 Hz: the octave band at 88 Hz, held (frame 2).
   constexpr int kHeld = 2, kBand = 1;
   EXPECT_EQ(a.bytes[BandByte(0, kHeld, kBand)], 0);  // the loudest band
-  EXPECT_EQ(b.bytes[BandByte(0, kHeld, kBand)], 0);
-  EXPECT_NEAR(a.bytes[LoudestByte(0, kHeld)] - b.bytes[LoudestByte(0, kHeld)], 18, 1);
   // 4 octaves above: 20 dB less at least, in 0.25 dB bytes.
   EXPECT_GT(a.bytes[BandByte(0, kHeld, kBand + 4)], 80);
+  for (const VoiceData& soft : {With(loud, kCarLevel, 12), With(loud, kGlobalLevel, 5)}) {
+    const SoundFeatures b = Measure(soft);
+    for (int i = 0; i < kFeatureBytes; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(a.bytes[i], b.bytes[i], 1);
+    }
+  }
+  // Key scaling: the carrier's HI softens note 84 against note 36.
+  const SoundFeatures scaled = Measure(With(loud, kCarHi, 15));
+  EXPECT_LT(scaled.bytes[LoudestByte(2, kHeld)], a.bytes[LoudestByte(2, kHeld)] - 4);
 }
 
 }  // namespace
@@ -158,7 +182,7 @@ TEST(SoundFeatures, TheVersionsNameTheRendering) {
     int engine, features;
     uint64_t hash;
   };
-  constexpr Known kKnown = {3, 3, 1198480807250007837ull};
+  constexpr Known kKnown = {3, 4, 5557970842310208285ull};
   EXPECT_EQ(kFmEngineVersion, kKnown.engine);
   EXPECT_EQ(kSoundFeaturesVersion, kKnown.features);
   EXPECT_EQ(hash, kKnown.hash) << "the renderings or the measurement changed: raise the version";

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/bank_history.h"
@@ -27,6 +28,7 @@
 #include "library/library.h"
 #include "library/scan.h"
 #include "library/scan_job.h"
+#include "library/voice_prints.h"
 #include "platform/screenshot.h"
 #include "platform/surface.h"
 
@@ -481,6 +483,30 @@ TEST(LibraryScreen, ARescanRefreshesTheListOfUnreadableFiles) {
   EXPECT_EQ(status.substr(status.size() - 14), ", 2 unreadable");
 }
 
+// A scan that could not write the catalogue says so on the status line,
+// not that it scanned: here its thread finds a file where the catalogue's
+// directory was.
+TEST(LibraryScreen, AFailedScanSaysSoOnTheStatusLine) {
+  ScreenLibrary lib;
+  lib.Rescan();
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  const std::string home = fs::path(CataloguePath().bytes).parent_path().string();
+  fs::rename(home, home + ".moved");
+  WriteFileBytes(home, {1});
+  s.Click(kRescanX, kButtonY);
+  s.Park();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ScanJobRunning() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  EXPECT_EQ(Trimmed(StatusText()).substr(0, 30), "the library cannot be written:");
+  fs::remove(home);
+  fs::rename(home + ".moved", home);
+}
+
 // A message the screen shows (TAKE or OPEN with no result picked) leaves
 // the screen's controls working: the list, its buttons and BACK.
 TEST(LibraryScreen, AfterAMessageTheScreensControlsStillAnswer) {
@@ -535,8 +561,9 @@ TEST(LibraryScreen, TheNoticeOfADamagedLibraryIsShownWhole) {
   for (const auto& e : fs::directory_iterator(fs::path(catalogue).parent_path()))
     if (e.path().filename().string().rfind("library.sqlite.damaged-", 0) == 0) aside = e.path();
   ASSERT_FALSE(aside.empty());
-  const std::string notice =
-      "the library was damaged; it was moved to " + aside + " and is made again from its folders";
+  // Nothing of the file can be read, its folders neither: they are to be added again.
+  const std::string notice = "the library was damaged; it was moved to " + aside +
+                             ", and its folders could not be read from it: add them again";
   // The box's top frame line, on the frame's left side (x = 185); its first
   // line of text 14 pixels below it, the last at y = 240.
   int top = 216;
@@ -548,6 +575,35 @@ TEST(LibraryScreen, TheNoticeOfADamagedLibraryIsShownWhole) {
   s.Click(kOkX, kOkY);
   s.Key(27);
   s.WaitIdle();
+}
+
+// Library > List... answers with a tag's voices in the order they were
+// tagged (Tagged... orders them by name).
+TEST(LibraryScreen, AListShowsItsVoicesInTheirOrder) {
+  ScreenLibrary lib;
+  {
+    Library library;
+    ASSERT_TRUE(OpenLibrary(CataloguePath(), library));
+    for (const VoiceData& v : {lib.warm, lib.other})
+      ASSERT_TRUE(PutCatalogueTag(*library.catalogue, "Gig", FingerprintVoice(v)));
+  }
+  constexpr int kListRow = 9, kTaggedRow = 8;
+  for (const auto& [row, title, first, second] :
+       {std::tuple{kListRow, "Library: List", "Zq Warm", "Other"},
+        std::tuple{kTaggedRow, "Library: Tagged", "Other", "Zq Warm"}}) {
+    Session s;
+    ShowBanks(s, {{"a"}, {}, {}, {}});
+    ChooseLibraryItem(s, row);
+    s.Type("Gig");
+    s.Enter();
+    s.WaitIdle();
+    EXPECT_EQ(Trimmed(TitleText()), title);
+    EXPECT_EQ(Trimmed(RowText(1, 17)), first);
+    EXPECT_EQ(Trimmed(RowText(2, 17)), second);
+    EXPECT_EQ(Trimmed(RowText(3, 17)), "");
+    s.Key(27);
+    s.WaitIdle();
+  }
 }
 
 }  // namespace

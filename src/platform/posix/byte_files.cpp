@@ -429,6 +429,7 @@ bool ReadFileStamp(const DiskPath& path, FileStamp& stamp) {
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
   stamp.size = st.st_size;
   stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   stamp.device = st.st_dev;
   stamp.inode = st.st_ino;
   stamp.directory = S_ISDIR(st.st_mode);
