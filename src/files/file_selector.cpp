@@ -1,6 +1,7 @@
 #include "files/file_selector.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/example_banks.h"
 #include "platform/file_services.h"
@@ -396,16 +397,7 @@ bool FileExists(const DiskPath& path) {
 }
 
 uint8_t CountDrives() {
-  constexpr uint8_t kDriveLetters = 26;
-  const uint8_t remembered = GetCurrentDrive();
-  uint8_t drives = 0;
-  while (drives < kDriveLetters) {
-    SetCurrentDrive(drives);
-    if (GetCurrentDrive() != drives) break;
-    ++drives;
-  }
-  SetCurrentDrive(remembered);
-  return drives;
+  return static_cast<uint8_t>(std::popcount(ListDrives()));
 }
 
 void SelectDrive(uint8_t drive) {
@@ -497,13 +489,15 @@ void ListDirectories() {
 int FillSelectorLists(std::string_view mask) {
   TakeDirectory(gDirectory);
   FallBackToAnEnteredDirectory();
-  const int drives = CountDrives();
+  const uint32_t present = ListDrives();
   ListDirectories();
-  for (int i = 1; i <= drives; ++i) {
-    const char text[] = {'-', static_cast<char>('a' + i - 1), '-'};
-    ListEntry& e = DirEntryAt(gDirList.count + i);
+  int drives = 0;
+  for (int letter = 0; letter < kDriveCapacity; ++letter) {
+    if (!(present & (1u << letter))) continue;
+    const char text[] = {'-', static_cast<char>('a' + letter), '-'};
+    ListEntry& e = DirEntryAt(gDirList.count + ++drives);
     SetEntry(e, std::string_view(text, 3), "", EntryKind::Drive);
-    e.drive = static_cast<uint8_t>(i - 1);
+    e.drive = static_cast<uint8_t>(letter);
   }
   const int examples = ExampleDirectory().bytes.empty() ? 0 : 1;
   if (examples)

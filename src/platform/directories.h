@@ -74,7 +74,10 @@ DiskPath CurrentDiskDirectory();
 
 // ---- Drives --------------------------------------------------------------
 
-// One drive, A (0), whose root is the file system's root; its current
-// directory is the process's.
+// On POSIX one drive, A (0), whose root is the file system's root; its
+// current directory is the process's. On Windows the system's drive letters.
+
+// The drives that exist, a bit each: A is bit 0, B bit 1, ... Z bit 25.
+uint32_t ListDrives();
 uint8_t GetCurrentDrive();
 void SetCurrentDrive(uint8_t drive);  // a drive that does not exist changes nothing

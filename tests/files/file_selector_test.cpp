@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "driver/scoped_env.h"
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
+#include "platform/directories.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
 #include "ui/zones.h"
@@ -18,8 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The tests run from the build directory, so the examples are the source tree's.
-const std::string kExampleDir = fs::canonical(TAVREL_SOURCE_DIR "/data/banks").string();
+// The tests run from the build directory, so the examples are the source tree's
+// (with "/" between names, as the selector has them on every system).
+const std::string kExampleDir = fs::canonical(TAVREL_SOURCE_DIR "/data/banks").generic_string();
 
 using Rows = std::vector<std::string>;
 
@@ -28,10 +31,55 @@ Rows Padded(Rows rows) {
   return rows;
 }
 
+// The drive entries: POSIX has the one drive A; Windows has its letters
+// (checked against the system in tests/windows/windows_files_test.cpp).
+Rows DriveRows() {
+#ifdef _WIN32
+  Rows rows;
+  const uint32_t drives = ListDrives();
+  for (char letter = 'a'; letter <= 'z'; ++letter)
+    if (drives & (1u << (letter - 'a'))) rows.push_back(std::string("[-") + letter + "-]");
+  return rows;
+#else
+  return {"[-a-]"};
+#endif
+}
+
+// A directory list: the directories, the drives, the examples.
+Rows WithDrives(Rows directories) {
+  for (const std::string& drive : DriveRows()) directories.push_back(drive);
+  directories.push_back("[examples]");
+  return directories;
+}
+
+// The rows the list shows when scrolled to its end.
+Rows LastRows(const Rows& rows) {
+  return Rows(rows.end() - 8, rows.end());
+}
+
+// The row of the drive whose current directory is the process's, after [..].
+int CurrentDriveRow() {
+  const uint8_t current = GetCurrentDrive();
+  int row = 2;
+  for (uint8_t drive = 0; drive < current; ++drive)
+    if (ListDrives() & (1u << drive)) ++row;
+  return row;
+}
+
 std::string Numbered(const char* stem, int i, const char* extension) {
   char name[32];
   std::snprintf(name, sizeof name, "%s%02d%s", stem, i, extension);
   return name;
+}
+
+// [..] and the directories d01 ... dN in name order ("d10" before "d100").
+Rows NumberedDirectoryRows(int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) names.push_back(Numbered("d", i, ""));
+  std::sort(names.begin(), names.end());
+  Rows rows = {"[..]"};
+  for (const std::string& name : names) rows.push_back("[" + name + "]");
+  return rows;
 }
 
 class FileSelectorTest : public testing::Test {
@@ -260,8 +308,10 @@ TEST_F(FileSelectorTest, DirectoriesComeFirstThenTheDriveThenTheExamples) {
   fs::create_directory(".hidden");
   WriteFileBytes("file.480", {});
   ChooseFileItem(s_, FileItem::Open);
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[Alpha]", "[sub]", "[-a-]", "[examples]"}));
-  EXPECT_EQ(ZoneCount(), 7 + 5 + 1) << "zones only on filled rows";
+  const Rows directories = WithDrives({"[..]", "[Alpha]", "[sub]"});
+  EXPECT_EQ(DirRowsShown(), Padded(directories));
+  EXPECT_EQ(ZoneCount(), 7 + static_cast<int>(directories.size()) + 1)
+      << "zones only on filled rows";
   CancelSelector(s_);
 }
 
@@ -272,7 +322,7 @@ TEST_F(FileSelectorTest, WalkingIntoADirectoryAndBack) {
   ChooseFileItem(s_, FileItem::Open);
   PickDirRow(s_, 2);  // [sub]
   EXPECT_EQ(FileRowsShown(), Padded({"inner.480"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(), Padded(WithDrives({"[..]"})));
   PickDirRow(s_, 1);  // [..]
   EXPECT_EQ(FileRowsShown(), Padded({"outer.480"}));
   PickDirRow(s_, 2);  // [sub] again
@@ -300,8 +350,7 @@ TEST_F(FileSelectorTest, DirectoriesNamedLikeDrivesAreDirectories) {
   fs::create_directory("elsewhere");
   WriteFileBytes("here.480", {});
   ChooseFileItem(s_, FileItem::Open);
-  EXPECT_EQ(DirRowsShown(),
-            Padded({"[-a-]", "[-sub]", "[..]", "[elsewhere]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(), Padded(WithDrives({"[-a-]", "[-sub]", "[..]", "[elsewhere]"})));
   PickDirRow(s_, 2);  // [-sub]
   EXPECT_EQ(FileRowsShown(), Padded({"in-sub.480"}));
   PickDirRow(s_, 1);  // [..]
@@ -310,7 +359,7 @@ TEST_F(FileSelectorTest, DirectoriesNamedLikeDrivesAreDirectories) {
   PickDirRow(s_, 1);  // [..]
   PickDirRow(s_, 4);  // [elsewhere]
   EXPECT_EQ(FileRowsShown(), Padded({}));
-  PickDirRow(s_, 2);  // the drive -a-: its current directory, the process's
+  PickDirRow(s_, CurrentDriveRow());  // the drive: its current directory, the process's
   EXPECT_EQ(FileRowsShown(), Padded({"here.480"}));
   CancelSelector(s_);
 }
@@ -320,8 +369,7 @@ TEST_F(FileSelectorTest, AHundredDirectoriesAreAllListed) {
   for (int i = 1; i <= 100; ++i) fs::create_directory(Numbered("d", i, ""));
   ChooseFileItem(s_, FileItem::Open);
   for (int i = 0; i < 100; ++i) ClickDirsDown(s_);  // 103 entries: 95 steps, then no more
-  EXPECT_EQ(DirRowsShown(),
-            (Rows{"[d94]", "[d95]", "[d96]", "[d97]", "[d98]", "[d99]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(), LastRows(WithDrives(NumberedDirectoryRows(100))));
   EXPECT_FALSE(ShowsMessage("Only 1024 dirs are listed !"));
   CancelSelector(s_);
 }
@@ -357,7 +405,7 @@ TEST_F(FileSelectorTest, ADirectoryThatCannotBeEnteredSaysSo) {
   PressOk(s_);
   ASSERT_TRUE(SelectorOpen());
   EXPECT_EQ(FileRowsShown(), Padded({"here.480"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[closed]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(), Padded(WithDrives({"[..]", "[closed]"})));
   CancelSelector(s_);
 }
 
@@ -368,11 +416,11 @@ TEST_F(FileSelectorTest, AVanishedDirectoryGivesWayToItsNearestParent) {
   ChooseFileItem(s_, FileItem::Open);
   PickDirRow(s_, 2);  // [a]
   PickDirRow(s_, 2);  // [b]
-  ASSERT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
+  ASSERT_EQ(DirRowsShown(), Padded(WithDrives({"[..]"})));
   fs::remove_all("a");
   TypeName(s_, "*.480");
   EXPECT_EQ(FileRowsShown(), Padded({"top.480"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(), Padded(WithDrives({"[..]"})));
   CancelSelector(s_);
 }
 
@@ -398,10 +446,11 @@ TEST_F(FileSelectorTest, TheExampleEntryGoesToTheExampleBanksWhereverTheSelector
   fs::create_directory("sub");
   ChooseFileItem(s_, FileItem::Open);
   PickDirRow(s_, 2);  // [sub]
-  PickDirRow(s_, 3);  // [examples], after [..] and [-a-]
-  EXPECT_EQ(SelectorDirectory().bytes, fs::path(kExampleDir).string());
+  PickDirRow(s_,
+             2 + static_cast<int>(DriveRows().size()));  // [examples], after [..] and the drives
+  EXPECT_EQ(SelectorDirectory().bytes, kExampleDir);
   EXPECT_EQ(FileRowsShown(), Padded({"basslead.480", "ensemble.480", "keys.480", "organs.480"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(), Padded(WithDrives({"[..]"})));
   PickFileRow(s_, 3);
   AcceptSelector(s_);
   EXPECT_EQ(BankAt(1).count, 16);
@@ -413,7 +462,7 @@ TEST_F(FileSelectorTest, EverySelectorEndsItsDirectoryListWithTheExamples) {
   for (const FileItem item : {FileItem::Open, FileItem::Save, FileItem::Import, FileItem::Export}) {
     ChooseFileItem(s_, item);
     if (item == FileItem::Import) ChooseImportFrom(s_, true);
-    EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[-a-]", "[examples]"}));
+    EXPECT_EQ(DirRowsShown(), Padded(WithDrives({"[..]"})));
     CancelSelector(s_);
     EXPECT_FALSE(SelectorOpen());
   }
@@ -423,7 +472,7 @@ TEST_F(FileSelectorTest, ADirectoryNamedExamplesIsADirectoryLikeAnyOther) {
   fs::create_directory("examples");
   WriteFileBytes("examples/mine.480", {});
   ChooseFileItem(s_, FileItem::Open);
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[examples]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(), Padded(WithDrives({"[..]", "[examples]"})));
   PickDirRow(s_, 2);
   EXPECT_EQ(SelectorDirectory().bytes, dir_.path() + "/examples");
   EXPECT_EQ(FileRowsShown(), Padded({"mine.480"}));
@@ -435,8 +484,7 @@ TEST_F(FileSelectorTest, TheDirectoryListScrollsToTheExampleEntry) {
   ChooseFileItem(s_, FileItem::Open);
   EXPECT_EQ(DirRowsShown()[0], "[..]");
   for (int i = 0; i < 6; ++i) ClickDirsDown(s_);  // 13 entries: 5 steps, then no more
-  EXPECT_EQ(DirRowsShown(),
-            (Rows{"[d05]", "[d06]", "[d07]", "[d08]", "[d09]", "[d10]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(), LastRows(WithDrives(NumberedDirectoryRows(10))));
   PickDirRow(s_, 8);
   EXPECT_EQ(SelectorDirectory().bytes, kExampleDir);
   EXPECT_EQ(DirRowsShown()[0], "[..]") << "a new listing starts at the top";
@@ -468,7 +516,7 @@ TEST_F(FileSelectorTest, APickedEntryIsTakenByItsNameOnDisk) {
   WriteFileBytes(trade + "/inner.480", {});
   ChooseFileItem(s_, FileItem::Open);
   EXPECT_EQ(FileRowsShown(), Padded({"?.480", "?.480"}));
-  EXPECT_EQ(DirRowsShown(), Padded({"[..]", "[?]", "[?]", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(), Padded(WithDrives({"[..]", "[?]", "[?]"})));
   PickDirRow(s_, 3);
   EXPECT_EQ(FileRowsShown(), Padded({"inner.480"}));
   PickDirRow(s_, 1);  // [..]
@@ -508,13 +556,17 @@ TEST(FileSelectorLists, NothingIsStoredBeyondTheCapacities) {
   EXPECT_TRUE(FileListCut());
   EXPECT_EQ(DirListCount(), 1024 + 1) << "1024 subdirectories and [..]";
   EXPECT_TRUE(DirListCut());
-  EXPECT_EQ(total, 1024 + 1 + 1 + 1);
+  const Rows drives = DriveRows();
+  const int examples = 1026 + static_cast<int>(drives.size());
+  EXPECT_EQ(total, examples);
   EXPECT_EQ(DirListEntry(1).text.View(), "..");
   EXPECT_EQ(DirListEntry(1025).text.View(), "d11024");
-  EXPECT_EQ(DirListEntry(1026).text.View(), "-a-");
-  EXPECT_EQ(DirListEntry(1026).kind, EntryKind::Drive);
-  EXPECT_EQ(DirListEntry(1027).text.View(), "examples");
-  EXPECT_EQ(DirListEntry(1027).kind, EntryKind::Examples);
+  for (int i = 0; i < static_cast<int>(drives.size()); ++i) {
+    EXPECT_EQ("[" + std::string(DirListEntry(1026 + i).text.View()) + "]", drives[i]);
+    EXPECT_EQ(DirListEntry(1026 + i).kind, EntryKind::Drive);
+  }
+  EXPECT_EQ(DirListEntry(examples).text.View(), "examples");
+  EXPECT_EQ(DirListEntry(examples).kind, EntryKind::Examples);
 
   for (int i = 1; i <= 10; ++i) fs::remove("v" + std::to_string(10000 + i) + ".syx");
   for (int i = 1; i <= 10; ++i) fs::remove("d" + std::to_string(10000 + i));
@@ -557,8 +609,7 @@ TEST_F(FileSelectorTest, TwoLongNamesThatBeginAlikeLookDifferent) {
   fs::create_directory("Project one, take 2");
   ChooseFileItem(s_, FileItem::Open);
   EXPECT_EQ(FileRowsShown(), Padded({"Stri~brass.48", "Stri~pads.480", "Strings for ~"}));
-  EXPECT_EQ(DirRowsShown(),
-            Padded({"[..]", "[Proj~ take 1", "[Proj~ take 2", "[-a-]", "[examples]"}));
+  EXPECT_EQ(DirRowsShown(), Padded(WithDrives({"[..]", "[Proj~ take 1", "[Proj~ take 2"})));
   PickFileRow(s_, 2);
   EXPECT_EQ(NameFieldShown(), "Strings and pads.480");
   CancelSelector(s_);

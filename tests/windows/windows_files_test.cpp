@@ -151,3 +151,14 @@ TEST(WindowsFiles, PathsAreTakenApartAtDrivesAndSlashes) {
 }
 
 }  // namespace
+
+// The drives the selector lists are the system's: under wine C: (the
+// prefix) and Z: (the root of this machine), and no A:.
+TEST(WindowsFiles, TheDrivesAreTheSystemsLetters) {
+  const uint32_t drives = ListDrives();
+  EXPECT_EQ(drives, GetLogicalDrives() & ((1u << 26) - 1));
+  EXPECT_TRUE(drives & (1u << 2)) << "C:";
+  EXPECT_FALSE(drives & 1u) << "A:";
+  const uint8_t current = GetCurrentDrive();
+  EXPECT_TRUE(drives & (1u << current)) << "the current drive is one of them";
+}

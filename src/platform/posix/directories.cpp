@@ -143,6 +143,10 @@ std::string CurrentDirectory() {
 
 // ---- Drives -----------------------------------------------------------------
 
+uint32_t ListDrives() {
+  return 1;  // A
+}
+
 uint8_t GetCurrentDrive() {
   return 0;
 }

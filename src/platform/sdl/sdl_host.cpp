@@ -18,6 +18,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/palette.h"
 #include "platform/sdl/key_map.h"
+#include "platform/sdl/video_hints.h"
 #include "platform/sdl/x11_errors.h"
 #include "platform/sdl/x11_scaled.h"
 #include "platform/sdl/x11_wait.h"
@@ -87,6 +88,7 @@ bool StartVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The click that brings the window forward is a click like any other.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SetSystemVideoHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   // SDL falls back to windows nobody can see; those are no display.

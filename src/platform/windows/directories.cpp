@@ -151,10 +151,16 @@ std::string CurrentDirectory() {
 
 // ---- Drives -----------------------------------------------------------------
 
+uint32_t ListDrives() {
+  return GetLogicalDrives() & ((1u << 26) - 1);
+}
+
 uint8_t GetCurrentDrive() {
-  const std::string current = CurrentDiskDirectory().bytes;
-  if (current.size() >= 2 && current[1] == ':') {
-    const char letter = static_cast<char>(current[0] & ~0x20);
+  // "C:/..." names its drive; a share's path ("//server/...") names none.
+  const DiskPath current = CurrentDiskDirectory();
+  const std::string_view path = current.bytes;
+  if (path.size() >= 2 && path[1] == ':') {
+    const char letter = static_cast<char>(path.front() & ~0x20);
     if (letter >= 'A' && letter <= 'Z') return static_cast<uint8_t>(letter - 'A');
   }
   return 2;
