@@ -254,7 +254,7 @@ TEST_F(Jack, AfterTheServerStopsThePortsFallBackToTheBuiltInInstrument) {
   EXPECT_FALSE(MessageAppears("Cannot open Built-in instrument !", 1000));
   Key("Escape");
   Park();
-  choose(600, 548, "Using help", 4);  // About Tavrel
+  choose(600, 532, "Using help", 4);  // About Tavrel
   const ScreenImage about = WaitForText(136, 214, "Licence: see the README");
   EXPECT_TRUE(about.TextAt(136, 250, "MIDI out: Built-in instrument"));
   Click(300, 250);
