@@ -38,9 +38,6 @@ struct SdlWindow {
   int offsetX = 0, offsetY = 0;
   bool layoutDue = false;   // the window's size changed since the picture was placed
   Uint32 palette[16] = {};  // the colour numbers in the window surface's format
-  // What the window shows, as colour numbers: rows that still match are not
-  // converted and sent again.
-  uint8_t shown[kScreenHeight][kScreenWidth] = {};
   Clock::duration refreshInterval{};
   Clock::time_point lastPresent{};
   uint32_t presentedGeneration = 0;
@@ -333,8 +330,54 @@ void ConvertRows(SDL_Surface* surface, int first, int end) {
     }
     const size_t rowBytes = static_cast<size_t>(width * scale * bytes);
     for (int i = 1; i < scale; ++i) std::memcpy(out + i * surface->pitch, out, rowBytes);
-    std::memcpy(kSdlHostState.window.shown[y], colours, kScreenWidth);
   }
+}
+
+// Reads one pixel value of the surface's size (2, 3 or 4 bytes).
+Uint32 LoadPixel(const uint8_t* at, int bytes) {
+  if (bytes == 4) {
+    Uint32 value;
+    std::memcpy(&value, at, 4);
+    return value;
+  }
+  if (bytes == 2) {
+    Uint16 v16;
+    std::memcpy(&v16, at, 2);
+    return v16;
+  }
+  if (SDL_BYTEORDER == SDL_BIG_ENDIAN)
+    return static_cast<Uint32>(at[2]) | static_cast<Uint32>(at[1]) << 8 |
+           static_cast<Uint32>(at[0]) << 16;
+  return static_cast<Uint32>(at[0]) | static_cast<Uint32>(at[1]) << 8 |
+         static_cast<Uint32>(at[2]) << 16;
+}
+
+// Whether the window's image still shows row y of the framebuffer: the image
+// itself is the record of what was sent (one pixel of each square is enough,
+// and the palette's colours differ), so no second copy of the frame is kept.
+// A row the image cuts off shows all it can.
+bool RowShown(const SDL_Surface* surface, int y) {
+  const int scale = kSdlHostState.window.imageScale;
+  const int bytes = surface->format->BytesPerPixel;
+  const int left = kSdlHostState.window.serverScales ? 0 : kSdlHostState.window.offsetX;
+  const int above = kSdlHostState.window.serverScales ? 0 : kSdlHostState.window.offsetY;
+  const int width = std::clamp((surface->w - left) / scale, 0, kScreenWidth);
+  const int top = above + y * scale;
+  if (top + scale > surface->h) return true;
+  const auto* at = static_cast<const uint8_t*>(surface->pixels) +
+                   static_cast<ptrdiff_t>(top) * surface->pitch +
+                   static_cast<ptrdiff_t>(left) * bytes;
+  const uint8_t* colours = SurfacePixels() + y * kScreenWidth;
+  const Uint32* palette = kSdlHostState.window.palette;
+  if (bytes == 4 && scale == 1) {
+    const auto* row = reinterpret_cast<const Uint32*>(at);
+    for (int x = 0; x < width; ++x)
+      if (row[x] != palette[colours[x] & 15]) return false;
+    return true;
+  }
+  for (int x = 0; x < width; ++x)
+    if (LoadPixel(at + x * scale * bytes, bytes) != palette[colours[x] & 15]) return false;
+  return true;
 }
 
 // Past this many separate runs of changed rows, one update of the whole
@@ -358,16 +401,12 @@ void UpdateWindowRows(bool everything) {
   int count = 0;
   bool whole = everything;
   for (int y = 0; y < kScreenHeight;) {
-    if (!everything && std::memcmp(kSdlHostState.window.shown[y],
-                                   (SurfacePixels() + y * kScreenWidth), kScreenWidth) == 0) {
+    if (!everything && RowShown(surface, y)) {
       ++y;
       continue;
     }
     int end = y + 1;
-    while (end < kScreenHeight &&
-           (everything || std::memcmp(kSdlHostState.window.shown[end],
-                                      (SurfacePixels() + end * kScreenWidth), kScreenWidth) != 0))
-      ++end;
+    while (end < kScreenHeight && (everything || !RowShown(surface, end))) ++end;
     ConvertRows(surface, y, end);
     if (count < kMostRowRuns)
       bands[count] = SDL_Rect{left, above + y * kSdlHostState.window.imageScale, bandWidth,
