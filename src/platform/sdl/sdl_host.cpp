@@ -318,9 +318,9 @@ bool RowShown(int y) {
 }
 
 // Converts rows [first, end) of the framebuffer through the palette into the
-// window's image, each pixel a square of the image's scale; row origin of
-// the framebuffer is the image's first (the X server's band holds a few
-// rows). The image may be smaller than the picture (it is then cut off).
+// window's image, each pixel a square of the image's scale; framebuffer row
+// `origin` goes to the image's first row (the band sent to the X server holds
+// a few rows). The image may be smaller than the picture (it is then cut off).
 void ConvertRows(SDL_Surface* surface, int first, int end, int origin) {
   const int scale = kSdlHostState.window.imageScale;
   const int bytes = surface->format->BytesPerPixel;
