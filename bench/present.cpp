@@ -1,7 +1,7 @@
 // What a present costs in a real window (it needs a display; bench/run gives
 // it one on Xvfb): the program's way, the surface converted into the window's
-// image with only the changed rows sent (at scale 2 a 640x480 image the X
-// server scales, at scale 1 SDL's window surface), beside an accelerated SDL renderer
+// image with only the changed rows sent (to the X server a band of rows at a
+// time, which it scales into the window), beside an accelerated SDL renderer
 // (a streaming texture scaled by the GPU, llvmpipe on machines without one)
 // doing the same. For a change of the whole screen and for a hover change (a
 // band of 20 rows), at scales 1 and 2 where they fit: the median time of the

@@ -286,13 +286,19 @@ TEST_F(SdlWindowTest, WindowShowsTheSurfaceScaledAndKeepsUpWithChangedRows) {
   PresentNow();
   EXPECT_EQ(DifferenceOnScreen(), "") << "after changes in three runs of rows";
 
+  // One run across the bands of rows the picture is sent in, even and odd
+  // columns alike (the record of what is shown holds two pixels a byte).
+  for (int y = 30; y < 100; ++y) PutPixel(y, y, 14), PutPixel(y + 1, y, 13);
+  PresentNow();
+  EXPECT_EQ(DifferenceOnScreen(), "") << "after a run of rows across bands";
+
   // More runs than are worth sending one by one.
   for (int y = 0; y < 480; y += 3) PutPixel(y, y, GetPixel(y, y) ^ 1);
   PresentNow();
   EXPECT_EQ(DifferenceOnScreen(), "") << "after changes in every third row";
 }
 
-// At every scale that fits (the X server scales from 2 on), each window
+// At every scale that fits (the X server scales the picture), each window
 // pixel is its screen pixel's palette colour.
 TEST_F(SdlWindowTest, WindowShowsTheSurfaceAtEachScaleThatFits) {
   for (int y = 0; y < 480; ++y)

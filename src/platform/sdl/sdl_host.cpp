@@ -38,9 +38,9 @@ struct SdlWindow {
   int offsetX = 0, offsetY = 0;
   bool layoutDue = false;   // the window's size changed since the picture was placed
   Uint32 palette[16] = {};  // the colour numbers in the window surface's format
-  // What the window shows, as colour numbers: rows that still match are not
-  // converted and sent again.
-  uint8_t shown[kScreenHeight][kScreenWidth] = {};
+  // What the window shows, as colour numbers two to a byte: rows that still
+  // match are not converted and sent again.
+  uint8_t shown[kScreenHeight][kScreenWidth / 2] = {};
   Clock::duration refreshInterval{};
   Clock::time_point lastPresent{};
   uint32_t presentedGeneration = 0;
@@ -305,10 +305,23 @@ void StorePixel(uint8_t* at, int bytes, Uint32 value) {
   }
 }
 
+// Colour numbers (0 to 15) two to a byte, as the record of what is shown.
+void PackRow(const uint8_t* colours, uint8_t* packed) {
+  for (int x = 0; x < kScreenWidth / 2; ++x)
+    packed[x] = static_cast<uint8_t>((colours[2 * x] & 15) | (colours[2 * x + 1] & 15) << 4);
+}
+
+bool RowShown(int y) {
+  uint8_t packed[kScreenWidth / 2];
+  PackRow(SurfacePixels() + y * kScreenWidth, packed);
+  return std::memcmp(packed, kSdlHostState.window.shown[y], sizeof packed) == 0;
+}
+
 // Converts rows [first, end) of the framebuffer through the palette into the
-// window's image, each pixel a square of the image's scale; the image may be
-// smaller than the picture (it is then cut off).
-void ConvertRows(SDL_Surface* surface, int first, int end) {
+// window's image, each pixel a square of the image's scale; framebuffer row
+// `origin` goes to the image's first row (the band sent to the X server holds
+// a few rows). The image may be smaller than the picture (it is then cut off).
+void ConvertRows(SDL_Surface* surface, int first, int end, int origin) {
   const int scale = kSdlHostState.window.imageScale;
   const int bytes = surface->format->BytesPerPixel;
   const int left = kSdlHostState.window.serverScales ? 0 : kSdlHostState.window.offsetX;
@@ -316,7 +329,8 @@ void ConvertRows(SDL_Surface* surface, int first, int end) {
   const int width = std::clamp((surface->w - left) / scale, 0, kScreenWidth);
   auto* base = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(left) * bytes;
   for (int y = first; y < end; ++y) {
-    const int top = above + y * scale;
+    PackRow(SurfacePixels() + y * kScreenWidth, kSdlHostState.window.shown[y]);
+    const int top = above + (y - origin) * scale;
     if (top + scale > surface->h) break;
     uint8_t* out = base + static_cast<ptrdiff_t>(top) * surface->pitch;
     const uint8_t* colours = (SurfacePixels() + y * kScreenWidth);
@@ -333,7 +347,6 @@ void ConvertRows(SDL_Surface* surface, int first, int end) {
     }
     const size_t rowBytes = static_cast<size_t>(width * scale * bytes);
     for (int i = 1; i < scale; ++i) std::memcpy(out + i * surface->pitch, out, rowBytes);
-    std::memcpy(kSdlHostState.window.shown[y], colours, kScreenWidth);
   }
 }
 
@@ -358,17 +371,22 @@ void UpdateWindowRows(bool everything) {
   int count = 0;
   bool whole = everything;
   for (int y = 0; y < kScreenHeight;) {
-    if (!everything && std::memcmp(kSdlHostState.window.shown[y],
-                                   (SurfacePixels() + y * kScreenWidth), kScreenWidth) == 0) {
+    if (!everything && RowShown(y)) {
       ++y;
       continue;
     }
     int end = y + 1;
-    while (end < kScreenHeight &&
-           (everything || std::memcmp(kSdlHostState.window.shown[end],
-                                      (SurfacePixels() + end * kScreenWidth), kScreenWidth) != 0))
-      ++end;
-    ConvertRows(surface, y, end);
+    while (end < kScreenHeight && (everything || !RowShown(end))) ++end;
+    if (scaled) {
+      // Through the band, a few rows at a time.
+      for (int row = y; row < end; row += kX11BandRows) {
+        const int rows = std::min(kX11BandRows, end - row);
+        ConvertRows(surface, row, row + rows, row);
+        SendX11Band(row, rows);
+      }
+    } else {
+      ConvertRows(surface, y, end, 0);
+    }
     if (count < kMostRowRuns)
       bands[count] = SDL_Rect{left, above + y * kSdlHostState.window.imageScale, bandWidth,
                               (end - y) * kSdlHostState.window.imageScale};
@@ -379,9 +397,9 @@ void UpdateWindowRows(bool everything) {
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (scaled) {
-    const SDL_Rect all = {0, 0, surface->w, surface->h};
+    const SDL_Rect all = {0, 0, kScreenWidth, kScreenHeight};
     if (everything) FillX11Borders();
-    if (whole || count > 0) PresentX11ScaledRows(whole ? &all : bands, whole ? 1 : count);
+    if (whole || count > 0) ShowX11ScaledRows(whole ? &all : bands, whole ? 1 : count);
   } else if (whole)
     SDL_UpdateWindowSurface(kSdlHostState.window.window);
   else if (count > 0)

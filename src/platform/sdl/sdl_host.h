@@ -1,8 +1,9 @@
 #pragma once
 // The desktop window: the surface integer-scaled into an SDL2 window (on X11
-// at scale 2 and more a 640x480 image the X server scales, see x11_scaled.h;
-// else the window's own surface, a shared-memory image, no GL), the window's
-// mouse and keyboard, the pointer shown while the driver's counter says so.
+// a picture the X server holds and scales, sent a band of rows at a time, see
+// x11_scaled.h; else the window's own surface, a shared-memory image, no
+// GL), the window's mouse and keyboard, the pointer shown while the driver's
+// counter says so.
 #include "platform/host.h"
 
 extern const HostBackend kSdlHost;

@@ -14,7 +14,9 @@ SDL_Surface* X11ScaledImage() {
   return nullptr;
 }
 
-void PresentX11ScaledRows(const SDL_Rect*, int) {}
+void SendX11Band(int, int) {}
+
+void ShowX11ScaledRows(const SDL_Rect*, int) {}
 
 void SetX11PicturePlace(int, int, int, int) {}
 

@@ -20,14 +20,14 @@ struct X11Scaler {
   Display* display = nullptr;
   Window window = 0;
   int scale = 1;
-  Pixmap pixmap = 0;        // the server's copy of the 640x480 image
+  Pixmap pixmap = 0;        // the server's copy of the 640x480 picture
   Picture source = 0;       // the pixmap, scaled by its transform
   Picture destination = 0;  // the window
   GC gc = nullptr;
   XImage* image = nullptr;
   XShmSegmentInfo shm = {};
   bool shared = false;             // the image is in shared memory
-  SDL_Surface* surface = nullptr;  // the image's pixels as SDL sees them
+  SDL_Surface* surface = nullptr;  // the band's pixels as SDL sees them
   int x = 0, y = 0;                // the picture's place in the window
   int windowWidth = 0, windowHeight = 0;
 };
@@ -43,15 +43,15 @@ int NoteShmError(Display*, XErrorEvent*) {
   return 0;
 }
 
-// The image in shared memory; false where the server cannot attach it (a
+// The band in shared memory; false where the server cannot attach it (a
 // remote display).
 bool MakeSharedImage(Visual* visual, int depth) {
   if (!XShmQueryExtension(gScaler.display)) return false;
   XImage* image = XShmCreateImage(gScaler.display, visual, static_cast<unsigned>(depth), ZPixmap,
-                                  nullptr, &gScaler.shm, kScreenWidth, kScreenHeight);
+                                  nullptr, &gScaler.shm, kScreenWidth, kX11BandRows);
   if (!image) return false;
-  gScaler.shm.shmid = shmget(
-      IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * kScreenHeight, IPC_CREAT | 0600);
+  gScaler.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * kX11BandRows,
+                             IPC_CREAT | 0600);
   if (gScaler.shm.shmid < 0) {
     XDestroyImage(image);
     return false;
@@ -83,10 +83,10 @@ bool MakeSharedImage(Visual* visual, int depth) {
 
 bool MakePlainImage(Visual* visual, int depth) {
   XImage* image = XCreateImage(gScaler.display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                               nullptr, kScreenWidth, kScreenHeight, 32, 0);
+                               nullptr, kScreenWidth, kX11BandRows, 32, 0);
   if (!image) return false;
   image->data =
-      static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line), kScreenHeight));
+      static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line), kX11BandRows));
   if (!image->data) {
     XDestroyImage(image);
     return false;
@@ -99,7 +99,7 @@ bool MakePlainImage(Visual* visual, int depth) {
 
 bool StartX11Scaling(SDL_Window* window, int scale) {
   StopX11Scaling();
-  if (scale < 2) return false;
+  if (scale < 1) return false;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
@@ -133,7 +133,7 @@ bool StartX11Scaling(SDL_Window* window, int scale) {
     StopX11Scaling();
     return false;
   }
-  gScaler.surface = SDL_CreateRGBSurfaceWithFormatFrom(image->data, kScreenWidth, kScreenHeight, 32,
+  gScaler.surface = SDL_CreateRGBSurfaceWithFormatFrom(image->data, kScreenWidth, kX11BandRows, 32,
                                                        image->bytes_per_line, pixelFormat);
   gScaler.pixmap = XCreatePixmap(display, gScaler.window, kScreenWidth, kScreenHeight,
                                  static_cast<unsigned>(attributes.depth));
@@ -208,24 +208,25 @@ void FillX11Borders() {
   XRenderFillRectangles(gScaler.display, PictOpSrc, gScaler.destination, &black, borders, 4);
 }
 
-void PresentX11ScaledRows(const SDL_Rect* bands, int count) {
+void SendX11Band(int y, int rows) {
+  if (!gScaler.surface) return;
+  const auto height = static_cast<unsigned>(std::clamp(rows, 0, kX11BandRows));
+  if (gScaler.shared) {
+    XShmPutImage(gScaler.display, gScaler.pixmap, gScaler.gc, gScaler.image, 0, 0, 0, y,
+                 kScreenWidth, height, False);
+    // The band is not written again before the server has read it.
+    XSync(gScaler.display, False);
+  } else {
+    XPutImage(gScaler.display, gScaler.pixmap, gScaler.gc, gScaler.image, 0, 0, 0, y, kScreenWidth,
+              height);
+  }
+}
+
+void ShowX11ScaledRows(const SDL_Rect* bands, int count) {
   if (!gScaler.surface) return;
   Display* display = gScaler.display;
   const int scale = gScaler.scale;
-  for (int i = 0; i < count; ++i) {
-    const SDL_Rect& band = bands[i];
-    const auto width = static_cast<unsigned>(band.w), height = static_cast<unsigned>(band.h);
-    if (gScaler.shared)
-      XShmPutImage(display, gScaler.pixmap, gScaler.gc, gScaler.image, band.x, band.y, band.x,
-                   band.y, width, height, False);
-    else
-      XPutImage(display, gScaler.pixmap, gScaler.gc, gScaler.image, band.x, band.y, band.x, band.y,
-                width, height);
-  }
-  // Shared, the image is not written again before the server has read it;
-  // sent over the connection, it is the server's already. The scaled draws
-  // come after: the server does them while the program goes on.
-  if (gScaler.shared) XSync(display, False);
+  // The server does the scaled draws while the program goes on.
   for (int i = 0; i < count; ++i) {
     const SDL_Rect& band = bands[i];
     const auto width = static_cast<unsigned>(band.w), height = static_cast<unsigned>(band.h);
