@@ -5,6 +5,7 @@
 #include "core/fatal.h"
 #include "core/kept_voices.h"
 #include "core/voice_bank.h"
+#include "editor/midi_learn.h"
 #include "explore/explore_random.h"
 #include "files/file_selector.h"
 #include "instrument/virtual_instrument.h"
@@ -59,6 +60,7 @@ void ResetAllState() {
   InstallWaitPassHook();  // as the program does first
   ResetPopup();
   ResetSettings();
+  ResetMidiLearn();
   ResetKeptVoices();
   ResetParentMarks();
   ResetExploreChoices();
