@@ -233,9 +233,9 @@ void ShowLearnHelp() {
 constexpr MenuRow kHelpRows[] = {
     {"Using help", ShowUsingHelp, {nullptr, kScanF1}},
     {"Parameters", ShowParameters},
-    {"MIDI learn", ShowLearnHelp},
     {nullptr},
     {"About Tavrel", ShowAboutBox},
+    {"MIDI learn", ShowLearnHelp},
 };
 
 }  // namespace
