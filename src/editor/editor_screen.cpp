@@ -13,6 +13,7 @@
 #include "editor/graphs.h"
 #include "editor/midi_learn.h"
 #include "editor/parameter_map.h"
+#include "midi/split_thru.h"
 #include "midi/voice_audition.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -501,6 +502,7 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
   DrawParametersAndGraphs();
   WaitRelease();  // the press on EDIT is not the editor's first click
   SetLearnListening(true);
+  SetThruControlFilter(LearnTakesController);  // the editor's controllers go no further
 
   const VoiceData opened = EditBuffer();  // Cancel brings it back
   Compare compare = {EditBuffer(), EditBuffer(), false};
@@ -595,6 +597,7 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
   } while (code != kZoneCancel && code != kZoneDone);
 
   SetLearnListening(false);
+  SetThruControlFilter(nullptr);
   if (code == kZoneDone) StoreVoice(at.bank, at.slot, EditBuffer(), workingName);
   ResetZones();
   MouseHide();

@@ -103,6 +103,13 @@ bool MappedControlWaits() {
                      [](int v) { return v >= 0; });
 }
 
+bool LearnTakesController(uint8_t channel, uint8_t number) {
+  if (gLearn.learning) return true;
+  return std::any_of(
+      gLearn.mappings.begin(), gLearn.mappings.end(),
+      [&](const ControllerMapping& m) { return m.channel == channel && m.number == number; });
+}
+
 void BindController(uint8_t channel, uint8_t number, VoiceFieldId field) {
   auto& m = gLearn.mappings;
   m.erase(std::remove_if(m.begin(), m.end(),

@@ -30,6 +30,9 @@ bool TakeLearnedController(uint8_t& channel, uint8_t& number);
 // A bound controller's latest change, one field at a time.
 bool TakeMappedControl(VoiceFieldId& field, uint8_t& value);
 bool MappedControlWaits();
+// The thru's filter while the editor runs: the change is the editor's (it
+// is being learnt, or it is bound) and not forwarded.
+bool LearnTakesController(uint8_t channel, uint8_t number);
 
 // Binds the controller to the field; an older binding of either goes.
 void BindController(uint8_t channel, uint8_t number, VoiceFieldId field);

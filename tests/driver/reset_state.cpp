@@ -51,6 +51,7 @@ void ResetAllState() {
   SetMpuPort(&kVirtualInstrumentPort);
   ResetMpuLink();
   ResetSplitThru();
+  SetThruControlFilter(nullptr);
   ResetHost();
   ResetPlatformOptions();
   ResetBanks();

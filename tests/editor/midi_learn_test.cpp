@@ -93,9 +93,13 @@ TEST_F(MidiLearnTest, ARightClickLearnsTheNextControllerWhichThenSetsTheFieldAnd
   EXPECT_EQ(ReadTextAt(13, 48, 2), "00");
   EXPECT_TRUE(Contains(s.MidiOut(), {0xC0, 0x64})) << "the audition restruck";
 
+  s.ClearMidiOut();
   s.MidiIn({0xB2, 74, 127, 0xF8, 0xB1, 74, 0});  // top; then the same number on channel 2
   s.WaitIdle();
   EXPECT_EQ(ModFreq(), 15);
+  const Bytes out = s.MidiOut();
+  EXPECT_FALSE(Contains(out, {0xB2, 74})) << "the editor's controller goes no further";
+  EXPECT_TRUE(Contains(out, {0xB1, 74, 0})) << "another channel's passes";
   EXPECT_EQ(ReadTextAt(13, 48, 2), "15");
 }
 
