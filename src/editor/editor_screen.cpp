@@ -11,7 +11,9 @@
 #include "core/bank_history.h"
 #include "core/voice_bank.h"
 #include "editor/graphs.h"
+#include "editor/midi_learn.h"
 #include "editor/parameter_map.h"
+#include "midi/split_thru.h"
 #include "midi/voice_audition.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -152,6 +154,8 @@ struct Compare {
 // The editor's own keys: Ctrl+Z and Ctrl+Y step back and forth through its
 // edits (the main screen's undo never sees them).
 constexpr ZoneCode kEditorUndo = 240, kEditorRedo = 241;
+// A bound controller moved (MIDI learn).
+constexpr ZoneCode kEditorControl = 242;
 
 // What ends the editor's wait besides a press: its keys, or the caller's
 // close request. Other keys typed here are dropped.
@@ -163,6 +167,7 @@ ZoneCode TakeEditorCommand() {
     if (key.code == kKeyCtrlZ) return kEditorUndo;
     if (key.code == kKeyCtrlY) return kEditorRedo;
   }
+  if (MappedControlWaits()) return kEditorControl;
   return gCloseRequest ? gCloseRequest() : kNoZone;
 }
 
@@ -392,6 +397,67 @@ bool ConfirmEditorQuit(const Selection& at, std::string_view workingName) {
   return false;
 }
 
+// MIDI learn: a right-click on a control binds the next control change to
+// its field, or offers to forget the controller it has.
+constexpr uint16_t kRightButton = 2;
+constexpr ZoneCode kLearnDone = 243, kLearnCancel = 244;
+constexpr Rect kLearnNotice = {334, 430, 631, 438};  // between the name and the buttons
+
+void ShowLearnNotice(std::string_view text) {
+  MouseHide();
+  ClearRect(kLearnNotice.x1, kLearnNotice.y1, kLearnNotice.x2, kLearnNotice.y2);
+  OutTextXY(kLearnNotice.x1, kLearnNotice.y1, text);
+  MouseShow();
+}
+
+ZoneCode TakeLearnCommand() {
+  if (LearnedControllerWaits()) return kLearnDone;
+  TypedKey key;
+  while (TakeTypedKey(key))
+    if (key.code == kKeyEscape) return kLearnCancel;
+  return kNoZone;
+}
+
+// Esc or a press anywhere stops the learning with nothing bound.
+void LearnOrForget(ZoneCode code) {
+  const VoiceFieldId field = kParameterMap[code - 1].field;
+  const std::string name = LearnFieldName(field);
+  WaitRelease();
+  if (const ControllerMapping* m = FieldMapping(field)) {
+    if (ConfirmBox("Forget CC " + std::to_string(m->number) + " (channel " +
+                   std::to_string(m->channel + 1) + ") for " + name + " ?"))
+      ForgetFieldMapping(field);
+    WaitRelease();  // the press on the box is not the editor's
+    ResetZones();
+    RegisterControls(false);
+    return;
+  }
+  ShowLearnNotice("Move a controller for " + name);
+  SetLearning(true);
+  const ZoneCode end = WaitZoneOrWheel(true, TakeLearnCommand, nullptr);
+  uint8_t channel, number;
+  if (end == kLearnDone && TakeLearnedController(channel, number))
+    BindController(channel, number, field);
+  SetLearning(false);
+  if (end != kLearnDone && end != kLearnCancel) WaitRelease();
+  ShowLearnNotice("");
+}
+
+ZoneCode FirstCodeOfField(VoiceFieldId field) {
+  for (int code = 1; code <= kParameterCodes; ++code)
+    if (kParameterMap[code - 1].field == field) return static_cast<ZoneCode>(code);
+  return kNoZone;
+}
+
+// A bound controller's value, shown and drawn as an arrow's step is.
+void SetFieldFromController(VoiceFieldId field, uint8_t value) {
+  const ZoneCode code = FirstCodeOfField(field);
+  const ParameterRow& row = kParameterMap[code - 1];
+  WriteVoiceField(EditBuffer(), field, ScaledFieldValue(field, value));
+  StepParameter(row.x, row.y, field, true, true);
+  RefreshGraphs(code, false);
+}
+
 }  // namespace
 
 void DrawEditorScreen() {
@@ -435,6 +501,8 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
 
   DrawParametersAndGraphs();
   WaitRelease();  // the press on EDIT is not the editor's first click
+  SetLearnListening(true);
+  SetThruControlFilter(LearnTakesController);  // the editor's controllers go no further
 
   const VoiceData opened = EditBuffer();  // Cancel brings it back
   Compare compare = {EditBuffer(), EditBuffer(), false};
@@ -445,6 +513,28 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
     gCloseRequest = closeRequest;
     code = WaitZoneOrWheel(true, TakeEditorCommand, TakeEditorWheel);
     const bool ctrl = CtrlHeld();
+    if (code == kEditorControl) {
+      if (compare.hearingA) ToggleCompare(compare);  // a controller moves the edit
+      VoiceFieldId field;
+      uint8_t value;
+      const EditorState before = {EditBuffer(), workingName};
+      if (TakeMappedControl(field, value)) SetFieldFromController(field, value);
+      const EditorState after = {EditBuffer(), workingName};
+      if (!SameState(before, after)) {
+        RecordEditorStep(*steps, before);
+        AuditionVoice(EditBuffer());
+      }
+      continue;
+    }
+    if (code >= 1 && code <= kParameterCodes) {
+      uint16_t buttons;
+      int16_t x, y;
+      MouseLastRead(buttons, x, y);
+      if (buttons & kRightButton) {
+        LearnOrForget(code);
+        continue;
+      }
+    }
     if (code == kEditorCloseRequest) {
       if (compare.hearingA) ToggleCompare(compare);  // the question is about the edit
       quit = ConfirmEditorQuit(at, workingName);
@@ -506,6 +596,8 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
     }
   } while (code != kZoneCancel && code != kZoneDone);
 
+  SetLearnListening(false);
+  SetThruControlFilter(nullptr);
   if (code == kZoneDone) StoreVoice(at.bank, at.slot, EditBuffer(), workingName);
   ResetZones();
   MouseHide();

@@ -7,6 +7,8 @@ namespace {
 ThruState gThruState = kThruPass;
 bool gThruEnabled = true;
 void (*gThruTap)(uint8_t byte) = nullptr;
+bool (*gControlFilter)(uint8_t channel, uint8_t number) = nullptr;
+uint8_t gControlStatus = 0;  // the held control change's status
 
 // What one poll forwards at most. All that waits goes in one pass of the
 // wait, which then does not go round once for every byte; a flood through
@@ -15,6 +17,40 @@ constexpr int kThruBytesPerPoll = 64;
 
 constexpr uint8_t kActiveSensing = 0xFE;
 constexpr uint8_t kSplitNote = 60;
+constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kRealTimeFirst = 0xF8;
+
+// A byte of a control change while the filter is set; false when the byte
+// is not one (the caller goes on as without a filter).
+bool FilterControlByte(uint8_t b) {
+  if (!gControlFilter) return false;
+  if (b >= 0x80) {
+    if ((b & 0xF0) != kControlChange) return false;
+    gControlStatus = b;
+    gThruState = kThruControlNumberDue;
+    return true;
+  }
+  switch (gThruState) {
+    case kThruControlNumberDue:
+      if (gControlFilter(gControlStatus & 0x0F, b)) {
+        gThruState = kThruControlValueDrop;
+      } else {
+        MpuWriteData(gControlStatus);
+        MpuWriteData(b);
+        gThruState = kThruControlValueDue;
+      }
+      return true;
+    case kThruControlValueDue:
+      MpuWriteData(b);
+      gThruState = kThruControlNumberDue;
+      return true;
+    case kThruControlValueDrop:
+      gThruState = kThruControlNumberDue;
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The statuses a moved note gets, by its note number: channel 2 below the
 // split, channel 3 from it. A note off is moved exactly as its note on was,
@@ -59,6 +95,12 @@ void SplitThruPoll() {
 
 void SplitThruByte(uint8_t b) {
   if (!gThruEnabled) return;
+  // Real-time bytes go out between a held control change's bytes.
+  if (b >= kRealTimeFirst && gThruState >= kThruControlNumberDue) {
+    MpuWriteData(b);
+    return;
+  }
+  if (FilterControlByte(b)) return;
   if (b == 0xFD || b == 0xFE) {
     MpuWriteData(b);
     return;
@@ -91,6 +133,11 @@ void SplitThruByte(uint8_t b) {
 
 void SetThruTap(void (*tap)(uint8_t byte)) {
   gThruTap = tap;
+}
+
+void SetThruControlFilter(bool (*takes)(uint8_t channel, uint8_t number)) {
+  gControlFilter = takes;
+  if (gThruState >= kThruControlNumberDue) gThruState = kThruPass;
 }
 
 void SetThruEnabled(bool on) {

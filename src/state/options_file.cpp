@@ -1,6 +1,8 @@
 #include "state/options_file.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -181,6 +183,19 @@ bool ParseWindowPlace(std::string_view value, WindowPlace& out) {
   return true;
 }
 
+// "CH CC FIELD": channel 1 to 16, controller 0 to 127, the field's name.
+bool ParseLearn(std::string_view value, std::vector<ControllerMapping>& out) {
+  const std::string text(value);
+  int channel = 0, number = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%d %d %n", &channel, &number, &used) != 2 || used == 0 ||
+      channel < 1 || channel > 16 || number < 0 || number > 127)
+    return false;
+  VoiceFieldId field;
+  if (!FindLearnField(Trim(value.substr(static_cast<size_t>(used))), field)) return false;
+  out.push_back({static_cast<uint8_t>(channel - 1), static_cast<uint8_t>(number), field});
+  return true;
+}
+
 // Returns the reason a line with that key and value is skipped; empty when
 // it was taken.
 std::string ApplyLine(std::string_view key, std::string_view value, SavedOptions& o) {
@@ -203,6 +218,8 @@ std::string ApplyLine(std::string_view key, std::string_view value, SavedOptions
     ok = ParseWindowPlace(value, o.window);
   else if (key == "full-screen")
     ok = ParseSwitch(value, o.window.fullScreen);
+  else if (key == "learn")
+    ok = ParseLearn(value, o.learn);
   else
     return "unknown key \"" + std::string(key) + "\"";
   if (ok) return {};
@@ -242,9 +259,14 @@ void PutWindowPlace(std::string& text, const WindowPlace& place) {
   text += line;
 }
 
-}  // namespace
+void PutControllerMappings(std::string& text, const std::vector<ControllerMapping>& mappings) {
+  for (const ControllerMapping& m : mappings)
+    text += "learn = " + std::to_string(m.channel + 1) + " " + std::to_string(m.number) + " " +
+            LearnFieldName(m.field) + "\n";
+}
 
-std::string WithWindowPlace(std::string_view text, const WindowPlace& place) {
+// The text's lines but those whose key is one of keys.
+std::string WithoutKeys(std::string_view text, std::initializer_list<std::string_view> keys) {
   std::string out;
   size_t start = 0;
   while (start < text.size()) {
@@ -254,11 +276,26 @@ std::string WithWindowPlace(std::string_view text, const WindowPlace& place) {
     start = end + 1;
     const size_t equals = line.find('=');
     const std::string_view key = Trim(line.substr(0, equals));
-    if (equals != std::string_view::npos && (key == "window" || key == "full-screen")) continue;
+    if (equals != std::string_view::npos && std::find(keys.begin(), keys.end(), key) != keys.end())
+      continue;
     out += line;
     out += '\n';
   }
+  return out;
+}
+
+}  // namespace
+
+std::string WithWindowPlace(std::string_view text, const WindowPlace& place) {
+  std::string out = WithoutKeys(text, {"window", "full-screen"});
   PutWindowPlace(out, place);
+  return out;
+}
+
+std::string WithControllerMappings(std::string_view text,
+                                   const std::vector<ControllerMapping>& mappings) {
+  std::string out = WithoutKeys(text, {"learn"});
+  PutControllerMappings(out, mappings);
   return out;
 }
 
@@ -287,5 +324,6 @@ std::string FormatOptionsText(const SavedOptions& o) {
   }
   put("phrase", phrase);
   if (o.window.set) PutWindowPlace(text, o.window);
+  PutControllerMappings(text, o.learn);
   return text;
 }

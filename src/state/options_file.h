@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/midi_learn.h"
+
 // What plays after every audition.
 enum class AuditionChoice : uint8_t {
   Default,  // the note for the built-in instrument, nothing for a real output
@@ -41,6 +43,7 @@ struct SavedOptions {
   AuditionChoice audition = AuditionChoice::Default;
   std::vector<PhraseEvent> phrase;
   WindowPlace window;
+  std::vector<ControllerMapping> learn;  // "learn = CH CC FIELD", one line each
 };
 
 // A line that was skipped: its number (from 1) and why.
@@ -57,3 +60,6 @@ std::string FormatOptionsText(const SavedOptions& options);
 // The text with its window lines ("window", "full-screen") replaced by
 // those of place, every other line kept as it was.
 std::string WithWindowPlace(std::string_view text, const WindowPlace& place);
+// The text with its "learn" lines replaced by those of mappings.
+std::string WithControllerMappings(std::string_view text,
+                                   const std::vector<ControllerMapping>& mappings);

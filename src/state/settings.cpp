@@ -1,7 +1,9 @@
 #include "state/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "editor/midi_learn.h"
 #include "files/file_commands.h"
 #include "files/file_selector.h"
 #include "midi/split_thru.h"
@@ -53,7 +55,9 @@ SavedOptions LoadOptionsFile() {
   gPhrase = options.phrase;
   const WindowPlace& w = options.window;
   HostPlaceNextWindow({w.set, w.x, w.y, w.width, w.height, w.fullScreen});
+  SetControllerMappings(options.learn);
   gInFile = options;
+  gInFile.learn = ControllerMappings();
   return options;
 }
 
@@ -69,6 +73,7 @@ bool SaveOptionsFile() {
   options.audition = ChosenAudition();
   options.phrase = gPhrase;
   options.window = gInFile.window;
+  options.learn = ControllerMappings();
   const HostWindowPlace now = HostWindowPlacement();
   if (now.set) options.window = {true, now.x, now.y, now.width, now.height, now.fullScreen};
   gInFile = options;
@@ -86,6 +91,21 @@ void KeepWindowPlace() {
   if (ReadStateFile(OptionsFilePath(), kOptionsFileMax, text) != StateRead::Read) text.clear();
   if (WriteStateFile(StateDirectory(XdgBase::Config), kOptionsName, WithWindowPlace(text, place)))
     gInFile.window = place;
+}
+
+void KeepControllerMappings() {
+  const std::vector<ControllerMapping>& now = ControllerMappings();
+  const std::vector<ControllerMapping>& was = gInFile.learn;
+  if (std::equal(now.begin(), now.end(), was.begin(), was.end(),
+                 [](const ControllerMapping& a, const ControllerMapping& b) {
+                   return a.channel == b.channel && a.number == b.number && a.field == b.field;
+                 }))
+    return;
+  std::string text;
+  if (ReadStateFile(OptionsFilePath(), kOptionsFileMax, text) != StateRead::Read) text.clear();
+  if (WriteStateFile(StateDirectory(XdgBase::Config), kOptionsName,
+                     WithControllerMappings(text, now)))
+    gInFile.learn = now;
 }
 
 // The directory the file selector would list next (the process's own never

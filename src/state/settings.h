@@ -24,6 +24,10 @@ bool SaveOptionsFile();
 // options file when they changed, the file's other lines as they were.
 void KeepWindowPlace();
 
+// After the editor: the MIDI learn's bindings written into the options file
+// when they changed, the file's other lines as they were.
+void KeepControllerMappings();
+
 // The current directory becomes the start-up directory, and is kept in the
 // options file at once.
 bool RememberStartupDir();

@@ -1,9 +1,11 @@
 #include "window/help_pages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string_view>
 
+#include "editor/midi_learn.h"
 #include "platform/audio.h"
 #include "platform/keyboard.h"
 #include "platform/surface.h"
@@ -160,6 +162,33 @@ std::string AboutText() {
   return text;
 }
 
+std::string LearnHelpText() {
+  std::string text =
+      "In the editor, right-click a parameter and move a controller: that\n"
+      "control change then sets the parameter over its range, and the\n"
+      "voice plays. Esc cancels. A right-click on a parameter that has a\n"
+      "controller offers to forget it. Elsewhere the controllers pass\n"
+      "through as ever. The options file keeps them (\"learn\" lines).\n"
+      "\n";
+  const std::vector<ControllerMapping>& mappings = ControllerMappings();
+  if (mappings.empty()) return text + "No controller is bound.";
+  constexpr int kHeadLines = 6, kRoom = kHelpPageLines - kHeadLines;
+  int shown = 0;
+  for (const ControllerMapping& m : mappings) {
+    if (shown == kRoom - 1 && static_cast<int>(mappings.size()) > kRoom) {
+      text += "... and " + std::to_string(mappings.size() - static_cast<size_t>(shown)) + " more";
+      break;
+    }
+    char line[kHelpLineChars + 1];
+    std::snprintf(line, sizeof line, "channel %-2d  CC %-3d  %s\n", m.channel + 1, m.number,
+                  LearnFieldName(m.field).c_str());
+    text += line;
+    ++shown;
+  }
+  if (text.back() == '\n') text.pop_back();
+  return text;
+}
+
 void ShowAboutBox() {
   ResetZones();
   MouseHide();
@@ -195,11 +224,18 @@ void ShowParameters() {
   ShowHelpBook(kParametersBook);
 }
 
+void ShowLearnHelp() {
+  const std::string text = LearnHelpText();
+  const HelpPage page = {"MIDI learn", text.c_str()};
+  ShowHelpBook({&page, 1});
+}
+
 constexpr MenuRow kHelpRows[] = {
     {"Using help", ShowUsingHelp, {nullptr, kScanF1}},
     {"Parameters", ShowParameters},
     {nullptr},
     {"About Tavrel", ShowAboutBox},
+    {"MIDI learn", ShowLearnHelp},
 };
 
 }  // namespace

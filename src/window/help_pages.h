@@ -20,6 +20,9 @@ void ShowHelpBook(const HelpBook& book);
 // The version, the licence, the MIDI ports and the audio device in use,
 // until a press or Esc.
 void ShowAboutBox();
+// The MIDI learn page: how to bind a controller, then the bindings, one a
+// line ("channel 1  CC 74   MOD FREQ"), as many as the page holds.
+std::string LearnHelpText();
 // The lines the About box shows, each at most kAboutLineChars characters,
 // at most kAboutLinesMax of them.
 std::string AboutText();

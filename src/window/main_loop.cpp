@@ -5,6 +5,7 @@
 #include "core/kept_voices.h"
 #include "core/voice_bank.h"
 #include "editor/editor_screen.h"
+#include "editor/midi_learn.h"
 #include "files/bank_file.h"
 #include "files/file_commands.h"
 #include "files/voice_file.h"
@@ -152,6 +153,7 @@ constexpr MenuRow kFileRows[] = {
 void TapMidiIn(uint8_t byte) {
   RecordByteFromMidiIn(byte);
   NoteMidiInByte(byte);
+  NoteLearnByte(byte);
 }
 
 // Every wait's pass: the thru forwards what came in, and the audition note
@@ -179,6 +181,7 @@ void EditSelectedVoice() {
   gInEditor = true;
   const EditorEnd end = RunVoiceEditor(TakeEditorCloseRequest);
   gInEditor = false;
+  KeepControllerMappings();
   if (end == EditorEnd::Quit)
     gQuitRequested = true;
   else

@@ -5,6 +5,7 @@
 #include "core/fatal.h"
 #include "core/kept_voices.h"
 #include "core/voice_bank.h"
+#include "editor/midi_learn.h"
 #include "explore/explore_random.h"
 #include "files/file_selector.h"
 #include "instrument/virtual_instrument.h"
@@ -50,6 +51,7 @@ void ResetAllState() {
   SetMpuPort(&kVirtualInstrumentPort);
   ResetMpuLink();
   ResetSplitThru();
+  SetThruControlFilter(nullptr);
   ResetHost();
   ResetPlatformOptions();
   ResetBanks();
@@ -59,6 +61,7 @@ void ResetAllState() {
   InstallWaitPassHook();  // as the program does first
   ResetPopup();
   ResetSettings();
+  ResetMidiLearn();
   ResetKeptVoices();
   ResetParentMarks();
   ResetExploreChoices();

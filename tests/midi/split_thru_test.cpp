@@ -139,6 +139,34 @@ TEST_F(SplitThru, Streams) {
   }
 }
 
+bool TakesController74OfChannel1(uint8_t channel, uint8_t number) {
+  return channel == 0 && number == 74;
+}
+
+// With a filter: the changes it takes go nowhere, running status too; the
+// others go out whole, each with its status; other messages as ever.
+TEST_F(SplitThru, AControlFilterDropsTheChangesItTakes) {
+  const StreamCase cases[] = {
+      {"taken", {0xB0, 74, 0x10}, {}},
+      {"taken, then another in running status",
+       {0xB0, 74, 0x10, 75, 0x20, 74, 0x30},
+       {0xB0, 75, 0x20}},
+      {"the same number on channel 2 passes", {0xB1, 74, 0x10}, {0xB1, 74, 0x10}},
+      {"clock inside a taken change", {0xB0, 74, 0xF8, 0x10, 0xC0, 3}, {0xF8, 0xC0, 3}},
+      {"a moved note after a taken change",
+       {0xB0, 74, 0x10, 0x94, 0x3C, 0x64},
+       {0xFE, 0x92, 0x3C, 0x64}},
+  };
+  SetThruControlFilter(TakesController74OfChannel1);
+  for (const StreamCase& c : cases) {
+    BringThruTo(kThruPass);
+    ScriptInput(c.in);
+    for (size_t i = 0; i < c.in.size(); ++i) SplitThruPoll();
+    EXPECT_EQ(ScriptedWrites(), c.out) << c.what;
+  }
+  SetThruControlFilter(nullptr);
+}
+
 TEST_F(SplitThru, AfterAFlushANoteInFlightPassesAsData) {
   ScriptInput({0x94});
   SplitThruPoll();

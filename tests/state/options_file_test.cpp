@@ -30,6 +30,12 @@ TEST(OptionsFile, DamagedAndUnknownLinesAreSkippedOneComplaintEach) {
       {"phrase = 0 90 BC 64", true},              // a status where data belongs
       {"phrase = 0 90 3C 64 00", true},
       {"midi-out = Synth\x01", true},
+      {"learn = 1 74 MOD FREQ", false},
+      {"learn = 16 0 tremolo", false},
+      {"learn = 0 74 MOD FREQ", true},   // channels are 1 to 16
+      {"learn = 1 128 MOD FREQ", true},  // controllers 0 to 127
+      {"learn = 1 74 FREQ", true},       // which operator's
+      {"learn = 1 74", true},
   };
   for (const LineCase& c : cases) {
     SavedOptions options;
@@ -183,6 +189,25 @@ TEST(OptionsFile, TheWindowsLinesReplaceTheirOldOnesAndLeaveTheRest) {
             "full-screen = on\n");
   EXPECT_EQ(WithWindowPlace("", {true, 0, 0, 640, 480, false}),
             "window = 0 0 640 480\nfull-screen = off\n");
+}
+
+TEST(OptionsFile, LearnLinesReadBackAndReplaceOnlyTheirOwn) {
+  SavedOptions written;
+  written.learn = {{0, 74, kModFreq}, {15, 7, kCarLevel}, {2, 1, kTremolo}};
+  SavedOptions read;
+  std::vector<OptionsComplaint> complaints;
+  ParseOptionsText(FormatOptionsText(written), read, complaints);
+  EXPECT_TRUE(complaints.empty());
+  ASSERT_EQ(read.learn.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(read.learn[i].channel, written.learn[i].channel);
+    EXPECT_EQ(read.learn[i].number, written.learn[i].number);
+    EXPECT_EQ(read.learn[i].field, written.learn[i].field);
+  }
+  EXPECT_EQ(WithControllerMappings("# mine\nlearn = 1 1 MOD AR\nmidi-thru = off\n",
+                                   {{0, 74, kModFreq}, {15, 7, kCarLevel}}),
+            "# mine\nmidi-thru = off\nlearn = 1 74 MOD FREQ\nlearn = 16 7 CAR LEVEL\n");
+  EXPECT_EQ(WithControllerMappings("learn = 1 1 MOD AR\n", {}), "");
 }
 
 }  // namespace

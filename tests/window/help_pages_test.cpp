@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/session.h"
+#include "editor/midi_learn.h"
 #include "editor/screen_probe.h"
 #include "files/file_driver.h"
 #include "platform/audio.h"
@@ -360,6 +361,37 @@ TEST(HelpPages, AboutFitsEveryLineInsideItsBox) {
     }
     s.Click(300, 250);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The MIDI learn page lists each binding, and a page full of them still
+// fits (the rest counted on its last line).
+TEST(HelpLearnPage, ListsTheBindingsAndFitsThePageWithMany) {
+  ResetAllState();
+  EXPECT_NE(LearnHelpText().find("No controller is bound."), std::string::npos);
+  BindController(0, 74, kModFreq);
+  BindController(15, 7, kCarLevel);
+  std::string text = LearnHelpText();
+  EXPECT_NE(text.find("channel 1   CC 74   MOD FREQ"), std::string::npos) << text;
+  EXPECT_NE(text.find("channel 16  CC 7    CAR LEVEL"), std::string::npos) << text;
+  for (int n = 0; n < 40; ++n)
+    BindController(1, static_cast<uint8_t>(n), static_cast<VoiceFieldId>(n % kVoiceFieldCount));
+  for (int n = 0; n < kVoiceFieldCount; ++n)
+    BindController(2, static_cast<uint8_t>(n), static_cast<VoiceFieldId>(n));
+  text = LearnHelpText();
+  std::istringstream lines(text);
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    EXPECT_LE(line.size(), static_cast<size_t>(kHelpLineChars)) << line;
+  }
+  EXPECT_EQ(count, kHelpPageLines);
+  EXPECT_EQ(line, "... and " + std::to_string(kVoiceFieldCount - (kHelpPageLines - 7)) + " more");
+  ResetAllState();
 }
 
 }  // namespace
