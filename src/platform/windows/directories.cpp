@@ -77,17 +77,6 @@ bool FindFirstEntryIn(DirSearch& search, const DiskPath& directory, std::string_
   return FindNextEntry(search, entry);
 }
 
-bool FindNextEntry(DirSearch& search, DirEntry& entry) {
-  if (search.next >= search.hits.size()) return false;
-  const DirSearch::Hit& hit = search.hits[search.next++];
-  entry.name = hit.name;
-  entry.diskName = {hit.diskName};
-  entry.attributes = hit.attributes;
-  if ((hit.attributes & kAttrArchive) && !MayWrite(search.directory + hit.diskName))
-    entry.attributes |= kAttrReadOnly;
-  return true;
-}
-
 bool CanEnterDirectory(const DiskPath& path) {
   const DWORD attributes = EntryAttributes(path.bytes);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
