@@ -15,3 +15,11 @@ bool IsUsablePath(std::string_view path);
 bool IsSeparator(char c);
 // True when the entry at path may be written by this process.
 bool MayWrite(const std::string& path);
+
+// The absolute path without links, "." or ".."; empty when it does not exist.
+std::string CanonicalPath(const std::string& path);
+bool IsDirectoryPath(const std::string& path);
+// Whether two canonical paths name the same place, case as the system takes it.
+bool IsSamePath(const std::string& a, const std::string& b);
+// Where an installed program's example banks are, after its directory.
+extern const char kInstalledBanks[];
