@@ -1,6 +1,12 @@
+// The byte files' names and whole reads, the same on every system; the
+// system opens, writes and replaces the files (system_files.h).
 #include "platform/byte_files.h"
 
-// Whole files through the byte-file calls, the same on every system.
+#include <string>
+
+#include "platform/name_rules.h"
+#include "platform/system_files.h"
+
 WholeRead ReadWholeFile(const DiskPath& path, size_t cap, std::vector<uint8_t>& bytes) {
   bytes.clear();
   ByteFileHandle file = OpenByteFile(path);
@@ -10,4 +16,59 @@ WholeRead ReadWholeFile(const DiskPath& path, size_t cap, std::vector<uint8_t>& 
     bytes.push_back(ReadByteFromFile(file.get()));
   }
   return ByteFileReadFailed(file.get()) ? WholeRead::Failed : WholeRead::Read;
+}
+
+ByteFileHandle OpenByteFile(std::string_view name) {
+  bool found;
+  const std::string path = ResolveName(name, found);
+  return OpenByteFileAt(path, found);
+}
+
+ByteFileHandle OpenByteFile(const DiskPath& diskPath) {
+  bool found;
+  const std::string path = ResolveDiskPath(diskPath, found);
+  return OpenByteFileAt(path, found);
+}
+
+bool ByteFileAtEnd(ByteFile* file) {
+  return PeekByteFile(file) < 0;
+}
+
+uint8_t ReadByteFromFile(ByteFile* file) {
+  const int c = PeekByteFile(file);
+  if (c < 0) return 0;
+  SkipByteFile(file);
+  return static_cast<uint8_t>(c);
+}
+
+ByteFileHandle CreateByteFile(std::string_view name) {
+  if (NameHasStar(name)) return nullptr;
+  bool found;
+  const std::string path = ResolveName(name, found);
+  if (!found && NameHasMark(name)) return nullptr;  // "?" stands for an entry that is not there
+  return CreateByteFileAt(path, found, nullptr, true);
+}
+
+ByteFileHandle CreateByteFile(const DiskPath& diskPath, std::string* reason) {
+  bool found;
+  const std::string path = ResolveDiskPath(diskPath, found);
+  return CreateByteFileAt(path, found, reason, true);
+}
+
+ByteFileHandle CreateOwnByteFile(const DiskPath& diskPath) {
+  bool found;
+  const std::string path = ResolveDiskPath(diskPath, found);
+  return CreateByteFileAt(path, found, nullptr, false);
+}
+
+bool DeleteFile(std::string_view name) {
+  bool found;
+  const std::string path = ResolveName(name, found);
+  return DeleteFileAt(path, found);
+}
+
+bool DeleteFile(const DiskPath& diskPath) {
+  bool found;
+  const std::string path = ResolveDiskPath(diskPath, found);
+  return DeleteFileAt(path, found);
 }

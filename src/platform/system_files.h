@@ -4,11 +4,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_files.h"
 #include "platform/disk_names.h"
 
-// The path on disk for a name given as text (see posix_files.h): a relative
-// name is taken in start (on disk; "" for the current directory).
+// The path on disk that stands for a name given as text (code page 437): its
+// UTF-8 form when an entry of that name exists; otherwise the one entry of
+// its directory whose text equals it ignoring case. found is false when
+// neither exists (the UTF-8 form is then returned, for creating it) and
+// always for names with "*".
+std::string ResolveName(std::string_view text, bool& found);
+// The same with a relative name taken in start (on disk; "" for the current
+// directory).
 std::string ResolveNameFrom(const std::string& start, std::string_view text, bool& found);
+// A name given as it is on disk: found when an entry of that name exists.
+std::string ResolveDiskPath(const DiskPath& path, bool& found);
 // A path the system can be given.
 bool IsUsablePath(std::string_view path);
 // A character that ends a directory's part of a path.
@@ -23,3 +32,15 @@ bool IsDirectoryPath(const std::string& path);
 bool IsSamePath(const std::string& a, const std::string& b);
 // Where an installed program's example banks are, after its directory.
 extern const char kInstalledBanks[];
+
+// The system's halves of the byte files (byte_files.h), the name resolved:
+// null, or false, when it was not found or is no regular file.
+ByteFileHandle OpenByteFileAt(const std::string& path, bool found);
+// followLink false: a link there is replaced, not the file it names.
+ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string* reason,
+                                bool followLink);
+bool DeleteFileAt(const std::string& path, bool found);
+// The next byte of a file being read without taking it; -1 at the end or
+// after a failed read.
+int PeekByteFile(ByteFile* file);
+void SkipByteFile(ByteFile* file);

@@ -178,8 +178,6 @@ void ByteFileCloser::operator()(ByteFile* file) const {
   CloseByteFile(file);
 }
 
-namespace {
-
 ByteFileHandle OpenByteFileAt(const std::string& path, bool found) {
   if (!found) return nullptr;
   const int fd = OpenRegularFile(path);
@@ -189,39 +187,20 @@ ByteFileHandle OpenByteFileAt(const std::string& path, bool found) {
   return file;
 }
 
-}  // namespace
-
-ByteFileHandle OpenByteFile(std::string_view name) {
-  bool found;
-  const std::string path = ResolveName(name, found);
-  return OpenByteFileAt(path, found);
+int PeekByteFile(ByteFile* file) {
+  return PeekReader(file->reader);
 }
 
-ByteFileHandle OpenByteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return OpenByteFileAt(path, found);
-}
-
-bool ByteFileAtEnd(ByteFile* file) {
-  return PeekReader(file->reader) < 0;
-}
-
-uint8_t ReadByteFromFile(ByteFile* file) {
-  const int c = PeekReader(file->reader);
-  if (c < 0) return 0;
+void SkipByteFile(ByteFile* file) {
   SkipReader(file->reader);
-  return static_cast<uint8_t>(c);
 }
 
 bool ByteFileReadFailed(ByteFile* file) {
   return file->reader.failed;
 }
 
-namespace {
-
 ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string* reason,
-                                bool followLink = true) {
+                                bool followLink) {
   IgnoreFileSizeSignal();
   if (!IsUsablePath(path)) {
     Fail(reason, "not a usable name");
@@ -280,28 +259,6 @@ ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string
     }
   }
   return file;
-}
-
-}  // namespace
-
-ByteFileHandle CreateByteFile(std::string_view name) {
-  if (NameHasStar(name)) return nullptr;
-  bool found;
-  const std::string path = ResolveName(name, found);
-  if (!found && NameHasMark(name)) return nullptr;  // "?" stands for an entry that is not there
-  return CreateByteFileAt(path, found, nullptr);
-}
-
-ByteFileHandle CreateByteFile(const DiskPath& diskPath, std::string* reason) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return CreateByteFileAt(path, found, reason);
-}
-
-ByteFileHandle CreateOwnByteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return CreateByteFileAt(path, found, nullptr, false);
 }
 
 namespace {
@@ -398,27 +355,11 @@ void CloseByteFile(ByteFile* file) {
   delete file;
 }
 
-namespace {
-
 bool DeleteFileAt(const std::string& path, bool found) {
   if (!found) return false;
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return unlink(path.c_str()) == 0;
-}
-
-}  // namespace
-
-bool DeleteFile(std::string_view name) {
-  bool found;
-  const std::string path = ResolveName(name, found);
-  return DeleteFileAt(path, found);
-}
-
-bool DeleteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return DeleteFileAt(path, found);
 }
 
 // ---- Stamps -----------------------------------------------------------------

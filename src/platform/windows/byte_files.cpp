@@ -176,8 +176,6 @@ void ByteFileCloser::operator()(ByteFile* file) const {
   CloseByteFile(file);
 }
 
-namespace {
-
 ByteFileHandle OpenByteFileAt(const std::string& path, bool found) {
   if (!found) return nullptr;
   void* handle = OpenRegularFile(path);
@@ -186,6 +184,8 @@ ByteFileHandle OpenByteFileAt(const std::string& path, bool found) {
   file->reader.handle = handle;
   return file;
 }
+
+namespace {
 
 // The whole path of an existing file, links followed.
 std::string FinalPath(const std::string& path) {
@@ -204,37 +204,20 @@ std::string FinalPath(const std::string& path) {
 
 }  // namespace
 
-ByteFileHandle OpenByteFile(std::string_view name) {
-  bool found;
-  const std::string path = ResolveName(name, found);
-  return OpenByteFileAt(path, found);
+int PeekByteFile(ByteFile* file) {
+  return PeekReader(file->reader);
 }
 
-ByteFileHandle OpenByteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return OpenByteFileAt(path, found);
-}
-
-bool ByteFileAtEnd(ByteFile* file) {
-  return PeekReader(file->reader) < 0;
-}
-
-uint8_t ReadByteFromFile(ByteFile* file) {
-  const int c = PeekReader(file->reader);
-  if (c < 0) return 0;
+void SkipByteFile(ByteFile* file) {
   SkipReader(file->reader);
-  return static_cast<uint8_t>(c);
 }
 
 bool ByteFileReadFailed(ByteFile* file) {
   return file->reader.failed;
 }
 
-namespace {
-
 ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string* reason,
-                                bool followLink = true) {
+                                bool followLink) {
   if (!IsUsablePath(path)) {
     Fail(reason, "not a usable name");
     return nullptr;
@@ -274,28 +257,6 @@ ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string
   }
   RemoveStaleTemporaryFiles(directory);
   return file;
-}
-
-}  // namespace
-
-ByteFileHandle CreateByteFile(std::string_view name) {
-  if (NameHasStar(name)) return nullptr;
-  bool found;
-  const std::string path = ResolveName(name, found);
-  if (!found && NameHasMark(name)) return nullptr;
-  return CreateByteFileAt(path, found, nullptr);
-}
-
-ByteFileHandle CreateByteFile(const DiskPath& diskPath, std::string* reason) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return CreateByteFileAt(path, found, reason);
-}
-
-ByteFileHandle CreateOwnByteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return CreateByteFileAt(path, found, nullptr, false);
 }
 
 namespace {
@@ -400,25 +361,9 @@ void CloseByteFile(ByteFile* file) {
   delete file;
 }
 
-namespace {
-
 bool DeleteFileAt(const std::string& path, bool found) {
   if (!found || !IsRegularFileAttributes(EntryAttributes(path))) return false;
   return DeleteFileW(SystemPath(path).c_str()) != 0;
-}
-
-}  // namespace
-
-bool DeleteFile(std::string_view name) {
-  bool found;
-  const std::string path = ResolveName(name, found);
-  return DeleteFileAt(path, found);
-}
-
-bool DeleteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return DeleteFileAt(path, found);
 }
 
 // ---- Stamps -----------------------------------------------------------------
