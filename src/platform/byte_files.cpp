@@ -2,10 +2,41 @@
 // system opens, writes and replaces the files (system_files.h).
 #include "platform/byte_files.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/name_rules.h"
 #include "platform/system_files.h"
+
+namespace {
+
+// The temporary files of saves are named ".tavrel-PID-N.tmp".
+constexpr std::string_view kTemporaryPrefix = ".tavrel-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == text.npos;
+}
+
+}  // namespace
+
+std::string SaveTemporaryName(unsigned long process, unsigned n) {
+  return std::string(kTemporaryPrefix) + std::to_string(process) + "-" + std::to_string(n) +
+         std::string(kTemporarySuffix);
+}
+
+unsigned long SaveTemporaryOwner(std::string_view name) {
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
+  if (name.size() < kTemporaryPrefix.size() + kTemporarySuffix.size()) return 0;
+  if (name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) return 0;
+  const std::string_view middle = name.substr(
+      kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+  const size_t dash = middle.find('-');
+  if (dash == middle.npos || !AllDigits(middle.substr(0, dash)) ||
+      !AllDigits(middle.substr(dash + 1)))
+    return 0;
+  return static_cast<unsigned long>(std::atol(std::string(middle.substr(0, dash)).c_str()));
+}
 
 WholeRead ReadWholeFile(const DiskPath& path, size_t cap, std::vector<uint8_t>& bytes) {
   bytes.clear();

@@ -84,6 +84,12 @@ void SortSearchHits(DirSearch& search) {
   search.hits = std::move(sorted);
 }
 
+bool FindFirstEntry(DirSearch& search, std::string_view mask, uint8_t attributes, DirEntry& entry) {
+  const std::string_view directory = DirectoryPart(mask);
+  return FindFirstEntryIn(search, ConvertNameToDisk(directory), mask.substr(directory.size()),
+                          attributes, entry);
+}
+
 bool FindNextEntry(DirSearch& search, DirEntry& entry) {
   if (search.next >= search.hits.size()) return false;
   const DirSearch::Hit& hit = search.hits[search.next++];

@@ -18,6 +18,8 @@ std::string ResolveName(std::string_view text, bool& found);
 std::string ResolveNameFrom(const std::string& start, std::string_view text, bool& found);
 // A name given as it is on disk: found when an entry of that name exists.
 std::string ResolveDiskPath(const DiskPath& path, bool& found);
+// Directory part of a path, with its trailing separator, or "" for none.
+std::string_view DirectoryPart(std::string_view path);
 // A path the system can be given.
 bool IsUsablePath(std::string_view path);
 // A character that ends a directory's part of a path.
@@ -44,3 +46,8 @@ bool DeleteFileAt(const std::string& path, bool found);
 // after a failed read.
 int PeekByteFile(ByteFile* file);
 void SkipByteFile(ByteFile* file);
+
+// The name of a save's temporary file, made by process: ".tavrel-PID-N.tmp".
+std::string SaveTemporaryName(unsigned long process, unsigned n);
+// The process that made a temporary file of that name; 0 for other names.
+unsigned long SaveTemporaryOwner(std::string_view name);

@@ -41,12 +41,6 @@ bool IsRootDirectory(const std::string& directory) {
 
 }  // namespace
 
-bool FindFirstEntry(DirSearch& search, std::string_view mask, uint8_t attributes, DirEntry& entry) {
-  const std::string_view directory = DirectoryPart(mask);
-  return FindFirstEntryIn(search, ConvertNameToDisk(directory), mask.substr(directory.size()),
-                          attributes, entry);
-}
-
 bool FindFirstEntryIn(DirSearch& search, const DiskPath& directory, std::string_view pattern,
                       uint8_t attributes, DirEntry& entry) {
   search.directory = directory.bytes;

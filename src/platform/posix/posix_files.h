@@ -9,8 +9,6 @@
 #include "platform/disk_names.h"
 #include "platform/system_files.h"
 
-// Directory part of a path, with its trailing "/", or "" for none.
-std::string_view DirectoryPart(std::string_view path);
 // What opendir is given for a directory part: "." for none.
 std::string DirectoryToOpen(std::string_view directoryPart);
 

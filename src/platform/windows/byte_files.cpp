@@ -18,29 +18,12 @@ bool Fail(std::string* reason, const std::string& why) {
   return false;
 }
 
-constexpr std::string_view kTemporaryPrefix = ".tavrel-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
-
 std::string TemporaryName(unsigned n) {
-  return std::string(kTemporaryPrefix) + std::to_string(GetCurrentProcessId()) + "-" +
-         std::to_string(n) + std::string(kTemporarySuffix);
-}
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == text.npos;
+  return SaveTemporaryName(GetCurrentProcessId(), n);
 }
 
 DWORD TemporaryFileOwner(std::string_view name) {
-  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
-  if (name.size() < kTemporaryPrefix.size() + kTemporarySuffix.size()) return 0;
-  if (name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) return 0;
-  const std::string_view middle = name.substr(
-      kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
-  const size_t dash = middle.find('-');
-  if (dash == middle.npos || !AllDigits(middle.substr(0, dash)) ||
-      !AllDigits(middle.substr(dash + 1)))
-    return 0;
-  return static_cast<DWORD>(std::atol(std::string(middle.substr(0, dash)).c_str()));
+  return static_cast<DWORD>(SaveTemporaryOwner(name));
 }
 
 bool ProcessIsGone(DWORD pid) {

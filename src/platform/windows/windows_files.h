@@ -26,7 +26,6 @@ std::string PathFromSystem(std::wstring_view path);
 size_t RootLength(std::string_view path);
 
 // As in the POSIX services (see posix_files.h).
-std::string_view DirectoryPart(std::string_view path);
 std::string DirectoryToOpen(std::string_view directoryPart);
 
 // The attributes of the entry at path (INVALID_FILE_ATTRIBUTES when none).
