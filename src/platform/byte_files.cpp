@@ -13,6 +13,12 @@ namespace {
 // The temporary files of saves are named ".tavrel-PID-N.tmp".
 constexpr std::string_view kTemporaryPrefix = ".tavrel-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
+// A replaced file's backup: its whole name with this added.
+constexpr std::string_view kBackupExtension = ".bak";
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == text.npos;
@@ -23,6 +29,18 @@ bool AllDigits(std::string_view text) {
 std::string SaveTemporaryName(unsigned long process, unsigned n) {
   return std::string(kTemporaryPrefix) + std::to_string(process) + "-" + std::to_string(n) +
          std::string(kTemporarySuffix);
+}
+
+std::string BackupNameOf(const std::string& path) {
+  return path + std::string(kBackupExtension);
+}
+
+bool IsBackupName(std::string_view path) {
+  if (path.size() < kBackupExtension.size()) return false;
+  const std::string_view end = path.substr(path.size() - kBackupExtension.size());
+  for (size_t i = 0; i < end.size(); ++i)
+    if (LowerAscii(end[i]) != kBackupExtension[i]) return false;
+  return true;
 }
 
 unsigned long SaveTemporaryOwner(std::string_view name) {

@@ -51,3 +51,8 @@ void SkipByteFile(ByteFile* file);
 std::string SaveTemporaryName(unsigned long process, unsigned n);
 // The process that made a temporary file of that name; 0 for other names.
 unsigned long SaveTemporaryOwner(std::string_view name);
+
+// The backup a save keeps of the file it replaces (keys.480.bak, keys.SYX.bak),
+// and whether a path is one, its extension in any case.
+std::string BackupNameOf(const std::string& path);
+bool IsBackupName(std::string_view path);

@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,13 +244,6 @@ ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string
 
 namespace {
 
-constexpr char kBackupExtension[] = ".bak";
-
-bool IsBackupName(const std::string& path) {
-  const size_t n = sizeof kBackupExtension - 1;
-  return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, kBackupExtension) == 0;
-}
-
 // The file about to be replaced stays as its whole name with ".bak" added
 // (keys.480.bak, keys.SYX.bak: one backup per file): hard-linked where the
 // file system can, else copied, each time through a temporary name so that
@@ -262,7 +254,7 @@ bool KeepBackupOf(const std::string& target) {
   if (IsBackupName(target)) return true;  // a backup replaced keeps no backup of itself
   const size_t slash = target.rfind('/');
   const size_t stem = slash == std::string::npos ? 0 : slash + 1;
-  const std::string backup = target + kBackupExtension;
+  const std::string backup = BackupNameOf(target);
   const std::string temporary = target.substr(0, stem) + TemporaryName(0x8000);
   unlink(temporary.c_str());
   if (link(target.c_str(), temporary.c_str()) != 0) {

@@ -244,13 +244,6 @@ ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string
 
 namespace {
 
-constexpr char kBackupExtension[] = ".bak";
-
-bool IsBackupName(const std::string& path) {
-  const size_t n = sizeof kBackupExtension - 1;
-  return path.size() >= n && _stricmp(path.c_str() + path.size() - n, kBackupExtension) == 0;
-}
-
 // A file open elsewhere (shared for deletion) is not moved over; ReplaceFileW
 // puts the new one in its place all the same, the reader keeping the old.
 bool MoveReplacing(const std::string& from, const std::string& to) {
@@ -282,7 +275,7 @@ bool KeepBackupOf(const std::string& target) {
   if (IsBackupName(target)) return true;
   const std::string temporary = std::string(DirectoryPart(target)) + TemporaryName(0x8000);
   if (!CopyFileW(SystemPath(target).c_str(), SystemPath(temporary).c_str(), FALSE)) return false;
-  if (!MoveReplacing(temporary, target + kBackupExtension)) {
+  if (!MoveReplacing(temporary, BackupNameOf(target))) {
     DeleteFileW(SystemPath(temporary).c_str());
     return false;
   }
