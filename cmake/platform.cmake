@@ -96,7 +96,7 @@ list(APPEND TAVREL_PLATFORM_CORE_SOURCES ${FONT_CPP})
 set(TAVREL_BUILD_DRIVE "" CACHE STRING "What the build's paths take in front where its programs run")
 set(TAVREL_BUILD_DIR_SEEN "${TAVREL_BUILD_DRIVE}${CMAKE_BINARY_DIR}")
 set(TAVREL_SOURCE_DIR_SEEN "${TAVREL_BUILD_DRIVE}${TAVREL_ROOT}")
-set_source_files_properties(${platform}/${TAVREL_PLATFORM_SYSTEM}/example_banks.cpp PROPERTIES COMPILE_DEFINITIONS
+set_source_files_properties(${platform}/example_banks.cpp PROPERTIES COMPILE_DEFINITIONS
   "TAVREL_BUILD_DIR=\"${TAVREL_BUILD_DIR_SEEN}\";TAVREL_SOURCE_BANKS=\"${TAVREL_SOURCE_DIR_SEEN}/data/banks\"")
 
 # The backends' portable files; each optional part below adds its own files

@@ -1,5 +1,5 @@
-// The directories' rules that need no system call: masks and the order of
-// a listing.
+// The directories' rules that need no system call: masks, the order of
+// a listing and the walk through it.
 #include "platform/directories.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/name_rules.h"
+#include "platform/system_files.h"
 
 namespace {
 
@@ -81,4 +82,21 @@ void SortSearchHits(DirSearch& search) {
   sorted.reserve(order.size());
   for (uint32_t i : order) sorted.push_back(std::move(search.hits[i]));
   search.hits = std::move(sorted);
+}
+
+bool FindFirstEntry(DirSearch& search, std::string_view mask, uint8_t attributes, DirEntry& entry) {
+  const std::string_view directory = DirectoryPart(mask);
+  return FindFirstEntryIn(search, ConvertNameToDisk(directory), mask.substr(directory.size()),
+                          attributes, entry);
+}
+
+bool FindNextEntry(DirSearch& search, DirEntry& entry) {
+  if (search.next >= search.hits.size()) return false;
+  const DirSearch::Hit& hit = search.hits[search.next++];
+  entry.name = hit.name;
+  entry.diskName = {hit.diskName};
+  entry.attributes = hit.attributes;
+  if ((hit.attributes & kAttrArchive) && !MayWrite(search.directory + hit.diskName))
+    entry.attributes |= kAttrReadOnly;
+  return true;
 }

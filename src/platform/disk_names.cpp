@@ -1,10 +1,12 @@
-// The names' rules that need no system call.
+// The names' rules that need no system call, and the resolving of names
+// through the system's own lookup.
 #include "platform/disk_names.h"
 
 #include <cstdint>
 
 #include "platform/cp437.h"
 #include "platform/name_rules.h"
+#include "platform/system_files.h"
 
 namespace {
 
@@ -47,4 +49,22 @@ DiskPath ConvertNameToDisk(std::string_view text) {
 
 std::string ConvertNameToText(const DiskPath& path) {
   return ShowDiskName(path.bytes);
+}
+
+std::string ResolveName(std::string_view text, bool& found) {
+  return ResolveNameFrom("", text, found);
+}
+
+DiskPath ResolveNameIn(const DiskPath& directory, std::string_view name) {
+  if (NameHasStar(name) || !IsUsablePath(name)) return {};
+  bool found;
+  std::string path = ResolveNameFrom(directory.bytes, name, found);
+  if (!found && NameHasMark(name)) return {};
+  return {std::move(path)};
+}
+
+DiskPath JoinDiskPath(const DiskPath& directory, const DiskPath& name) {
+  if (IsAbsoluteDiskPath(name) || directory.bytes.empty()) return name;
+  if (IsSeparator(directory.bytes.back())) return {directory.bytes + name.bytes};
+  return {directory.bytes + "/" + name.bytes};
 }

@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,31 +27,13 @@ bool FailWithErrno(std::string* reason) {
   return Fail(reason, std::strerror(errno));
 }
 
-// The temporary files of saves are named ".tavrel-PID-N.tmp".
-constexpr std::string_view kTemporaryPrefix = ".tavrel-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
-
 std::string TemporaryName(unsigned n) {
-  return std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" + std::to_string(n) +
-         std::string(kTemporarySuffix);
-}
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == text.npos;
+  return SaveTemporaryName(static_cast<unsigned long>(getpid()), n);
 }
 
 // The process that made a temporary file of that name; 0 for other names.
 pid_t TemporaryFileOwner(std::string_view name) {
-  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
-  if (name.size() < kTemporaryPrefix.size() + kTemporarySuffix.size()) return 0;
-  if (name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) return 0;
-  const std::string_view middle = name.substr(
-      kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
-  const size_t dash = middle.find('-');
-  if (dash == middle.npos || !AllDigits(middle.substr(0, dash)) ||
-      !AllDigits(middle.substr(dash + 1)))
-    return 0;
-  return static_cast<pid_t>(std::atol(std::string(middle.substr(0, dash)).c_str()));
+  return static_cast<pid_t>(SaveTemporaryOwner(name));
 }
 
 // A save killed before it finished leaves its temporary file behind; once its
@@ -178,8 +159,6 @@ void ByteFileCloser::operator()(ByteFile* file) const {
   CloseByteFile(file);
 }
 
-namespace {
-
 ByteFileHandle OpenByteFileAt(const std::string& path, bool found) {
   if (!found) return nullptr;
   const int fd = OpenRegularFile(path);
@@ -189,39 +168,20 @@ ByteFileHandle OpenByteFileAt(const std::string& path, bool found) {
   return file;
 }
 
-}  // namespace
-
-ByteFileHandle OpenByteFile(std::string_view name) {
-  bool found;
-  const std::string path = ResolveName(name, found);
-  return OpenByteFileAt(path, found);
+int PeekByteFile(ByteFile* file) {
+  return PeekReader(file->reader);
 }
 
-ByteFileHandle OpenByteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return OpenByteFileAt(path, found);
-}
-
-bool ByteFileAtEnd(ByteFile* file) {
-  return PeekReader(file->reader) < 0;
-}
-
-uint8_t ReadByteFromFile(ByteFile* file) {
-  const int c = PeekReader(file->reader);
-  if (c < 0) return 0;
+void SkipByteFile(ByteFile* file) {
   SkipReader(file->reader);
-  return static_cast<uint8_t>(c);
 }
 
 bool ByteFileReadFailed(ByteFile* file) {
   return file->reader.failed;
 }
 
-namespace {
-
 ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string* reason,
-                                bool followLink = true) {
+                                bool followLink) {
   IgnoreFileSizeSignal();
   if (!IsUsablePath(path)) {
     Fail(reason, "not a usable name");
@@ -282,36 +242,7 @@ ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string
   return file;
 }
 
-}  // namespace
-
-ByteFileHandle CreateByteFile(std::string_view name) {
-  if (NameHasStar(name)) return nullptr;
-  bool found;
-  const std::string path = ResolveName(name, found);
-  if (!found && NameHasMark(name)) return nullptr;  // "?" stands for an entry that is not there
-  return CreateByteFileAt(path, found, nullptr);
-}
-
-ByteFileHandle CreateByteFile(const DiskPath& diskPath, std::string* reason) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return CreateByteFileAt(path, found, reason);
-}
-
-ByteFileHandle CreateOwnByteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return CreateByteFileAt(path, found, nullptr, false);
-}
-
 namespace {
-
-constexpr char kBackupExtension[] = ".bak";
-
-bool IsBackupName(const std::string& path) {
-  const size_t n = sizeof kBackupExtension - 1;
-  return path.size() >= n && strcasecmp(path.c_str() + path.size() - n, kBackupExtension) == 0;
-}
 
 // The file about to be replaced stays as its whole name with ".bak" added
 // (keys.480.bak, keys.SYX.bak: one backup per file): hard-linked where the
@@ -323,7 +254,7 @@ bool KeepBackupOf(const std::string& target) {
   if (IsBackupName(target)) return true;  // a backup replaced keeps no backup of itself
   const size_t slash = target.rfind('/');
   const size_t stem = slash == std::string::npos ? 0 : slash + 1;
-  const std::string backup = target + kBackupExtension;
+  const std::string backup = BackupNameOf(target);
   const std::string temporary = target.substr(0, stem) + TemporaryName(0x8000);
   unlink(temporary.c_str());
   if (link(target.c_str(), temporary.c_str()) != 0) {
@@ -398,27 +329,11 @@ void CloseByteFile(ByteFile* file) {
   delete file;
 }
 
-namespace {
-
 bool DeleteFileAt(const std::string& path, bool found) {
   if (!found) return false;
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return unlink(path.c_str()) == 0;
-}
-
-}  // namespace
-
-bool DeleteFile(std::string_view name) {
-  bool found;
-  const std::string path = ResolveName(name, found);
-  return DeleteFileAt(path, found);
-}
-
-bool DeleteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return DeleteFileAt(path, found);
 }
 
 // ---- Stamps -----------------------------------------------------------------

@@ -41,12 +41,6 @@ bool IsRootDirectory(const std::string& directory) {
 
 }  // namespace
 
-bool FindFirstEntry(DirSearch& search, std::string_view mask, uint8_t attributes, DirEntry& entry) {
-  const std::string_view directory = DirectoryPart(mask);
-  return FindFirstEntryIn(search, ConvertNameToDisk(directory), mask.substr(directory.size()),
-                          attributes, entry);
-}
-
 bool FindFirstEntryIn(DirSearch& search, const DiskPath& directory, std::string_view pattern,
                       uint8_t attributes, DirEntry& entry) {
   search.directory = directory.bytes;
@@ -72,17 +66,6 @@ bool FindFirstEntryIn(DirSearch& search, const DiskPath& directory, std::string_
   closedir(dir);
   SortSearchHits(search);
   return FindNextEntry(search, entry);
-}
-
-bool FindNextEntry(DirSearch& search, DirEntry& entry) {
-  if (search.next >= search.hits.size()) return false;
-  const DirSearch::Hit& hit = search.hits[search.next++];
-  entry.name = hit.name;
-  entry.diskName = {hit.diskName};
-  entry.attributes = hit.attributes;
-  if ((hit.attributes & kAttrArchive) && !MayWrite(search.directory + hit.diskName))
-    entry.attributes |= kAttrReadOnly;
-  return true;
 }
 
 bool CanEnterDirectory(const DiskPath& path) {

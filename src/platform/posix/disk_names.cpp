@@ -25,10 +25,10 @@ std::string DirectoryToOpen(std::string_view directoryPart) {
   return directoryPart.empty() ? std::string(".") : std::string(directoryPart);
 }
 
-namespace {
+bool IsSeparator(char c) {
+  return c == '/';
+}
 
-// ResolveName, with a relative name taken in start (on disk; "" for the
-// current directory).
 std::string ResolveNameFrom(const std::string& start, std::string_view text, bool& found) {
   found = false;
   const std::string_view directoryText = DirectoryPart(text);
@@ -58,26 +58,6 @@ std::string ResolveNameFrom(const std::string& start, std::string_view text, boo
   if (matches != 1) return typed;
   found = true;
   return directory + match;
-}
-
-}  // namespace
-
-std::string ResolveName(std::string_view text, bool& found) {
-  return ResolveNameFrom("", text, found);
-}
-
-DiskPath ResolveNameIn(const DiskPath& directory, std::string_view name) {
-  if (NameHasStar(name) || !IsUsablePath(name)) return {};
-  bool found;
-  std::string path = ResolveNameFrom(directory.bytes, name, found);
-  if (!found && NameHasMark(name)) return {};
-  return {std::move(path)};
-}
-
-DiskPath JoinDiskPath(const DiskPath& directory, const DiskPath& name) {
-  if (IsAbsoluteDiskPath(name) || directory.bytes.empty()) return name;
-  if (directory.bytes.back() == '/') return {directory.bytes + name.bytes};
-  return {directory.bytes + "/" + name.bytes};
 }
 
 DiskPath ParentOfDiskPath(const DiskPath& path) {

@@ -1,3 +1,5 @@
+// The example banks on POSIX: the installed tree beside the program's
+// directory, paths made canonical by the system.
 #include "platform/example_banks.h"
 
 #include <limits.h>
@@ -8,40 +10,29 @@
 #include <memory>
 #include <string>
 
-// The build names both when it compiles this file.
-#ifndef TAVREL_BUILD_DIR
-#define TAVREL_BUILD_DIR ""
-#endif
-#ifndef TAVREL_SOURCE_BANKS
-#define TAVREL_SOURCE_BANKS ""
-#endif
+#include "platform/system_files.h"
+
+const char kInstalledBanks[] = "/../share/tavrel/banks";
 
 namespace {
 
-constexpr char kInstalledBanks[] = "/../share/tavrel/banks";
 constexpr char kProgramLink[] = "/proc/self/exe";
 
-// The absolute path without links, "." or ".."; empty when it does not exist.
-std::string Canonical(const std::string& path) {
+}  // namespace
+
+std::string CanonicalPath(const std::string& path) {
   if (path.empty()) return "";
   std::unique_ptr<char, decltype(&free)> resolved(realpath(path.c_str(), nullptr), free);
   return resolved ? std::string(resolved.get()) : "";
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsDirectoryPath(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
-
-DiskPath FindExampleDirectory(const DiskPath& programDirectory) {
-  const std::string installed = programDirectory.bytes + kInstalledBanks;
-  if (IsDirectory(installed)) return {Canonical(installed)};
-  const std::string here = Canonical(programDirectory.bytes);
-  if (!here.empty() && here == Canonical(TAVREL_BUILD_DIR) && IsDirectory(TAVREL_SOURCE_BANKS))
-    return {Canonical(TAVREL_SOURCE_BANKS)};
-  return {};
+bool IsSamePath(const std::string& a, const std::string& b) {
+  return a == b;
 }
 
 DiskPath ExampleDirectory() {

@@ -7,20 +7,8 @@
 
 #include "platform/byte_files.h"
 #include "platform/disk_names.h"
+#include "platform/system_files.h"
 
-// The path on disk that stands for a name given as text (code page 437): its
-// UTF-8 form when an entry of that name exists; otherwise the one entry of
-// its directory whose text equals it ignoring case. found is false when
-// neither exists (the UTF-8 form is then returned, for creating it) and
-// always for names with "*".
-std::string ResolveName(std::string_view text, bool& found);
-// A name given as it is on disk: found when an entry of that name exists.
-std::string ResolveDiskPath(const DiskPath& path, bool& found);
-
-// A path the system can be given: not empty, no NUL byte.
-bool IsUsablePath(std::string_view path);
-// Directory part of a path, with its trailing "/", or "" for none.
-std::string_view DirectoryPart(std::string_view path);
 // What opendir is given for a directory part: "." for none.
 std::string DirectoryToOpen(std::string_view directoryPart);
 
@@ -38,9 +26,6 @@ int CreateRegularFile(const std::string& path, std::string* reason);
 void IgnoreFileSizeSignal();
 // Writes every byte, again after interruptions; false with errno set.
 bool WriteAll(int fd, const uint8_t* bytes, size_t count);
-
-// True when the entry at path may be written by this process.
-bool MayWrite(const std::string& path);
 
 struct FileReader {
   int fd = -1;

@@ -18,29 +18,12 @@ bool Fail(std::string* reason, const std::string& why) {
   return false;
 }
 
-constexpr std::string_view kTemporaryPrefix = ".tavrel-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
-
 std::string TemporaryName(unsigned n) {
-  return std::string(kTemporaryPrefix) + std::to_string(GetCurrentProcessId()) + "-" +
-         std::to_string(n) + std::string(kTemporarySuffix);
-}
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == text.npos;
+  return SaveTemporaryName(GetCurrentProcessId(), n);
 }
 
 DWORD TemporaryFileOwner(std::string_view name) {
-  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
-  if (name.size() < kTemporaryPrefix.size() + kTemporarySuffix.size()) return 0;
-  if (name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix) return 0;
-  const std::string_view middle = name.substr(
-      kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
-  const size_t dash = middle.find('-');
-  if (dash == middle.npos || !AllDigits(middle.substr(0, dash)) ||
-      !AllDigits(middle.substr(dash + 1)))
-    return 0;
-  return static_cast<DWORD>(std::atol(std::string(middle.substr(0, dash)).c_str()));
+  return static_cast<DWORD>(SaveTemporaryOwner(name));
 }
 
 bool ProcessIsGone(DWORD pid) {
@@ -176,8 +159,6 @@ void ByteFileCloser::operator()(ByteFile* file) const {
   CloseByteFile(file);
 }
 
-namespace {
-
 ByteFileHandle OpenByteFileAt(const std::string& path, bool found) {
   if (!found) return nullptr;
   void* handle = OpenRegularFile(path);
@@ -186,6 +167,8 @@ ByteFileHandle OpenByteFileAt(const std::string& path, bool found) {
   file->reader.handle = handle;
   return file;
 }
+
+namespace {
 
 // The whole path of an existing file, links followed.
 std::string FinalPath(const std::string& path) {
@@ -204,37 +187,20 @@ std::string FinalPath(const std::string& path) {
 
 }  // namespace
 
-ByteFileHandle OpenByteFile(std::string_view name) {
-  bool found;
-  const std::string path = ResolveName(name, found);
-  return OpenByteFileAt(path, found);
+int PeekByteFile(ByteFile* file) {
+  return PeekReader(file->reader);
 }
 
-ByteFileHandle OpenByteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return OpenByteFileAt(path, found);
-}
-
-bool ByteFileAtEnd(ByteFile* file) {
-  return PeekReader(file->reader) < 0;
-}
-
-uint8_t ReadByteFromFile(ByteFile* file) {
-  const int c = PeekReader(file->reader);
-  if (c < 0) return 0;
+void SkipByteFile(ByteFile* file) {
   SkipReader(file->reader);
-  return static_cast<uint8_t>(c);
 }
 
 bool ByteFileReadFailed(ByteFile* file) {
   return file->reader.failed;
 }
 
-namespace {
-
 ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string* reason,
-                                bool followLink = true) {
+                                bool followLink) {
   if (!IsUsablePath(path)) {
     Fail(reason, "not a usable name");
     return nullptr;
@@ -276,36 +242,7 @@ ByteFileHandle CreateByteFileAt(const std::string& path, bool found, std::string
   return file;
 }
 
-}  // namespace
-
-ByteFileHandle CreateByteFile(std::string_view name) {
-  if (NameHasStar(name)) return nullptr;
-  bool found;
-  const std::string path = ResolveName(name, found);
-  if (!found && NameHasMark(name)) return nullptr;
-  return CreateByteFileAt(path, found, nullptr);
-}
-
-ByteFileHandle CreateByteFile(const DiskPath& diskPath, std::string* reason) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return CreateByteFileAt(path, found, reason);
-}
-
-ByteFileHandle CreateOwnByteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return CreateByteFileAt(path, found, nullptr, false);
-}
-
 namespace {
-
-constexpr char kBackupExtension[] = ".bak";
-
-bool IsBackupName(const std::string& path) {
-  const size_t n = sizeof kBackupExtension - 1;
-  return path.size() >= n && _stricmp(path.c_str() + path.size() - n, kBackupExtension) == 0;
-}
 
 // A file open elsewhere (shared for deletion) is not moved over; ReplaceFileW
 // puts the new one in its place all the same, the reader keeping the old.
@@ -338,7 +275,7 @@ bool KeepBackupOf(const std::string& target) {
   if (IsBackupName(target)) return true;
   const std::string temporary = std::string(DirectoryPart(target)) + TemporaryName(0x8000);
   if (!CopyFileW(SystemPath(target).c_str(), SystemPath(temporary).c_str(), FALSE)) return false;
-  if (!MoveReplacing(temporary, target + kBackupExtension)) {
+  if (!MoveReplacing(temporary, BackupNameOf(target))) {
     DeleteFileW(SystemPath(temporary).c_str());
     return false;
   }
@@ -400,25 +337,9 @@ void CloseByteFile(ByteFile* file) {
   delete file;
 }
 
-namespace {
-
 bool DeleteFileAt(const std::string& path, bool found) {
   if (!found || !IsRegularFileAttributes(EntryAttributes(path))) return false;
   return DeleteFileW(SystemPath(path).c_str()) != 0;
-}
-
-}  // namespace
-
-bool DeleteFile(std::string_view name) {
-  bool found;
-  const std::string path = ResolveName(name, found);
-  return DeleteFileAt(path, found);
-}
-
-bool DeleteFile(const DiskPath& diskPath) {
-  bool found;
-  const std::string path = ResolveDiskPath(diskPath, found);
-  return DeleteFileAt(path, found);
 }
 
 // ---- Stamps -----------------------------------------------------------------

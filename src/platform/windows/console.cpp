@@ -16,21 +16,6 @@ void ConsoleClear() {
   }
 }
 
-void ConsoleWrite(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
-void ConsoleEndLine() {
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-void ConsoleWarn(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
-}
-
 void OpenMissingStandardStreams() {
   // A program without a console has no standard streams: the C library's
   // then write nowhere, which is what /dev/null gives elsewhere.

@@ -96,8 +96,6 @@ unsigned long EntryAttributes(const std::string& path) {
   return GetFileAttributesW(SystemPath(path).c_str());
 }
 
-namespace {
-
 std::string ResolveNameFrom(const std::string& start, std::string_view text, bool& found) {
   found = false;
   const std::string_view directoryText = DirectoryPart(text);
@@ -131,26 +129,6 @@ std::string ResolveNameFrom(const std::string& start, std::string_view text, boo
   if (matches != 1) return typed;
   found = true;
   return directory + match;
-}
-
-}  // namespace
-
-std::string ResolveName(std::string_view text, bool& found) {
-  return ResolveNameFrom("", text, found);
-}
-
-DiskPath ResolveNameIn(const DiskPath& directory, std::string_view name) {
-  if (NameHasStar(name) || !IsUsablePath(name)) return {};
-  bool found;
-  std::string path = ResolveNameFrom(directory.bytes, name, found);
-  if (!found && NameHasMark(name)) return {};
-  return {std::move(path)};
-}
-
-DiskPath JoinDiskPath(const DiskPath& directory, const DiskPath& name) {
-  if (IsAbsoluteDiskPath(name) || directory.bytes.empty()) return name;
-  if (IsSeparator(directory.bytes.back())) return {directory.bytes + name.bytes};
-  return {directory.bytes + "/" + name.bytes};
 }
 
 DiskPath ParentOfDiskPath(const DiskPath& path) {

@@ -8,19 +8,10 @@
 #include "platform/windows/windows_api.h"
 #include "platform/windows/windows_files.h"
 
-#ifndef TAVREL_BUILD_DIR
-#define TAVREL_BUILD_DIR ""
-#endif
-#ifndef TAVREL_SOURCE_BANKS
-#define TAVREL_SOURCE_BANKS ""
-#endif
-
-namespace {
-
-constexpr char kInstalledBanks[] = "/banks";
+const char kInstalledBanks[] = "/banks";
 
 // The whole path, "/" between its parts, case as the system has it.
-std::string Canonical(const std::string& path) {
+std::string CanonicalPath(const std::string& path) {
   if (path.empty() || EntryAttributes(path) == INVALID_FILE_ATTRIBUTES) return "";
   std::wstring wide(32768, L'\0');
   const DWORD n = GetFullPathNameW(SystemPath(path).c_str(), static_cast<DWORD>(wide.size()),
@@ -32,21 +23,13 @@ std::string Canonical(const std::string& path) {
   return full;
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsDirectoryPath(const std::string& path) {
   const DWORD attributes = EntryAttributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-}  // namespace
-
-DiskPath FindExampleDirectory(const DiskPath& programDirectory) {
-  const std::string installed = programDirectory.bytes + kInstalledBanks;
-  if (IsDirectory(installed)) return {Canonical(installed)};
-  const std::string here = Canonical(programDirectory.bytes);
-  if (!here.empty() && _stricmp(here.c_str(), Canonical(TAVREL_BUILD_DIR).c_str()) == 0 &&
-      IsDirectory(TAVREL_SOURCE_BANKS))
-    return {Canonical(TAVREL_SOURCE_BANKS)};
-  return {};
+bool IsSamePath(const std::string& a, const std::string& b) {
+  return _stricmp(a.c_str(), b.c_str()) == 0;
 }
 
 DiskPath ExampleDirectory() {

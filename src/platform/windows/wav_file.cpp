@@ -1,230 +1,60 @@
-#include "platform/wav_file.h"
-
+// The file under a WAV file on Windows: a handle, read and written at an
+// offset.
 #include "platform/windows/windows_api.h"
 // sf_wchar_open is declared for Windows builds only.
 #define ENABLE_SNDFILE_WINDOWS_PROTOTYPES 1
 #include <sndfile.h>
 
-#include <cerrno>
-#include <cstring>
-
+#include "platform/wav_disk.h"
 #include "platform/windows/windows_files.h"
 
-// Where the library's bytes go: a file (fd) or memory. After a failed write
-// the file may not grow any more; the header, at its start, is still written.
-struct WavSink {
-  HANDLE fd = nullptr;  // nullptr: memory
-  std::vector<uint8_t> memory;
-  sf_count_t at = 0;
-  sf_count_t length = 0;
-  sf_count_t dataStart = 0;  // the length once the header was first written
-  bool failed = false;
-  std::string error;
+struct WavDisk {
+  HANDLE handle = nullptr;
 };
 
-namespace {
-
-constexpr sf_count_t kFrameBytes = kWavChannels * 2;
-
-SNDFILE* Handle(const WavFile& file) {
-  return static_cast<SNDFILE*>(file.handle);
+WavDisk* CreateWavDisk(const char* path, std::string* reason) {
+  HANDLE handle = static_cast<HANDLE>(CreateRegularFile(path, reason));
+  if (!handle) return nullptr;
+  return new WavDisk{handle};
 }
 
-void SetReason(std::string* reason, const char* path, const char* why) {
-  if (reason) *reason = std::string(path) + ": " + why;
+sf_count_t ReadWavDisk(WavDisk& disk, void* to, sf_count_t count, sf_count_t at) {
+  OVERLAPPED where = {};
+  where.Offset = static_cast<DWORD>(at);
+  where.OffsetHigh = static_cast<DWORD>(at >> 32);
+  DWORD got = 0;
+  if (!ReadFile(disk.handle, to, static_cast<DWORD>(count), &got, &where)) got = 0;
+  return got;
 }
 
-// The end of the last whole frame in the file.
-sf_count_t WholeFrameEnd(const WavSink& sink) {
-  if (sink.length <= sink.dataStart) return sink.length;
-  return sink.dataStart + (sink.length - sink.dataStart) / kFrameBytes * kFrameBytes;
+sf_count_t WriteWavDisk(WavDisk& disk, const void* from, sf_count_t count, sf_count_t at,
+                        std::string& error) {
+  OVERLAPPED where = {};
+  where.Offset = static_cast<DWORD>(at);
+  where.OffsetHigh = static_cast<DWORD>(at >> 32);
+  DWORD n = 0;
+  const bool ok = WriteFile(disk.handle, from, static_cast<DWORD>(count), &n, &where);
+  if (ok && n > 0) return n;
+  error = ok ? "No space left on device" : LastErrorText();
+  return 0;
 }
 
-WavSink& Sink(void* user) {
-  return *static_cast<WavSink*>(user);
-}
-
-sf_count_t SinkLength(void* user) {
-  const WavSink& sink = Sink(user);
-  return sink.failed ? WholeFrameEnd(sink) : sink.length;
-}
-
-sf_count_t SinkSeek(sf_count_t offset, int whence, void* user) {
-  WavSink& sink = Sink(user);
-  const sf_count_t base = whence == SEEK_CUR ? sink.at : whence == SEEK_END ? SinkLength(user) : 0;
-  if (base + offset < 0) return -1;
-  sink.at = base + offset;
-  return sink.at;
-}
-
-sf_count_t SinkRead(void* to, sf_count_t count, void* user) {
-  WavSink& sink = Sink(user);
-  const sf_count_t end = SinkLength(user);
-  if (sink.at >= end) return 0;
-  if (count > end - sink.at) count = end - sink.at;
-  if (!sink.fd) {
-    std::memcpy(to, sink.memory.data() + sink.at, static_cast<size_t>(count));
-  } else {
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(sink.at);
-    at.OffsetHigh = static_cast<DWORD>(sink.at >> 32);
-    DWORD got = 0;
-    if (!ReadFile(sink.fd, to, static_cast<DWORD>(count), &got, &at)) got = 0;
-    count = got;
-  }
-  sink.at += count;
-  return count;
-}
-
-sf_count_t SinkWrite(const void* from, sf_count_t count, void* user) {
-  WavSink& sink = Sink(user);
-  if (sink.failed && sink.at + count > WholeFrameEnd(sink)) return 0;
-  sf_count_t written = 0;
-  if (!sink.fd) {
-    if (sink.memory.size() < static_cast<size_t>(sink.at + count))
-      sink.memory.resize(static_cast<size_t>(sink.at + count));
-    std::memcpy(sink.memory.data() + sink.at, from, static_cast<size_t>(count));
-    written = count;
-  } else {
-    const auto* bytes = static_cast<const char*>(from);
-    while (written < count) {
-      OVERLAPPED at = {};
-      at.Offset = static_cast<DWORD>(sink.at + written);
-      at.OffsetHigh = static_cast<DWORD>((sink.at + written) >> 32);
-      DWORD n = 0;
-      const bool ok =
-          WriteFile(sink.fd, bytes + written, static_cast<DWORD>(count - written), &n, &at);
-      if (!ok || n == 0) {
-        sink.error = ok ? "No space left on device" : LastErrorText();
-        sink.failed = true;
-        break;
-      }
-      written += n;
-    }
-  }
-  sink.at += written;
-  if (sink.at > sink.length) sink.length = sink.at;
-  return written;
-}
-
-sf_count_t SinkTell(void* user) {
-  return Sink(user).at;
-}
-
-SF_VIRTUAL_IO kSinkIo = {SinkLength, SinkSeek, SinkRead, SinkWrite, SinkTell};
-
-SNDFILE* OpenSink(WavSink& sink) {
-  SF_INFO info = {};
-  info.samplerate = kWavSampleRate;
-  info.channels = kWavChannels;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* sound = sf_open_virtual(&kSinkIo, SFM_WRITE, &info, &sink);
-  if (!sound) return nullptr;
-  // Without clipping, a sample past full scale wraps to the other sign.
-  sf_command(sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  sink.dataStart = sink.length;
-  return sound;
-}
-
-}  // namespace
-
-bool WavCreate(WavFile& file, const char* path, std::string* reason) {
-  WavClose(file);
-  auto* sink = new WavSink;
-  sink->fd = static_cast<HANDLE>(CreateRegularFile(path, reason));
-  if (!sink->fd) {
-    delete sink;
-    return false;
-  }
-  SNDFILE* sound = OpenSink(*sink);
-  if (!sound || sink->failed) {
-    if (reason) *reason = sink->failed ? sink->error : sf_strerror(nullptr);
-    if (sound) sf_close(sound);
-    CloseHandle(sink->fd);
-    DeleteFileW(SystemPath(path).c_str());
-    delete sink;
-    return false;
-  }
-  // A kill between appends leaves a file whose header counts what it holds.
-  sf_command(sound, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
-  file = WavFile{};
-  file.handle = sound;
-  file.sink = sink;
-  return true;
-}
-
-bool WavAppend(WavFile& file, const float* stereoInterleaved, int frames) {
-  if (!file.handle || frames < 0 || file.failed) return false;
-  const sf_count_t written = sf_writef_float(Handle(file), stereoInterleaved, frames);
-  WavSink& sink = *file.sink;
-  if (!sink.failed) {
-    file.frames += written;
-    return written == frames;
-  }
-  // The file ends at its last whole frame, and the header says so.
+bool TruncateWavDisk(WavDisk& disk, sf_count_t length) {
   LARGE_INTEGER end;
-  end.QuadPart = WholeFrameEnd(sink);
-  if (sink.fd && SetFilePointerEx(sink.fd, end, nullptr, FILE_BEGIN) && SetEndOfFile(sink.fd))
-    sink.length = WholeFrameEnd(sink);
-  sf_command(Handle(file), SFC_UPDATE_HEADER_NOW, nullptr, 0);
-  file.frames = (WholeFrameEnd(sink) - sink.dataStart) / kFrameBytes;
-  file.failed = true;
-  file.failure = sink.error;
-  return false;
+  end.QuadPart = length;
+  return SetFilePointerEx(disk.handle, end, nullptr, FILE_BEGIN) && SetEndOfFile(disk.handle);
 }
 
-void WavClose(WavFile& file) {
-  if (!file.handle) return;
-  sf_close(Handle(file));
-  file.handle = nullptr;
-  if (file.sink->fd) CloseHandle(file.sink->fd);
-  delete file.sink;
-  file.sink = nullptr;
+void CloseWavDisk(WavDisk* disk) {
+  CloseHandle(disk->handle);
+  delete disk;
 }
 
-std::vector<uint8_t> EncodeWav(const float* stereoInterleaved, int frames) {
-  WavSink sink;
-  SNDFILE* sound = OpenSink(sink);
-  if (!sound) return {};
-  sf_writef_float(sound, stereoInterleaved, frames);
-  sf_close(sound);
-  return std::move(sink.memory);
+void DiscardWavDisk(WavDisk* disk, const char* path) {
+  CloseWavDisk(disk);
+  DeleteFileW(SystemPath(path).c_str());
 }
 
-bool WavRead(const char* path, WavSound& sound, std::string* reason) {
-  sound = WavSound{};
-  SF_INFO info = {};
-  SNDFILE* file = sf_wchar_open(SystemPath(path).c_str(), SFM_READ, &info);
-  if (!file) {
-    SetReason(reason, path, sf_strerror(nullptr));
-    return false;
-  }
-  sound.sampleRate = info.samplerate;
-  sound.channels = info.channels;
-  switch (info.format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_PCM_S8:
-      sound.bitsPerSample = 8;
-      break;
-    case SF_FORMAT_PCM_16:
-      sound.bitsPerSample = 16;
-      break;
-    case SF_FORMAT_PCM_24:
-      sound.bitsPerSample = 24;
-      break;
-    case SF_FORMAT_PCM_32:
-      sound.bitsPerSample = 32;
-      break;
-    default:
-      sound.bitsPerSample = 0;
-      break;
-  }
-  sound.samples.resize(static_cast<size_t>(info.frames) * info.channels);
-  const sf_count_t read = sf_readf_float(file, sound.samples.data(), info.frames);
-  sf_close(file);
-  if (read != info.frames) {
-    SetReason(reason, path, "shorter than its header says");
-    return false;
-  }
-  return true;
+SNDFILE* OpenWavForReading(const char* path, SF_INFO* info) {
+  return sf_wchar_open(SystemPath(path).c_str(), SFM_READ, info);
 }

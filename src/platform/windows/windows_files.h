@@ -13,6 +13,7 @@
 
 #include "platform/byte_files.h"
 #include "platform/disk_names.h"
+#include "platform/system_files.h"
 
 std::wstring WidenUtf8(std::string_view utf8);
 std::string NarrowToUtf8(std::wstring_view wide);
@@ -21,15 +22,10 @@ std::wstring SystemPath(std::string_view path);
 // A path the system gave back, "/" between its parts, no long-path prefix.
 std::string PathFromSystem(std::wstring_view path);
 
-bool IsSeparator(char c);
 // The length of a path's root: "C:/" 3, "C:" 2, "/" 1, "//server/share/" all; 0 when relative.
 size_t RootLength(std::string_view path);
 
 // As in the POSIX services (see posix_files.h).
-std::string ResolveName(std::string_view text, bool& found);
-std::string ResolveDiskPath(const DiskPath& path, bool& found);
-bool IsUsablePath(std::string_view path);
-std::string_view DirectoryPart(std::string_view path);
 std::string DirectoryToOpen(std::string_view directoryPart);
 
 // The attributes of the entry at path (INVALID_FILE_ATTRIBUTES when none).
@@ -44,7 +40,6 @@ void* OpenRegularFile(const std::string& path);
 void* CreateRegularFile(const std::string& path, std::string* reason);
 // The system's last error in a few words.
 std::string LastErrorText();
-bool MayWrite(const std::string& path);
 
 struct FileReader {
   void* handle = nullptr;
