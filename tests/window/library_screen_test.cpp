@@ -237,7 +237,7 @@ TEST(LibraryScreen, TheWheelAndTheListKeysMoveTheList) {
   Bytes banks[2];  // a bank holds 16
   for (int i = 1; i <= kVoices; ++i) {
     voices.push_back(VoiceWith({{kModFreq, i % 16}, {kModLevel, i}, {kCarLevel, 0}}));
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "Yv%02d", i);
     banks[i > kVoices / 2] = banks[i > kVoices / 2] + BankRecord(name, voices.back());
   }
@@ -248,7 +248,7 @@ TEST(LibraryScreen, TheWheelAndTheListKeysMoveTheList) {
   ShowBanks(s, {{"a"}, {}, {}, {}});
   Find(s, "yv");
   auto name = [](int entry) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "Yv%02d", entry);
     return std::string(text);
   };
