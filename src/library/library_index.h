@@ -49,7 +49,14 @@ struct LibraryIndex {
   std::vector<SoundFeatures> features;
   std::vector<LibraryTag> tags;  // by tag, then place
   SoundIndexHandle sounds;       // none: --like compares every sound
+  // The voices by name, then file path and slot: Find's order among names
+  // that hold its text alike, made once as the index is loaded so that a
+  // Find typed key by key sorts nothing. Empty: Find sorts for itself.
+  std::vector<uint32_t> byName;
 };
+
+// The voices of index by name (bytes), then file path, then slot.
+std::vector<uint32_t> SortVoicesByName(const LibraryIndex& index);
 
 // A voice row's columns as the catalogue stores them: false, with voice
 // unchanged, when they cannot be one (a data column that is not 32 bytes,

@@ -99,24 +99,31 @@ uint64_t ScaleFieldMask() {
 }  // namespace
 
 std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_view text) {
+  // How each voice's name holds the text, in the voices' order; then the
+  // found by how, each how in the order by name, file and slot.
   const std::string folded = FoldName(text);
-  std::vector<std::pair<Match, uint32_t>> found;
-  for (uint32_t v = 0; v < index.voices.size(); ++v) {
+  const size_t voices = index.voices.size();
+  std::vector<uint8_t> matches(voices);
+  size_t counts[kNone + 1] = {};
+  for (uint32_t v = 0; v < voices; ++v) {
     const VoiceName& name = index.voices[v].name;
     char shown[kVoiceNameMax];
     for (int i = 0; i < name.length; ++i) shown[i] = FoldChar(name.chars[i]);
     const Match m = MatchName({shown, name.length}, folded);
-    if (m != kNone) found.push_back({m, v});
+    matches[v] = m;
+    ++counts[m];
   }
-  std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    const std::string_view na = index.voices[a.second].name.View(),
-                           nb = index.voices[b.second].name.View();
-    return na != nb ? na < nb : ComesFirst(index, a.second, b.second);
-  });
-  std::vector<LibraryHit> hits;
-  hits.reserve(found.size());
-  for (const auto& f : found) hits.push_back({f.second, 0});
+  std::vector<uint32_t> sorted;
+  const std::vector<uint32_t>* order = &index.byName;
+  if (order->size() != voices) {
+    sorted = SortVoicesByName(index);
+    order = &sorted;
+  }
+  size_t at[kNone] = {};
+  for (int m = 1; m < kNone; ++m) at[m] = at[m - 1] + counts[m - 1];
+  std::vector<LibraryHit> hits(voices - counts[kNone]);
+  for (const uint32_t v : *order)
+    if (const uint8_t m = matches[v]; m != kNone) hits[at[m]++] = {v, 0};
   return hits;
 }
 

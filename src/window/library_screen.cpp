@@ -19,7 +19,7 @@
 #include "platform/surface.h"
 #include "state/session.h"
 #include "ui/dialogs.h"
-#include "ui/line_editor.h"
+#include "ui/key_wait.h"
 #include "ui/list_box.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -66,7 +66,13 @@ enum LibraryZone : ZoneCode {
 };
 constexpr ZoneCode kEventEscape = 240;
 constexpr ZoneCode kEventScan = 241;
-constexpr ZoneCode kEventTyped = 242;  // a key for the search line
+constexpr ZoneCode kEventLineKey = 242;  // a character or Backspace for the search line
+constexpr ZoneCode kEventListKey = 243;  // arrows, PgUp/PgDn, Home/End
+constexpr ZoneCode kEventReturn = 244;
+constexpr uint8_t kKeyBackspace = 8;
+constexpr char kCursor = '\xDB';  // the font's full block, as the line editor shows it
+// Characters the search line keeps: what its box shows beside the cursor.
+constexpr size_t kSearchFits = (kSearchEditBox.x2 - kSearchEditBox.x1) / 8 - 1;
 
 struct ScreenButton {
   LibraryZone code;
@@ -121,6 +127,8 @@ struct ScreenState {
   bool listingUnreadable = false;          // the list shows them, not the question's rows
   ListView list{&kResults};
   std::string status;
+  bool editing = false;  // the search line shows its cursor and takes the keys typed
+  TypedKey key{};        // the key an event stands for
   std::atomic<bool> tick{false};
 };
 ScreenState gScreen;
@@ -458,17 +466,52 @@ bool OpenSelectedFile() {
   return false;
 }
 
-void EditSearch() {
+// The line as the line editor shows it while a key may change it.
+void WriteEditedSearch() {
+  MouseHide();
+  ClearRect(kSearchEditBox.x1, kSearchEditBox.y1, kSearchEditBox.x2, kSearchEditBox.y2);
+  OutTextXY(kSearchEditBox.x1, kSearchEditBox.y1, gScreen.search + kCursor);
+  MouseShow();
+}
+
+void StartEditingSearch() {
   ScreenState& s = gScreen;
+  if (s.editing) return;
   if (s.listingUnreadable) {
     s.listingUnreadable = false;
     WriteTitle();
   }
-  std::string text = s.search;
-  EditLine(kSearchEditBox.x1, kSearchEditBox.y1, kSearchEditBox.x2, kSearchEditBox.y2, text);
+  s.editing = true;
+  WriteEditedSearch();
+}
+
+// Every key typed asks again at once: the list always answers the line.
+void EditSearch(const TypedKey& key) {
+  ScreenState& s = gScreen;
+  StartEditingSearch();
+  if (key.code == kKeyBackspace) {
+    if (s.search.empty()) return;
+    s.search.pop_back();
+  } else if (key.code == kKeyEscape) {
+    s.search.clear();
+  } else if (s.search.size() < kSearchFits) {
+    s.search.push_back(static_cast<char>(key.code));
+  } else {
+    return;
+  }
+  WriteEditedSearch();
+  if (s.page == LibraryPage::Folders) return;
+  Ask();
+  ShowResults();
+}
+
+// Return ends the typing; on the Folders page it adds the folder typed.
+void EndEditingSearch() {
+  ScreenState& s = gScreen;
+  s.editing = false;
   if (s.page == LibraryPage::Folders) {
-    if (!text.empty()) {
-      const DiskPath folder = LibraryFolderPath(ConvertNameToDisk(text));
+    if (!s.search.empty()) {
+      const DiskPath folder = LibraryFolderPath(ConvertNameToDisk(s.search));
       if (!CanEnterDirectory(folder)) {
         MessageBox(kNoFolder);
         DrawScreen();
@@ -478,12 +521,22 @@ void EditSearch() {
       }
     }
     s.search.clear();
-  } else {
-    s.search = text;
   }
   WriteSearch();
   Ask();
   ShowResults();
+}
+
+// A list key selects the entry it goes to and plays it, as a click on its
+// row does; a gap between groups is stepped over.
+void ShowEntryForKey(uint8_t scan) {
+  ScreenState& s = gScreen;
+  int entry = ListEntryForKey(s.list, scan);
+  if (entry == 0) return;
+  if (ResultKind(entry) == ListRowKind::Separator)
+    entry += scan == kScanUp || scan == kScanPageUp ? -1 : 1;
+  ShowListEntry(s.list, entry);
+  if (const LibraryVoice* v = SelectedVoice()) AuditionVoice(v->data);
 }
 
 // Near and Like ask about the selected voice, whose name the line shows.
@@ -495,13 +548,32 @@ bool TakesSearchText() {
   return ShowsSearchText() && !AsksAboutVoice(gScreen.page, gScreen.question);
 }
 
-// Keys typed before any click go to the search line: the line editor
-// reads them from the queue.
+// Keys typed before any click go to the search line; the list keys move
+// the list; the keys nothing here takes are dropped.
 ZoneCode TakeScreenEvent() {
-  if (TakeQueuedKey(27)) return kEventEscape;
-  if (gScreen.tick.exchange(false)) return kEventScan;
-  if (TakesSearchText() && KeyWaiting()) return kEventTyped;
+  ScreenState& s = gScreen;
+  TypedKey key;
+  while (TakeTypedKey(key)) {
+    s.key = key;
+    if (key.code == kKeyEscape) return kEventEscape;
+    if (key.code == kKeyReturn) return kEventReturn;
+    if (key.code == 0) return kEventListKey;
+    if (TakesSearchText() && (key.code == kKeyBackspace || key.code >= kKeySpace))
+      return kEventLineKey;
+  }
+  if (s.tick.exchange(false)) return kEventScan;
   return kNoZone;
+}
+
+bool InsideRect(const Rect& r, int16_t x, int16_t y) {
+  return r.x1 < x && r.y1 < y && x < r.x2 && y < r.y2;
+}
+
+// The wheel over the list scrolls it as its arrows do, a row a turn.
+ZoneCode TakeScreenWheel(int16_t x, int16_t y, int notches) {
+  const ListView& list = gScreen.list;
+  if (!InsideRect(list.layout->outline, x, y)) return kNoZone;
+  return notches > 0 ? list.upCode : list.downCode;
 }
 
 bool OpenLibraryOnce() {
@@ -548,6 +620,7 @@ void RunLibraryScreen(const LibraryMenuItem& item) {
   s.page = item.page;
   s.question = item.question;
   s.listingUnreadable = false;
+  s.editing = false;
   s.list.selected = 0;
   if (item.page == LibraryPage::Rescan) StartScan();
   DrawScreen();
@@ -555,7 +628,7 @@ void RunLibraryScreen(const LibraryMenuItem& item) {
   ShowResults();
   if (ScanJobRunning()) FollowScan();
   for (bool back = false; !back;) {
-    const ZoneCode code = WaitZoneOr(true, TakeScreenEvent);
+    const ZoneCode code = WaitZoneOrWheel(true, TakeScreenEvent, TakeScreenWheel);
     if (code == kEventScan) {
       FollowScan();
       continue;
@@ -567,8 +640,19 @@ void RunLibraryScreen(const LibraryMenuItem& item) {
     } else if (!act.scrolled) {
       switch (code) {
         case kZoneSearch:
-        case kEventTyped:
-          if (TakesSearchText()) EditSearch();
+          if (TakesSearchText()) StartEditingSearch();
+          break;
+        case kEventLineKey:
+          EditSearch(s.key);
+          break;
+        case kEventReturn:
+          if (s.editing)
+            EndEditingSearch();
+          else if (const LibraryVoice* v = SelectedVoice())
+            AuditionVoice(v->data);
+          break;
+        case kEventListKey:
+          ShowEntryForKey(s.key.scan);
           break;
         case kZoneTake:
           TakeSelected();
@@ -583,8 +667,14 @@ void RunLibraryScreen(const LibraryMenuItem& item) {
         case kZoneStatus:
           if (s.listingUnreadable || !s.unreadable.empty()) ListUnreadable(!s.listingUnreadable);
           break;
-        case kZoneBack:
         case kEventEscape:
+          // Esc empties a line being typed, as the line editor's does.
+          if (s.editing && !s.search.empty()) {
+            EditSearch(s.key);
+            break;
+          }
+          [[fallthrough]];
+        case kZoneBack:
           if (s.listingUnreadable)
             ListUnreadable(false);
           else
@@ -614,5 +704,7 @@ void ResetLibraryScreen() {
   gScreen.listingUnreadable = false;
   gScreen.list = ListView{&kResults};
   gScreen.status.clear();
+  gScreen.editing = false;
+  gScreen.key = {};
   gScreen.tick = false;
 }

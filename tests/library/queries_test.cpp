@@ -53,6 +53,25 @@ TEST(Queries, FindRanksWholeThenStartThenWordThenInside) {
             (std::vector<std::string>{"BRASS", "Brass", "Brass Pad", "Soft brass", "Superbrass"}));
 }
 
+// Voices of one name come by file path (not the file's place in the
+// index), then slot: from the order the loaded index keeps, or sorted for
+// an index without it.
+TEST(Queries, FindOrdersOneNameByFilePathThenSlot) {
+  LibraryIndex index = MakeIndex({{1, 1, "Pad", Voice(1)},
+                                  {0, 2, "Pad", Voice(2)},
+                                  {0, 1, "Pad", Voice(3)},
+                                  {2, 5, "Pad", Voice(4)},
+                                  {0, 3, "Pa", Voice(5)}});
+  index.files.push_back({"/lib/0.480", VoiceFileKind::Bank});
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept order" : "sorted");
+    if (kept) index.byName = SortVoicesByName(index);
+    std::vector<uint32_t> voices;
+    for (const LibraryHit& h : FindVoicesByName(index, "pa")) voices.push_back(h.voice);
+    EXPECT_EQ(voices, (std::vector<uint32_t>{4, 3, 2, 1, 0}));
+  }
+}
+
 TEST(Queries, FindIgnoresCaseOfAccentedLetters) {
   // "Über" and "über" in code page 437.
   const LibraryIndex index = MakeIndex({{0, 1,

@@ -29,6 +29,7 @@
 #include "library/scan.h"
 #include "library/scan_job.h"
 #include "library/voice_prints.h"
+#include "platform/keyboard.h"
 #include "platform/screenshot.h"
 #include "platform/surface.h"
 
@@ -189,6 +190,136 @@ TEST(LibraryScreen, FindTakesTypedKeysAtOnce) {
     s.Click(kResultX, ResultY(r.row));
     EXPECT_EQ(Hex(s.MidiOut()), Hex(r.heard));
   }
+}
+
+// Each key typed on Find asks again at once: the rows answer the line
+// without a Return, Backspace included; Return then keeps them.
+TEST(LibraryScreen, FindAnswersEachKeyAsItIsTyped) {
+  const char* names[3] = {"Pipe Organ", "Warm Pad", "Epic"};
+  ScreenLibrary lib(names);
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  ChooseLibraryItem(s, 1);
+  const struct {
+    uint8_t key;
+    std::vector<std::string> rows;  // then an empty row
+    const char* status;
+  } kSteps[] = {
+      {'p', {"Pipe Organ", "Warm Pad", "Epic"}, "3 voices of 3 in the library"},
+      {'i', {"Pipe Organ", "Epic"}, "2 voices of 3 in the library"},
+      {'x', {}, "0 voices of 3 in the library"},
+      {8, {"Pipe Organ", "Epic"}, "2 voices of 3 in the library"},  // Backspace
+      {13, {"Pipe Organ", "Epic"}, "2 voices of 3 in the library"},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.key);
+    s.Key(step.key);
+    s.WaitIdle();
+    for (size_t r = 0; r <= step.rows.size(); ++r)
+      EXPECT_EQ(Trimmed(RowText(static_cast<int>(r) + 1, 17)),
+                r < step.rows.size() ? step.rows[r] : "")
+          << "row " << r + 1;
+    EXPECT_EQ(Trimmed(StatusText()), step.status);
+  }
+  EXPECT_EQ(Trimmed(ReadTextAt(104, 35, 4)), "pi") << "no cursor after Return";
+  s.Key(27);
+  s.WaitIdle();
+  EXPECT_FALSE(Trimmed(TitleText()).rfind("Library", 0) == 0) << "Esc left the screen";
+}
+
+// The wheel over the list scrolls it a row a turn (nowhere else); the list
+// keys select an entry, scrolled into the box, and play it as a click does;
+// Return plays the selected one again.
+TEST(LibraryScreen, TheWheelAndTheListKeysMoveTheList) {
+  ScreenLibrary lib;
+  constexpr int kVoices = 30;
+  std::vector<VoiceData> voices;
+  Bytes banks[2];  // a bank holds 16
+  for (int i = 1; i <= kVoices; ++i) {
+    voices.push_back(VoiceWith({{kModFreq, i % 16}, {kModLevel, i}, {kCarLevel, 0}}));
+    char name[16];
+    std::snprintf(name, sizeof name, "Yv%02d", i);
+    banks[i > kVoices / 2] = banks[i > kVoices / 2] + BankRecord(name, voices.back());
+  }
+  WriteFileBytes(lib.tree + "/many1.480", banks[0]);
+  WriteFileBytes(lib.tree + "/many2.480", banks[1]);
+  lib.Rescan();
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "yv");
+  auto name = [](int entry) {
+    char text[16];
+    std::snprintf(text, sizeof text, "Yv%02d", entry);
+    return std::string(text);
+  };
+  constexpr int kWheel = 1, kScan = 2, kKey = 3;
+  const struct {
+    int kind;
+    int value;  // notches, a scan code or a key
+    int x, y;   // where the wheel turns
+    int top;    // the entry in row 1 after it
+    int heard;  // the entry played, 0 none
+  } kSteps[] = {
+      {kWheel, -1, 100, 200, 2, 0},  // towards the user: down the list
+      {kWheel, -1, 100, 200, 3, 0},
+      {kWheel, 1, 100, 200, 2, 0},
+      {kWheel, -1, 300, 38, 2, 0},     // the search line
+      {kWheel, -1, 320, 410, 2, 0},    // the status line
+      {kScan, kScanDown, 0, 0, 1, 1},  // nothing selected: the first
+      {kScan, kScanDown, 0, 0, 1, 2},
+      {kScan, kScanEnd, 0, 0, 11, 30},
+      {kScan, kScanUp, 0, 0, 11, 29},
+      {kScan, kScanHome, 0, 0, 1, 1},
+      {kScan, kScanPageDown, 0, 0, 2, 21},
+      {kScan, kScanPageUp, 0, 0, 1, 1},
+      {kKey, 13, 0, 0, 1, 1},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(testing::Message() << step.kind << " " << step.value);
+    s.ClearMidiOut();
+    if (step.kind == kWheel)
+      s.Wheel(step.x, step.y, step.value);
+    else if (step.kind == kScan)
+      s.ExtendedKey(static_cast<uint8_t>(step.value));
+    else
+      s.Key(static_cast<uint8_t>(step.value));
+    s.WaitIdle();
+    // The selected row is inverted: the top from the first row that reads.
+    const std::string first = Trimmed(RowText(1, 17)), second = Trimmed(RowText(2, 17));
+    EXPECT_TRUE(first == name(step.top) ||
+                (first != name(step.top - 1) && second == name(step.top + 1)))
+        << first << " / " << second;
+    EXPECT_EQ(
+        Hex(s.MidiOut()),
+        Hex(step.heard ? Message(voices[static_cast<size_t>(step.heard - 1)], 0) + Bytes{0xC0, 0x64}
+                       : Bytes{}));
+  }
+  s.Key(27);
+  s.WaitIdle();
+}
+
+// A list key steps over the gap between two groups of Duplicates.
+TEST(LibraryScreen, TheListKeysStepOverTheGapsBetweenGroups) {
+  ScreenLibrary lib;
+  WriteFileBytes(lib.tree + "/copies.480",
+                 BankRecord("Warm copy", lib.warm) + BankRecord("Cold copy", lib.cold));
+  lib.Rescan();
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  ChooseLibraryItem(s, 2);  // two groups of two, a gap between
+  const struct {
+    uint8_t scan;
+    VoiceData heard;
+  } kSteps[] = {
+      {kScanDown, lib.cold}, {kScanDown, lib.cold}, {kScanDown, lib.warm}, {kScanUp, lib.cold}};
+  for (const auto& step : kSteps) {
+    s.ClearMidiOut();
+    s.ExtendedKey(step.scan);
+    s.WaitIdle();
+    EXPECT_EQ(Hex(s.MidiOut()), Hex(Message(step.heard, 0) + Bytes{0xC0, 0x64}));
+  }
+  s.Key(27);
+  s.WaitIdle();
 }
 
 TEST(LibraryScreen, EscapeOrBackReturnsToTheMainScreenAsItWas) {
