@@ -84,8 +84,8 @@ constexpr const char* kStatementTexts[kStatementCount] = {
     "SELECT file, slot, name, data FROM voices",
     "SELECT fingerprint, vector FROM features WHERE engine = ?1 AND code = ?2",
     "SELECT (SELECT count(*) FROM voices), (SELECT count(*) FROM features)",
-    "INSERT OR IGNORE INTO tags(tag, fingerprint, place)"
-    " VALUES(?1, ?2, (SELECT IFNULL(MAX(place), 0) + 1 FROM tags WHERE tag = ?1))",
+    ("INSERT OR IGNORE INTO tags(tag, fingerprint, place)"
+     " VALUES(?1, ?2, (SELECT IFNULL(MAX(place), 0) + 1 FROM tags WHERE tag = ?1))"),
     "DELETE FROM tags WHERE tag = ?1 AND fingerprint = ?2",
     "DELETE FROM folders WHERE path = ?1",
     "SELECT tag, fingerprint, place FROM tags ORDER BY tag, place",

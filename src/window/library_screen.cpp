@@ -165,7 +165,7 @@ std::string ResultText(int entry) {
   const LibraryVoice& v = index.voices[r.voice];
   std::string row = Padded(std::string(v.name.View()), kNameColumn);
   char slot[8];
-  std::snprintf(slot, sizeof slot, "%3u ", v.slot);
+  std::snprintf(slot, sizeof slot, "%*u ", kSlotColumn - 1, v.slot);
   row += slot;
   std::string tail;
   if (QuestionRow(gScreen.question).distance) {
