@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/sound_measures.h"
 #include "instrument/fm_engine.h"
 
 namespace {
@@ -53,10 +54,6 @@ std::vector<Voice> ReadVoices() {
   return voices;
 }
 
-double Db(double ratio) {
-  return 20 * std::log10(std::max(ratio, 1e-12));
-}
-
 double KeyHz() {
   return 440.0 * std::exp2((kNote - 69) / 12.0);
 }
@@ -77,27 +74,6 @@ double LevelDb(const std::vector<float>& x, double seconds) {
   double sum = 1e-30;
   for (int i = from; i < std::min(from + n, static_cast<int>(x.size())); ++i) sum += x[i] * x[i];
   return 10 * std::log10(sum / n);
-}
-
-void Fft(std::vector<std::complex<double>>& a) {
-  const int n = static_cast<int>(a.size());
-  for (int i = 1, j = 0; i < n; ++i) {
-    int bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (int len = 2; len <= n; len <<= 1) {
-    const std::complex<double> w = std::polar(1.0, -2 * std::numbers::pi / len);
-    for (int i = 0; i < n; i += len) {
-      std::complex<double> wk = 1;
-      for (int k = 0; k < len / 2; ++k, wk *= w) {
-        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-      }
-    }
-  }
 }
 
 struct Measured {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../tests/explore/example_voices.h"  // the example banks, as the tests read them
+#include "driver/sound_measures.h"
 #include "explore/evolve.h"
 #include "explore/voice_ops.h"
 #include "explore/voice_sound.h"
@@ -42,27 +43,6 @@ std::vector<float> Render(FmEngine& engine, const VoiceData& v) {
   std::vector<float> mono(static_cast<size_t>(kRate), 0.0f);
   for (int i = 0; i < n; ++i) mono[static_cast<size_t>(i)] = stereo[2 * static_cast<size_t>(i)];
   return mono;
-}
-
-void Fft(std::vector<std::complex<double>>& a) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> w = std::polar(1.0, -2 * std::acos(-1.0) / static_cast<double>(len));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> wk = 1;
-      for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-        const std::complex<double> u = a[i + k], t = wk * a[i + k + len / 2];
-        a[i + k] = u + t;
-        a[i + k + len / 2] = u - t;
-      }
-    }
-  }
 }
 
 // The dB spectra of kSpectrumFrames Hann-windowed frames, one after another.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/voice_fields.h"
+#include "driver/sound_measures.h"
 #include "instrument/fm_engine.h"
 
 namespace {
@@ -96,31 +97,6 @@ int Frames(double seconds) {
   return static_cast<int>(std::lround(seconds * kRate));
 }
 
-double Db(double ratio) {
-  return 20 * std::log10(std::max(ratio, 1e-12));
-}
-
-void Fft(std::vector<std::complex<double>>& a) {
-  const int n = static_cast<int>(a.size());
-  for (int i = 1, j = 0; i < n; ++i) {
-    int bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (int len = 2; len <= n; len <<= 1) {
-    const std::complex<double> w = std::polar(1.0, -2 * std::numbers::pi / len);
-    for (int i = 0; i < n; i += len) {
-      std::complex<double> wk = 1;
-      for (int k = 0; k < len / 2; ++k, wk *= w) {
-        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-      }
-    }
-  }
-}
-
 // Start of the loudest 10 ms in the first 1.2 s, but after the attack's first 10 ms.
 int LoudestStart(const std::vector<float>& x) {
   int best = Frames(0.01);
@@ -178,10 +154,6 @@ double AliasOf(FmEngine& engine, const VoiceData& v, int note, double baseHz) {
   const std::vector<float> x = Render(
       engine, {{0, MakeFmStoreVoice(0, v.bytes)}, {0, MakeFmNoteOn(0, note, 127)}}, Frames(1.5));
   return WorstAliasDb(x, std::min(LoudestStart(x), Frames(1.5) - kFftSize), baseHz);
-}
-
-double NoteHz(int note) {
-  return 440.0 * std::exp2((note - 69) / 12.0);
 }
 
 // The voice with its partials held still, at their brightest: no detune,
@@ -313,25 +285,6 @@ void ReportChord(FmEngine& engine, const std::vector<NamedVoice>& voices) {
   }
 }
 
-// An eighth-order Butterworth high-pass at 3 kHz: four biquads.
-std::vector<float> AboveThreeKHz(const std::vector<float>& x) {
-  const double qs[] = {0.50980, 0.60134, 0.89998, 2.56292};
-  std::vector<double> y(x.begin(), x.end());
-  const double w = 2 * std::numbers::pi * 3000 / kRate;
-  for (const double q : qs) {
-    const double alpha = std::sin(w) / (2 * q), c = std::cos(w);
-    const double a0 = 1 + alpha;
-    const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0;
-    const double a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    for (double& s : y) {
-      const double out = b0 * s + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-      x2 = x1, x1 = s, y2 = y1, y1 = out, s = out;
-    }
-  }
-  return std::vector<float>(y.begin(), y.end());
-}
-
 double PeakIn(const std::vector<float>& x, int from, int to) {
   double peak = 0;
   for (int i = std::max(0, from); i < std::min(to, static_cast<int>(x.size())); ++i)
@@ -357,7 +310,7 @@ void ReportBursts(FmEngine& engine, const std::vector<NamedVoice>& voices) {
     off.push_back({event, MakeFmNoteOff(0, note)});
     for (const auto& [what, events] : {std::pair{"steal", steal}, std::pair{"note off", off}}) {
       const std::vector<float> x = Render(engine, events, Frames(1));
-      const std::vector<float> high = AboveThreeKHz(x);
+      const std::vector<float> high = AboveThreeKHz(x, kRate);
       const double peak = PeakIn(x, Frames(0.1), event);
       const double before = PeakIn(high, Frames(0.3), event - Frames(0.05));
       const double burst = PeakIn(high, event - Frames(0.005), event + Frames(0.05));
@@ -483,7 +436,7 @@ void ReportChangeBursts(FmEngine& engine, const std::vector<NamedVoice>& voices)
         engine, {{0, MakeFmStoreVoice(0, other->voice.bytes)}, {0, MakeFmNoteOn(0, 60, 127)}},
         Frames(1));
     const double own =
-        Db(PeakIn(AboveThreeKHz(fresh), 0, Frames(0.05)) / PeakIn(fresh, 0, Frames(0.5)));
+        Db(PeakIn(AboveThreeKHz(fresh, kRate), 0, Frames(0.05)) / PeakIn(fresh, 0, Frames(0.5)));
     changes.push_back({std::string("audition of ") + name + " over it",
                        {{event, MakeFmNoteOff(0, 60)},
                         {event, MakeFmStoreVoice(0, other->voice.bytes)},
@@ -494,7 +447,7 @@ void ReportChangeBursts(FmEngine& engine, const std::vector<NamedVoice>& voices)
     std::vector<Timed> events = {{0, MakeFmStoreVoice(0, v.bytes)}, {0, MakeFmNoteOn(0, 60, 127)}};
     events.insert(events.end(), c.events.begin(), c.events.end());
     const std::vector<float> x = Render(engine, events, Frames(1));
-    const std::vector<float> high = AboveThreeKHz(x);
+    const std::vector<float> high = AboveThreeKHz(x, kRate);
     const double peak = PeakIn(x, Frames(0.1), event);
     const double burst = PeakIn(high, event - Frames(0.005), event + Frames(0.05));
     std::printf(

@@ -20,6 +20,7 @@
 #include "core/voice_bank.h"
 #include "driver/parameter_codes.h"
 #include "driver/reset_state.h"
+#include "driver/sound_measures.h"
 #include "editor/graphs.h"
 #include "editor/parameter_map.h"
 #include "editor/screen_probe.h"
@@ -148,10 +149,6 @@ class FmEngineTest : public ::testing::Test {
   FmEngineHandle engine = MakeFmEngine();
 };
 
-double NoteHz(int note) {
-  return 440.0 * std::exp2((note - 69) / 12.0);
-}
-
 // A Blackman-Harris window of n points, kept for the next call.
 const std::vector<double>& Window(int n) {
   static std::vector<double> window;
@@ -181,10 +178,6 @@ double AmplitudeAt(const std::vector<float>& x, int from, int n, double hz) {
   }
   const double re = s1 - s2 * std::cos(w), im = s2 * std::sin(w);
   return 2 * std::sqrt(re * re + im * im) / windowSum;
-}
-
-double Db(double ratio) {
-  return 20 * std::log10(std::max(ratio, 1e-12));
 }
 
 // The amplitude of a steady sine at hz, sample by sample, from the sample
@@ -1393,25 +1386,6 @@ TEST_F(FmEngineTest, TheSustainPedalHoldsNotesLetGoUntilItComesUp) {
   }
 }
 
-// An eighth-order Butterworth high-pass at 3 kHz: four biquads.
-std::vector<float> AboveThreeKHz(const std::vector<float>& x) {
-  const double qs[] = {0.50980, 0.60134, 0.89998, 2.56292};
-  std::vector<double> y(x.begin(), x.end());
-  const double w = 2 * std::numbers::pi * 3000 / kSampleRate;
-  for (const double q : qs) {
-    const double alpha = std::sin(w) / (2 * q), c = std::cos(w);
-    const double a0 = 1 + alpha;
-    const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, b2 = b0;
-    const double a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    for (double& v : y) {
-      const double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-      x2 = x1, x1 = v, y2 = y1, y1 = out, v = out;
-    }
-  }
-  return std::vector<float>(y.begin(), y.end());
-}
-
 TEST_F(FmEngineTest, AChangeOnASoundingNoteMakesNoBurstAboveThreeKHz) {
   // A sine held at note 60 (nothing of its own up there); the change comes
   // mid-buffer. Each side is heard on its own.
@@ -1445,7 +1419,7 @@ TEST_F(FmEngineTest, AChangeOnASoundingNoteMakesNoBurstAboveThreeKHz) {
     for (int side = 0; side < 2; ++side) {
       std::vector<float> x(both.size() / 2);
       for (size_t i = 0; i < x.size(); ++i) x[i] = both[2 * i + side];
-      const std::vector<float> high = AboveThreeKHz(x);
+      const std::vector<float> high = AboveThreeKHz(x, kSampleRate);
       const double burst = Peak(high, edit - Frames(0.005), edit + Frames(0.05));
       EXPECT_LT(Db(burst / kFullPeak), -60) << "side " << side;
     }
