@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/voice_fields.h"
+#include "driver/edit_alias_cases.h"
 #include "driver/sound_measures.h"
 #include "instrument/fm_engine.h"
 
@@ -68,11 +69,6 @@ VoiceData PlainVoice() {
   WriteVoiceField(v, kGlobalLevel, 7);
   return v;
 }
-
-struct Timed {
-  int frame;
-  FmEvent event;
-};
 
 // One channel of the engine's output, each event at its frame.
 std::vector<float> Render(FmEngine& engine, std::vector<Timed> events, int frames) {
@@ -350,46 +346,9 @@ const NamedVoice* FindVoice(const std::vector<NamedVoice>& voices, const char* n
   return it == voices.end() ? nullptr : &*it;
 }
 
-VoiceData With(VoiceData v, VoiceFieldId id, int value) {
-  WriteVoiceField(v, id, value);
-  return v;
-}
-
 // The worst alias after an edit beside a fresh note of the edited voice.
 void ReportAliasAfterEdits(FmEngine& engine) {
-  const VoiceData dark = PlainVoice();
-  const VoiceData bright = With(dark, kModLevel, 0);
-  struct Case {
-    const char* what;
-    int note;
-    std::vector<Timed> events;
-    VoiceData last;
-  };
-  std::vector<Case> cases;
-  cases.push_back({"sine held at note 96, then a full modulator stored",
-                   96,
-                   {{0, MakeFmStoreVoice(0, dark.bytes)},
-                    {0, MakeFmNoteOn(0, 96, 127)},
-                    {Frames(0.2), MakeFmStoreVoice(0, bright.bytes)}},
-                   bright});
-  Case steps{"editor steps of modulator FREQ 1 to 7 at full level, key 60", 60, {}, {}};
-  Case stores{"key 72 held, modulator FREQ 1 to 5 stored", 72, {}, {}};
-  stores.events.push_back({0, MakeFmNoteOn(0, 72, 127)});
-  for (int f = 1; f <= 7; ++f) {
-    const VoiceData v = With(bright, kModFreq, f);
-    const int at = Frames(0.1 * (f - 1));
-    steps.events.push_back({at, MakeFmNoteOff(0, 60)});
-    steps.events.push_back({at, MakeFmStoreVoice(0, v.bytes)});
-    steps.events.push_back({at, MakeFmNoteOn(0, 60, 127)});
-    steps.last = v;
-    if (f <= 5) {
-      stores.events.insert(stores.events.begin() + (f - 1), {at, MakeFmStoreVoice(0, v.bytes)});
-      stores.last = v;
-    }
-  }
-  cases.push_back(steps);
-  cases.push_back(stores);
-  for (const Case& c : cases) {
+  for (const EditAliasCase& c : MakeEditAliasCases(PlainVoice(), Frames(0.2), Frames(0.1))) {
     const std::vector<float> x = Render(engine, c.events, Frames(1.5));
     const double edited = WorstAliasDb(x, Frames(1.5) - kFftSize, NoteHz(c.note));
     const double fresh = AliasOf(engine, c.last, c.note, NoteHz(c.note));
@@ -408,7 +367,7 @@ void ReportChangeBursts(FmEngine& engine, const std::vector<NamedVoice>& voices)
   const int event = Frames(0.5) + 101;
   auto step = [&](VoiceFieldId id, int by, int top) {
     const int now = ReadVoiceField(v, id);
-    return With(v, id, now + by >= 0 && now + by <= top ? now + by : now - by);
+    return WithField(v, id, now + by >= 0 && now + by <= top ? now + by : now - by);
   };
   struct Change {
     std::string what;
@@ -419,7 +378,7 @@ void ReportChangeBursts(FmEngine& engine, const std::vector<NamedVoice>& voices)
     return std::vector<Timed>{{event, MakeFmStoreVoice(0, to.bytes)}};
   };
   std::vector<Change> changes = {
-      {"carrier FORM 0 to 1", store(With(v, kCarForm, 1)), -60},
+      {"carrier FORM 0 to 1", store(WithField(v, kCarForm, 1)), -60},
       {"carrier FREQ up 1", store(step(kCarFreq, 1, 15)), -60},
       {"carrier LEVEL 10 steps", store(step(kCarLevel, 10, 99)), -60},
       {"global LEVEL 1 step", store(step(kGlobalLevel, -1, 7)), -60},

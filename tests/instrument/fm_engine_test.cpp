@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/voice_bank.h"
+#include "driver/edit_alias_cases.h"
 #include "driver/parameter_codes.h"
 #include "driver/reset_state.h"
 #include "driver/sound_measures.h"
@@ -92,11 +93,6 @@ Voice RichVoice() {
       .Set(kVibratoCode, 1);
   return v;
 }
-
-struct Timed {
-  int frame;
-  FmEvent event;
-};
 
 class FmEngineTest : public ::testing::Test {
  protected:
@@ -1468,45 +1464,16 @@ TEST_F(FmEngineTest, TheLimiterTurnsTheGainDownWithoutBendingTheWave) {
 }
 
 TEST_F(FmEngineTest, AnEditOrRestrikeAliasesNoMoreThanAFreshNote) {
-  Voice dark = SineVoice();
-  Voice bright = SineVoice();
-  bright.SetOp(kFmModulator, kLevel, 0);
-  struct Case {
-    const char* what;
-    int note;
-    std::vector<Timed> events;
+  VoiceData sine;
+  std::memcpy(sine.bytes, SineVoice().bytes, kFmVoiceBytes);
+  for (const EditAliasCase& c : MakeEditAliasCases(sine, Frames(0.1), Frames(0.05))) {
     Voice last;
-  };
-  std::vector<Case> cases;
-  cases.push_back({"a full modulator stored on a sine held at note 96",
-                   96,
-                   {{0, MakeFmStoreVoice(0, dark.bytes)},
-                    {0, MakeFmNoteOn(0, 96, 127)},
-                    {Frames(0.1), MakeFmStoreVoice(0, bright.bytes)}},
-                   bright});
-  Case steps{"editor steps of modulator FREQ 1 to 7 on key 60", 60, {}, {}};
-  Case stores{"key 72 held, modulator FREQ 1 to 5 stored", 72, {{0, MakeFmNoteOn(0, 72, 127)}}, {}};
-  for (int f = 1; f <= 7; ++f) {
-    Voice v = bright;
-    v.SetOp(kFmModulator, kFreq, f);
-    const int at = Frames(0.05 * (f - 1));
-    steps.events.push_back({at, MakeFmNoteOff(0, 60)});
-    steps.events.push_back({at, MakeFmStoreVoice(0, v.bytes)});
-    steps.events.push_back({at, MakeFmNoteOn(0, 60, 127)});
-    steps.last = v;
-    if (f <= 5) {
-      stores.events.insert(stores.events.begin() + (f - 1), {at, MakeFmStoreVoice(0, v.bytes)});
-      stores.last = v;
-    }
-  }
-  cases.push_back(steps);
-  cases.push_back(stores);
-  for (const Case& c : cases) {
+    std::memcpy(last.bytes, c.last.bytes, kFmVoiceBytes);
     SCOPED_TRACE(c.what);
     FmStart(*engine);
     const double edited = WorstAliasDb(Render(c.events, Frames(0.6)), Frames(0.4), NoteHz(c.note));
     FmStart(*engine);
-    const double fresh = WorstAliasDb(Play(c.last, c.note, 1, 0.6), Frames(0.4), NoteHz(c.note));
+    const double fresh = WorstAliasDb(Play(last, c.note, 1, 0.6), Frames(0.4), NoteHz(c.note));
     EXPECT_LT(edited, fresh + 3);
   }
 }
