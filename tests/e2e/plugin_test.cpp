@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/voice_fields.h"
+#include "driver/sine_voice.h"
 #include "e2e/user.h"
 #include "platform/rtmidi_jack.h"
 #include "platform/wav_file.h"
@@ -17,18 +18,9 @@
 
 namespace {
 
-constexpr char kJalvName[] = "tavrel-plugin";
-
 // A sine at FREQ's ratio of the note: the modulator silent.
 VoiceBytes SineVoiceBytes(int freq) {
-  VoiceData v{};
-  for (VoiceFieldId id : {kModFreq, kCarFreq}) WriteVoiceField(v, id, freq);
-  for (VoiceFieldId id : {kModLo, kCarLo}) WriteVoiceField(v, id, 8);
-  for (VoiceFieldId id : {kModAr, kCarAr, kModD1r, kCarD1r}) WriteVoiceField(v, id, 63);
-  for (VoiceFieldId id : {kModRr, kCarRr, kModSrr, kCarSrr}) WriteVoiceField(v, id, 15);
-  WriteVoiceField(v, kModLevel, kLevelSilent);
-  WriteVoiceField(v, kCarLevel, kLevelLoudest);
-  WriteVoiceField(v, kGlobalLevel, 7);
+  const VoiceData v = SineVoice(freq);
   VoiceBytes bytes;
   std::copy(std::begin(v.bytes), std::end(v.bytes), bytes.begin());
   return bytes;
@@ -45,13 +37,7 @@ class PluginJack : public User {
   void SetUp() override {
     User::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (!JackServer::Installed()) GTEST_SKIP() << "jackd is not installed";
-    if (std::system("command -v jalv >/dev/null") != 0) GTEST_SKIP() << "jalv is not installed";
-#ifdef __SANITIZE_ADDRESS__
-    // The sanitized module needs its runtime loaded first; the lilv host
-    // tests run it under the sanitizers.
-    GTEST_SKIP() << "jalv cannot load a sanitized module";
-#endif
+    if (const char* why = JalvUnavailable()) GTEST_SKIP() << why;
     if (access("/dev/snd/seq", R_OK | W_OK) == 0)
       GTEST_SKIP() << "the program takes the ALSA sequencer here, not JACK";
     ASSERT_TRUE(server_.Start()) << "jackd did not answer";
@@ -84,15 +70,8 @@ class PluginJack : public User {
 
 TEST_F(PluginJack, AClickOnAVoiceThenANotePlaysItInThePlugIn) {
   WriteBytes("START.480", BankFileBytes({{"Low", SineVoiceBytes(1)}, {"High", SineVoiceBytes(3)}}));
-  setenv("LV2_PATH", TAVREL_LV2_DIR, 1);
   ProgramProcess jalv;
-  ASSERT_TRUE(jalv.Start({"jalv", "-i", "-x", "-n", kJalvName, kPluginUri}));
-  const std::string control = std::string(kJalvName) + ":control";
-  const std::string left = std::string(kJalvName) + ":out_left";
-  ASSERT_TRUE(peer_.WaitForPort(control)) << jalv.Errors();
-  ASSERT_TRUE(peer_.WaitForPort(left));
-  ASSERT_TRUE(ConnectSoon(peer_, peer_.OutName(), control));
-  ASSERT_TRUE(ConnectSoon(peer_, left, ears_.Name()));
+  ASSERT_EQ(StartJalvHeard(jalv, peer_, ears_), "");
 
   LaunchOptions options;
   options.args = {"--midi-out", kJalvName};

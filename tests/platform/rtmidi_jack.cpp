@@ -273,8 +273,12 @@ bool ProgramProcess::Start(const std::vector<std::string>& args) {
   return pid_ > 0;
 }
 
+// Asked to end first: a JACK client killed outright leaves the server waiting
+// for it for most of a minute, and every other client's close waits too.
 ProgramProcess::~ProgramProcess() {
   if (pid_ < 0) return;
+  kill(pid_, SIGTERM);
+  if (WaitFor(pid_, 2000) >= 0) return;
   kill(pid_, SIGKILL);
   WaitFor(pid_, 5000);
 }

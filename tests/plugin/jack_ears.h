@@ -1,14 +1,19 @@
 #pragma once
 // What the plug-in's JACK tests listen with: a JACK client with one audio
-// input that keeps what comes in, and the pitch of what it heard.
+// input that keeps what comes in, the pitch of what it heard, and the plug-in
+// started under jalv with a keyboard and these ears connected.
 #include <jack/jack.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/rtmidi_jack.h"
+#include "plugin/plugin_uris.h"
 
 // A JACK client with one audio input that keeps what comes in.
 class Ears {
@@ -74,4 +79,32 @@ bool ConnectSoon(Peer& peer, const std::string& from, const std::string& to) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+constexpr char kJalvName[] = "tavrel-plugin";
+
+// Why the plug-in cannot be heard under jalv here, or nullptr.
+inline const char* JalvUnavailable() {
+  if (!JackServer::Installed()) return "jackd is not installed";
+  if (std::system("command -v jalv >/dev/null") != 0) return "jalv is not installed";
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitized module needs its runtime loaded first; the lilv host tests
+  // run it under the sanitizers.
+  return "jalv cannot load a sanitized module";
+#endif
+  return nullptr;
+}
+
+// The plug-in under jalv, keyboard's output into its control port and its left
+// output into ears; a message on failure, empty when all is connected.
+inline std::string StartJalvHeard(ProgramProcess& jalv, JackPeer& keyboard, Ears& ears) {
+  setenv("LV2_PATH", TAVREL_LV2_DIR, 1);
+  if (!jalv.Start({"jalv", "-i", "-x", "-n", kJalvName, kPluginUri})) return "jalv did not start";
+  const std::string control = std::string(kJalvName) + ":control";
+  const std::string left = std::string(kJalvName) + ":out_left";
+  if (!keyboard.WaitForPort(control)) return "no control port: " + jalv.Errors();
+  if (!keyboard.WaitForPort(left)) return "no output port: " + jalv.Errors();
+  if (!ConnectSoon(keyboard, keyboard.OutName(), control)) return "keyboard not connected";
+  if (!ConnectSoon(keyboard, left, ears.Name())) return "ears not connected";
+  return "";
 }

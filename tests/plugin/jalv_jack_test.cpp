@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/voice_fields.h"
+#include "driver/sine_voice.h"
 #include "midi/voice_dump_codec.h"
 #include "platform/rtmidi_jack.h"
 #include "plugin/jack_ears.h"
@@ -19,30 +20,10 @@
 
 namespace {
 
-constexpr char kJalvName[] = "tavrel-plugin";
-
-VoiceData SineVoice() {
-  VoiceData v{};
-  for (VoiceFieldId id : {kModFreq, kCarFreq}) WriteVoiceField(v, id, 1);
-  for (VoiceFieldId id : {kModLo, kCarLo}) WriteVoiceField(v, id, 8);
-  for (VoiceFieldId id : {kModAr, kCarAr, kModD1r, kCarD1r}) WriteVoiceField(v, id, 63);
-  for (VoiceFieldId id : {kModRr, kCarRr, kModSrr, kCarSrr}) WriteVoiceField(v, id, 15);
-  WriteVoiceField(v, kModLevel, kLevelSilent);
-  WriteVoiceField(v, kCarLevel, kLevelLoudest);
-  WriteVoiceField(v, kGlobalLevel, 7);
-  return v;
-}
-
 class Jack : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!JackServer::Installed()) GTEST_SKIP() << "jackd is not installed";
-    if (std::system("command -v jalv >/dev/null") != 0) GTEST_SKIP() << "jalv is not installed";
-#ifdef __SANITIZE_ADDRESS__
-    // The sanitized module needs its runtime loaded first; the lilv host
-    // tests run it under the sanitizers.
-    GTEST_SKIP() << "jalv cannot load a sanitized module";
-#endif
+    if (const char* why = JalvUnavailable()) GTEST_SKIP() << why;
     ASSERT_TRUE(server_.Start()) << "jackd did not answer";
     ASSERT_TRUE(peer_.Open("plugin_keyboard"));
     ASSERT_TRUE(ears_.Open());
@@ -53,15 +34,8 @@ class Jack : public ::testing::Test {
 };
 
 TEST_F(Jack, ThePlugInUnderJalvPlaysWhatComesInThroughJack) {
-  setenv("LV2_PATH", TAVREL_LV2_DIR, 1);
   ProgramProcess jalv;
-  ASSERT_TRUE(jalv.Start({"jalv", "-i", "-x", "-n", kJalvName, kPluginUri}));
-  const std::string control = std::string(kJalvName) + ":control";
-  const std::string left = std::string(kJalvName) + ":out_left";
-  ASSERT_TRUE(peer_.WaitForPort(control)) << jalv.Errors();
-  ASSERT_TRUE(peer_.WaitForPort(left));
-  ASSERT_TRUE(ConnectSoon(peer_, peer_.OutName(), control));
-  ASSERT_TRUE(ConnectSoon(peer_, left, ears_.Name()));
+  ASSERT_EQ(StartJalvHeard(jalv, peer_, ears_), "");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the graph carries them
 
   ears_.Clear();

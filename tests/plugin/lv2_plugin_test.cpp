@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 
+#include "driver/sine_voice.h"
 #include "files/bank_records.h"
 #include "instrument/factory_voices.h"
 #include "instrument/fm_engine.h"
@@ -41,19 +42,6 @@ VoiceData BankVoice(int program) {
   PluginBankSet set;
   ReadPluginBankBytes(kDefaultBankSet, sizeof kDefaultBankSet, true, set);
   return set.voices[program].data;
-}
-
-// A plain sine at the note's pitch: the modulator silent, the carrier loud.
-VoiceData SineVoice() {
-  VoiceData v{};
-  for (VoiceFieldId id : {kModFreq, kCarFreq}) WriteVoiceField(v, id, 1);
-  for (VoiceFieldId id : {kModLo, kCarLo}) WriteVoiceField(v, id, 8);
-  for (VoiceFieldId id : {kModAr, kCarAr, kModD1r, kCarD1r}) WriteVoiceField(v, id, 63);
-  for (VoiceFieldId id : {kModRr, kCarRr, kModSrr, kCarSrr}) WriteVoiceField(v, id, 15);
-  WriteVoiceField(v, kModLevel, kLevelSilent);
-  WriteVoiceField(v, kCarLevel, kLevelLoudest);
-  WriteVoiceField(v, kGlobalLevel, 7);
-  return v;
 }
 
 float Peak(const Samples& s) {
