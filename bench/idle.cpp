@@ -9,7 +9,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "spawn_quiet.h"
 
 namespace {
 
@@ -72,20 +71,8 @@ struct Figures {
 
 // One run; a negative share when the run failed.
 Figures MeasureOnce(const std::string& program, bool headless, double seconds) {
-  std::vector<std::string> args = {program};
-  if (headless) args.push_back("--headless");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  // The program's own lines (no sound device here) would break the table.
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) {
+  const pid_t pid = SpawnQuiet(program, headless);
+  if (pid < 0) {
     std::fprintf(stderr, "cannot start %s\n", program.c_str());
     return {-1, 0};
   }

@@ -6,7 +6,6 @@
 //   bench_quit
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +22,7 @@
 #include "core/voice_fields.h"
 #include "library/catalogue.h"
 #include "library/scan.h"
-
-extern char** environ;
+#include "spawn_quiet.h"
 
 namespace {
 
@@ -51,19 +49,8 @@ double Median(std::vector<double> values) {
 // One start, a second to settle, then SIGTERM: milliseconds to the exit, or
 // -1 when it did not end with status 0.
 double MeasureOnce(const std::string& program, bool headless) {
-  std::vector<std::string> args = {program};
-  if (headless) args.push_back("--headless");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return -1;
+  const pid_t pid = SpawnQuiet(program, headless);
+  if (pid < 0) return -1;
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const Clock::time_point t0 = Clock::now();
   kill(pid, SIGTERM);

@@ -235,29 +235,13 @@ std::vector<float> RunLv2Host(Lv2Host& host, int frames, const std::vector<HostE
   return out;
 }
 
-std::vector<std::string> NotifiedBankPaths(Lv2Host& host) {
-  std::vector<std::string> paths;
-  const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*>(host.notify.data());
-  if (seq->atom.type != U(host, LV2_ATOM__Sequence)) return paths;
-  LV2_ATOM_SEQUENCE_FOREACH(seq, ev) {
-    if (ev->body.type != U(host, LV2_ATOM__Object)) continue;
-    const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
-    if (object->body.otype != U(host, LV2_PATCH__Set)) continue;
-    const LV2_Atom* property = nullptr;
-    const LV2_Atom* value = nullptr;
-    lv2_atom_object_get(object, U(host, LV2_PATCH__property), &property, U(host, LV2_PATCH__value),
-                        &value, 0);
-    if (property && value && value->type == U(host, LV2_ATOM__Path) &&
-        reinterpret_cast<const LV2_Atom_URID*>(property)->body == U(host, kPluginBankUri))
-      paths.emplace_back(static_cast<const char*>(LV2_ATOM_BODY_CONST(value)));
-  }
-  return paths;
-}
+namespace {
 
-std::vector<FieldTold> NotifiedFields(Lv2Host& host) {
-  std::vector<FieldTold> told;
+// Each patch:Set the plug-in told on its notify port: its property and value.
+template <typename Take>
+void ForEachNotifiedSet(Lv2Host& host, Take take) {
   const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*>(host.notify.data());
-  if (seq->atom.type != U(host, LV2_ATOM__Sequence)) return told;
+  if (seq->atom.type != U(host, LV2_ATOM__Sequence)) return;
   LV2_ATOM_SEQUENCE_FOREACH(seq, ev) {
     if (ev->body.type != U(host, LV2_ATOM__Object)) continue;
     const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
@@ -267,15 +251,32 @@ std::vector<FieldTold> NotifiedFields(Lv2Host& host) {
     lv2_atom_object_get(object, U(host, LV2_PATCH__property), &property, U(host, LV2_PATCH__value),
                         &value, 0);
     if (!property || !value || property->type != U(host, LV2_ATOM__URID)) continue;
-    const LV2_URID key = reinterpret_cast<const LV2_Atom_URID*>(property)->body;
+    take(reinterpret_cast<const LV2_Atom_URID*>(property)->body, *value);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> NotifiedBankPaths(Lv2Host& host) {
+  std::vector<std::string> paths;
+  ForEachNotifiedSet(host, [&](LV2_URID key, const LV2_Atom& value) {
+    if (value.type == U(host, LV2_ATOM__Path) && key == U(host, kPluginBankUri))
+      paths.emplace_back(static_cast<const char*>(LV2_ATOM_BODY_CONST(&value)));
+  });
+  return paths;
+}
+
+std::vector<FieldTold> NotifiedFields(Lv2Host& host) {
+  std::vector<FieldTold> told;
+  ForEachNotifiedSet(host, [&](LV2_URID key, const LV2_Atom& value) {
     for (int i = 0; i < kVoiceFieldCount; ++i) {
       char uri[kPluginFieldUriMax];
       PluginFieldUri(static_cast<VoiceFieldId>(i), uri, sizeof uri);
       if (key != U(host, uri)) continue;
-      const bool isInt = value->type == U(host, LV2_ATOM__Int) && value->size == sizeof(int32_t);
-      told.push_back({i, isInt ? reinterpret_cast<const LV2_Atom_Int*>(value)->body : kNotAnInt});
+      const bool isInt = value.type == U(host, LV2_ATOM__Int) && value.size == sizeof(int32_t);
+      told.push_back({i, isInt ? reinterpret_cast<const LV2_Atom_Int*>(&value)->body : kNotAnInt});
     }
-  }
+  });
   return told;
 }
 
