@@ -47,8 +47,9 @@ constexpr HelpPage kUsingHelpPages[] = {
      "A/B      (or Tab) plays the voice as the editor opened it, and\n"
      "         again the edit; with Ctrl the edit becomes the new A\n"
      "\n"
-     "MIDI learn: right-click a parameter and move a controller; that\n"
-     "CC then sets it (Esc cancels). Right-click it again to forget it.\n"
+     "MIDI learn: right-click a parameter (or point at it and type L)\n"
+     "and move a controller; that CC then sets it (Esc cancels).\n"
+     "Right-click it again to forget it.\n"
      "Help > Parameters tells what each parameter does."},
     {"Files",
      "Banks are *.480 files, single voices *.SYX files.\n"

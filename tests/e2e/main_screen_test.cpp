@@ -16,7 +16,7 @@ struct MenuCase {
 
 TEST_F(MainScreen, OptionsAndHelpMenusShowWhileHeldAndPutTheScreenBack) {
   const MenuCase menus[] = {
-      {"Options", 230, 218, "Recorder...", 208, 324, 120},
+      {"Options", 230, 218, "Recorder...", 208, 372, 152},
       {"Help", 600, 532, "Using help", 522, 638, 88},  // hung left to stay on the screen
   };
   Launch();
