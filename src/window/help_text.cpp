@@ -116,11 +116,11 @@ constexpr HelpPage kUsingHelpPages[] = {
      "value, digits and Return type it.\n"
      "Typing a name: Enter ends it, Esc empties it, Backspace removes\n"
      "the last character.\n"
-     "A file dropped on a bank opens there (.480) or gives its voices.\n"
-     "Any window size: the picture at the largest whole scale that fits,\n"
-     "on black; F11 or Alt+Enter full screen. F12 makes the built-in\n"
-     "instrument send a bulk dump of its five voice memories. Esc closes\n"
-     "these pages."},
+     "Dropped on a bank a .480 opens, a file gives its voices; a folder\n"
+     "joins the Library. Any window size: the picture at the largest\n"
+     "whole scale that fits, on black; F11 or Alt+Enter full screen. F12\n"
+     "makes the built-in instrument send a bulk dump of its five voice\n"
+     "memories. Esc closes these pages."},
 };
 
 constexpr HelpPage kParameterPages[] = {
