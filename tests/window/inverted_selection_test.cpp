@@ -94,6 +94,24 @@ TEST(InvertedSelection, ASecondSelectionLeavesOnlyItsOwnRowInverted) {
   EXPECT_EQ(s.Pixel(168, RowTop(1) + 4), 15);
 }
 
+// A name typed into the selected row: the row inverted again once it ends,
+// the name's own pixels dark on light.
+TEST(InvertedSelection, ANamedVoiceStaysInverted) {
+  Session s;
+  s.Run([] { SetInvertedSelection(true); });
+  ShowBanks(s, {{"Piano", "Rhodes"}});
+  s.Click(80, RowTop(2) + 8);
+  s.Click(358, 336);  // NAME
+  s.Key(27);          // Esc empties the line
+  s.Type("Wurli");
+  s.Enter();
+  s.Park();
+  ASSERT_EQ(SlotAt(1, 2).name.View(), "Wurli");
+  EXPECT_EQ(ReadRow(s, 2).inside, 15);
+  EXPECT_EQ(s.Pixel(12, RowTop(2) + 4), 15) << "above the name's first glyph";
+  EXPECT_EQ(s.Pixel(140, RowTop(2) + 8), 15) << "the name box's end, past the name";
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
