@@ -87,3 +87,20 @@ TEST_F(VoiceCommands, DeleteAsksAndClosesTheGap) {
 }
 
 }  // namespace
+
+namespace {
+
+// No sound device: the main screen says so right of the keyboard picture,
+// and where MIDI goes, as soon as the open on the sound thread has failed.
+TEST_F(MainScreen, NoSoundDeviceIsToldOnTheMainScreen) {
+  LaunchOptions options;
+  options.env = {"SDL_AUDIODRIVER=no-such-driver"};
+  Launch(options);  // no input after it: the failed open's own wake draws it
+  const ScreenImage shown = WaitForText(514, 376, "No sound device");
+  EXPECT_TRUE(shown.TextAt(514, 388, "MIDI out:"));
+  EXPECT_TRUE(shown.TextAt(514, 400, "built-in, mute"));
+  EXPECT_NE(StandardError().find("the built-in instrument stays silent"), std::string::npos)
+      << StandardError();
+}
+
+}  // namespace
