@@ -11,10 +11,10 @@
 namespace {
 
 struct ZoneTable {
-  uint8_t count;                       // index of the next zone; 1 = empty
-  HotZone entries[kZoneCapacity + 1];  // 1..100
-  ZoneHighlight highlight[kZoneCapacity + 1];
-  char marker[6];  // "Ready" once set up
+  uint8_t count;                               // index of the next zone; 1 = empty
+  HotZone entries[kZoneCapacity + 1];          // 1..100
+  ZoneHighlight highlight[kZoneCapacity + 1];  // how each shows under the pointer
+  char marker[6];                              // "Ready" once set up
 };
 
 ZoneTable gZoneTable;
