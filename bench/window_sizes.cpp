@@ -4,6 +4,9 @@
 // 1080p and of a 4K screen (as full screen makes it), the picture at the
 // largest integer scale that fits. Medians of the present call, and of the
 // present with the X server's drawing of it done (a round trip after it).
+// On a server without RENDER (bench/run gives it a second Xvfb with the
+// extension off) the same rows measure SDL's window surface, the fallback,
+// and say so in their heading.
 #include <SDL.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include "platform/host.h"
 #include "platform/palette.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/x11_scaled.h"
 #include "platform/surface.h"
 
 #if TAVREL_BENCH_X11
@@ -124,7 +128,11 @@ int main() {
       std::printf("%s window: not measured (the window keeps its size)\n", size.name);
       continue;
     }
-    std::printf("%s window (scale %d):\n", size.name, scale);
+    // The band exists only while the server scales the picture.
+    if (X11ScaledImage())
+      std::printf("%s window (scale %d):\n", size.name, scale);
+    else
+      std::printf("%s window surface (scale %d, no X RENDER):\n", size.name, scale);
     std::printf("  resize redraw, drawn by the server: %.2f ms (target <= 16 ms)\n",
                 Median(resize));
     std::printf("  present whole screen: %.2f ms (target <= 2 ms)\n", Median(whole));

@@ -381,6 +381,7 @@ void ReportRecordFailure(const char* reason) {
 
 void ReportNoSoundDevice(const char* reason) {
   std::fprintf(stderr, "tavrel: %s; the built-in instrument stays silent\n", reason);
+  HostWake();  // the main screen's wait shows it
 }
 
 // The device opens on the audio seam's own thread once the first frame is

@@ -154,8 +154,10 @@ struct Compare {
 // The editor's own keys: Ctrl+Z and Ctrl+Y step back and forth through its
 // edits (the main screen's undo never sees them).
 constexpr ZoneCode kEditorUndo = 240, kEditorRedo = 241;
-// A bound controller moved (MIDI learn).
-constexpr ZoneCode kEditorControl = 242;
+// A bound controller moved (MIDI learn); L typed: learn for the parameter
+// under the pointer, else the one stepped last.
+constexpr ZoneCode kEditorControl = 242, kEditorLearn = 245;
+constexpr char kLearnKeys[] = "Ll";
 
 // What ends the editor's wait besides a press: its keys, or the caller's
 // close request. Other keys typed here are dropped.
@@ -166,6 +168,7 @@ ZoneCode TakeEditorCommand() {
     if (key.code == kKeyTab) return kZoneCompare;
     if (key.code == kKeyCtrlZ) return kEditorUndo;
     if (key.code == kKeyCtrlY) return kEditorRedo;
+    if (key.code != 0 && std::strchr(kLearnKeys, key.code)) return kEditorLearn;
   }
   if (MappedControlWaits()) return kEditorControl;
   return gCloseRequest ? gCloseRequest() : kNoZone;
@@ -443,6 +446,20 @@ void LearnOrForget(ZoneCode code) {
   ShowLearnNotice("");
 }
 
+constexpr char kLearnWhat[] = "Point at a parameter, then L";
+
+// L's parameter: the arrow or value under the pointer, else the last one
+// stepped or typed (focus); kNoZone for none.
+ZoneCode LearnTarget(ZoneCode focus) {
+  uint16_t buttons;
+  int16_t x, y;
+  MouseLastRead(buttons, x, y);
+  const ZoneCode hit = HitTest(x, y);
+  if (hit >= 1 && hit <= kParameterCodes) return hit;
+  if (const ZoneCode value = ValueCodeAt(x, y)) return value;
+  return focus;
+}
+
 ZoneCode FirstCodeOfField(VoiceFieldId field) {
   for (int code = 1; code <= kParameterCodes; ++code)
     if (kParameterMap[code - 1].field == field) return static_cast<ZoneCode>(code);
@@ -508,11 +525,26 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
   Compare compare = {EditBuffer(), EditBuffer(), false};
   auto steps = std::make_unique<EditorSteps>();
   ZoneCode code;
+  ZoneCode focus = kNoZone;  // the parameter stepped or typed last
+  bool learnAsked = false;   // kLearnWhat shown
   bool quit = false;
   do {
     gCloseRequest = closeRequest;
     code = WaitZoneOrWheel(true, TakeEditorCommand, TakeEditorWheel);
     const bool ctrl = CtrlHeld();
+    if (learnAsked) {
+      ShowLearnNotice("");
+      learnAsked = false;
+    }
+    if (code == kEditorLearn) {
+      if (const ZoneCode target = LearnTarget(focus); target != kNoZone) {
+        LearnOrForget(target);
+      } else {
+        ShowLearnNotice(kLearnWhat);
+        learnAsked = true;
+      }
+      continue;
+    }
     if (code == kEditorControl) {
       if (compare.hearingA) ToggleCompare(compare);  // a controller moves the edit
       VoiceFieldId field;
@@ -554,6 +586,7 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
       int16_t x, y;
       MouseLastRead(buttons, x, y);
       if (const ZoneCode valueCode = ValueCodeAt(x, y)) {
+        focus = valueCode;
         WaitRelease();
         TypeValue(valueCode);
         AuditionVoice(EditBuffer());
@@ -565,6 +598,7 @@ EditorEnd RunVoiceEditor(ZoneCode (*closeRequest)()) {
     // An arrow steps on the press, and again while held.
     const bool arrow = code >= 1 && code <= kParameterCodes && !heardA;
     if (arrow) {
+      focus = code;
       ApplyParameterCode(code, false);
       RefreshGraphs(code, false);
       RepeatHeldArrow(code);

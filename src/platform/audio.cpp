@@ -101,10 +101,14 @@ void OpenThenRunControl(const AudioBackend* fallback, void (*onFailure)(const ch
   char reason[sizeof gAudio.failure] = "";
   if (!OpenDevice(reason, sizeof reason)) {
     SetFailure(reason[0] ? reason : "no sound device");
-    if (onFailure) onFailure(gAudio.failure);
     ShutDownBackend();
-    if (fallback) gAudio.backend = fallback;
-    if (!fallback || !OpenDevice(reason, sizeof reason)) {
+    // Without a fallback the seam is closed before onFailure is told, so
+    // whoever it wakes finds it closed.
+    if (!fallback) gAudio.open = false;
+    if (onFailure) onFailure(gAudio.failure);
+    if (!fallback) return;
+    gAudio.backend = fallback;
+    if (!OpenDevice(reason, sizeof reason)) {
       gAudio.open = false;
       return;
     }

@@ -204,6 +204,8 @@ std::string ApplyLine(std::string_view key, std::string_view value, SavedOptions
     ok = ParseSwitch(value, o.keepBackup);
   else if (key == "midi-thru")
     ok = ParseSwitch(value, o.midiThru);
+  else if (key == "inverted-selection")
+    ok = ParseSwitch(value, o.invertedSelection);
   else if (key == "startup-dir")
     ok = ParseText(value, o.startupDir);
   else if (key == "midi-in")
@@ -309,6 +311,7 @@ std::string FormatOptionsText(const SavedOptions& o) {
   };
   put("keep-backup", o.keepBackup ? kOn : kOff);
   put("midi-thru", o.midiThru ? kOn : kOff);
+  put("inverted-selection", o.invertedSelection ? kOn : kOff);
   if (!o.startupDir.empty()) put("startup-dir", QuoteText(o.startupDir));
   if (!o.midiIn.empty()) put("midi-in", QuoteText(o.midiIn));
   if (!o.midiOut.empty()) put("midi-out", QuoteText(o.midiOut));

@@ -37,8 +37,9 @@ struct WindowPlace {
 struct SavedOptions {
   bool keepBackup = false;
   bool midiThru = true;
-  std::string startupDir;  // empty: where the program is started
-  std::string midiIn;      // a port's name; empty: none named
+  bool invertedSelection = false;  // the selected voice inverted, not framed
+  std::string startupDir;          // empty: where the program is started
+  std::string midiIn;              // a port's name; empty: none named
   std::string midiOut;
   AuditionChoice audition = AuditionChoice::Default;
   std::vector<PhraseEvent> phrase;

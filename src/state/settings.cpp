@@ -24,6 +24,7 @@ std::string gStartupDir;
 SavedOptions gInFile;
 // Recorded, or read from the options file.
 std::vector<PhraseEvent> gPhrase;
+bool gInvertedSelection = false;
 
 }  // namespace
 
@@ -44,6 +45,7 @@ SavedOptions LoadOptionsFile() {
                  c.reason.c_str());
   SetKeepBackup(options.keepBackup);
   SetThruEnabled(options.midiThru);
+  gInvertedSelection = options.invertedSelection;
   if (!options.startupDir.empty()) {
     if (ChangeDirectory(DiskPath{options.startupDir}))
       gStartupDir = options.startupDir;
@@ -65,6 +67,7 @@ bool SaveOptionsFile() {
   SavedOptions options;
   options.keepBackup = KeepBackupOn();
   options.midiThru = ThruEnabled();
+  options.invertedSelection = gInvertedSelection;
   options.startupDir = gStartupDir;
   if (!OwnMidiPortsInUse()) {
     options.midiIn = MidiInInUse();
@@ -108,6 +111,14 @@ void KeepControllerMappings() {
     gInFile.learn = now;
 }
 
+void SetInvertedSelection(bool on) {
+  gInvertedSelection = on;
+}
+
+bool InvertedSelectionOn() {
+  return gInvertedSelection;
+}
+
 // The directory the file selector would list next (the process's own never
 // follows the selector).
 bool RememberStartupDir() {
@@ -127,6 +138,7 @@ void ResetSettings() {
   gStartupDir.clear();
   gInFile = SavedOptions{};
   gPhrase.clear();
+  gInvertedSelection = false;
   SetKeepBackup(false);
   SetThruEnabled(true);
   ResetAudition();

@@ -28,6 +28,11 @@ void KeepWindowPlace();
 // when they changed, the file's other lines as they were.
 void KeepControllerMappings();
 
+// The main screen's selected voice drawn inverted (the row under the pointer
+// then shows a ring), not framed as by default.
+void SetInvertedSelection(bool on);
+bool InvertedSelectionOn();
+
 // The current directory becomes the start-up directory, and is kept in the
 // options file at once.
 bool RememberStartupDir();

@@ -11,10 +11,10 @@
 namespace {
 
 struct ZoneTable {
-  uint8_t count;                       // index of the next zone; 1 = empty
-  HotZone entries[kZoneCapacity + 1];  // 1..100
-  bool plain[kZoneCapacity + 1];       // never inverted
-  char marker[6];                      // "Ready" once set up
+  uint8_t count;                               // index of the next zone; 1 = empty
+  HotZone entries[kZoneCapacity + 1];          // 1..100
+  ZoneHighlight highlight[kZoneCapacity + 1];  // how each shows under the pointer
+  char marker[6];                              // "Ready" once set up
 };
 
 ZoneTable gZoneTable;
@@ -40,14 +40,14 @@ void AddZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     std::strcpy(gZoneTable.marker, "Ready");
   }
   gZoneTable.entries[gZoneTable.count] = {x1, y1, x2, y2};
-  gZoneTable.plain[gZoneTable.count] = false;
+  gZoneTable.highlight[gZoneTable.count] = ZoneHighlight::Inverted;
   ++gZoneTable.count;
   if (gZoneTable.count > kZoneCapacity) FatalError(kFatalTooManyZones);
 }
 
 void AddPlainZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   AddZone(x1, y1, x2, y2);
-  gZoneTable.plain[gZoneTable.count - 1] = true;
+  gZoneTable.highlight[gZoneTable.count - 1] = ZoneHighlight::Plain;
 }
 
 ZoneCode HitTest(int16_t x, int16_t y) {
@@ -63,13 +63,34 @@ ZoneCode HitTest(int16_t x, int16_t y) {
 }
 
 void SetZonePlain(ZoneCode code, bool plain) {
-  gZoneTable.plain[code] = plain;
+  SetZoneHighlight(code, plain ? ZoneHighlight::Plain : ZoneHighlight::Inverted);
+}
+
+void SetZoneHighlight(ZoneCode code, ZoneHighlight how) {
+  gZoneTable.highlight[code] = how;
 }
 
 void InvertZone(ZoneCode code) {
-  if (gZoneTable.plain[code]) return;
   const HotZone z = gZoneTable.entries[code];
-  InvertRect(z.x1, z.y1, z.x2, z.y2);
+  switch (gZoneTable.highlight[code]) {
+    case ZoneHighlight::Plain:
+      return;
+    case ZoneHighlight::Inverted:
+      InvertRect(z.x1, z.y1, z.x2, z.y2);
+      return;
+    case ZoneHighlight::Ring: {
+      // Four strips that never overlap, so a second inversion undoes it.
+      const auto x1 = static_cast<int16_t>(z.x1 + 1), x2 = static_cast<int16_t>(z.x2 - 1);
+      const auto y1 = static_cast<int16_t>(z.y1 + 1), y2 = static_cast<int16_t>(z.y2 - 1);
+      InvertRect(x1, y1, x2, static_cast<int16_t>(y1 + 1));
+      InvertRect(x1, static_cast<int16_t>(y2 - 1), x2, y2);
+      InvertRect(x1, static_cast<int16_t>(y1 + 2), static_cast<int16_t>(x1 + 1),
+                 static_cast<int16_t>(y2 - 2));
+      InvertRect(static_cast<int16_t>(x2 - 1), static_cast<int16_t>(y1 + 2), x2,
+                 static_cast<int16_t>(y2 - 2));
+      return;
+    }
+  }
 }
 
 ZoneCode WaitZone(bool onPress) {

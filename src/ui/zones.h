@@ -20,6 +20,11 @@ void AddZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void AddPlainZone(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Makes a registered zone plain, or one that shows inverted again.
 void SetZonePlain(ZoneCode code, bool plain);
+// How a zone shows while the pointer is on it: inverted whole, not at all,
+// or as an inverted ring two pixels wide one pixel inside it (distinct from
+// a zone drawn inverted, as a selected row may be).
+enum class ZoneHighlight : uint8_t { Inverted, Plain, Ring };
+void SetZoneHighlight(ZoneCode code, ZoneHighlight how);
 ZoneCode HitTest(int16_t x, int16_t y);
 void InvertZone(ZoneCode code);
 // Keys typed while it waits are dropped: no later screen acts on them.

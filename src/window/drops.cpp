@@ -9,11 +9,11 @@
 #include "platform/directories.h"
 #include "platform/file_services.h"
 #include "ui/dialogs.h"
+#include "window/library_screen.h"
 #include "window/main_screen.h"
 
 namespace {
 
-constexpr char kNoFolders[] = "Folders: Library > Folders !";
 constexpr char kNoVoices[] = "No voices in ";
 
 // The bank under the point: its column, rows or header; else the current.
@@ -39,10 +39,7 @@ bool IsBankFileName(const std::string& name) {
 void OpenDroppedFile(const std::string& path, int16_t x, int16_t y) {
   const DiskPath disk = {path};
   const std::string name = ConvertNameToText(BaseOfDiskPath(disk));
-  if (CanEnterDirectory(disk)) {
-    MessageBox(kNoFolders);
-    return;
-  }
+  if (CanEnterDirectory(disk)) return AddLibraryFolder(disk);
   const int bank = BankAtPoint(x, y);
   SelectBankHeader(bank);
   if (IsBankFileName(name)) {

@@ -164,11 +164,11 @@ std::string AboutText() {
 
 std::string LearnHelpText() {
   std::string text =
-      "In the editor, right-click a parameter and move a controller: that\n"
-      "control change then sets the parameter over its range, and the\n"
-      "voice plays. Esc cancels. A right-click on a parameter that has a\n"
-      "controller offers to forget it. Elsewhere the controllers pass\n"
-      "through as ever. The options file keeps them (\"learn\" lines).\n"
+      "In the editor, right-click a parameter (or point at it and type L)\n"
+      "and move a controller: that control change then sets the parameter\n"
+      "over its range, and the voice plays. Esc cancels. A right-click on\n"
+      "a parameter that has a controller offers to forget it. Elsewhere\n"
+      "the controllers pass through as ever. The options file keeps them.\n"
       "\n";
   const std::vector<ControllerMapping>& mappings = ControllerMappings();
   if (mappings.empty()) return text + "No controller is bound.";

@@ -47,8 +47,9 @@ constexpr HelpPage kUsingHelpPages[] = {
      "A/B      (or Tab) plays the voice as the editor opened it, and\n"
      "         again the edit; with Ctrl the edit becomes the new A\n"
      "\n"
-     "MIDI learn: right-click a parameter and move a controller; that\n"
-     "CC then sets it (Esc cancels). Right-click it again to forget it.\n"
+     "MIDI learn: right-click a parameter (or point at it and type L)\n"
+     "and move a controller; that CC then sets it (Esc cancels).\n"
+     "Right-click it again to forget it.\n"
      "Help > Parameters tells what each parameter does."},
     {"Files",
      "Banks are *.480 files, single voices *.SYX files.\n"
@@ -115,11 +116,11 @@ constexpr HelpPage kUsingHelpPages[] = {
      "value, digits and Return type it.\n"
      "Typing a name: Enter ends it, Esc empties it, Backspace removes\n"
      "the last character.\n"
-     "A file dropped on a bank opens there (.480) or gives its voices.\n"
-     "Any window size: the picture at the largest whole scale that fits,\n"
-     "on black; F11 or Alt+Enter full screen. F12 makes the built-in\n"
-     "instrument send a bulk dump of its five voice memories. Esc closes\n"
-     "these pages."},
+     "Dropped on a bank a .480 opens, a file gives its voices; a folder\n"
+     "joins the Library. Any window size: the picture at the largest\n"
+     "whole scale that fits, on black; F11 or Alt+Enter full screen. F12\n"
+     "makes the built-in instrument send a bulk dump of its five voice\n"
+     "memories. Esc closes these pages."},
 };
 
 constexpr HelpPage kParameterPages[] = {

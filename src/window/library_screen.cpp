@@ -690,6 +690,18 @@ void RunLibraryScreen(const LibraryMenuItem& item) {
   ReturnToMainScreen();
 }
 
+void AddLibraryFolder(const DiskPath& folder) {
+  if (!OpenLibraryOnce()) {
+    MessageBox(kCannotOpen);
+    return;
+  }
+  const DiskPath path = LibraryFolderPath(folder);
+  AddCatalogueFolder(*gScreen.library.catalogue, path);
+  StartScanOf({path});
+  for (const LibraryMenuItem& item : kLibraryMenuItems)
+    if (item.page == LibraryPage::Folders) return RunLibraryScreen(item);
+}
+
 void ResetLibraryScreen() {
   StopScan();
   gScreen.library = Library{};

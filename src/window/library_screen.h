@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "library/questions.h"
+#include "platform/disk_names.h"
 
 // What the screen opens on: a question's answers, the library's folders (a
 // folder typed in is added and scanned), or Find's answers while every
@@ -42,6 +43,10 @@ constexpr LibraryMenuItem kLibraryMenuItems[] = {
 // Runs the screen on the page until the user returns; the main screen is
 // then drawn again as it was (the banks show what TAKE and OPEN did).
 void RunLibraryScreen(const LibraryMenuItem& item);
+
+// A folder added to the library as the Folders page adds one typed there
+// (scanned at once, or after the scan running), then that page shown.
+void AddLibraryFolder(const DiskPath& folder);
 
 // Closes the library (a scan running is stopped after its batch).
 void ResetLibraryScreen();

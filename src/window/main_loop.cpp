@@ -167,6 +167,7 @@ void RunWaitPass() {
 void RunMainScreenPass() {
   RunWaitPass();
   ShowSoundingKeys();
+  ShowSoundStatusIfChanged();
 }
 
 // The editor's wait ends on a close, which the editor asks about.

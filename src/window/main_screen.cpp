@@ -1,9 +1,16 @@
 #include "window/main_screen.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "core/bank_history.h"
 #include "core/kept_voices.h"
 #include "core/voice_bank.h"
+#include "platform/audio.h"
 #include "platform/surface.h"
+#include "state/midi_ports.h"
+#include "state/settings.h"
 #include "ui/dialogs.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -111,7 +118,56 @@ Rect LandingBar(int bank, int slot) {
           static_cast<int16_t>(row.x2 - 1), static_cast<int16_t>(row.y1 + 1)};
 }
 
+// Right of the keyboard picture, blank while the instrument has its device:
+// only a failed open writes there, and where MIDI goes.
+constexpr Rect kSoundStatusBox = {508, 372, 638, 424};
+constexpr int16_t kSoundStatusX = 514, kSoundStatusY = 376, kSoundStatusRowHeight = 12;
+constexpr int kSoundStatusFits = 15;  // characters a row
+constexpr char kNoSoundDevice[] = "No sound device";
+constexpr char kMidiGoesTo[] = "MIDI out:";
+constexpr char kBuiltInSilent[] = "built-in, mute";
+
+// What the status shows: nothing, or the output MIDI goes to.
+struct SoundStatus {
+  bool shown;
+  std::string out;
+};
+SoundStatus gSoundStatus;
+
+SoundStatus CurrentSoundStatus() {
+  if (AudioIsOpen() || AudioFailure()[0] == 0) return {false, {}};
+  return {true, MidiOutInUse()};
+}
+
+void DrawSoundStatus(const SoundStatus& status) {
+  MouseHide();
+  ClearArea(kSoundStatusBox);
+  if (status.shown) {
+    const int16_t x = kSoundStatusX;
+    auto y = kSoundStatusY;
+    OutTextXY(x, y, kNoSoundDevice);
+    OutTextXY(x, y += kSoundStatusRowHeight, kMidiGoesTo);
+    std::string_view out = status.out == kBuiltInOutput ? std::string_view(kBuiltInSilent)
+                                                        : std::string_view(status.out);
+    for (int row = 0; row < 2 && !out.empty(); ++row) {
+      OutTextXY(x, y += kSoundStatusRowHeight, out.substr(0, kSoundStatusFits));
+      out.remove_prefix(std::min<size_t>(out.size(), kSoundStatusFits));
+    }
+  }
+  MouseShow();
+  gSoundStatus = status;
+}
+
 }  // namespace
+
+void ShowSoundStatusIfChanged() {
+  const SoundStatus now = CurrentSoundStatus();
+  if (now.shown != gSoundStatus.shown || now.out != gSoundStatus.out) DrawSoundStatus(now);
+}
+
+void ResetSoundStatus() {
+  gSoundStatus = {};
+}
 
 void DrawMainScreen() {
   MouseHide();
@@ -128,6 +184,7 @@ void DrawMainScreen() {
     DrawButton(keep.keep.button);
   }
   DrawKeyboardPicture();
+  if (const SoundStatus now = CurrentSoundStatus(); now.shown) DrawSoundStatus(now);
   for (int k = 1; k <= kKeepSlots; ++k) DrawKeptName(k);
   DrawBanks();
   SelectBankHeader(1);
@@ -168,8 +225,14 @@ void RegisterMainZones() {
     AddZone(Inset(command.button.frame, kZoneInset));
   for (const KeepBox& keep : kKeepBoxes) AddZone(Inset(keep.keep.button.frame, kZoneInset));
   for (int b = 1; b <= kBankCount; ++b) AddZone(HeaderArea(b));
+  // With the selection inverted, the row under the pointer shows a ring.
+  const ZoneHighlight rows = InvertedSelectionOn() ? ZoneHighlight::Ring : ZoneHighlight::Inverted;
   for (int b = 1; b <= kBankCount; ++b)
-    for (int s = 1; s <= BankAt(b).count; ++s) AddZone(RowArea(b, s));
+    for (int s = 1; s <= BankAt(b).count; ++s) {
+      const ZoneCode code = NextZoneCode();
+      AddZone(RowArea(b, s));
+      SetZoneHighlight(code, rows);
+    }
   RegisterKeyboardPicture();  // after the others: its code follows the voices shown
 }
 
@@ -203,7 +266,10 @@ void DrawRow(int bank, int slot) {
 }
 
 void DrawRowFrame(int bank, int slot) {
-  DrawFrame(RowArea(bank, slot));
+  if (!InvertedSelectionOn()) return DrawFrame(RowArea(bank, slot));
+  // Inside the row's outline, which its neighbours share: they never clear it.
+  DrawRow(bank, slot);
+  InvertArea(Inset(RowArea(bank, slot), 1));
 }
 
 bool RowAtPoint(int x, int y, int& bank, int& slot) {

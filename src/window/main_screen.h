@@ -28,6 +28,11 @@ enum MainZone : ZoneCode {
 };
 
 void DrawMainScreen();
+// Right of the keyboard picture, only while the built-in instrument has no
+// sound device (its open failed): that, and where MIDI goes. Drawn when it
+// changed since last drawn; the main screen's wait looks each pass.
+void ShowSoundStatusIfChanged();
+void ResetSoundStatus();
 void DrawBanks();
 // The four headers: names, the "*" of each changed bank and the frame of the
 // current bank, which is moved there.
@@ -42,7 +47,8 @@ Rect HeaderNameBox(int bank);
 
 // A voice row: the name's box, the row as DrawBanks draws it without its
 // frame (with the mark of a parent marked for Evolve left of the name), and
-// the frame that marks the selection. The caller hides the pointer.
+// the frame that marks the selection (with Options > Inverted selection the
+// row drawn again, inverted). The caller hides the pointer.
 Rect RowNameBox(int bank, int slot);
 void DrawRow(int bank, int slot);
 void DrawRowFrame(int bank, int slot);

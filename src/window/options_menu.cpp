@@ -30,6 +30,12 @@ void ToggleMidiThru() {
   if (!on) SendSoundingNoteOffs();
 }
 
+// The selection drawn the new way at once.
+void ToggleInvertedSelection() {
+  SetInvertedSelection(!InvertedSelectionOn());
+  DrawBanks();
+}
+
 void KeepStartupDir() {
   MessageBox(RememberStartupDir() ? kStartupKept : kSaveFailed);
 }
@@ -45,6 +51,8 @@ constexpr MenuRow kOptionsRows[] = {
     {"Startup dir", KeepStartupDir},
     {nullptr},
     {"Save options", SaveOptions},
+    {nullptr},
+    {"Inverted selection", ToggleInvertedSelection, {}, InvertedSelectionOn},
 };
 
 }  // namespace

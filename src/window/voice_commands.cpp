@@ -167,6 +167,12 @@ void NameSelectedVoice() {
     return;
   }
   RenameVoice(at.bank, at.slot, text);
+  // As the banks draw it: the line editor leaves its box plain, also in an
+  // inverted selection.
+  MouseHide();
+  DrawRow(at.bank, at.slot);
+  DrawRowFrame(at.bank, at.slot);
+  MouseShow();
   if (edit.full) MessageBox(kNameTooLong);
   if (edit.noCode) MessageBox(kNoCode);
 }

@@ -31,6 +31,7 @@
 #include "window/keyboard_picture.h"
 #include "window/library_screen.h"
 #include "window/main_loop.h"
+#include "window/main_screen.h"
 #include "window/parent_marks.h"
 #include "window/recorder.h"
 
@@ -47,6 +48,7 @@ void ResetAllState() {
   ResetVirtualInstrument();
   ResetAuditionNote();
   ResetKeyboardPicture();
+  ResetSoundStatus();
   ResetMouseLastRead();
   SetMpuPort(&kVirtualInstrumentPort);
   ResetMpuLink();

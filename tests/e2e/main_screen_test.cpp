@@ -16,7 +16,7 @@ struct MenuCase {
 
 TEST_F(MainScreen, OptionsAndHelpMenusShowWhileHeldAndPutTheScreenBack) {
   const MenuCase menus[] = {
-      {"Options", 230, 218, "Recorder...", 208, 324, 120},
+      {"Options", 230, 218, "Recorder...", 208, 372, 152},
       {"Help", 600, 532, "Using help", 522, 638, 88},  // hung left to stay on the screen
   };
   Launch();
@@ -84,6 +84,23 @@ TEST_F(VoiceCommands, DeleteAsksAndClosesTheGap) {
   EXPECT_TRUE(s.TextAt(RowX(1), RowY(1), "Alpha"));
   EXPECT_EQ(s.CountColour(3, 16 * 3 + 37, 149, 16 * 3 + 51, 15), 0) << "row 3 is empty now";
   EXPECT_EQ(s.Colour(2, 16 * 2 + 36), 0) << "no voice is selected";
+}
+
+}  // namespace
+
+namespace {
+
+// No sound device: the main screen says so right of the keyboard picture,
+// and where MIDI goes, as soon as the open on the sound thread has failed.
+TEST_F(MainScreen, NoSoundDeviceIsToldOnTheMainScreen) {
+  LaunchOptions options;
+  options.env = {"SDL_AUDIODRIVER=no-such-driver"};
+  Launch(options);  // no input after it: the failed open's own wake draws it
+  const ScreenImage shown = WaitForText(514, 376, "No sound device");
+  EXPECT_TRUE(shown.TextAt(514, 388, "MIDI out:"));
+  EXPECT_TRUE(shown.TextAt(514, 400, "built-in, mute"));
+  EXPECT_NE(StandardError().find("the built-in instrument stays silent"), std::string::npos)
+      << StandardError();
 }
 
 }  // namespace

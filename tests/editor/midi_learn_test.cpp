@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,63 @@ TEST_F(MidiLearnTest, ABoundControllerOutsideTheEditorOnlyPassesThrough) {
   OpenEditor();
   EXPECT_EQ(ModFreq(), 5);
   EXPECT_TRUE(s.MidiOut().empty());
+}
+
+// L, the second way: the parameter under the pointer (an arrow or the value
+// between them), else the one stepped last; with neither, a word.
+struct LearnKeyCase {
+  const char* what;
+  const int* stepFirst;  // an arrow clicked before, or nullptr
+  const int* pointer;    // where the pointer is when L is typed, nullptr: parked
+  const char* notice;
+  VoiceFieldId field;
+  int byte, valueAtZero;  // the field's byte, and its bits after CC value 0
+};
+
+constexpr int kFreqValue[2] = {20, 51};  // between FREQ's arrows
+
+TEST_F(MidiLearnTest, LLearnsForTheParameterUnderThePointerOrTheOneSteppedLast) {
+  const LearnKeyCase cases[] = {
+      {"on FREQ's up arrow", nullptr, kFreqUp, "Move a controller for MOD FREQ", kModFreq, 1, 0x20},
+      {"on FREQ's value", nullptr, kFreqValue, "Move a controller for MOD FREQ", kModFreq, 1, 0x20},
+      {"parked, LEVEL stepped", kModLevelUp, nullptr, "Move a controller for MOD LEVEL", kModLevel,
+       3, 99},
+      {"parked, nothing stepped", nullptr, nullptr, "Point at a parameter, then L", kModFreq, -1,
+       0},
+  };
+  for (const LearnKeyCase& c : cases) {
+    TearDown();
+    SetUp();
+    Session& s = OpenEditor();
+    if (c.stepFirst) s.Click(c.stepFirst[0], c.stepFirst[1]);
+    if (c.pointer) {
+      s.MoveTo(c.pointer[0], c.pointer[1]);
+    } else {
+      s.Park();
+    }
+    s.WaitIdle();
+    const uint8_t before = VoiceByte(EditBuffer(), 1);
+    s.Type("L");
+    s.WaitIdle();
+    EXPECT_EQ(ReadTextAt(kNotice[0], kNotice[1], static_cast<int>(std::strlen(c.notice))), c.notice)
+        << c.what;
+    s.MidiIn({0xB4, 21, 90});  // channel 5, CC 21
+    s.WaitIdle();
+    const auto learned = Mappings(s);
+    if (c.byte < 0) {
+      EXPECT_TRUE(learned.empty()) << c.what;
+      EXPECT_EQ(VoiceByte(EditBuffer(), 1), before) << c.what;
+      continue;
+    }
+    ASSERT_EQ(learned.size(), 1u) << c.what;
+    EXPECT_EQ(learned[0].channel, 4) << c.what;
+    EXPECT_EQ(learned[0].number, 21) << c.what;
+    EXPECT_EQ(learned[0].field, c.field) << c.what;
+    s.MidiIn({0xB4, 21, 0});
+    s.WaitIdle();
+    const int mask = c.field == kModFreq ? 0xFF : 0x7F;
+    EXPECT_EQ(VoiceByte(EditBuffer(), c.byte) & mask, c.valueAtZero) << c.what;
+  }
 }
 
 struct ScaleCase {

@@ -187,8 +187,13 @@ int SlowFrames() {
 }
 const AudioBackend kSlowAudio = {"slow", OpenWhenLet, CloseSlow, SlowFrames, nullptr, nullptr};
 
+// Whether the seam was open when the failure was told: one woken by the
+// telling must find it as it stays.
+std::atomic<bool> gOpenWhenReported{false};
+
 void NoteFailure(const char* reason) {
   gReported = reason;
+  gOpenWhenReported = AudioIsOpen();
 }
 
 struct BackgroundCase {
@@ -197,13 +202,14 @@ struct BackgroundCase {
   const AudioBackend* fallback;
   bool pulls;  // the renderer is pulled in the end
   const char* backendAfter;
+  bool openWhenTold;
 };
 
 TEST_F(Audio, ABackgroundOpenReturnsAtOnceAndFallsBackWhenTheDeviceFails) {
   const BackgroundCase cases[] = {
-      {"the device opens", false, nullptr, true, "slow"},
-      {"it fails, the own clock instead", true, &kClockAudio, true, "clock"},
-      {"it fails, nothing instead", true, nullptr, false, "slow"},
+      {"the device opens", false, nullptr, true, "slow", false},
+      {"it fails, the own clock instead", true, &kClockAudio, true, "clock", true},
+      {"it fails, nothing instead", true, nullptr, false, "slow", false},
   };
   for (const BackgroundCase& c : cases) {
     ResetAudio();
@@ -231,6 +237,9 @@ TEST_F(Audio, ABackgroundOpenReturnsAtOnceAndFallsBackWhenTheDeviceFails) {
     }
     EXPECT_STREQ(GetAudioBackend()->name, c.backendAfter) << c.what;
     EXPECT_EQ(gReported, c.fails ? "no such device" : "") << c.what;
+    if (c.fails) {
+      EXPECT_EQ(gOpenWhenReported.load(), c.openWhenTold) << c.what;
+    }
     AudioClose();
     EXPECT_FALSE(AudioIsOpen()) << c.what;
     const long long closedAt = tone.frames;

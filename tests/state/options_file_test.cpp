@@ -36,6 +36,8 @@ TEST(OptionsFile, DamagedAndUnknownLinesAreSkippedOneComplaintEach) {
       {"learn = 1 128 MOD FREQ", true},  // controllers 0 to 127
       {"learn = 1 74 FREQ", true},       // which operator's
       {"learn = 1 74", true},
+      {"inverted-selection = on", false},
+      {"inverted-selection = inverse", true},
   };
   for (const LineCase& c : cases) {
     SavedOptions options;

@@ -1,17 +1,27 @@
 // Files dropped on the window, as a file manager drops them: a bank file
 // opens in the bank under the pointer, a voice file's voices go into it, a
-// folder is refused with a word, and a drop while a notice waits waits too.
+// folder goes into the voice library, and a drop while a notice waits waits
+// too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/bank_history.h"
 #include "core/voice_bank.h"
 #include "driver/banks.h"
+#include "driver/scoped_env.h"
 #include "driver/session.h"
 #include "driver/temp_dir.h"
+#include "editor/screen_probe.h"
 #include "files/file_driver.h"
+#include "library/catalogue.h"
+#include "library/library.h"
+#include "library/scan_job.h"
 #include "midi/voice_dump_codec.h"
 
 namespace {
@@ -22,6 +32,11 @@ Bytes VoiceFile(const VoiceData& voice) {
   uint8_t message[kVoiceDumpBytes];
   BuildVoiceDump(voice, 0, message);
   return Bytes(message, message + kVoiceDumpBytes);
+}
+
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 std::string Here(const std::string& name) {
@@ -60,16 +75,39 @@ TEST(Drops, AVoiceFilesVoicesGoIntoTheBankUnderThePointer) {
   s.Enter();
 }
 
-TEST(Drops, AFolderIsRefusedWithAWord) {
+// A folder goes into the voice library as Library > Folders puts one there:
+// scanned, its voices found, the Folders page shown until Esc.
+TEST(Drops, AFolderIsAddedToTheLibraryAndScanned) {
   TempDir dir;
+  ScopedEnv data("XDG_DATA_HOME", (dir.path() + "/data").c_str());
   std::filesystem::create_directory("voices");
+  WriteFileBytes("voices/found.480", BankRecord("Zq Dropped", VoiceData{}));
   Session s;
   ShowBanks(s, {{"Piano"}});
   s.Drop(Here("voices"), RowX(1), RowY(1));
-  EXPECT_TRUE(ShowsMessage("Folders: Library > Folders !"));
-  s.Enter();
+  EXPECT_EQ(Trimmed(ReadTextAt(10, 8, 30)), "Library: Folders");
+  EXPECT_EQ(Trimmed(ReadTextAt(16, 62, 74)), Here("voices")) << "the folder listed";
+  // The first open of the library scans its folders first; the dropped one
+  // is scanned next. Read while the program waits, between its steps.
+  auto scanned = [&s] {
+    s.WaitIdle();
+    return !ScanJobRunning() && Trimmed(ReadTextAt(16, 404, 60)).rfind("Scanned ", 0) == 0;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!scanned() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(scanned()) << ReadTextAt(16, 404, 60);
+  s.Key(27);
   s.Park();
-  EXPECT_EQ(BankAt(1).count, 1);
+  EXPECT_EQ(BankAt(1).count, 1) << "the banks untouched";
+  EXPECT_EQ(SlotAt(1, 1).name.View(), "Piano");
+  Library library;
+  ASSERT_TRUE(OpenLibrary(CataloguePath(), library));
+  const std::vector<DiskPath> folders = ListCatalogueFolders(*library.catalogue);
+  EXPECT_TRUE(std::any_of(folders.begin(), folders.end(),
+                          [](const DiskPath& f) { return f.bytes == Here("voices"); }));
+  EXPECT_TRUE(std::any_of(library.index.voices.begin(), library.index.voices.end(),
+                          [](const LibraryVoice& v) { return v.name.View() == "Zq Dropped"; }));
 }
 
 // A drop while a notice waits is taken once the main screen is back; over a

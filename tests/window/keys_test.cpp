@@ -311,7 +311,7 @@ TEST(Keys, TheKeysOfAnOpenMenu) {
     bool keepBackup;
   } cases[] = {
       {"Down, Down, Return", {kScanDown, kScanDown, 13}, true},
-      {"Up goes round to the last", {kScanUp, kScanUp, kScanUp, kScanUp, 13}, true},
+      {"Up goes round to the last", {kScanUp, kScanUp, kScanUp, kScanUp, kScanUp, 13}, true},
       {"Esc closes", {kScanDown, kScanDown, kEsc}, false},
       {"Right, Left, Down, Down", {kScanRight, kScanLeft, kScanDown, kScanDown, 13}, true},
   };

@@ -30,7 +30,7 @@ const ShownMenu kShownMenus[] = {
      {"Recorder...", "Keep backup",
       "\xFB"
       "Midi thru",
-      "Startup dir", "", "Save options"}},
+      "Startup dir", "", "Save options", "", "Inverted selection"}},
     {"Library",
      330,
      303,

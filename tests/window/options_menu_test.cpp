@@ -38,7 +38,8 @@ enum OptionsRow {
   kKeepBackup = 2,
   kMidiThru = 3,
   kStartupDir = 4,
-  kSaveOptions = 6
+  kSaveOptions = 6,
+  kInvertedSelection = 8
 };
 
 std::string OptionsPath() {
@@ -52,16 +53,16 @@ class OptionsMenu : public testing::Test {
   ScopedEnv config_{"XDG_CONFIG_HOME", (dir_.path() + "/config").c_str()};
 };
 
-TEST_F(OptionsMenu, ItemsGetZonesOneToFiveAndSeparatorsNone) {
+TEST_F(OptionsMenu, ItemsGetZonesOneToSixAndSeparatorsNone) {
   Session s;
   s.WaitIdle();
   OpenMenu(s, MenuTitle::Options);
-  ASSERT_EQ(ZoneCount(), 5);
-  const int tops[] = {25, 41, 57, 73, 105};  // the separator's row 89 has none
-  for (int i = 0; i < 5; ++i) {
+  ASSERT_EQ(ZoneCount(), 6);
+  const int tops[] = {25, 41, 57, 73, 105, 137};  // the separators' rows 89, 121 have none
+  for (int i = 0; i < 6; ++i) {
     const HotZone z = ZoneAt(static_cast<ZoneCode>(i + 1));
     EXPECT_EQ(z.x1, 210);
-    EXPECT_EQ(z.x2, 322);
+    EXPECT_EQ(z.x2, 370);  // "Inverted selection", the longest
     EXPECT_EQ(z.y1, tops[i]) << "item " << i + 1;
     EXPECT_EQ(z.y2, tops[i] + 13) << "item " << i + 1;
   }
@@ -75,6 +76,7 @@ TEST_F(OptionsMenu, ASwitchShowsItsCheckMarkOnlyWhileOn) {
   OpenMenu(s, MenuTitle::Options);
   EXPECT_TRUE(GlyphShown(s, kMarkX, MarkY(kMidiThru), kCheckMark)) << "the thru is on at start";
   EXPECT_TRUE(GlyphShown(s, kMarkX, MarkY(kKeepBackup), ' ')) << "no backups at start";
+  EXPECT_TRUE(GlyphShown(s, kMarkX, MarkY(kInvertedSelection), ' ')) << "framed at start";
   EXPECT_TRUE(GlyphShown(s, kMarkX, MarkY(kRecorder), ' ')) << "not a switch";
   s.Release(300, 300);  // off the menu: nothing chosen
   s.Park();
