@@ -58,6 +58,7 @@ enum Statement : uint8_t {
   kDeleteTag,
   kDeleteFolder,
   kSelectIndexTags,
+  kCountSounds,
   kStatementCount
 };
 
@@ -89,6 +90,7 @@ constexpr const char* kStatementTexts[kStatementCount] = {
     "DELETE FROM tags WHERE tag = ?1 AND fingerprint = ?2",
     "DELETE FROM folders WHERE path = ?1",
     "SELECT tag, fingerprint, place FROM tags ORDER BY tag, place",
+    "SELECT count(*) FROM features WHERE engine = ?1 AND code = ?2",
 };
 
 int64_t AsColumn(VoiceFingerprint fingerprint) {
@@ -507,6 +509,16 @@ bool PutSoundFeatures(Catalogue& c, VoiceFingerprint fingerprint, const SoundFea
 bool DropUnusedFeatures(Catalogue& c) {
   sqlite3_stmt* s = Prepared(c, kDeleteUnusedFeatures);
   return s && Finish(c, s);
+}
+
+int64_t CountCatalogueSounds(Catalogue& c) {
+  sqlite3_stmt* s = Prepared(c, kCountSounds);
+  if (!s) return -1;
+  sqlite3_bind_int(s, 1, kFmEngineVersion);
+  sqlite3_bind_int(s, 2, kSoundFeaturesVersion);
+  const int64_t count = (c.lastCode = sqlite3_step(s)) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+  sqlite3_reset(s);
+  return count;
 }
 
 bool PutCatalogueTag(Catalogue& c, const std::string& tag, VoiceFingerprint fingerprint) {

@@ -95,6 +95,9 @@ bool PutSoundFeatures(Catalogue& catalogue, VoiceFingerprint fingerprint,
                       const SoundFeatures& features);
 // Features no voice has any more.
 bool DropUnusedFeatures(Catalogue& catalogue);
+// The fingerprints with features of this engine and measurement; -1 when
+// it cannot be read.
+int64_t CountCatalogueSounds(Catalogue& catalogue);
 
 // ---- Tags ------------------------------------------------------------------
 
