@@ -20,6 +20,8 @@
 #include <random>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include "core/voice_bank.h"
@@ -508,6 +510,7 @@ void MeasureMillion(int count) {
     MeasureVoice(r, d.voices[i * 37 % d.voices.size()], measured[i]);
   });
   const double perSoundMs = MsSince(measuring) / kMeasured;
+  OrderVoicesByName(index);  // as the library loads it
   // What the library keeps only: the drawing and the sort let go.
   std::vector<VoiceData>().swap(d.voices);
   std::vector<int>().swap(d.family);
@@ -533,6 +536,19 @@ void MeasureMillion(int count) {
   size_t found = 0;
   std::printf("  --find pad: %.1f ms (target <= 20 ms)\n",
               MedianMs([&] { found += FindVoicesByName(index, "pad").size(); }));
+  {
+    // The worst case for Find: every name its own, so that each is judged.
+    std::vector<VoiceName> names;
+    for (LibraryVoice& v : index.voices) {
+      names.push_back(v.name);
+      v.name.Assign(std::string(v.name.View()).substr(0, 9) + std::to_string(names.size()));
+    }
+    OrderVoicesByName(index);
+    std::printf("  --find pad, every name its own: %.1f ms (target <= 20 ms)\n",
+                MedianMs([&] { found += FindVoicesByName(index, "pad").size(); }));
+    for (size_t i = 0; i < names.size(); ++i) index.voices[i].name = names[i];
+    OrderVoicesByName(index);
+  }
   std::printf("  --near: %.1f ms (target <= 5 ms)\n",
               MedianMs([&] { found += FindNearVoices(index, probe.data, 20, kNoVoice).size(); }));
   std::printf("  --like: %.1f ms (target <= 5 ms)\n", MedianMs([&] {
@@ -546,6 +562,7 @@ void MeasureMillion(int count) {
   struct Query {
     SoundFeatures features;
     VoiceData voice;
+    int32_t sound;  // the library's sound it was moved from
     float tenth;  // the whole library's tenth nearest distance
   };
   std::vector<Query> queries(kRecallQueries);
@@ -555,6 +572,7 @@ void MeasureMillion(int count) {
   for (Query& q : queries) {
     const LibraryVoice& v = index.voices[random() % index.voices.size()];
     q.features = index.features[static_cast<size_t>(v.features)];
+    q.sound = v.features;
     for (uint8_t& b : q.features.bytes)
       b = static_cast<uint8_t>(std::clamp(b + static_cast<int>(random() % 5) - 2, 0, 255));
     q.voice = v.data;
@@ -572,24 +590,50 @@ void MeasureMillion(int count) {
   std::printf("  sound graph built on %u cores: %.0f ms\n", std::thread::hardware_concurrency(),
               MsSince(building));
   std::printf("  resident memory with the graph: %ld KiB\n", ResidentKiB() - before);
-  int within = 0;
-  std::vector<double> ms;
-  for (const Query& q : queries) {
-    const auto start = Clock::now();
-    const std::vector<SoundHit> hits =
-        SearchSoundIndex(*index.sounds, index, q.features, q.voice, kRecallOf);
-    ms.push_back(MsSince(start));
-    for (const SoundHit& h : hits) within += h.distance <= q.tenth;
-  }
-  std::sort(ms.begin(), ms.end());
+  // Kept beside the catalogue: written, read back and checked whole.
+  const fs::path keep = fs::temp_directory_path() / ("tavrel-graph-" + std::to_string(getpid()));
+  const DiskPath keptAt = {keep.string()};
+  const auto saving = Clock::now();
+  const bool saved = SaveSoundIndex(*index.sounds, keptAt);
+  const double saveMs = MsSince(saving);
+  const auto fileBytes = saved ? fs::file_size(keep) : 0;
+  const auto loading = Clock::now();
+  SoundIndexLoad loaded = LoadSoundIndex(keptAt, index);
+  const double loadMs = MsSince(loading);
+  fs::remove(keep);
+  std::printf("  the graph's file: %.1f MiB, written in %.0f ms, loaded and checked in %.0f ms (%s)\n",
+              static_cast<double>(fileBytes) / (1 << 20), saveMs, loadMs,
+              loaded.file == SoundIndexFile::Loaded ? "used" : "NOT USED");
+  if (loaded.sounds) index.sounds = std::move(loaded.sounds);
   std::printf("  --like by the graph: %.2f ms (target <= 5 ms)\n", MedianMs([&] {
                 found += FindLikeVoices(index, probeFeatures, probe.data, 20, kNoVoice).size();
               }));
-  std::printf(
-      "  the graph's ten nearest sounds (%d queries): %.2f ms median, recall@10 %.3f (target >= "
-      "0.99)\n",
-      kRecallQueries, ms[ms.size() / 2],
-      static_cast<double>(within) / (kRecallQueries * kRecallOf));
+  struct Way {
+    size_t breadth;
+    bool fromOwn;  // the walk from the query's own sound as well
+  };
+  for (const Way way : {Way{kSoundSearchBreadth, false}, Way{kSoundSearchBreadth, true},
+                        Way{500, true}}) {
+    int within = 0, whole = 0;
+    std::vector<double> ms;
+    for (const Query& q : queries) {
+      const auto start = Clock::now();
+      const std::vector<SoundHit> hits =
+          SearchSoundIndex(*index.sounds, index, q.features, q.voice, kRecallOf, way.breadth,
+                           way.fromOwn ? q.sound : kNoFeatures);
+      ms.push_back(MsSince(start));
+      int mine = 0;
+      for (const SoundHit& h : hits) mine += h.distance <= q.tenth;
+      within += mine;
+      whole += mine == kRecallOf;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf(
+        "  the graph's ten nearest sounds, breadth %zu%s (%d queries): %.2f ms median, recall@10 "
+        "%.3f (target >= 0.99), all ten found for %d\n",
+        way.breadth, way.fromOwn ? " and from the query's own sound" : "", kRecallQueries,
+        ms[ms.size() / 2], static_cast<double>(within) / (kRecallQueries * kRecallOf), whole);
+  }
   (void)found;
 }
 

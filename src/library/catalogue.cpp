@@ -637,7 +637,7 @@ bool LoadLibraryIndex(Catalogue& c, LibraryIndex& index, int* skipped) {
   sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
   c.lastCode = code;
   if (skipped) *skipped = left;
-  if (ok) index.byName = SortVoicesByName(index);
+  if (ok) OrderVoicesByName(index);
   return ok;
 }
 

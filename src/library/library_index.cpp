@@ -65,3 +65,15 @@ std::vector<uint32_t> SortVoicesByName(const LibraryIndex& index) {
   for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].voice;
   return order;
 }
+
+void OrderVoicesByName(LibraryIndex& index) {
+  index.byName = SortVoicesByName(index);
+  index.nameRuns.clear();
+  for (uint32_t i = 0; i < index.byName.size(); ++i) {
+    const VoiceName& name = index.voices[index.byName[i]].name;
+    if (index.nameRuns.empty() || index.nameRuns.back().name.View() != name.View())
+      index.nameRuns.push_back({name, 0});
+    index.nameRuns.back().end = i + 1;
+  }
+  index.nameRuns.shrink_to_fit();
+}

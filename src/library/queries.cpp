@@ -98,11 +98,45 @@ uint64_t ScaleFieldMask() {
 
 }  // namespace
 
+namespace {
+
+// Find over the runs of one name: each name judged once, its voices taken
+// as they stand in byName.
+std::vector<LibraryHit> FindByNameRuns(const LibraryIndex& index, const std::string& folded) {
+  std::vector<uint8_t> matches(index.nameRuns.size());
+  size_t counts[kNone + 1] = {};
+  uint32_t start = 0;
+  for (size_t r = 0; r < index.nameRuns.size(); ++r) {
+    const NameRun& run = index.nameRuns[r];
+    char shown[kVoiceNameMax];
+    for (int i = 0; i < run.name.length; ++i) shown[i] = FoldChar(run.name.chars[i]);
+    matches[r] = MatchName({shown, run.name.length}, folded);
+    counts[matches[r]] += run.end - start;
+    start = run.end;
+  }
+  size_t at[kNone] = {};
+  for (int m = 1; m < kNone; ++m) at[m] = at[m - 1] + counts[m - 1];
+  std::vector<LibraryHit> hits(at[kNone - 1] + counts[kNone - 1]);
+  start = 0;
+  for (size_t r = 0; r < index.nameRuns.size(); ++r) {
+    const uint32_t end = index.nameRuns[r].end;
+    if (const uint8_t m = matches[r]; m != kNone)
+      for (uint32_t i = start; i < end; ++i) hits[at[m]++] = {index.byName[i], 0};
+    start = end;
+  }
+  return hits;
+}
+
+}  // namespace
+
 std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_view text) {
-  // How each voice's name holds the text, in the voices' order; then the
-  // found by how, each how in the order by name, file and slot.
   const std::string folded = FoldName(text);
   const size_t voices = index.voices.size();
+  if (!index.nameRuns.empty() && index.byName.size() == voices &&
+      index.nameRuns.back().end == voices)
+    return FindByNameRuns(index, folded);
+  // How each voice's name holds the text, in the voices' order; then the
+  // found by how, each how in the order by name, file and slot.
   std::vector<uint8_t> matches(voices);
   size_t counts[kNone + 1] = {};
   for (uint32_t v = 0; v < voices; ++v) {
@@ -213,7 +247,9 @@ std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFea
     // their voices share their distance.
     std::vector<LibraryHit> scored;
     std::vector<uint32_t> voices;
-    for (const SoundHit& h : SearchSoundIndex(*index.sounds, index, features, voice, count + 1)) {
+    const int32_t own = skip < index.voices.size() ? index.voices[skip].features : kNoFeatures;
+    for (const SoundHit& h : SearchSoundIndex(*index.sounds, index, features, voice, count + 1,
+                                              kSoundSearchBreadth, own)) {
       voices.clear();
       AppendSoundVoices(*index.sounds, h.sound, voices);
       for (uint32_t v : voices)

@@ -42,15 +42,32 @@ std::vector<std::string> Names(const LibraryIndex& index, const std::vector<Libr
   return names;
 }
 
+// Find's three ways to one answer: sorting for itself, walking the order
+// by name, and judging each run of one name once (as the loaded index has).
+enum class FindWay { Sorted, Kept, Runs };
+constexpr FindWay kFindWays[] = {FindWay::Sorted, FindWay::Kept, FindWay::Runs};
+void PrepareFind(LibraryIndex& index, FindWay way) {
+  index.byName.clear();
+  index.nameRuns.clear();
+  if (way == FindWay::Kept) index.byName = SortVoicesByName(index);
+  if (way == FindWay::Runs) OrderVoicesByName(index);
+}
+
 TEST(Queries, FindRanksWholeThenStartThenWordThenInside) {
-  const LibraryIndex index = MakeIndex({{0, 1, "Brass Pad", Voice(1)},
+  LibraryIndex index = MakeIndex({{0, 1, "Brass Pad", Voice(1)},
                                         {0, 2, "Soft brass", Voice(2)},
                                         {0, 3, "Brass", Voice(3)},
                                         {1, 1, "Sax", Voice(4)},
                                         {1, 2, "Superbrass", Voice(5)},
-                                        {0, 4, "BRASS", Voice(6)}});
-  EXPECT_EQ(Names(index, FindVoicesByName(index, "bRaSs")),
-            (std::vector<std::string>{"BRASS", "Brass", "Brass Pad", "Soft brass", "Superbrass"}));
+                                        {0, 4, "BRASS", Voice(6)},
+                                        {1, 3, "Brass Pad", Voice(7)}});
+  for (const FindWay way : kFindWays) {
+    PrepareFind(index, way);
+    EXPECT_EQ(Names(index, FindVoicesByName(index, "bRaSs")),
+              (std::vector<std::string>{"BRASS", "Brass", "Brass Pad", "Brass Pad", "Soft brass",
+                                        "Superbrass"}))
+        << static_cast<int>(way);
+  }
 }
 
 // Voices of one name come by file path (not the file's place in the
@@ -63,9 +80,9 @@ TEST(Queries, FindOrdersOneNameByFilePathThenSlot) {
                                   {2, 5, "Pad", Voice(4)},
                                   {0, 3, "Pa", Voice(5)}});
   index.files.push_back({"/lib/0.480", VoiceFileKind::Bank});
-  for (const bool kept : {false, true}) {
-    SCOPED_TRACE(kept ? "kept order" : "sorted");
-    if (kept) index.byName = SortVoicesByName(index);
+  for (const FindWay way : kFindWays) {
+    SCOPED_TRACE(static_cast<int>(way));
+    PrepareFind(index, way);
     std::vector<uint32_t> voices;
     for (const LibraryHit& h : FindVoicesByName(index, "pa")) voices.push_back(h.voice);
     EXPECT_EQ(voices, (std::vector<uint32_t>{4, 3, 2, 1, 0}));
