@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - at).count());
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("  order and runs of one name, %zu voices: %.1f ms (the index made with it in %.0f ms)\n",
-              index.voices.size(), ms[2], madeMs);
+  std::printf(
+      "  order and runs of one name, %zu voices: %.1f ms (the index made with it in %.0f ms)\n",
+      index.voices.size(), ms[2], madeMs);
   return 0;
 }

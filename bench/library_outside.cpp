@@ -11,6 +11,9 @@
 // share the rank), by sound and by parameters. Then the same over the
 // example banks' and factory voices as parents. Two seeds.
 //   bench_library_outside [voices per corpus, default 60000] [seeds, default 2]
+//   bench_library_outside --million [voices, default 1000000] [queries: without the graph]
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,8 +23,6 @@
 #include <random>
 #include <string>
 #include <thread>
-
-#include <unistd.h>
 #include <vector>
 
 #include "core/voice_bank.h"
@@ -469,7 +470,7 @@ double MedianMs(F query) {
 // sounds, each byte moved by up to 3, so that no two are alike); the
 // queries as they run over it, the memory it takes, and the rate at which
 // the sounds are measured on all cores.
-void MeasureMillion(int count) {
+void MeasureMillion(int count, bool graph) {
   const long before = ResidentKiB();
   Drawn d = DrawCorpus(4031, count);
   LibraryIndex index;
@@ -558,12 +559,13 @@ void MeasureMillion(int count) {
   // of the ten nearest sounds by the whole library it finds (a sound as
   // near as the tenth counts), for queries that are sounds of the library
   // moved a little.
+  if (!graph) return;
   constexpr int kRecallQueries = 200, kRecallOf = 10;
   struct Query {
     SoundFeatures features;
     VoiceData voice;
     int32_t sound;  // the library's sound it was moved from
-    float tenth;  // the whole library's tenth nearest distance
+    float tenth;    // the whole library's tenth nearest distance
   };
   std::vector<Query> queries(kRecallQueries);
   std::vector<FieldPoint> fields(index.features.size());
@@ -601,9 +603,10 @@ void MeasureMillion(int count) {
   SoundIndexLoad loaded = LoadSoundIndex(keptAt, index);
   const double loadMs = MsSince(loading);
   fs::remove(keep);
-  std::printf("  the graph's file: %.1f MiB, written in %.0f ms, loaded and checked in %.0f ms (%s)\n",
-              static_cast<double>(fileBytes) / (1 << 20), saveMs, loadMs,
-              loaded.file == SoundIndexFile::Loaded ? "used" : "NOT USED");
+  std::printf(
+      "  the graph's file: %.1f MiB, written in %.0f ms, loaded and checked in %.0f ms (%s)\n",
+      static_cast<double>(fileBytes) / (1 << 20), saveMs, loadMs,
+      loaded.file == SoundIndexFile::Loaded ? "used" : "NOT USED");
   if (loaded.sounds) index.sounds = std::move(loaded.sounds);
   std::printf("  --like by the graph: %.2f ms (target <= 5 ms)\n", MedianMs([&] {
                 found += FindLikeVoices(index, probeFeatures, probe.data, 20, kNoVoice).size();
@@ -612,8 +615,8 @@ void MeasureMillion(int count) {
     size_t breadth;
     bool fromOwn;  // the walk from the query's own sound as well
   };
-  for (const Way way : {Way{kSoundSearchBreadth, false}, Way{kSoundSearchBreadth, true},
-                        Way{500, true}}) {
+  for (const Way way :
+       {Way{kSoundSearchBreadth, false}, Way{kSoundSearchBreadth, true}, Way{500, true}}) {
     int within = 0, whole = 0;
     std::vector<double> ms;
     for (const Query& q : queries) {
@@ -674,7 +677,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "--million") {
-    MeasureMillion(argc > 2 ? std::atoi(argv[2]) : 1000000);
+    MeasureMillion(argc > 2 ? std::atoi(argv[2]) : 1000000,
+                   argc <= 3 || std::string(argv[3]) != "queries");
     return 0;
   }
   const int count = argc > 1 ? std::atoi(argv[1]) : 60000;
@@ -682,6 +686,6 @@ int main(int argc, char** argv) {
   // Seed 31 tuned the distance; the figures come from the others.
   for (int k = 1; k <= seeds; ++k) RunSeed(static_cast<uint32_t>(31 + k * 1000), count);
   ValidateCategories();
-  MeasureMillion(1000000);
+  MeasureMillion(1000000, true);
   return 0;
 }

@@ -516,7 +516,8 @@ int64_t CountCatalogueSounds(Catalogue& c) {
   if (!s) return -1;
   sqlite3_bind_int(s, 1, kFmEngineVersion);
   sqlite3_bind_int(s, 2, kSoundFeaturesVersion);
-  const int64_t count = (c.lastCode = sqlite3_step(s)) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+  const int64_t count =
+      (c.lastCode = sqlite3_step(s)) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
   sqlite3_reset(s);
   return count;
 }

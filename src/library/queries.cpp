@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstdint>
 #include <numeric>
+#include <queue>
 #include <string>
+#include <thread>
 
 #include "library/sound_index.h"
 
@@ -210,19 +212,64 @@ std::vector<std::vector<uint32_t>> FindSameNames(const LibraryIndex& index) {
   return Groups(index, TrimmedName, OverTwoFingerprints);
 }
 
+namespace {
+
+// A large library is scanned in parts of at least this many voices, each
+// on a thread of its own (at most kNearThreads), the nearest of each part
+// then ranked together.
+constexpr uint32_t kNearPartVoices = 65536;
+constexpr unsigned kNearThreads = 8;
+
+// The voices from..to not yet beyond the wanted-th nearest of the part so
+// far, measured whole; the rest are dropped after a few fields (the bound
+// a little wide, for the sum in another order rounds otherwise).
+void ScanNear(const LibraryIndex& index, const FieldPoint& query, size_t wanted, uint32_t skip,
+              uint32_t from, uint32_t to, std::vector<LibraryHit>& scored) {
+  constexpr float kRoundingRoom = 1.0001f;
+  std::priority_queue<float> nearest;  // the wanted smallest squares so far
+  for (uint32_t v = from; v < to; ++v) {
+    if (v == skip) continue;
+    const LibraryVoice& lv = index.voices[v];
+    if (nearest.size() == wanted &&
+        (wanted == 0 ||
+         FieldDistanceBeyond(query, lv.data, lv.sounding, nearest.top() * kRoundingRoom)))
+      continue;
+    FieldPoint point;
+    ReadPlayedValues(lv.data, point.values);
+    point.sounding = lv.sounding;
+    const float d = FieldDistance(query, point);
+    scored.push_back({v, d});
+    if (nearest.size() < wanted) {
+      nearest.push(d * d);
+    } else if (d * d < nearest.top()) {
+      nearest.pop();
+      nearest.push(d * d);
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceData& voice, int count,
                                        uint32_t skip) {
   const FieldPoint query = PlaceVoice(voice);
-  std::vector<LibraryHit> scored;
-  scored.reserve(index.voices.size());
-  for (uint32_t v = 0; v < index.voices.size(); ++v)
-    if (v != skip) {
-      FieldPoint point;
-      ReadPlayedValues(index.voices[v].data, point.values);
-      point.sounding = index.voices[v].sounding;
-      scored.push_back({v, FieldDistance(query, point)});
-    }
-  return Nearest(index, scored, count);
+  const auto wanted = static_cast<size_t>(std::max(count, 0));
+  const auto voices = static_cast<uint32_t>(index.voices.size());
+  const uint32_t parts =
+      std::clamp(voices / kNearPartVoices, 1u,
+                 std::clamp(std::thread::hardware_concurrency(), 1u, kNearThreads));
+  std::vector<std::vector<LibraryHit>> scored(parts);
+  std::vector<std::thread> workers;
+  for (uint32_t p = 1; p < parts; ++p)
+    workers.emplace_back([&, p] {
+      ScanNear(index, query, wanted, skip, static_cast<uint32_t>(uint64_t{voices} * p / parts),
+               static_cast<uint32_t>(uint64_t{voices} * (p + 1) / parts), scored[p]);
+    });
+  ScanNear(index, query, wanted, skip, 0, voices / parts, scored[0]);
+  for (std::thread& t : workers) t.join();
+  for (uint32_t p = 1; p < parts; ++p)
+    scored[0].insert(scored[0].end(), scored[p].begin(), scored[p].end());
+  return Nearest(index, scored[0], count);
 }
 
 namespace {

@@ -40,7 +40,7 @@ struct ScanProgress {
   std::atomic<int> unreadable{0};  // files that could not be read
   std::atomic<int> featuresDue{0}, featuresMade{0};
   std::atomic<int> graphDue{0}, graphMade{0};  // sounds placed in the graph
-  std::atomic<bool> stop{false};  // set to end the scan after its batch
+  std::atomic<bool> stop{false};               // set to end the scan after its batch
 };
 
 struct ScanReport {

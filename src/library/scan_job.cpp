@@ -48,9 +48,8 @@ void RunScan(DiskPath path, ScanRequest request) {
     // A large library's graph over its sounds, kept beside the catalogue.
     const ScanReport& r = gJob.report;
     if (!r.failed && request.features && !gJob.progress.stop &&
-        !KeepSoundIndex(*opening.catalogue, path,
-                        r.read > 0 || r.dropped > 0 || r.featuresMade > 0, request.graphFrom,
-                        WorkerThreads(request),
+        !KeepSoundIndex(*opening.catalogue, path, r.read > 0 || r.dropped > 0 || r.featuresMade > 0,
+                        request.graphFrom, WorkerThreads(request),
                         {&gJob.progress.graphDue, &gJob.progress.graphMade, &gJob.progress.stop}) &&
         !gJob.progress.stop)
       gJob.report.notes.push_back(

@@ -185,9 +185,8 @@ SoundIndexHandle BuildSoundIndex(const LibraryIndex& index, unsigned threads,
   return s;
 }
 
-bool ExtendSoundIndex(SoundIndex& s, const LibraryIndex& index,
-                      const std::vector<int32_t>& missing, unsigned threads,
-                      const SoundIndexWork& work) {
+bool ExtendSoundIndex(SoundIndex& s, const LibraryIndex& index, const std::vector<int32_t>& missing,
+                      unsigned threads, const SoundIndexWork& work) {
   s.points.index = &index;
   s.graph->resizeIndex(s.graph->cur_element_count + missing.size());
   if (!AddSounds(s, missing, threads, work)) return false;
@@ -325,8 +324,8 @@ bool ReadElements(const uint8_t* at, const uint8_t* end, const FileHeader& h,
       if (!LinksHold(e.upper + l * upperBytes, maxM, h.elements)) return false;
     elements.push_back(e);
   }
-  return at == end && (h.elements == 0 || (h.entry < h.elements &&
-                                           elements[h.entry].level == h.topLevel));
+  return at == end &&
+         (h.elements == 0 || (h.entry < h.elements && elements[h.entry].level == h.topLevel));
 }
 
 }  // namespace
@@ -340,8 +339,7 @@ SoundIndexLoad LoadSoundIndex(const DiskPath& path, const LibraryIndex& index, b
   FileHeader h;
   if (read != WholeRead::Read || bytes.size() < sizeof h) return load;
   std::memcpy(&h, bytes.data(), sizeof h);
-  if (std::memcmp(h.magic, kFileMagic, sizeof h.magic) != 0 || h.format != kFileFormat)
-    return load;
+  if (std::memcmp(h.magic, kFileMagic, sizeof h.magic) != 0 || h.format != kFileFormat) return load;
   if (h.engine != static_cast<uint32_t>(kFmEngineVersion) ||
       h.features != static_cast<uint32_t>(kSoundFeaturesVersion) ||
       h.distance != static_cast<uint32_t>(kLikeDistanceVersion) || h.links != kLinks) {
@@ -367,8 +365,7 @@ SoundIndexLoad LoadSoundIndex(const DiskPath& path, const LibraryIndex& index, b
   for (size_t i = 0; i < elements.size(); ++i) {
     const auto at = std::lower_bound(places.begin(), places.end(),
                                      std::make_pair(elements[i].fingerprint, INT32_MIN));
-    if (at == places.end() || at->first != elements[i].fingerprint || held[at->second])
-      return load;
+    if (at == places.end() || at->first != elements[i].fingerprint || held[at->second]) return load;
     placeOf[i] = at->second;
     held[at->second] = true;
   }
@@ -396,6 +393,9 @@ SoundIndexLoad LoadSoundIndex(const DiskPath& path, const LibraryIndex& index, b
     // Counted one by one: a throw above leaves a graph its destructor frees.
     g.cur_element_count = i + 1;
   }
+  // A lock a sound is for adding it; searches take none (an extension
+  // makes them again).
+  if (!older) std::vector<std::mutex>().swap(g.link_list_locks_);
   g.maxlevel_ = elements.empty() ? -1 : static_cast<int>(h.topLevel);
   g.enterpoint_node_ = elements.empty() ? static_cast<hnswlib::tableint>(-1) : h.entry;
   ListElements(*s);

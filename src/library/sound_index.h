@@ -80,8 +80,7 @@ struct SoundIndexLoad {
   SoundIndexHandle sounds;
   std::vector<int32_t> missing;
 };
-SoundIndexLoad LoadSoundIndex(const DiskPath& path, const LibraryIndex& index,
-                              bool older = false);
+SoundIndexLoad LoadSoundIndex(const DiskPath& path, const LibraryIndex& index, bool older = false);
 
 // A graph LoadSoundIndex kept with its missing sounds added to it.
 bool ExtendSoundIndex(SoundIndex& sounds, const LibraryIndex& index,

@@ -36,6 +36,11 @@ void ReadPlayedValues(const VoiceData& voice, uint8_t values[kVoiceFieldCount]);
 // range, counting the fields that sound in either voice. 0 for voices that
 // sound the same by their fields, 6 at most.
 float FieldDistance(const FieldPoint& a, const FieldPoint& b);
+// Whether FieldDistance(a, the voice's point) squared is beyond bound, the
+// voice's fields read one by one, the heaviest first, until the sum passes
+// it: a scan for the nearest voices drops most of them after a few fields.
+bool FieldDistanceBeyond(const FieldPoint& a, const VoiceData& voice, uint64_t sounding,
+                         float bound);
 
 // A name in code page 437 with every letter that has two cases in its
 // small form (A and a, Ü and ü, Σ and σ), for comparing without case.

@@ -30,8 +30,8 @@ LibraryIndex DrawIndex(int count, uint32_t seed) {
   LibraryIndex index;
   for (int i = 0; i < count; ++i) {
     if (i % kSlotCount == 0)
-      index.files.push_back({"/banks/" + std::to_string(i / kSlotCount) + ".480",
-                             VoiceFileKind::Bank});
+      index.files.push_back(
+          {"/banks/" + std::to_string(i / kSlotCount) + ".480", VoiceFileKind::Bank});
     LibraryVoice v{};
     v.file = static_cast<uint32_t>(index.files.size() - 1);
     v.slot = static_cast<uint16_t>(i % kSlotCount + 1);
@@ -171,8 +171,7 @@ TEST_F(SoundIndexFileTest, ADamagedOrStaleFileIsNeverUsed) {
       {"not a graph file", Bytes(good.size(), 'x'), SoundIndexFile::Damaged},
       {"a link out of the graph", farLink, SoundIndexFile::Damaged},
       {"another engine", changed(kEngineAt, good[kEngineAt] + 1), SoundIndexFile::Stale},
-      {"another measurement", changed(kFeaturesAt, good[kFeaturesAt] + 1),
-       SoundIndexFile::Stale},
+      {"another measurement", changed(kFeaturesAt, good[kFeaturesAt] + 1), SoundIndexFile::Stale},
       {"another distance", changed(kDistanceAt, good[kDistanceAt] + 1), SoundIndexFile::Stale},
   };
   for (const auto& c : cases) EXPECT_EQ(LoadWith(c.bytes), c.file) << c.what;
