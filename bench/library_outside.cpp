@@ -564,8 +564,7 @@ void MeasureMillion(int count, bool graph) {
   struct Query {
     SoundFeatures features;
     VoiceData voice;
-    int32_t sound;  // the library's sound it was moved from
-    float tenth;    // the whole library's tenth nearest distance
+    float tenth;  // the whole library's tenth nearest distance
   };
   std::vector<Query> queries(kRecallQueries);
   std::vector<FieldPoint> fields(index.features.size());
@@ -574,7 +573,6 @@ void MeasureMillion(int count, bool graph) {
   for (Query& q : queries) {
     const LibraryVoice& v = index.voices[random() % index.voices.size()];
     q.features = index.features[static_cast<size_t>(v.features)];
-    q.sound = v.features;
     for (uint8_t& b : q.features.bytes)
       b = static_cast<uint8_t>(std::clamp(b + static_cast<int>(random() % 5) - 2, 0, 255));
     q.voice = v.data;
@@ -611,19 +609,13 @@ void MeasureMillion(int count, bool graph) {
   std::printf("  --like by the graph: %.2f ms (target <= 5 ms)\n", MedianMs([&] {
                 found += FindLikeVoices(index, probeFeatures, probe.data, 20, kNoVoice).size();
               }));
-  struct Way {
-    size_t breadth;
-    bool fromOwn;  // the walk from the query's own sound as well
-  };
-  for (const Way way :
-       {Way{kSoundSearchBreadth, false}, Way{kSoundSearchBreadth, true}, Way{500, true}}) {
+  for (const size_t breadth : {size_t{300}, size_t{400}, size_t{500}}) {
     int within = 0, whole = 0;
     std::vector<double> ms;
     for (const Query& q : queries) {
       const auto start = Clock::now();
       const std::vector<SoundHit> hits =
-          SearchSoundIndex(*index.sounds, index, q.features, q.voice, kRecallOf, way.breadth,
-                           way.fromOwn ? q.sound : kNoFeatures);
+          SearchSoundIndex(*index.sounds, index, q.features, q.voice, kRecallOf, breadth);
       ms.push_back(MsSince(start));
       int mine = 0;
       for (const SoundHit& h : hits) mine += h.distance <= q.tenth;
@@ -634,7 +626,7 @@ void MeasureMillion(int count, bool graph) {
     std::printf(
         "  the graph's ten nearest sounds, breadth %zu%s (%d queries): %.2f ms median, recall@10 "
         "%.3f (target >= 0.99), all ten found for %d\n",
-        way.breadth, way.fromOwn ? " and from the query's own sound" : "", kRecallQueries,
+        breadth, breadth == kSoundSearchBreadth ? " (the program's)" : "", kRecallQueries,
         ms[ms.size() / 2], static_cast<double>(within) / (kRecallQueries * kRecallOf), whole);
   }
   (void)found;

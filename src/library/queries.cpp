@@ -294,9 +294,7 @@ std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFea
     // their voices share their distance.
     std::vector<LibraryHit> scored;
     std::vector<uint32_t> voices;
-    const int32_t own = skip < index.voices.size() ? index.voices[skip].features : kNoFeatures;
-    for (const SoundHit& h : SearchSoundIndex(*index.sounds, index, features, voice, count + 1,
-                                              kSoundSearchBreadth, own)) {
+    for (const SoundHit& h : SearchSoundIndex(*index.sounds, index, features, voice, count + 1)) {
       voices.clear();
       AppendSoundVoices(*index.sounds, h.sound, voices);
       for (uint32_t v : voices)

@@ -15,7 +15,7 @@ namespace {
 
 // The graph's links per sound and the breadth of its build: measured as
 // kSoundSearchBreadth is, and by the build's time.
-constexpr size_t kLinks = 16;
+constexpr size_t kLinks = 24;
 constexpr size_t kBuildBreadth = 100;
 constexpr size_t kSeed = 100;
 // Each element of the graph holds its sound's place (and has it for its
@@ -96,12 +96,9 @@ void Append(std::vector<uint8_t>& bytes, const T& value) {
 
 }  // namespace
 
-constexpr hnswlib::tableint kNoElement = UINT32_MAX;
-
 struct SoundIndex {
   // Each sound's voices, a chain: its first, and from each voice the next.
   std::vector<uint32_t> firstVoice, nextVoice;
-  std::vector<hnswlib::tableint> elementOf;  // each sound's in the graph
   Points points;
   LikeSpace space{&points};
   std::unique_ptr<Graph> graph;
@@ -140,17 +137,6 @@ std::vector<int32_t> ListVoicedSounds(const SoundIndex& s) {
   return sounds;
 }
 
-// Where each sound is in the graph.
-void ListElements(SoundIndex& s) {
-  s.elementOf.assign(s.firstVoice.size(), kNoElement);
-  for (size_t i = 0; i < s.graph->cur_element_count; ++i) {
-    int32_t place;
-    std::memcpy(&place, s.graph->getDataByInternalId(static_cast<hnswlib::tableint>(i)),
-                sizeof place);
-    s.elementOf[static_cast<size_t>(place)] = static_cast<hnswlib::tableint>(i);
-  }
-}
-
 // Adds the sounds on threads threads; false when stopped first.
 bool AddSounds(SoundIndex& s, const std::vector<int32_t>& sounds, unsigned threads,
                const SoundIndexWork& work) {
@@ -181,7 +167,6 @@ SoundIndexHandle BuildSoundIndex(const LibraryIndex& index, unsigned threads,
   s->graph = std::make_unique<Graph>(&s->space, std::max<size_t>(sounds.size(), 1), kLinks,
                                      kBuildBreadth, kSeed);
   if (!AddSounds(*s, sounds, threads, work)) return nullptr;
-  ListElements(*s);
   return s;
 }
 
@@ -190,39 +175,22 @@ bool ExtendSoundIndex(SoundIndex& s, const LibraryIndex& index, const std::vecto
   s.points.index = &index;
   s.graph->resizeIndex(s.graph->cur_element_count + missing.size());
   if (!AddSounds(s, missing, threads, work)) return false;
-  ListElements(s);
   return true;
 }
 
 std::vector<SoundHit> SearchSoundIndex(SoundIndex& s, const LibraryIndex& index,
                                        const SoundFeatures& features, const VoiceData& voice,
-                                       int count, size_t breadth, int32_t from) {
+                                       int count, size_t breadth) {
   std::vector<SoundHit> hits;
   if (count <= 0 || s.graph->cur_element_count == 0) return hits;
   s.points.index = &index;
   s.points.queryFeatures = features;
   s.points.queryFields = PlaceVoice(voice);
-  const size_t wanted = static_cast<size_t>(count);
-  s.graph->setEf(std::max(breadth, wanted));
-  for (auto found = s.graph->searchKnn(&kQueryPlace, wanted); !found.empty(); found.pop())
+  s.graph->setEf(std::max(breadth, static_cast<size_t>(count)));
+  auto found = s.graph->searchKnn(&kQueryPlace, static_cast<size_t>(count));
+  for (; !found.empty(); found.pop())
     hits.push_back({static_cast<int32_t>(found.top().second), found.top().first});
-  if (from >= 0 && static_cast<size_t>(from) < s.elementOf.size() &&
-      s.elementOf[static_cast<size_t>(from)] != kNoElement) {
-    auto walked = s.graph->searchBaseLayerST<false>(s.elementOf[static_cast<size_t>(from)],
-                                                    &kQueryPlace, std::max(breadth, wanted));
-    for (; !walked.empty(); walked.pop()) {
-      int32_t place;
-      std::memcpy(&place, s.graph->getDataByInternalId(walked.top().second), sizeof place);
-      hits.push_back({place, walked.top().first});
-    }
-  }
-  std::sort(hits.begin(), hits.end(), [](const SoundHit& a, const SoundHit& b) {
-    return a.distance != b.distance ? a.distance < b.distance : a.sound < b.sound;
-  });
-  hits.erase(std::unique(hits.begin(), hits.end(),
-                         [](const SoundHit& a, const SoundHit& b) { return a.sound == b.sound; }),
-             hits.end());
-  if (hits.size() > wanted) hits.resize(wanted);
+  std::reverse(hits.begin(), hits.end());
   return hits;
 }
 
@@ -398,7 +366,6 @@ SoundIndexLoad LoadSoundIndex(const DiskPath& path, const LibraryIndex& index, b
   if (!older) std::vector<std::mutex>().swap(g.link_list_locks_);
   g.maxlevel_ = elements.empty() ? -1 : static_cast<int>(h.topLevel);
   g.enterpoint_node_ = elements.empty() ? static_cast<hnswlib::tableint>(-1) : h.entry;
-  ListElements(*s);
   load.file = load.missing.empty() ? SoundIndexFile::Loaded : SoundIndexFile::Partial;
   load.sounds = std::move(s);
   return load;

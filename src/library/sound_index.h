@@ -41,15 +41,11 @@ struct SoundHit {
 // bench_library_outside's recall row (the ten nearest against the whole
 // library's) and its query time.
 constexpr size_t kSoundSearchBreadth = 300;
-// The count sounds nearest by LikeDistance, nearest first. With from (a
-// sound of the index, kNoFeatures for none) the search walks the ground
-// level from it too: the sound of the voice asked about, whose
-// neighbourhood the descent from the top may miss, the distance being no
-// metric. One search at a time.
+// The count sounds nearest by LikeDistance, nearest first. One search at a
+// time.
 std::vector<SoundHit> SearchSoundIndex(SoundIndex& sounds, const LibraryIndex& index,
                                        const SoundFeatures& features, const VoiceData& voice,
-                                       int count, size_t breadth = kSoundSearchBreadth,
-                                       int32_t from = kNoFeatures);
+                                       int count, size_t breadth = kSoundSearchBreadth);
 // The voices of one sound, in index.voices.
 void AppendSoundVoices(const SoundIndex& sounds, int32_t sound, std::vector<uint32_t>& voices);
 // How many sounds the graph holds.
