@@ -9,6 +9,7 @@ namespace {
 // sounds; one that cannot be used is removed, so that the next scan makes
 // it again.
 void LoadSounds(Library& library) {
+  if (!library.withSounds) return;
   const DiskPath file = SoundIndexPath(library.path);
   SoundIndexLoad load = LoadSoundIndex(file, library.index);
   if (load.file == SoundIndexFile::Loaded)

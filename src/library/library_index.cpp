@@ -69,10 +69,14 @@ std::vector<uint32_t> SortVoicesByName(const LibraryIndex& index) {
 void OrderVoicesByName(LibraryIndex& index) {
   index.byName = SortVoicesByName(index);
   index.nameRuns.clear();
+  const VoiceName* last = nullptr;
   for (uint32_t i = 0; i < index.byName.size(); ++i) {
     const VoiceName& name = index.voices[index.byName[i]].name;
-    if (index.nameRuns.empty() || index.nameRuns.back().name.View() != name.View())
-      index.nameRuns.push_back({name, 0});
+    if (!last || last->View() != name.View()) {
+      index.nameRuns.push_back({{}, 0});
+      index.nameRuns.back().folded.Assign(FoldName(name.View()));
+    }
+    last = &name;
     index.nameRuns.back().end = i + 1;
   }
   index.nameRuns.shrink_to_fit();

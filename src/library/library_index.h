@@ -39,8 +39,8 @@ struct LibraryTag {
 // Voices of one name, one after another in LibraryIndex::byName: Find
 // judges a name once for all its voices.
 struct NameRun {
-  VoiceName name;
-  uint32_t end;  // in byName, past the run's last voice
+  VoiceName folded;  // the name as Find compares it (FoldName)
+  uint32_t end;      // in byName, past the run's last voice
 };
 
 // The graph over a large library's sounds (library/sound_index.h).

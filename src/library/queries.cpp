@@ -110,9 +110,7 @@ std::vector<LibraryHit> FindByNameRuns(const LibraryIndex& index, const std::str
   uint32_t start = 0;
   for (size_t r = 0; r < index.nameRuns.size(); ++r) {
     const NameRun& run = index.nameRuns[r];
-    char shown[kVoiceNameMax];
-    for (int i = 0; i < run.name.length; ++i) shown[i] = FoldChar(run.name.chars[i]);
-    matches[r] = MatchName({shown, run.name.length}, folded);
+    matches[r] = MatchName(run.folded.View(), folded);
     counts[matches[r]] += run.end - start;
     start = run.end;
   }
