@@ -274,6 +274,9 @@ bool ReadElements(const uint8_t* at, const uint8_t* end, const FileHeader& h,
   const uint32_t maxM = kLinks, maxM0 = 2 * kLinks;
   const size_t groundBytes = (maxM0 + 1) * sizeof(uint32_t),
                upperBytes = (maxM + 1) * sizeof(uint32_t);
+  // Each element takes its ground links at least: a count beyond what the
+  // bytes can hold is no graph's.
+  if (h.elements > static_cast<size_t>(end - at) / groundBytes) return false;
   elements.reserve(h.elements);
   for (uint32_t i = 0; i < h.elements; ++i) {
     FileElement e;

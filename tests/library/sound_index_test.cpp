@@ -100,7 +100,7 @@ class SoundIndexFileTest : public testing::Test {
 };
 
 constexpr size_t kHeaderBytes = 56;
-constexpr size_t kEngineAt = 12, kFeaturesAt = 16, kDistanceAt = 20;
+constexpr size_t kEngineAt = 12, kFeaturesAt = 16, kDistanceAt = 20, kElementsAt = 28;
 
 TEST_F(SoundIndexFileTest, SavedAndLoadedItAnswersAsBuiltInAnyOrderOfTheSounds) {
   const LibraryIndex other = Reordered(index);
@@ -158,11 +158,15 @@ TEST_F(SoundIndexFileTest, ADamagedOrStaleFileIsNeverUsed) {
     for (; at < n; ++at) hash = (hash ^ p[at]) * 1099511628211ull;
     std::memcpy(&farLink[48], &hash, 8);
   }
+  // A count of elements no payload holds, with the checksum it has.
+  Bytes countless = good;
+  for (size_t i = 0; i < 4; ++i) countless[kElementsAt + i] = 0xFF;
   const struct {
     const char* what;
     Bytes bytes;
     SoundIndexFile file;
   } cases[] = {
+      {"more elements than bytes", countless, SoundIndexFile::Damaged},
       {"empty", {}, SoundIndexFile::Damaged},
       {"cut inside the header", cut(30), SoundIndexFile::Damaged},
       {"cut inside the graph", cut(good.size() - 7), SoundIndexFile::Damaged},
