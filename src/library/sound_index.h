@@ -15,9 +15,10 @@
 #include "platform/disk_names.h"
 
 // From this many distinct sounds on, a scan keeps the graph and --like asks
-// it: below it the whole library is compared within a few milliseconds and
-// exactly.
-constexpr size_t kSoundIndexFrom = 100000;
+// it: below it the whole library is compared exactly within about 40 ms, and
+// a library of 200,000 voices stays without the graph's memory (about 200
+// bytes a sound), which the window's memory has no room for.
+constexpr size_t kSoundIndexFrom = 200000;
 
 // What a build reports and obeys while it runs on other threads.
 struct SoundIndexWork {
