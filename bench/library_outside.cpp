@@ -609,7 +609,7 @@ void MeasureMillion(int count, bool graph) {
   std::printf("  --like by the graph: %.2f ms (target <= 5 ms)\n", MedianMs([&] {
                 found += FindLikeVoices(index, probeFeatures, probe.data, 20, kNoVoice).size();
               }));
-  for (const size_t breadth : {size_t{300}, size_t{400}, size_t{500}}) {
+  for (const size_t breadth : {size_t{200}, kSoundSearchBreadth, size_t{500}}) {
     int within = 0, whole = 0;
     std::vector<double> ms;
     for (const Query& q : queries) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <queue>
 #include <string>
@@ -221,8 +222,9 @@ constexpr unsigned kNearThreads = 8;
 // The voices from..to not yet beyond the wanted-th nearest of the part so
 // far, measured whole; the rest are dropped after a few fields (the bound
 // a little wide, for the sum in another order rounds otherwise).
-void ScanNear(const LibraryIndex& index, const FieldPoint& query, size_t wanted, uint32_t skip,
-              uint32_t from, uint32_t to, std::vector<LibraryHit>& scored) {
+void ScanNear(const LibraryIndex& index, const FieldPoint& query, const FieldTerms& terms,
+              size_t wanted, uint32_t skip, uint32_t from, uint32_t to,
+              std::vector<LibraryHit>& scored) {
   constexpr float kRoundingRoom = 1.0001f;
   std::priority_queue<float> nearest;  // the wanted smallest squares so far
   for (uint32_t v = from; v < to; ++v) {
@@ -230,7 +232,7 @@ void ScanNear(const LibraryIndex& index, const FieldPoint& query, size_t wanted,
     const LibraryVoice& lv = index.voices[v];
     if (nearest.size() == wanted &&
         (wanted == 0 ||
-         FieldDistanceBeyond(query, lv.data, lv.sounding, nearest.top() * kRoundingRoom)))
+         FieldDistanceBeyond(terms, lv.data, lv.sounding, nearest.top() * kRoundingRoom)))
       continue;
     FieldPoint point;
     ReadPlayedValues(lv.data, point.values);
@@ -251,6 +253,8 @@ void ScanNear(const LibraryIndex& index, const FieldPoint& query, size_t wanted,
 std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceData& voice, int count,
                                        uint32_t skip) {
   const FieldPoint query = PlaceVoice(voice);
+  const auto terms = std::make_unique<FieldTerms>();
+  PrepareFieldTerms(query, *terms);
   const auto wanted = static_cast<size_t>(std::max(count, 0));
   const auto voices = static_cast<uint32_t>(index.voices.size());
   const uint32_t parts =
@@ -260,10 +264,11 @@ std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceDat
   std::vector<std::thread> workers;
   for (uint32_t p = 1; p < parts; ++p)
     workers.emplace_back([&, p] {
-      ScanNear(index, query, wanted, skip, static_cast<uint32_t>(uint64_t{voices} * p / parts),
+      ScanNear(index, query, *terms, wanted, skip,
+               static_cast<uint32_t>(uint64_t{voices} * p / parts),
                static_cast<uint32_t>(uint64_t{voices} * (p + 1) / parts), scored[p]);
     });
-  ScanNear(index, query, wanted, skip, 0, voices / parts, scored[0]);
+  ScanNear(index, query, *terms, wanted, skip, 0, voices / parts, scored[0]);
   for (std::thread& t : workers) t.join();
   for (uint32_t p = 1; p < parts; ++p)
     scored[0].insert(scored[0].end(), scored[p].begin(), scored[p].end());

@@ -16,7 +16,7 @@ namespace {
 // The graph's links per sound and the breadth of its build: measured as
 // kSoundSearchBreadth is, and by the build's time.
 constexpr size_t kLinks = 24;
-constexpr size_t kBuildBreadth = 100;
+constexpr size_t kBuildBreadth = 200;
 constexpr size_t kSeed = 100;
 // Each element of the graph holds its sound's place (and has it for its
 // label); the one being asked about is this place, read from the query

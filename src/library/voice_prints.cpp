@@ -164,15 +164,28 @@ float FieldDistance(const FieldPoint& a, const FieldPoint& b) {
   return std::sqrt(sum);
 }
 
-bool FieldDistanceBeyond(const FieldPoint& a, const VoiceData& voice, uint64_t sounding,
+void PrepareFieldTerms(const FieldPoint& a, FieldTerms& terms) {
+  terms.sounding = a.sounding;
+  for (int i = 0; i < kVoiceFieldCount; ++i) {
+    const int f = kHeaviestFirst.field[i];
+    VoiceData one{};
+    for (int byte = 0; byte < 256; ++byte) {
+      one.bytes[kReads.at[f].byteIndex] = static_cast<uint8_t>(byte);
+      const float d =
+          static_cast<float>(a.values[f] - ReadPlayedValue(one, f)) * kWeights.perStep[f];
+      terms.term[i][byte] = d * d;
+    }
+  }
+}
+
+bool FieldDistanceBeyond(const FieldTerms& a, const VoiceData& voice, uint64_t sounding,
                          float bound) {
   const uint64_t counted = a.sounding | sounding;
   float sum = 0;
-  for (const int8_t f : kHeaviestFirst.field) {
+  for (int i = 0; i < kVoiceFieldCount; ++i) {
+    const int f = kHeaviestFirst.field[i];
     if (!(counted >> f & 1)) continue;
-    const float d =
-        static_cast<float>(a.values[f] - ReadPlayedValue(voice, f)) * kWeights.perStep[f];
-    sum += d * d;
+    sum += a.term[i][voice.bytes[kReads.at[f].byteIndex]];
     if (sum > bound) return true;
   }
   return false;
