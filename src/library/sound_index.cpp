@@ -380,7 +380,11 @@ bool KeepSoundIndex(Catalogue& catalogue, const DiskPath& path, bool changed, si
   FileStamp stamp;
   const bool exists = ReadFileStamp(file, stamp);
   if (!changed && exists) return true;
-  const int64_t sounds = CountCatalogueSounds(catalogue);
+  // Fewer voices than from (a count from an index) is fewer sounds: the
+  // rescan of an unchanged library reads no features for it.
+  const int64_t voices = CountCatalogueVoices(catalogue);
+  const int64_t sounds =
+      voices >= 0 && static_cast<size_t>(voices) < from ? voices : CountCatalogueSounds(catalogue);
   if (sounds < 0) return false;
   if (static_cast<size_t>(sounds) < from) {
     if (exists) DeleteFile(file);
