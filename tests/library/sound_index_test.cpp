@@ -278,6 +278,7 @@ TEST_F(KeptSoundIndex, AScanKeepsItAndALoadUsesIt) {
   const ScanReport more = Scan();
   EXPECT_TRUE(more.notes.empty());
   EXPECT_EQ(ScanJobProgress().graphDue, 16);
+  EXPECT_NE(FormatScanProgress(ScanJobProgress()).find(", graph 16/16"), std::string::npos);
   EXPECT_EQ(GraphSounds(), 48u);
   // Sounds go: made anew without them.
   std::remove((tree + "/a.480").c_str());
@@ -301,6 +302,17 @@ TEST_F(KeptSoundIndex, OneALoadCannotUseIsRemovedAndMadeAgain) {
   EXPECT_FALSE(PathExists(file));
   Scan();
   EXPECT_EQ(GraphSounds(), 32u) << "an unchanged library's next scan makes it again";
+}
+
+// A graph that cannot be written is one line of the scan's report; the
+// scan itself has landed.
+TEST_F(KeptSoundIndex, AGraphThatCannotBeWrittenIsTold) {
+  std::filesystem::create_directories(file);
+  const ScanReport report = Scan();
+  EXPECT_FALSE(report.failed);
+  ASSERT_EQ(report.notes.size(), 1u);
+  EXPECT_NE(report.notes[0].find("could not be kept"), std::string::npos);
+  EXPECT_EQ(GraphSounds(), 0u);
 }
 
 }  // namespace
