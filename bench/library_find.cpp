@@ -47,7 +47,7 @@ LibraryIndex MakeIndex(int voices) {
     index.voices.push_back(row);
   }
   // As the library loads it.
-  index.byName = SortVoicesByName(index);
+  OrderVoicesByName(index);
   return index;
 }
 
@@ -77,7 +77,7 @@ double MedianMs(const LibraryIndex& index, const char* line, size_t& found) {
 int main(int argc, char** argv) {
   const int voices = argc > 1 ? std::atoi(argv[1]) : 170000;
   const auto start = Clock::now();
-  const LibraryIndex index = MakeIndex(voices);
+  LibraryIndex index = MakeIndex(voices);
   const double madeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   std::printf("find as you type, one key over %zu voices (median of %d):\n", index.voices.size(),
               kRuns);
@@ -94,11 +94,12 @@ int main(int argc, char** argv) {
   std::vector<double> ms;
   for (int i = 0; i < 5; ++i) {
     const auto at = Clock::now();
-    (void)SortVoicesByName(index).size();
+    OrderVoicesByName(index);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - at).count());
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("  sort of %zu voices: %.1f ms (the index made with it in %.0f ms)\n",
-              index.voices.size(), ms[2], madeMs);
+  std::printf(
+      "  order and runs of one name, %zu voices: %.1f ms (the index made with it in %.0f ms)\n",
+      index.voices.size(), ms[2], madeMs);
   return 0;
 }

@@ -11,6 +11,9 @@
 // share the rank), by sound and by parameters. Then the same over the
 // example banks' and factory voices as parents. Two seeds.
 //   bench_library_outside [voices per corpus, default 60000] [seeds, default 2]
+//   bench_library_outside --million [voices, default 1000000] [queries: without the graph]
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -467,7 +470,7 @@ double MedianMs(F query) {
 // sounds, each byte moved by up to 3, so that no two are alike); the
 // queries as they run over it, the memory it takes, and the rate at which
 // the sounds are measured on all cores.
-void MeasureMillion(int count) {
+void MeasureMillion(int count, bool graph) {
   const long before = ResidentKiB();
   Drawn d = DrawCorpus(4031, count);
   LibraryIndex index;
@@ -508,6 +511,7 @@ void MeasureMillion(int count) {
     MeasureVoice(r, d.voices[i * 37 % d.voices.size()], measured[i]);
   });
   const double perSoundMs = MsSince(measuring) / kMeasured;
+  OrderVoicesByName(index);  // as the library loads it
   // What the library keeps only: the drawing and the sort let go.
   std::vector<VoiceData>().swap(d.voices);
   std::vector<int>().swap(d.family);
@@ -533,6 +537,19 @@ void MeasureMillion(int count) {
   size_t found = 0;
   std::printf("  --find pad: %.1f ms (target <= 20 ms)\n",
               MedianMs([&] { found += FindVoicesByName(index, "pad").size(); }));
+  {
+    // The worst case for Find: every name its own, so that each is judged.
+    std::vector<VoiceName> names;
+    for (LibraryVoice& v : index.voices) {
+      names.push_back(v.name);
+      v.name.Assign(std::string(v.name.View()).substr(0, 9) + std::to_string(names.size()));
+    }
+    OrderVoicesByName(index);
+    std::printf("  --find pad, every name its own: %.1f ms (target <= 20 ms)\n",
+                MedianMs([&] { found += FindVoicesByName(index, "pad").size(); }));
+    for (size_t i = 0; i < names.size(); ++i) index.voices[i].name = names[i];
+    OrderVoicesByName(index);
+  }
   std::printf("  --near: %.1f ms (target <= 5 ms)\n",
               MedianMs([&] { found += FindNearVoices(index, probe.data, 20, kNoVoice).size(); }));
   std::printf("  --like: %.1f ms (target <= 5 ms)\n", MedianMs([&] {
@@ -542,6 +559,7 @@ void MeasureMillion(int count) {
   // of the ten nearest sounds by the whole library it finds (a sound as
   // near as the tenth counts), for queries that are sounds of the library
   // moved a little.
+  if (!graph) return;
   constexpr int kRecallQueries = 200, kRecallOf = 10;
   struct Query {
     SoundFeatures features;
@@ -572,24 +590,45 @@ void MeasureMillion(int count) {
   std::printf("  sound graph built on %u cores: %.0f ms\n", std::thread::hardware_concurrency(),
               MsSince(building));
   std::printf("  resident memory with the graph: %ld KiB\n", ResidentKiB() - before);
-  int within = 0;
-  std::vector<double> ms;
-  for (const Query& q : queries) {
-    const auto start = Clock::now();
-    const std::vector<SoundHit> hits =
-        SearchSoundIndex(*index.sounds, index, q.features, q.voice, kRecallOf);
-    ms.push_back(MsSince(start));
-    for (const SoundHit& h : hits) within += h.distance <= q.tenth;
-  }
-  std::sort(ms.begin(), ms.end());
+  // Kept beside the catalogue: written, read back and checked whole.
+  const fs::path keep = fs::temp_directory_path() / ("tavrel-graph-" + std::to_string(getpid()));
+  const DiskPath keptAt = {keep.string()};
+  const auto saving = Clock::now();
+  const bool saved = SaveSoundIndex(*index.sounds, keptAt);
+  const double saveMs = MsSince(saving);
+  const auto fileBytes = saved ? fs::file_size(keep) : 0;
+  const auto loading = Clock::now();
+  SoundIndexLoad loaded = LoadSoundIndex(keptAt, index);
+  const double loadMs = MsSince(loading);
+  fs::remove(keep);
+  std::printf(
+      "  the graph's file: %.1f MiB, written in %.0f ms, loaded and checked in %.0f ms (%s)\n",
+      static_cast<double>(fileBytes) / (1 << 20), saveMs, loadMs,
+      loaded.file == SoundIndexFile::Loaded ? "used" : "NOT USED");
+  if (loaded.sounds) index.sounds = std::move(loaded.sounds);
   std::printf("  --like by the graph: %.2f ms (target <= 5 ms)\n", MedianMs([&] {
                 found += FindLikeVoices(index, probeFeatures, probe.data, 20, kNoVoice).size();
               }));
-  std::printf(
-      "  the graph's ten nearest sounds (%d queries): %.2f ms median, recall@10 %.3f (target >= "
-      "0.99)\n",
-      kRecallQueries, ms[ms.size() / 2],
-      static_cast<double>(within) / (kRecallQueries * kRecallOf));
+  for (const size_t breadth : {size_t{200}, kSoundSearchBreadth, size_t{500}}) {
+    int within = 0, whole = 0;
+    std::vector<double> ms;
+    for (const Query& q : queries) {
+      const auto start = Clock::now();
+      const std::vector<SoundHit> hits =
+          SearchSoundIndex(*index.sounds, index, q.features, q.voice, kRecallOf, breadth);
+      ms.push_back(MsSince(start));
+      int mine = 0;
+      for (const SoundHit& h : hits) mine += h.distance <= q.tenth;
+      within += mine;
+      whole += mine == kRecallOf;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf(
+        "  the graph's ten nearest sounds, breadth %zu%s (%d queries): %.2f ms median, recall@10 "
+        "%.3f (target >= 0.99), all ten found for %d\n",
+        breadth, breadth == kSoundSearchBreadth ? " (the program's)" : "", kRecallQueries,
+        ms[ms.size() / 2], static_cast<double>(within) / (kRecallQueries * kRecallOf), whole);
+  }
   (void)found;
 }
 
@@ -630,7 +669,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::string(argv[1]) == "--million") {
-    MeasureMillion(argc > 2 ? std::atoi(argv[2]) : 1000000);
+    MeasureMillion(argc > 2 ? std::atoi(argv[2]) : 1000000,
+                   argc <= 3 || std::string(argv[3]) != "queries");
     return 0;
   }
   const int count = argc > 1 ? std::atoi(argv[1]) : 60000;
@@ -638,6 +678,6 @@ int main(int argc, char** argv) {
   // Seed 31 tuned the distance; the figures come from the others.
   for (int k = 1; k <= seeds; ++k) RunSeed(static_cast<uint32_t>(31 + k * 1000), count);
   ValidateCategories();
-  MeasureMillion(1000000);
+  MeasureMillion(1000000, true);
   return 0;
 }

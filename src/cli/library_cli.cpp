@@ -399,6 +399,8 @@ VoiceReference ParseVoiceReference(const std::string& text) {
 
 int RunLibraryCommand(const LibraryRequest& request) {
   Library library;
+  library.withSounds =
+      request.action == LibraryAction::Ask && request.question == LibraryQuestion::Like;
   if (!Open(library)) return kLibraryCannotRead;
   switch (request.action) {
     case LibraryAction::Ask:

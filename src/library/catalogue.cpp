@@ -58,15 +58,15 @@ enum Statement : uint8_t {
   kDeleteTag,
   kDeleteFolder,
   kSelectIndexTags,
+  kCountSounds,
+  kCountVoices,
   kStatementCount
 };
 
 constexpr const char* kStatementTexts[kStatementCount] = {
-    "INSERT OR IGNORE INTO folders(path) VALUES(?1)",
-    "SELECT path FROM folders ORDER BY path",
+    "INSERT OR IGNORE INTO folders(path) VALUES(?1)", "SELECT path FROM folders ORDER BY path",
     "SELECT path, size, modified, kind, failure, changed, inode FROM files",
-    "SELECT id FROM files WHERE path = ?1",
-    "DELETE FROM voices WHERE file = ?1",
+    "SELECT id FROM files WHERE path = ?1", "DELETE FROM voices WHERE file = ?1",
     "DELETE FROM files WHERE id = ?1",
     "INSERT INTO files(path, kind, size, modified, failure, changed, inode)"
     " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(path) DO UPDATE"
@@ -86,9 +86,10 @@ constexpr const char* kStatementTexts[kStatementCount] = {
     "SELECT (SELECT count(*) FROM voices), (SELECT count(*) FROM features)",
     ("INSERT OR IGNORE INTO tags(tag, fingerprint, place)"
      " VALUES(?1, ?2, (SELECT IFNULL(MAX(place), 0) + 1 FROM tags WHERE tag = ?1))"),
-    "DELETE FROM tags WHERE tag = ?1 AND fingerprint = ?2",
-    "DELETE FROM folders WHERE path = ?1",
+    "DELETE FROM tags WHERE tag = ?1 AND fingerprint = ?2", "DELETE FROM folders WHERE path = ?1",
     "SELECT tag, fingerprint, place FROM tags ORDER BY tag, place",
+    "SELECT count(*) FROM features WHERE engine = ?1 AND code = ?2",
+    "SELECT count(*) FROM voices",  // from the fingerprints' index, not the rows
 };
 
 int64_t AsColumn(VoiceFingerprint fingerprint) {
@@ -509,6 +510,26 @@ bool DropUnusedFeatures(Catalogue& c) {
   return s && Finish(c, s);
 }
 
+int64_t CountCatalogueSounds(Catalogue& c) {
+  sqlite3_stmt* s = Prepared(c, kCountSounds);
+  if (!s) return -1;
+  sqlite3_bind_int(s, 1, kFmEngineVersion);
+  sqlite3_bind_int(s, 2, kSoundFeaturesVersion);
+  const int64_t count =
+      (c.lastCode = sqlite3_step(s)) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+  sqlite3_reset(s);
+  return count;
+}
+
+int64_t CountCatalogueVoices(Catalogue& c) {
+  sqlite3_stmt* s = Prepared(c, kCountVoices);
+  if (!s) return -1;
+  const int64_t count =
+      (c.lastCode = sqlite3_step(s)) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+  sqlite3_reset(s);
+  return count;
+}
+
 bool PutCatalogueTag(Catalogue& c, const std::string& tag, VoiceFingerprint fingerprint) {
   sqlite3_stmt* s = Prepared(c, kInsertTag);
   if (!s) return false;
@@ -625,7 +646,7 @@ bool LoadLibraryIndex(Catalogue& c, LibraryIndex& index, int* skipped) {
   sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
   c.lastCode = code;
   if (skipped) *skipped = left;
-  if (ok) index.byName = SortVoicesByName(index);
+  if (ok) OrderVoicesByName(index);
   return ok;
 }
 

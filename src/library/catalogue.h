@@ -95,6 +95,11 @@ bool PutSoundFeatures(Catalogue& catalogue, VoiceFingerprint fingerprint,
                       const SoundFeatures& features);
 // Features no voice has any more.
 bool DropUnusedFeatures(Catalogue& catalogue);
+// The fingerprints with features of this engine and measurement; -1 when
+// it cannot be read.
+int64_t CountCatalogueSounds(Catalogue& catalogue);
+// The voices, quickly: no more sounds than voices.
+int64_t CountCatalogueVoices(Catalogue& catalogue);
 
 // ---- Tags ------------------------------------------------------------------
 

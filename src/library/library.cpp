@@ -1,6 +1,24 @@
 #include "library/library.h"
 
+#include "library/sound_index.h"
 #include "platform/example_banks.h"
+
+namespace {
+
+// The graph kept beside the catalogue, when it holds exactly the loaded
+// sounds; one that cannot be used is removed, so that the next scan makes
+// it again.
+void LoadSounds(Library& library) {
+  if (!library.withSounds) return;
+  const DiskPath file = SoundIndexPath(library.path);
+  SoundIndexLoad load = LoadSoundIndex(file, library.index);
+  if (load.file == SoundIndexFile::Loaded)
+    library.index.sounds = std::move(load.sounds);
+  else if (load.file != SoundIndexFile::Absent)
+    DeleteFile(file);
+}
+
+}  // namespace
 
 bool OpenLibrary(const DiskPath& path, Library& library) {
   library.path = path;
@@ -20,6 +38,7 @@ bool OpenLibrary(const DiskPath& path, Library& library) {
   library.fresh = opening.created;
   library.catalogue = std::move(opening.catalogue);
   if (!library.catalogue) return false;
+  LoadSounds(library);
   if (opening.created) {
     const DiskPath examples = ExampleDirectory();
     if (!examples.bytes.empty())
@@ -29,7 +48,9 @@ bool OpenLibrary(const DiskPath& path, Library& library) {
 }
 
 bool ReloadLibrary(Library& library) {
-  return library.catalogue && LoadLibraryIndex(*library.catalogue, library.index);
+  if (!library.catalogue || !LoadLibraryIndex(*library.catalogue, library.index)) return false;
+  LoadSounds(library);
+  return true;
 }
 
 DiskPath LibraryFolderPath(const DiskPath& folder) {

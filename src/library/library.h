@@ -14,6 +14,9 @@ struct Library {
   std::string notice;  // one line to tell (a damaged catalogue moved aside)
   std::string error;   // why it could not be opened
   bool fresh = false;  // new or made again: its folders want a scan
+  // The graph over a large library's sounds loaded with its voices: only
+  // --like asks it, and it takes a second and more memory than the voices.
+  bool withSounds = true;
 };
 
 // Opens the catalogue at path (CataloguePath() for the user's) and loads

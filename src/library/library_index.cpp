@@ -65,3 +65,19 @@ std::vector<uint32_t> SortVoicesByName(const LibraryIndex& index) {
   for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].voice;
   return order;
 }
+
+void OrderVoicesByName(LibraryIndex& index) {
+  index.byName = SortVoicesByName(index);
+  index.nameRuns.clear();
+  const VoiceName* last = nullptr;
+  for (uint32_t i = 0; i < index.byName.size(); ++i) {
+    const VoiceName& name = index.voices[index.byName[i]].name;
+    if (!last || last->View() != name.View()) {
+      index.nameRuns.push_back({{}, 0});
+      index.nameRuns.back().folded.Assign(FoldName(name.View()));
+    }
+    last = &name;
+    index.nameRuns.back().end = i + 1;
+  }
+  index.nameRuns.shrink_to_fit();
+}

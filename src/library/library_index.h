@@ -36,6 +36,13 @@ struct LibraryTag {
   int64_t place;
 };
 
+// Voices of one name, one after another in LibraryIndex::byName: Find
+// judges a name once for all its voices.
+struct NameRun {
+  VoiceName folded;  // the name as Find compares it (FoldName)
+  uint32_t end;      // in byName, past the run's last voice
+};
+
 // The graph over a large library's sounds (library/sound_index.h).
 struct SoundIndex;
 struct SoundIndexFree {
@@ -53,10 +60,13 @@ struct LibraryIndex {
   // that hold its text alike, made once as the index is loaded so that a
   // Find typed key by key sorts nothing. Empty: Find sorts for itself.
   std::vector<uint32_t> byName;
+  std::vector<NameRun> nameRuns;  // byName's runs; empty: Find judges every voice
 };
 
 // The voices of index by name (bytes), then file path, then slot.
 std::vector<uint32_t> SortVoicesByName(const LibraryIndex& index);
+// byName and its runs of one name made, as the index is loaded.
+void OrderVoicesByName(LibraryIndex& index);
 
 // A voice row's columns as the catalogue stores them: false, with voice
 // unchanged, when they cannot be one (a data column that is not 32 bytes,

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <numeric>
+#include <queue>
 #include <string>
+#include <thread>
 
 #include "library/sound_index.h"
 
@@ -98,11 +101,43 @@ uint64_t ScaleFieldMask() {
 
 }  // namespace
 
+namespace {
+
+// Find over the runs of one name: each name judged once, its voices taken
+// as they stand in byName.
+std::vector<LibraryHit> FindByNameRuns(const LibraryIndex& index, const std::string& folded) {
+  std::vector<uint8_t> matches(index.nameRuns.size());
+  size_t counts[kNone + 1] = {};
+  uint32_t start = 0;
+  for (size_t r = 0; r < index.nameRuns.size(); ++r) {
+    const NameRun& run = index.nameRuns[r];
+    matches[r] = MatchName(run.folded.View(), folded);
+    counts[matches[r]] += run.end - start;
+    start = run.end;
+  }
+  size_t at[kNone] = {};
+  for (int m = 1; m < kNone; ++m) at[m] = at[m - 1] + counts[m - 1];
+  std::vector<LibraryHit> hits(at[kNone - 1] + counts[kNone - 1]);
+  start = 0;
+  for (size_t r = 0; r < index.nameRuns.size(); ++r) {
+    const uint32_t end = index.nameRuns[r].end;
+    if (const uint8_t m = matches[r]; m != kNone)
+      for (uint32_t i = start; i < end; ++i) hits[at[m]++] = {index.byName[i], 0};
+    start = end;
+  }
+  return hits;
+}
+
+}  // namespace
+
 std::vector<LibraryHit> FindVoicesByName(const LibraryIndex& index, std::string_view text) {
-  // How each voice's name holds the text, in the voices' order; then the
-  // found by how, each how in the order by name, file and slot.
   const std::string folded = FoldName(text);
   const size_t voices = index.voices.size();
+  if (!index.nameRuns.empty() && index.byName.size() == voices &&
+      index.nameRuns.back().end == voices)
+    return FindByNameRuns(index, folded);
+  // How each voice's name holds the text, in the voices' order; then the
+  // found by how, each how in the order by name, file and slot.
   std::vector<uint8_t> matches(voices);
   size_t counts[kNone + 1] = {};
   for (uint32_t v = 0; v < voices; ++v) {
@@ -176,19 +211,68 @@ std::vector<std::vector<uint32_t>> FindSameNames(const LibraryIndex& index) {
   return Groups(index, TrimmedName, OverTwoFingerprints);
 }
 
+namespace {
+
+// A large library is scanned in parts of at least this many voices, each
+// on a thread of its own (at most kNearThreads), the nearest of each part
+// then ranked together.
+constexpr uint32_t kNearPartVoices = 65536;
+constexpr unsigned kNearThreads = 8;
+
+// The voices from..to not yet beyond the wanted-th nearest of the part so
+// far, measured whole; the rest are dropped after a few fields (the bound
+// a little wide, for the sum in another order rounds otherwise).
+void ScanNear(const LibraryIndex& index, const FieldPoint& query, const FieldTerms& terms,
+              size_t wanted, uint32_t skip, uint32_t from, uint32_t to,
+              std::vector<LibraryHit>& scored) {
+  constexpr float kRoundingRoom = 1.0001f;
+  std::priority_queue<float> nearest;  // the wanted smallest squares so far
+  for (uint32_t v = from; v < to; ++v) {
+    if (v == skip) continue;
+    const LibraryVoice& lv = index.voices[v];
+    if (nearest.size() == wanted &&
+        (wanted == 0 ||
+         FieldDistanceBeyond(terms, lv.data, lv.sounding, nearest.top() * kRoundingRoom)))
+      continue;
+    FieldPoint point;
+    ReadPlayedValues(lv.data, point.values);
+    point.sounding = lv.sounding;
+    const float d = FieldDistance(query, point);
+    scored.push_back({v, d});
+    if (nearest.size() < wanted) {
+      nearest.push(d * d);
+    } else if (d * d < nearest.top()) {
+      nearest.pop();
+      nearest.push(d * d);
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceData& voice, int count,
                                        uint32_t skip) {
   const FieldPoint query = PlaceVoice(voice);
-  std::vector<LibraryHit> scored;
-  scored.reserve(index.voices.size());
-  for (uint32_t v = 0; v < index.voices.size(); ++v)
-    if (v != skip) {
-      FieldPoint point;
-      ReadPlayedValues(index.voices[v].data, point.values);
-      point.sounding = index.voices[v].sounding;
-      scored.push_back({v, FieldDistance(query, point)});
-    }
-  return Nearest(index, scored, count);
+  const auto terms = std::make_unique<FieldTerms>();
+  PrepareFieldTerms(query, *terms);
+  const auto wanted = static_cast<size_t>(std::max(count, 0));
+  const auto voices = static_cast<uint32_t>(index.voices.size());
+  const uint32_t parts =
+      std::clamp(voices / kNearPartVoices, 1u,
+                 std::clamp(std::thread::hardware_concurrency(), 1u, kNearThreads));
+  std::vector<std::vector<LibraryHit>> scored(parts);
+  std::vector<std::thread> workers;
+  for (uint32_t p = 1; p < parts; ++p)
+    workers.emplace_back([&, p] {
+      ScanNear(index, query, *terms, wanted, skip,
+               static_cast<uint32_t>(uint64_t{voices} * p / parts),
+               static_cast<uint32_t>(uint64_t{voices} * (p + 1) / parts), scored[p]);
+    });
+  ScanNear(index, query, *terms, wanted, skip, 0, voices / parts, scored[0]);
+  for (std::thread& t : workers) t.join();
+  for (uint32_t p = 1; p < parts; ++p)
+    scored[0].insert(scored[0].end(), scored[p].begin(), scored[p].end());
+  return Nearest(index, scored[0], count);
 }
 
 namespace {

@@ -52,6 +52,9 @@ std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceDat
 // sounds alike the one made nearly the same way comes first. The choices
 // (a FORM, COARSE, a switch) are left to the sound's part.
 constexpr float kFieldsInLike = 1000;
+// Raised whenever LikeDistance changes: a sound graph kept with another
+// version (library/sound_index.h) is made again.
+constexpr int kLikeDistanceVersion = 1;
 float LikeDistance(const SoundFeatures& a, const FieldPoint& pa, const SoundFeatures& b,
                    const FieldPoint& pb);
 std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFeatures& features,

@@ -259,5 +259,7 @@ std::string FormatScanProgress(const ScanProgress& p) {
   if (p.unreadable > 0) line += ", " + std::to_string(p.unreadable) + " unreadable";
   if (p.featuresDue > 0)
     line += ", sounds " + std::to_string(p.featuresMade) + "/" + std::to_string(p.featuresDue);
+  if (p.graphDue > 0)
+    line += ", graph " + std::to_string(p.graphMade) + "/" + std::to_string(p.graphDue);
   return line;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/catalogue.h"
+#include "library/sound_index.h"
 #include "platform/file_services.h"
 
 // What a file's bytes hold, by the readers of Open and Import: a "*.480"
@@ -27,6 +28,8 @@ struct ScanRequest {
   std::vector<DiskPath> folders;  // absolute
   bool features = true;           // measure the sound of new voices
   int threads = 0;                // for the features; 0: one per core
+  // The scan job keeps the graph over the sounds from this many on.
+  size_t graphFrom = kSoundIndexFrom;
 };
 
 // Counts that another thread may read while the scan runs.
@@ -36,7 +39,8 @@ struct ScanProgress {
   std::atomic<int> voices{0};      // in the files read
   std::atomic<int> unreadable{0};  // files that could not be read
   std::atomic<int> featuresDue{0}, featuresMade{0};
-  std::atomic<bool> stop{false};  // set to end the scan after its batch
+  std::atomic<int> graphDue{0}, graphMade{0};  // sounds placed in the graph
+  std::atomic<bool> stop{false};               // set to end the scan after its batch
 };
 
 struct ScanReport {

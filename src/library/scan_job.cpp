@@ -1,7 +1,10 @@
 #include "library/scan_job.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+
+#include "library/sound_index.h"
 
 namespace {
 
@@ -27,7 +30,14 @@ void ClearProgress(ScanProgress& p) {
   p.unreadable = 0;
   p.featuresDue = 0;
   p.featuresMade = 0;
+  p.graphDue = 0;
+  p.graphMade = 0;
   p.stop = false;
+}
+
+unsigned WorkerThreads(const ScanRequest& request) {
+  return request.threads > 0 ? static_cast<unsigned>(request.threads)
+                             : std::max(1u, std::thread::hardware_concurrency());
 }
 
 void RunScan(DiskPath path, ScanRequest request) {
@@ -35,6 +45,16 @@ void RunScan(DiskPath path, ScanRequest request) {
   CatalogueOpening opening = OpenCatalogue(path);
   if (opening.catalogue) {
     gJob.report = ScanFolders(*opening.catalogue, request, gJob.progress);
+    // A large library's graph over its sounds, kept beside the catalogue.
+    const ScanReport& r = gJob.report;
+    if (!r.failed && request.features && !gJob.progress.stop &&
+        !KeepSoundIndex(*opening.catalogue, path, r.read > 0 || r.dropped > 0 || r.featuresMade > 0,
+                        request.graphFrom, WorkerThreads(request),
+                        {&gJob.progress.graphDue, &gJob.progress.graphMade, &gJob.progress.stop}) &&
+        !gJob.progress.stop)
+      gJob.report.notes.push_back(
+          "the graph over the sounds could not be kept beside the library: --like compares every "
+          "sound");
   } else {
     gJob.report.failed = true;
     gJob.report.error = opening.error;

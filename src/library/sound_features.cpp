@@ -117,28 +117,34 @@ void RenderNote(FeatureRenderer& r, const VoiceData& voice, int note) {
   for (int i = 0; i < kRenderFrames; ++i) r.mono[i] = r.stereo[2 * i];
 }
 
-// Writes the shapes; each frame's loudest level (dB) into loudest.
+// Writes the shapes; each frame's loudest level (dB) into loudest. The
+// bands run side by side, sample by sample: each band's filters are a chain
+// of sums that waits on itself, and nine such chains keep the processor
+// busy where one leaves it waiting. Each band computes as it would alone.
 void MeasureBands(FeatureRenderer& r, uint8_t* out, double loudest[kFeatureFrames]) {
   double db[kFeatureFrames][kFeatureBands];
-  for (int b = 0; b < kFeatureBands; ++b) {
-    const Biquad& q = r.bands[b];
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0, z1 = 0, z2 = 0;
-    int frame = 0, start = 0, end = static_cast<int>(kFrameStarts[1] * kSampleRate);
-    double sum = 0;
-    for (int i = 0; i < kRenderFrames; ++i) {
-      const double x = r.mono[i];
-      const double y = q.b0 * x + q.b2 * x2 - q.a1 * y1 - q.a2 * y2;
-      x2 = x1, x1 = x;
-      const double z = q.b0 * y + q.b2 * y2 - q.a1 * z1 - q.a2 * z2;
-      y2 = y1, y1 = y;
-      z2 = z1, z1 = z;
-      sum += z * z;
-      if (i + 1 == end) {
-        db[frame][b] = PowerDb(sum / (end - start));
-        sum = 0;
-        start = end;
-        if (++frame < kFeatureFrames) end = static_cast<int>(kFrameStarts[frame + 1] * kSampleRate);
+  double x1 = 0, x2 = 0;
+  double y1[kFeatureBands] = {}, y2[kFeatureBands] = {}, z1[kFeatureBands] = {},
+         z2[kFeatureBands] = {}, sum[kFeatureBands] = {};
+  int frame = 0, start = 0, end = static_cast<int>(kFrameStarts[1] * kSampleRate);
+  for (int i = 0; i < kRenderFrames; ++i) {
+    const double x = r.mono[i];
+    for (int b = 0; b < kFeatureBands; ++b) {
+      const Biquad& q = r.bands[b];
+      const double y = q.b0 * x + q.b2 * x2 - q.a1 * y1[b] - q.a2 * y2[b];
+      const double z = q.b0 * y + q.b2 * y2[b] - q.a1 * z1[b] - q.a2 * z2[b];
+      y2[b] = y1[b], y1[b] = y;
+      z2[b] = z1[b], z1[b] = z;
+      sum[b] += z * z;
+    }
+    x2 = x1, x1 = x;
+    if (i + 1 == end) {
+      for (int b = 0; b < kFeatureBands; ++b) {
+        db[frame][b] = PowerDb(sum[b] / (end - start));
+        sum[b] = 0;
       }
+      start = end;
+      if (++frame < kFeatureFrames) end = static_cast<int>(kFrameStarts[frame + 1] * kSampleRate);
     }
   }
   for (int f = 0; f < kFeatureFrames; ++f) {

@@ -1,5 +1,6 @@
 #include "library/voice_prints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -98,15 +99,19 @@ const FieldReads kReads = MakeFieldReads();
 
 }  // namespace
 
+namespace {
+
+uint8_t ReadPlayedValue(const VoiceData& voice, int f) {
+  const FieldRead& r = kReads.at[f];
+  const int value = (voice.bytes[r.byteIndex] >> r.shift) & r.mask;
+  if (value <= r.max) return static_cast<uint8_t>(value < r.min ? r.min : value);
+  return static_cast<uint8_t>(r.level ? PlayedLevel(value) : r.max);
+}
+
+}  // namespace
+
 void ReadPlayedValues(const VoiceData& voice, uint8_t values[kVoiceFieldCount]) {
-  for (int f = 0; f < kVoiceFieldCount; ++f) {
-    const FieldRead& r = kReads.at[f];
-    const int value = (voice.bytes[r.byteIndex] >> r.shift) & r.mask;
-    if (value <= r.max)
-      values[f] = static_cast<uint8_t>(value < r.min ? r.min : value);
-    else
-      values[f] = static_cast<uint8_t>(r.level ? PlayedLevel(value) : r.max);
-  }
+  for (int f = 0; f < kVoiceFieldCount; ++f) values[f] = ReadPlayedValue(voice, f);
 }
 
 FieldPoint PlaceVoice(const VoiceData& voice) {
@@ -132,6 +137,20 @@ FieldWeights MakeFieldWeights() {
 }
 const FieldWeights kWeights = MakeFieldWeights();
 
+// The fields by their weight, heaviest first (a switch, then a FORM...).
+struct FieldOrder {
+  int8_t field[kVoiceFieldCount];
+};
+
+FieldOrder MakeFieldOrder() {
+  FieldOrder o{};
+  for (int f = 0; f < kVoiceFieldCount; ++f) o.field[f] = static_cast<int8_t>(f);
+  std::stable_sort(o.field, o.field + kVoiceFieldCount,
+                   [](int8_t a, int8_t b) { return kWeights.perStep[a] > kWeights.perStep[b]; });
+  return o;
+}
+const FieldOrder kHeaviestFirst = MakeFieldOrder();
+
 }  // namespace
 
 float FieldDistance(const FieldPoint& a, const FieldPoint& b) {
@@ -143,6 +162,33 @@ float FieldDistance(const FieldPoint& a, const FieldPoint& b) {
     sum += d * d;
   }
   return std::sqrt(sum);
+}
+
+void PrepareFieldTerms(const FieldPoint& a, FieldTerms& terms) {
+  terms.sounding = a.sounding;
+  for (int i = 0; i < kVoiceFieldCount; ++i) {
+    const int f = kHeaviestFirst.field[i];
+    VoiceData one{};
+    for (int byte = 0; byte < 256; ++byte) {
+      one.bytes[kReads.at[f].byteIndex] = static_cast<uint8_t>(byte);
+      const float d =
+          static_cast<float>(a.values[f] - ReadPlayedValue(one, f)) * kWeights.perStep[f];
+      terms.term[i][byte] = d * d;
+    }
+  }
+}
+
+bool FieldDistanceBeyond(const FieldTerms& a, const VoiceData& voice, uint64_t sounding,
+                         float bound) {
+  const uint64_t counted = a.sounding | sounding;
+  float sum = 0;
+  for (int i = 0; i < kVoiceFieldCount; ++i) {
+    const int f = kHeaviestFirst.field[i];
+    if (!(counted >> f & 1)) continue;
+    sum += a.term[i][voice.bytes[kReads.at[f].byteIndex]];
+    if (sum > bound) return true;
+  }
+  return false;
 }
 
 char FoldChar(char cp437) {

@@ -36,6 +36,19 @@ void ReadPlayedValues(const VoiceData& voice, uint8_t values[kVoiceFieldCount]);
 // range, counting the fields that sound in either voice. 0 for voices that
 // sound the same by their fields, 6 at most.
 float FieldDistance(const FieldPoint& a, const FieldPoint& b);
+// A query's squared terms of FieldDistance for every byte a field's bits
+// can lie in, the fields the heaviest first: a scan for the nearest voices
+// then reads a voice field by field and drops it once the sum passes the
+// nearest so far, most of them after a few fields.
+struct FieldTerms {
+  float term[kVoiceFieldCount][256];  // by place in the order, then byte
+  uint64_t sounding;                  // the query's
+};
+void PrepareFieldTerms(const FieldPoint& a, FieldTerms& terms);
+// Whether FieldDistance(a, the voice's point) squared is beyond bound (the
+// sum taken in another order: leave room for its rounding).
+bool FieldDistanceBeyond(const FieldTerms& a, const VoiceData& voice, uint64_t sounding,
+                         float bound);
 
 // A name in code page 437 with every letter that has two cases in its
 // small form (A and a, Ü and ü, Σ and σ), for comparing without case.

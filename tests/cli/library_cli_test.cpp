@@ -21,6 +21,7 @@
 #include "library/library.h"
 #include "library/scan.h"
 #include "library/sound_features.h"
+#include "library/sound_index.h"
 #include "library/voice_prints.h"
 #include "midi/voice_dump_codec.h"
 #include "platform/host.h"
@@ -263,6 +264,30 @@ TEST(LibraryCli, LikeTellsOfTheVoicesNotMeasured) {
       << o.err;
   EXPECT_EQ(RunTavrel({"--rescan"}).status, 0);
   EXPECT_EQ(RunTavrel({"--like", lib.tree + "/pads.480:2"}).err, "");
+}
+
+// A graph kept beside the catalogue answers --like as the whole library
+// does (a small graph is exact); only --like loads it, and a damaged one it
+// does not use but removes, so that the next scan makes it again.
+TEST(LibraryCli, LikeAsksTheKeptGraphAndOnlyLikeLoadsIt) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string whole = RunTavrel({"--like", lib.tree + "/pads.480:2"}).out;
+  ASSERT_FALSE(whole.empty());
+  const std::string graph = CataloguePath().bytes + ".sounds";
+  {
+    CatalogueOpening o = OpenCatalogue(CataloguePath());
+    ASSERT_TRUE(o.catalogue && KeepSoundIndex(*o.catalogue, CataloguePath(), true, 1, 2));
+  }
+  ASSERT_TRUE(PathExists(graph));
+  EXPECT_EQ(RunTavrel({"--like", lib.tree + "/pads.480:2"}).out, whole);
+  Bytes bytes = ReadFileBytes(graph);
+  bytes.resize(bytes.size() - 1);
+  WriteFileBytes(graph, bytes);
+  EXPECT_EQ(RunTavrel({"--find", "pad"}).status, 0);
+  EXPECT_TRUE(PathExists(graph)) << "--find does not load the graph";
+  EXPECT_EQ(RunTavrel({"--like", lib.tree + "/pads.480:2"}).out, whole);
+  EXPECT_FALSE(PathExists(graph)) << "a damaged graph is removed";
 }
 
 // --format json: every row an object with all its columns and its sound's

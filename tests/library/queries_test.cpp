@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,15 +44,32 @@ std::vector<std::string> Names(const LibraryIndex& index, const std::vector<Libr
   return names;
 }
 
+// Find's three ways to one answer: sorting for itself, walking the order
+// by name, and judging each run of one name once (as the loaded index has).
+enum class FindWay { Sorted, Kept, Runs };
+constexpr FindWay kFindWays[] = {FindWay::Sorted, FindWay::Kept, FindWay::Runs};
+void PrepareFind(LibraryIndex& index, FindWay way) {
+  index.byName.clear();
+  index.nameRuns.clear();
+  if (way == FindWay::Kept) index.byName = SortVoicesByName(index);
+  if (way == FindWay::Runs) OrderVoicesByName(index);
+}
+
 TEST(Queries, FindRanksWholeThenStartThenWordThenInside) {
-  const LibraryIndex index = MakeIndex({{0, 1, "Brass Pad", Voice(1)},
-                                        {0, 2, "Soft brass", Voice(2)},
-                                        {0, 3, "Brass", Voice(3)},
-                                        {1, 1, "Sax", Voice(4)},
-                                        {1, 2, "Superbrass", Voice(5)},
-                                        {0, 4, "BRASS", Voice(6)}});
-  EXPECT_EQ(Names(index, FindVoicesByName(index, "bRaSs")),
-            (std::vector<std::string>{"BRASS", "Brass", "Brass Pad", "Soft brass", "Superbrass"}));
+  LibraryIndex index = MakeIndex({{0, 1, "Brass Pad", Voice(1)},
+                                  {0, 2, "Soft brass", Voice(2)},
+                                  {0, 3, "Brass", Voice(3)},
+                                  {1, 1, "Sax", Voice(4)},
+                                  {1, 2, "Superbrass", Voice(5)},
+                                  {0, 4, "BRASS", Voice(6)},
+                                  {1, 3, "Brass Pad", Voice(7)}});
+  for (const FindWay way : kFindWays) {
+    PrepareFind(index, way);
+    EXPECT_EQ(Names(index, FindVoicesByName(index, "bRaSs")),
+              (std::vector<std::string>{"BRASS", "Brass", "Brass Pad", "Brass Pad", "Soft brass",
+                                        "Superbrass"}))
+        << static_cast<int>(way);
+  }
 }
 
 // Voices of one name come by file path (not the file's place in the
@@ -63,9 +82,9 @@ TEST(Queries, FindOrdersOneNameByFilePathThenSlot) {
                                   {2, 5, "Pad", Voice(4)},
                                   {0, 3, "Pa", Voice(5)}});
   index.files.push_back({"/lib/0.480", VoiceFileKind::Bank});
-  for (const bool kept : {false, true}) {
-    SCOPED_TRACE(kept ? "kept order" : "sorted");
-    if (kept) index.byName = SortVoicesByName(index);
+  for (const FindWay way : kFindWays) {
+    SCOPED_TRACE(static_cast<int>(way));
+    PrepareFind(index, way);
     std::vector<uint32_t> voices;
     for (const LibraryHit& h : FindVoicesByName(index, "pa")) voices.push_back(h.voice);
     EXPECT_EQ(voices, (std::vector<uint32_t>{4, 3, 2, 1, 0}));
@@ -122,6 +141,54 @@ TEST(Queries, NearestByFieldsSkipsTheQueryAndOrdersTies) {
   EXPECT_EQ(Names(index, hits), (std::vector<std::string>{"Renamed", "One off", "Two off"}));
   EXPECT_EQ(hits[0].distance, 0.0f);
   EXPECT_NEAR(hits[1].distance, 1.0f / 15, 1e-6);
+}
+
+// The scan that drops a voice after a few fields answers as measuring every
+// voice whole: a library of edits of a few voices (many near, copies tied)
+// and voices of random bytes (silent ones, switches off), each asked about;
+// a large one is scanned in parts on threads of their own.
+TEST(Queries, NearestByFieldsAsEveryVoiceMeasuredWhole) {
+  for (const int size : {1500, 140000}) {
+    std::mt19937 random(12);
+    std::vector<Row> rows;
+    std::vector<VoiceData> bases;
+    for (int i = 0; i < 6; ++i) {
+      VoiceData v;
+      for (uint8_t& b : v.bytes) b = static_cast<uint8_t>(random());
+      bases.push_back(v);
+    }
+    for (int i = 0; i < size; ++i) {
+      VoiceData v = bases[random() % bases.size()];
+      if (i % 3 == 0)
+        for (uint8_t& b : v.bytes) b = static_cast<uint8_t>(random());
+      else if (i % 7 != 0)  // else a copy
+        v.bytes[random() % kVoiceBytes] ^= static_cast<uint8_t>(1 << (random() % 8));
+      rows.push_back({i % 4, i / 4 + 1, "V", v});
+    }
+    LibraryIndex index = MakeIndex(rows);
+    index.files.push_back({"/lib/c.480", VoiceFileKind::Bank});
+    index.files.push_back({"/lib/0.480", VoiceFileKind::Bank});
+    for (const uint32_t q : {0u, 1u, 7u, 14u, 300u, 999u}) {
+      const FieldPoint at = PlaceVoice(index.voices[q].data);
+      std::vector<LibraryHit> all;
+      for (uint32_t v = 0; v < index.voices.size(); ++v)
+        if (v != q) all.push_back({v, FieldDistance(at, PlaceVoice(index.voices[v].data))});
+      std::stable_sort(all.begin(), all.end(), [&](const LibraryHit& a, const LibraryHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        const LibraryVoice &va = index.voices[a.voice], &vb = index.voices[b.voice];
+        if (va.file != vb.file) return index.files[va.file].path < index.files[vb.file].path;
+        return va.slot < vb.slot;
+      });
+      for (const int count : {1, 5, 20}) {
+        const auto hits = FindNearVoices(index, index.voices[q].data, count, q);
+        ASSERT_EQ(hits.size(), static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k) {
+          EXPECT_EQ(hits[k].distance, all[k].distance) << size << " query " << q << " rank " << k;
+          EXPECT_EQ(hits[k].voice, all[k].voice) << size << " query " << q << " rank " << k;
+        }
+      }
+    }
+  }
 }
 
 TEST(Queries, LikeRanksBySharedFeatures) {
