@@ -23,6 +23,18 @@ bool OpenLibrary(const DiskPath& path, Library& library);
 // Loads the voices again, after a scan.
 bool ReloadLibrary(Library& library);
 
+// The tag the Library screen's favourite key gives and takes; on the
+// command line it is a tag as any other (--tag Favourite FILE).
+constexpr char kFavouriteTag[] = "Favourite";
+
+// Whether the voices of fingerprint carry tag.
+bool HasLibraryTag(const LibraryIndex& index, const std::string& tag, VoiceFingerprint fingerprint);
+// Gives the tag to (or takes it from) the voices of fingerprint in the
+// catalogue and in the voices in memory alike, so that no load follows;
+// false, changing neither, when the catalogue cannot be written.
+bool SetLibraryTag(Library& library, const std::string& tag, VoiceFingerprint fingerprint,
+                   bool give);
+
 // A voice's sound features: those its fingerprint has in the library, else
 // measured now.
 SoundFeatures FeaturesOfVoice(const LibraryIndex& index, const VoiceData& voice);

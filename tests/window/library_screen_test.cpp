@@ -40,7 +40,8 @@ namespace {
 constexpr int kLibraryTitleX = 330, kTitleY = 10;
 constexpr int kSearchX = 300, kSearchY = 38;
 constexpr int kResultX = 100;
-constexpr int kTakeX = 68, kOpenX = 180, kRescanX = 292, kBackX = 572, kButtonY = 452;
+constexpr int kTakeX = 56, kOpenX = 144, kRescanX = 232, kBackX = 584, kButtonY = 452;
+constexpr int kFavX = 320, kTagX = 408, kSaveX = 496;
 constexpr int kStatusX = 16, kStatusY = 404, kStatusClickX = 320;
 constexpr int kRowTextX = 16, kRowTextY = 62;
 constexpr int kOkX = 317, kOkY = 268;  // the message box's button
@@ -106,6 +107,11 @@ std::string StatusText() {
 
 std::string RowText(int row, int length = 74) {
   return ReadTextAt(kRowTextX, kRowTextY + 16 * (row - 1), length);
+}
+
+// A voice row's name, after the favourite's star.
+std::string NameText(int row) {
+  return ReadTextAt(kRowTextX + 8, kRowTextY + 16 * (row - 1), 17);
 }
 
 std::string Trimmed(std::string text) {
@@ -216,7 +222,7 @@ TEST(LibraryScreen, FindAnswersEachKeyAsItIsTyped) {
     s.Key(step.key);
     s.WaitIdle();
     for (size_t r = 0; r <= step.rows.size(); ++r)
-      EXPECT_EQ(Trimmed(RowText(static_cast<int>(r) + 1, 17)),
+      EXPECT_EQ(Trimmed(NameText(static_cast<int>(r) + 1)),
                 r < step.rows.size() ? step.rows[r] : "")
           << "row " << r + 1;
     EXPECT_EQ(Trimmed(StatusText()), step.status);
@@ -285,7 +291,7 @@ TEST(LibraryScreen, TheWheelAndTheListKeysMoveTheList) {
       s.Key(static_cast<uint8_t>(step.value));
     s.WaitIdle();
     // The selected row is inverted: the top from the first row that reads.
-    const std::string first = Trimmed(RowText(1, 17)), second = Trimmed(RowText(2, 17));
+    const std::string first = Trimmed(NameText(1)), second = Trimmed(NameText(2));
     EXPECT_TRUE(first == name(step.top) ||
                 (first != name(step.top - 1) && second == name(step.top + 1)))
         << first << " / " << second;
@@ -514,7 +520,7 @@ TEST(LibraryScreen, AFolderAddedWhileAScanRunsIsScannedNext) {
   s.Key(27);
   s.WaitIdle();
   Find(s, "zz late");
-  EXPECT_EQ(Trimmed(RowText(1, 17)), "Zz Late");
+  EXPECT_EQ(Trimmed(NameText(1)), "Zz Late");
   s.Key(27);
   s.WaitIdle();
 }
@@ -558,7 +564,7 @@ TEST(LibraryScreen, TheStatusLineListsTheUnreadableFilesAndEachWayBackShowsTheRe
     }
     s.Park();
     EXPECT_EQ(Trimmed(TitleText()), "Library: Find");
-    EXPECT_EQ(Trimmed(RowText(1, 17)), "Zq Cold");
+    EXPECT_EQ(Trimmed(NameText(1)), "Zq Cold");
     EXPECT_EQ(Trimmed(StatusText()), "2 voices of 3 in the library, 1 unreadable");
   }
 }
@@ -729,9 +735,9 @@ TEST(LibraryScreen, AListShowsItsVoicesInTheirOrder) {
     s.Enter();
     s.WaitIdle();
     EXPECT_EQ(Trimmed(TitleText()), title);
-    EXPECT_EQ(Trimmed(RowText(1, 17)), first);
-    EXPECT_EQ(Trimmed(RowText(2, 17)), second);
-    EXPECT_EQ(Trimmed(RowText(3, 17)), "");
+    EXPECT_EQ(Trimmed(NameText(1)), first);
+    EXPECT_EQ(Trimmed(NameText(2)), second);
+    EXPECT_EQ(Trimmed(NameText(3)), "");
     s.Key(27);
     s.WaitIdle();
   }
