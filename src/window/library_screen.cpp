@@ -135,7 +135,7 @@ constexpr char kCannotWrite[] = "Cannot write the library !";
 constexpr char kNoVoices[] = "No voices to save !";
 constexpr char kPickFolder[] = "Pick a folder first !";
 constexpr char kScanRunning[] = "Wait for the scan to end !";
-constexpr char kForgetQuestion[] = "Forget the folder and its voices ?";
+constexpr char kForgetQuestion[] = "Forget folder and its voices ?";
 constexpr char kTagPrompt[] = "Tag:";
 constexpr char kBankMask[] = "*.480";
 constexpr auto kScanLook = std::chrono::milliseconds(200);
@@ -538,8 +538,9 @@ bool OpenSelectedFile() {
 }
 
 // A tag the selected voice carries is taken off, any other given: to every
-// voice of its fingerprint, whatever file holds it. A Tagged or List answer
-// is asked again; any other only shows its stars again.
+// voice of its fingerprint, whatever file holds it. The answer of Tagged or
+// List about that tag is asked again; any other shows its rows again, the
+// selection kept.
 void ToggleTag(const LibraryVoice& v, const std::string& tag) {
   ScreenState& s = gScreen;
   const bool give = !HasLibraryTag(s.library.index, tag, v.fingerprint);
@@ -548,8 +549,16 @@ void ToggleTag(const LibraryVoice& v, const std::string& tag) {
     MessageBox(kCannotWrite);
     return;
   }
-  if (s.question == LibraryQuestion::Tagged || s.question == LibraryQuestion::List) Ask();
-  ShowResults();
+  const bool asked =
+      s.page == LibraryPage::Answers &&
+      (s.question == LibraryQuestion::Tagged || s.question == LibraryQuestion::List) &&
+      s.search == tag;
+  if (asked) {
+    Ask();
+    ShowResults();
+  } else {
+    for (int entry = 1; entry <= EntryCount(); ++entry) RedrawListEntry(s.list, entry);
+  }
   s.status = give ? name + " tagged " + tag : name + " no longer tagged " + tag;
   WriteStatus();
 }
