@@ -16,6 +16,7 @@ constexpr int kDepthMax = 64;
 constexpr int kFeatureBatch = 1024;
 constexpr char kNoRecord[] = "no whole voice record";
 constexpr char kCannotRead[] = "cannot be read";
+constexpr char kKeptNote[] = ": cannot be entered; its voices are kept";
 
 // A message carries no name: the voices of a SysEx file are named after
 // the file, numbered when there are several.
@@ -123,6 +124,15 @@ void TakeFile(Scanner& s, const DiskPath& path, const FileStamp& stamp) {
   if (static_cast<int>(s.batch.size()) >= kScanBatchFiles) FlushBatch(s);
 }
 
+// A folder that cannot be entered is told; what the catalogue has below it
+// counts as seen, so that it is kept.
+void KeepLockedFolder(Scanner& s, const DiskPath& folder) {
+  s.report.lockedFolders.push_back(folder.bytes);
+  s.report.notes.push_back(folder.bytes + kKeptNote);
+  for (auto& [path, known] : s.known)
+    if (IsUnder(path, folder.bytes)) known.seen = true;
+}
+
 void Walk(Scanner& s, const DiskPath& directory, int depth) {
   FileStamp here;
   if (depth > kDepthMax || !ReadFileStamp(directory, here) ||
@@ -131,8 +141,14 @@ void Walk(Scanner& s, const DiskPath& directory, int depth) {
   DirSearch search;
   DirEntry entry;
   std::vector<DiskPath> below;
-  for (bool more = FindFirstEntryIn(search, directory, "*", kAttrDirectory, entry); more;
-       more = FindNextEntry(search, entry)) {
+  // Every folder but the root lists "..": one that lists nothing could not
+  // be opened.
+  bool more = FindFirstEntryIn(search, directory, "*", kAttrDirectory, entry);
+  if (!more && directory.bytes != "/") {
+    KeepLockedFolder(s, directory);
+    return;
+  }
+  for (; more; more = FindNextEntry(search, entry)) {
     if (s.progress.stop || s.report.failed) return;
     if (entry.diskName.bytes == "..") continue;
     const DiskPath path = JoinDiskPath(directory, entry.diskName);
@@ -221,7 +237,8 @@ ScanReport ScanFolders(Catalogue& catalogue, const ScanRequest& request, ScanPro
   for (const DiskPath& folder : request.folders) {
     if (!CanEnterDirectory(folder)) {
       // An unmounted disk is not a deleted one: its voices are kept.
-      report.notes.push_back(folder.bytes + ": cannot be entered; its voices are kept");
+      report.lockedFolders.push_back(folder.bytes);
+      report.notes.push_back(folder.bytes + kKeptNote);
       continue;
     }
     walkedFolders.push_back(folder.bytes);

@@ -124,6 +124,7 @@ constexpr PageText kPageTexts[] = {
     {"Library: Rescan", "Name:"},
 };
 constexpr char kUnreadableTitle[] = "Library: Unreadable files";
+constexpr char kLockedWhy[] = "cannot be entered";
 constexpr char kUnreadableStatus[] = " unreadable; BACK or a click here returns";
 
 constexpr char kNoSelection[] = "Select a voice first !";
@@ -161,6 +162,7 @@ struct ScreenState {
   std::vector<DiskPath> scanning;          // the running scan's folders
   bool repairing = false;                  // the scan runs on a catalogue made again
   std::vector<UnreadableFile> unreadable;  // as the catalogue last had them
+  std::vector<std::string> lockedFolders;  // the last scan could not enter, as text
   bool listingUnreadable = false;          // the list shows them, not the question's rows
   ListView list{&kResults};
   std::string status;
@@ -265,13 +267,14 @@ void Ask() {
   if (!s.unreadable.empty()) s.status += ", " + std::to_string(s.unreadable.size()) + " unreadable";
 }
 
-// The files the catalogue could not read, by path; taken while no scan
-// writes to it.
+// The files the catalogue could not read and the folders the last scan
+// could not enter, by path; taken while no scan writes to the catalogue.
 void TakeUnreadableFiles() {
   ScreenState& s = gScreen;
   s.unreadable.clear();
   for (const CatalogueFile& f : ListCatalogueFiles(*s.library.catalogue))
     if (!f.failure.empty()) s.unreadable.push_back({ConvertNameToText(f.path), f.failure});
+  for (const std::string& folder : s.lockedFolders) s.unreadable.push_back({folder, kLockedWhy});
   std::sort(s.unreadable.begin(), s.unreadable.end(),
             [](const UnreadableFile& a, const UnreadableFile& b) { return a.path < b.path; });
 }
@@ -460,6 +463,9 @@ void FollowScan() {
     return;
   }
   s.repairing = false;
+  s.lockedFolders.clear();
+  for (const std::string& folder : report.lockedFolders)
+    s.lockedFolders.push_back(ConvertNameToText({folder}));
   ReloadLibrary(s.library);
   TakeUnreadableFiles();
   FillList();
@@ -467,6 +473,9 @@ void FollowScan() {
   // A failed scan's line is why, not its counts.
   const std::vector<std::string> lines = ListScanReportLines(ScanJobProgress(), report);
   s.status = report.failed ? lines.back() : lines.front();
+  if (!report.failed && !s.lockedFolders.empty())
+    s.status += ", " + CountOf(static_cast<int>(s.lockedFolders.size()), "folder") +
+                " cannot be entered";
   WriteStatus();
   StartQueuedScan();
 }
@@ -909,6 +918,7 @@ void ResetLibraryScreen() {
   gScreen.scanning.clear();
   gScreen.repairing = false;
   gScreen.unreadable.clear();
+  gScreen.lockedFolders.clear();
   gScreen.listingUnreadable = false;
   gScreen.list = ListView{&kResults};
   gScreen.status.clear();

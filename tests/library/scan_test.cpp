@@ -191,6 +191,41 @@ TEST(Scan, AFileThatCannotBeOpenedIsListedNotFatal) {
   EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
 }
 
+// A subfolder that cannot be listed is told on the first scan, and one
+// that becomes so later keeps its voices until it is forgotten.
+TEST(Scan, ALockedSubfolderIsToldAndItsVoicesAreKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  Fixture f;
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue);
+  fs::permissions(f.dir.path(), fs::perms::all);
+  for (const auto& e : fs::recursive_directory_iterator(f.tree))
+    fs::permissions(e.path(), fs::perms::all);
+  fs::permissions(f.tree, fs::perms::all);
+  const std::string sub = f.tree + "/sub";
+  const auto scanAsNobody = [&] {
+    ActAsOrdinaryUser nobody;  // the catalogue stays open for writing
+    return f.Scan(*o.catalogue);
+  };
+  const std::vector<std::string> told = {sub + ": cannot be entered; its voices are kept"};
+  chmod(sub.c_str(), 0);
+  ScanReport r = scanAsNobody();
+  EXPECT_FALSE(r.failed) << r.error;
+  EXPECT_EQ(r.notes, told) << "the first scan";
+  EXPECT_EQ(r.lockedFolders, std::vector<std::string>{sub});
+  EXPECT_EQ(Rows(*o.catalogue), (std::vector<std::string>{"one.480|1|One 1", "one.480|2|One 2"}));
+  chmod(sub.c_str(), 0755);
+  r = scanAsNobody();
+  EXPECT_TRUE(r.notes.empty());
+  EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
+  chmod(sub.c_str(), 0);
+  r = scanAsNobody();
+  EXPECT_EQ(r.notes, told) << "a rescan";
+  EXPECT_EQ(r.dropped, 0);
+  EXPECT_EQ(Rows(*o.catalogue).size(), 5u) << "its voices kept";
+  chmod(sub.c_str(), 0755);
+}
+
 TEST(Scan, ADamagedDatabaseIsMovedAsideAndMadeAgain) {
   Fixture f;
   fs::create_directories(f.dir.path() + "/data");

@@ -1005,4 +1005,53 @@ TEST(LibraryScreen, DamageARescanFindsIsRepaired) {
   s.WaitIdle();
 }
 
+// A folder of the library that a RESCAN cannot enter (a disk not mounted)
+// is counted on the status line and listed with the unreadable files; its
+// voices stay.
+TEST(LibraryScreen, AFolderARescanCannotEnterIsToldOnTheScreen) {
+  ScreenLibrary lib;
+  lib.Rescan();
+  const std::string disk = lib.dir.path() + "/disk";
+  fs::create_directories(disk);
+  WriteFileBytes(disk + "/far.480", BankRecord("Zq Far", Voice(11)));
+  {
+    Library library;
+    ASSERT_TRUE(OpenLibrary(CataloguePath(), library));
+    AddCatalogueFolder(*library.catalogue, {disk});
+    ScanRequest request;
+    request.folders = {{disk}};
+    request.features = false;
+    ScanProgress progress;
+    ScanFolders(*library.catalogue, request, progress);
+  }
+  fs::rename(disk, disk + ".away");
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  s.Click(kRescanX, kButtonY);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // The status's two rows, without the spaces where they break.
+  const auto status = [] {
+    return WithoutSpaces(ReadTextAt(kStatusX, kStatusY, 76) +
+                         ReadTextAt(kStatusX, kStatusY + 12, 76));
+  };
+  while ((ScanJobRunning() || status().find("entered") == std::string::npos) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  const std::string told = ",1foldercannotbeentered";
+  EXPECT_EQ(status().substr(status().size() - told.size()), told) << status();
+  s.Click(kStatusClickX, kStatusY + 3);
+  ExpectUnreadableRow(1, disk, "cannot be entered");
+  s.Click(kBackX, kButtonY);
+  s.Park();
+  std::vector<std::string> names;
+  for (int row = 1; row <= 4; ++row) names.push_back(Trimmed(NameText(row)));
+  EXPECT_EQ(names, (std::vector<std::string>{"Zq Cold", "Zq Far", "Zq Warm", ""}))
+      << "its voices kept";
+  s.Key(27);
+  s.WaitIdle();
+}
+
 }  // namespace
