@@ -311,11 +311,15 @@ CatalogueOpening OpenCatalogue(const DiskPath& path) {
     opening.error = "it is a directory, not a library file";
     return opening;
   }
+  // SQLite takes a file of no bytes for a new database without a word.
+  const bool empty = ReadFileStamp(path, stamp) && stamp.size == 0;
   Attempt a = TryOpen(path);
   if (!a.catalogue && IsDamage(a.code)) {
     MoveAsideAndCreate(path, opening);
     return opening;
   }
+  if (a.catalogue && a.created && empty)
+    opening.notice = "the library " + path.bytes + " was empty; it is made new";
   opening.catalogue = std::move(a.catalogue);
   opening.error = a.error;
   opening.created = a.created;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/directories.h"
 #include "platform/example_banks.h"
 
 bool OpenLibrary(const DiskPath& path, Library& library) {
@@ -71,6 +72,12 @@ DiskPath LibraryFolderPath(const DiskPath& folder) {
       IsAbsoluteDiskPath(folder) ? folder : JoinDiskPath(CurrentDiskDirectory(), folder);
   while (path.bytes.size() > 1 && path.bytes.back() == '/') path.bytes.pop_back();
   return path;
+}
+
+DiskPath LibraryFolderToAdd(const DiskPath& folder) {
+  const DiskPath path = LibraryFolderPath(folder);
+  const DiskPath real = RealDirectoryPath(path);
+  return real.bytes.empty() ? path : real;
 }
 
 SoundFeatures FeaturesOfVoice(const LibraryIndex& index, const VoiceData& voice) {

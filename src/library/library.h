@@ -42,3 +42,7 @@ SoundFeatures FeaturesOfVoice(const LibraryIndex& index, const VoiceData& voice)
 // A folder as the catalogue keeps it: absolute (taken in the current
 // directory), without a trailing "/".
 DiskPath LibraryFolderPath(const DiskPath& folder);
+// A folder to add to the library: as LibraryFolderPath, its links
+// resolved, so that a second name of a folder (or of one below it) is the
+// same folder and its voices are not catalogued twice.
+DiskPath LibraryFolderToAdd(const DiskPath& folder);

@@ -474,8 +474,8 @@ void FollowScan() {
   const std::vector<std::string> lines = ListScanReportLines(ScanJobProgress(), report);
   s.status = report.failed ? lines.back() : lines.front();
   if (!report.failed && !s.lockedFolders.empty())
-    s.status += ", " + CountOf(static_cast<int>(s.lockedFolders.size()), "folder") +
-                " cannot be entered";
+    s.status +=
+        ", " + CountOf(static_cast<int>(s.lockedFolders.size()), "folder") + " cannot be entered";
   WriteStatus();
   StartQueuedScan();
 }
@@ -708,7 +708,7 @@ void EndEditingSearch() {
   s.editing = false;
   if (s.page == LibraryPage::Folders) {
     if (!s.search.empty()) {
-      const DiskPath folder = LibraryFolderPath(ConvertNameToDisk(s.search));
+      const DiskPath folder = LibraryFolderToAdd(ConvertNameToDisk(s.search));
       if (!CanEnterDirectory(folder)) {
         MessageBox(kNoFolder);
         DrawScreen();

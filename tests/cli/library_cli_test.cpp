@@ -375,6 +375,49 @@ TEST(LibraryCli, ExitStatuses) {
     EXPECT_EQ(RunTavrel(c.args).status, c.status) << c.args[0] << " " << c.args[1];
 }
 
+// A folder scanned again by another name (a link to it, or to a folder
+// below it) is the same folder: its voices are not catalogued twice.
+TEST(LibraryCli, ASecondNameOfAFolderDoesNotDoubleItsVoices) {
+  CliLibrary lib;
+  fs::create_directories(lib.tree + "/sub");
+  WriteFileBytes(lib.tree + "/sub/more.480", BankRecord("Zq More", Voice(9, 20)));
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string before = RunTavrel({"--find", "zq"}).out;
+  ASSERT_EQ(std::count(before.begin(), before.end(), '\n'), 3) << before;
+  fs::create_directory_symlink(lib.tree, lib.dir.path() + "/alias");
+  fs::create_directory_symlink(lib.tree + "/sub", lib.dir.path() + "/subalias");
+  for (const char* name : {"/alias", "/subalias", "/alias/"}) {
+    SCOPED_TRACE(name);
+    const Outcome scan = RunTavrel({"--scan", lib.dir.path() + name});
+    EXPECT_EQ(scan.status, 0) << scan.err;
+    EXPECT_EQ(RunTavrel({"--find", "zq"}).out, before);
+  }
+  const std::string folders = RunTavrel({"--library-folders"}).out;
+  EXPECT_EQ(folders.find(lib.dir.path() + "/alias"), std::string::npos) << folders;
+  // Forgotten by its other name too; the folder below it, added by its own
+  // other name, stays.
+  EXPECT_EQ(RunTavrel({"--forget-folder", lib.dir.path() + "/alias"}).status, 0);
+  EXPECT_EQ(RunTavrel({"--find", "zq"}).out,
+            lib.tree + "/sub/more.480\t1\tZq More\t" + Fp(Voice(9, 20)) + "\n");
+}
+
+// A library file of no bytes (a disk that filled, a copy cut short) is
+// taken as a new library, and said so.
+TEST(LibraryCli, AnEmptyLibraryFileIsMadeNewWithAWord) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string db = CataloguePath().bytes;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db + suffix);
+  WriteFileBytes(db, {});
+  const Outcome o = RunTavrel({"--find", "Drawbar"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("tavrel: the library " + db + " was empty; it is made new"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(o.out.find("Drawbar Organ"), std::string::npos) << "the example banks scanned";
+  EXPECT_EQ(RunTavrel({"--find", "Drawbar"}).err, "") << "said once";
+}
+
 TEST(LibraryCli, ALibraryThatCannotBeMadeExits66) {
   TempDir dir;
   WriteFileBytes(dir.path() + "/file", {1});
