@@ -418,6 +418,46 @@ TEST(LibraryCli, AnEmptyLibraryFileIsMadeNewWithAWord) {
   EXPECT_EQ(RunTavrel({"--find", "Drawbar"}).err, "") << "said once";
 }
 
+// A library in a directory the user may not write (a shared one, a
+// read-only disk) still answers every question; a scan says why it cannot
+// write it.
+TEST(LibraryCli, AReadOnlyLibraryStillAnswers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string db = CataloguePath().bytes;
+  const std::string home = fs::path(db).parent_path();
+  for (std::string d = home; d.size() > lib.dir.path().size(); d = fs::path(d).parent_path())
+    fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(lib.dir.path(), fs::perms::all);
+  fs::permissions(lib.tree, fs::perms::all);
+  for (const auto& e : fs::directory_iterator(home))
+    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read);
+  const std::string found = RunTavrel({"--find", "zq"}).out;
+  ASSERT_FALSE(found.empty());
+  {
+    ActAsOrdinaryUser nobody;
+    for (const std::vector<std::string>& question : {std::vector<std::string>{"--find", "zq"},
+                                                     {"--near", lib.tree + "/pads.480:2"},
+                                                     {"--duplicates"},
+                                                     {"--like", lib.tree + "/pads.480:2"}}) {
+      SCOPED_TRACE(question[0]);
+      const Outcome o = RunTavrel(question);
+      EXPECT_EQ(o.status, 0) << o.err;
+      EXPECT_FALSE(o.out.empty());
+      if (question[0] == "--find") {
+        EXPECT_EQ(o.out, found);
+      }
+    }
+    const Outcome scan = RunTavrel({"--rescan"});
+    EXPECT_EQ(scan.status, 66);
+    EXPECT_NE(scan.err.find("cannot be written"), std::string::npos) << scan.err;
+  }
+  EXPECT_EQ(RunTavrel({"--rescan"}).status, 0) << "writable again for its owner";
+}
+
 TEST(LibraryCli, ALibraryThatCannotBeMadeExits66) {
   TempDir dir;
   WriteFileBytes(dir.path() + "/file", {1});
