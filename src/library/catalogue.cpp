@@ -360,6 +360,13 @@ CatalogueOpening OpenCatalogue(const DiskPath& path) {
   }
   // SQLite takes a file of no bytes for a new database without a word.
   const bool empty = ReadFileStamp(path, stamp) && stamp.size == 0;
+  // A companion left read-only beside a file that may be written would
+  // make every connection a reading one, long after the cause is gone.
+  for (const char* suffix : kCompanionSuffixes) {
+    FileStamp companion;
+    if (ReadFileStamp({path.bytes + suffix}, companion))
+      MakeWritableLike({path.bytes + suffix}, path);
+  }
   Attempt a = TryOpen(path);
   if (!a.catalogue && IsDamage(a.code)) {
     MoveAsideAndCreate(path, opening);

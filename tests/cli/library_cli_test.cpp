@@ -3,6 +3,7 @@
 #include "cli/library_cli.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -456,6 +457,28 @@ TEST(LibraryCli, AReadOnlyLibraryStillAnswers) {
     EXPECT_NE(scan.err.find("cannot be written"), std::string::npos) << scan.err;
   }
   EXPECT_EQ(RunTavrel({"--rescan"}).status, 0) << "writable again for its owner";
+}
+
+// A companion file of the library left read-only (-shm at 0444) while the
+// library may be written does not keep every scan from writing it.
+TEST(LibraryCli, AReadOnlyCompanionDoesNotKeepTheLibraryReadOnly) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string db = CataloguePath().bytes;
+  fs::permissions(lib.dir.path(), fs::perms::all);
+  for (const auto& e : fs::recursive_directory_iterator(lib.dir.path()))
+    ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
+  WriteFileBytes(db + "-shm", {});
+  ASSERT_EQ(chown((db + "-shm").c_str(), 65534, 65534), 0);
+  fs::permissions(db + "-shm",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  WriteFileBytes(lib.tree + "/more.480", BankRecord("Zq More", Voice(9, 20)));
+  ASSERT_EQ(chown((lib.tree + "/more.480").c_str(), 65534, 65534), 0);
+  ActAsOrdinaryUser nobody;
+  const Outcome scan = RunTavrel({"--rescan"});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_NE(RunTavrel({"--find", "zq more"}).out.find("\tZq More\t"), std::string::npos);
 }
 
 TEST(LibraryCli, ALibraryThatCannotBeMadeExits66) {
