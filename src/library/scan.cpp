@@ -7,6 +7,7 @@
 
 #include "files/bank_records.h"
 #include "files/voice_bytes.h"
+#include "platform/file_locks.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr int kDepthMax = 64;
 constexpr int kFeatureBatch = 1024;
 constexpr char kNoRecord[] = "no whole voice record";
 constexpr char kCannotRead[] = "cannot be read";
+constexpr char kMeasuredElsewhere[] =
+    "another scan is measuring the sounds; a rescan measures those it leaves";
 constexpr char kKeptNote[] = ": cannot be entered; its voices are kept";
 
 // A message carries no name: the voices of a SysEx file are named after
@@ -162,7 +165,8 @@ void Walk(Scanner& s, const DiskPath& directory, int depth) {
   for (const DiskPath& d : below) Walk(s, d, depth + 1);
 }
 
-void MeasureDue(Scanner& s, int threads) {
+// The sounds due measured, a batch of them written at a time.
+void MeasureDueHeld(Scanner& s, int threads) {
   const std::vector<FeaturesDue> due = ListFeaturesDue(s.catalogue);
   s.progress.featuresDue = static_cast<int>(due.size());
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -198,6 +202,16 @@ void MeasureDue(Scanner& s, int threads) {
     }
     s.report.featuresMade += static_cast<int>(count);
   }
+}
+
+void MeasureDue(Scanner& s, int threads, const DiskPath& lockPath) {
+  FileLock lock;
+  if (!lockPath.bytes.empty() && TakeFileLock(lockPath, lock) == LockResult::HeldElsewhere) {
+    s.report.notes.push_back(kMeasuredElsewhere);
+    return;
+  }
+  MeasureDueHeld(s, threads);
+  ReleaseFileLock(lock);
 }
 
 }  // namespace
@@ -263,7 +277,7 @@ ScanReport ScanFolders(Catalogue& catalogue, const ScanRequest& request, ScanPro
     report.error = CatalogueError(catalogue);
     return report;
   }
-  if (request.features) MeasureDue(s, request.threads);
+  if (request.features) MeasureDue(s, request.threads, request.measureLock);
   for (const CatalogueFile& f : ListCatalogueFiles(catalogue))
     if (!f.failure.empty()) report.unreadable.push_back(f.path.bytes + ": " + f.failure);
   std::sort(report.unreadable.begin(), report.unreadable.end());

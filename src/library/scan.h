@@ -29,6 +29,10 @@ struct ScanRequest {
   std::vector<DiskPath> folders;  // absolute
   bool features = true;           // measure the sound of new voices
   int threads = 0;                // for the features; 0: one per core
+  // Held while the sounds are measured: a scan that finds it held by
+  // another (two programs starting on one new library) leaves the
+  // measuring to that one rather than measure every sound twice.
+  DiskPath measureLock;
 };
 
 // Counts that another thread may read while the scan runs.

@@ -22,6 +22,7 @@
 #include "library/catalogue.h"
 #include "library/library.h"
 #include "midi/voice_dump_codec.h"
+#include "platform/file_locks.h"
 
 namespace fs = std::filesystem;
 
@@ -224,6 +225,34 @@ TEST(Scan, ALockedSubfolderIsToldAndItsVoicesAreKept) {
   EXPECT_EQ(r.dropped, 0);
   EXPECT_EQ(Rows(*o.catalogue).size(), 5u) << "its voices kept";
   chmod(sub.c_str(), 0755);
+}
+
+// While another scan holds the measuring lock (a second program started
+// on the same new library), a scan leaves the sounds to it; once it is
+// free the next scan measures them, each once.
+TEST(Scan, TheSoundsAreMeasuredByOneScanAtATime) {
+  Fixture f;
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue);
+  ScanRequest request;
+  request.folders = {{f.tree}};
+  request.measureLock = {f.db.bytes + ".measuring"};
+  FileLock other;
+  ASSERT_EQ(TakeFileLock(request.measureLock, other), LockResult::Taken);
+  ScanProgress progress;
+  ScanReport r = ScanFolders(*o.catalogue, request, progress);
+  EXPECT_FALSE(r.failed) << r.error;
+  EXPECT_EQ(r.featuresMade, 0);
+  EXPECT_EQ(r.notes,
+            std::vector<std::string>{
+                "another scan is measuring the sounds; a rescan measures those it leaves"});
+  EXPECT_EQ(ListFeaturesDue(*o.catalogue).size(), 5u);
+  ReleaseFileLock(other);
+  ScanProgress again;
+  r = ScanFolders(*o.catalogue, request, again);
+  EXPECT_EQ(r.featuresMade, 5);
+  EXPECT_TRUE(r.notes.empty());
+  EXPECT_TRUE(ListFeaturesDue(*o.catalogue).empty());
 }
 
 TEST(Scan, ADamagedDatabaseIsMovedAsideAndMadeAgain) {
