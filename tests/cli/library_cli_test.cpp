@@ -427,8 +427,9 @@ TEST(LibraryCli, AReadOnlyLibraryStillAnswers) {
   CliLibrary lib;
   ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
   const std::string db = CataloguePath().bytes;
-  const std::string home = fs::path(db).parent_path();
-  for (std::string d = home; d.size() > lib.dir.path().size(); d = fs::path(d).parent_path())
+  const std::string home = fs::path(db).parent_path().string();
+  for (std::string d = home; d.size() > lib.dir.path().size();
+       d = fs::path(d).parent_path().string())
     fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(lib.dir.path(), fs::perms::all);
@@ -459,6 +460,7 @@ TEST(LibraryCli, AReadOnlyLibraryStillAnswers) {
   EXPECT_EQ(RunTavrel({"--rescan"}).status, 0) << "writable again for its owner";
 }
 
+#ifndef _WIN32  // chown: files of another owner
 // A companion file of the library left read-only (-shm at 0444) while the
 // library may be written does not keep every scan from writing it.
 TEST(LibraryCli, AReadOnlyCompanionDoesNotKeepTheLibraryReadOnly) {
@@ -480,6 +482,7 @@ TEST(LibraryCli, AReadOnlyCompanionDoesNotKeepTheLibraryReadOnly) {
   EXPECT_EQ(scan.status, 0) << scan.err;
   EXPECT_NE(RunTavrel({"--find", "zq more"}).out.find("\tZq More\t"), std::string::npos);
 }
+#endif
 
 TEST(LibraryCli, ALibraryThatCannotBeMadeExits66) {
   TempDir dir;
