@@ -264,6 +264,13 @@ void Ask() {
   s.status = s.page == LibraryPage::Folders ? CountOf(EntryCount(), "folder")
                                             : CountOf(VoiceRowCount(), "voice");
   s.status += " of " + std::to_string(index.voices.size()) + " in the library";
+  // Like leaves out the voices whose sound is not measured yet: said, not hidden.
+  if (s.page == LibraryPage::Answers && s.question == LibraryQuestion::Like) {
+    const auto unmeasured =
+        std::count_if(index.voices.begin(), index.voices.end(),
+                      [](const LibraryVoice& v) { return v.features == kNoFeatures; });
+    if (unmeasured > 0) s.status += ", " + std::to_string(unmeasured) + " not measured yet";
+  }
   if (!s.unreadable.empty()) s.status += ", " + std::to_string(s.unreadable.size()) + " unreadable";
 }
 

@@ -1054,4 +1054,19 @@ TEST(LibraryScreen, AFolderARescanCannotEnterIsToldOnTheScreen) {
   s.WaitIdle();
 }
 
+// Like selected leaves out the voices whose sound is not measured yet, and
+// its status line says how many.
+TEST(LibraryScreen, LikeCountsTheVoicesNotMeasuredYet) {
+  ScreenLibrary lib;  // scanned without measuring
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Select(s, 1, 1);
+  ChooseLibraryItem(s, 5);
+  EXPECT_EQ(Trimmed(TitleText()), "Library: Like selected");
+  const std::string status = Trimmed(StatusText());
+  EXPECT_EQ(status, "0 voices of 3 in the library, 3 not measured yet");
+  s.Key(27);
+  s.WaitIdle();
+}
+
 }  // namespace
