@@ -573,7 +573,8 @@ void ToggleTag(const LibraryVoice& v, const std::string& tag) {
     Ask();
     ShowResults();
   } else {
-    for (int entry = 1; entry <= EntryCount(); ++entry) RedrawListEntry(s.list, entry);
+    for (int entry = s.list.top; entry < s.list.top + s.list.visible; ++entry)
+      RedrawListEntry(s.list, entry);
   }
   s.status = give ? name + " tagged " + tag : name + " no longer tagged " + tag;
   WriteStatus();
