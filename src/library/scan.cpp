@@ -208,6 +208,7 @@ void MeasureDue(Scanner& s, int threads, const DiskPath& lockPath) {
   FileLock lock;
   if (!lockPath.bytes.empty() && TakeFileLock(lockPath, lock) == LockResult::HeldElsewhere) {
     s.report.notes.push_back(kMeasuredElsewhere);
+    s.report.measuredElsewhere = true;
     return;
   }
   MeasureDueHeld(s, threads);

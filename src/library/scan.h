@@ -50,6 +50,7 @@ struct ScanReport {
   std::vector<std::string> unreadable;  // "path: why", of every file the catalogue could not read
   std::vector<std::string> notes;       // folders that could not be entered, as lines
   std::vector<std::string> lockedFolders;  // their paths: the library's or below them
+  bool measuredElsewhere = false;          // the sounds left to another scan measuring them
   bool failed = false;                     // the catalogue could not be written
   bool damaged = false;                    // for it was found damaged
   std::string error;

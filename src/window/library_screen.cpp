@@ -125,6 +125,7 @@ constexpr PageText kPageTexts[] = {
 };
 constexpr char kUnreadableTitle[] = "Library: Unreadable files";
 constexpr char kLockedWhy[] = "cannot be entered";
+constexpr char kMeasuredElsewhere[] = ", the sounds left to another scan";
 constexpr char kUnreadableStatus[] = " unreadable; BACK or a click here returns";
 
 constexpr char kNoSelection[] = "Select a voice first !";
@@ -480,6 +481,7 @@ void FollowScan() {
   // A failed scan's line is why, not its counts.
   const std::vector<std::string> lines = ListScanReportLines(ScanJobProgress(), report);
   s.status = report.failed ? lines.back() : lines.front();
+  if (report.measuredElsewhere) s.status += kMeasuredElsewhere;
   if (!report.failed && !s.lockedFolders.empty())
     s.status +=
         ", " + CountOf(static_cast<int>(s.lockedFolders.size()), "folder") + " cannot be entered";

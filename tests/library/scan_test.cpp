@@ -243,6 +243,7 @@ TEST(Scan, TheSoundsAreMeasuredByOneScanAtATime) {
   ScanReport r = ScanFolders(*o.catalogue, request, progress);
   EXPECT_FALSE(r.failed) << r.error;
   EXPECT_EQ(r.featuresMade, 0);
+  EXPECT_TRUE(r.measuredElsewhere);
   EXPECT_EQ(r.notes,
             std::vector<std::string>{
                 "another scan is measuring the sounds; a rescan measures those it leaves"});

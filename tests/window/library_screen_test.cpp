@@ -32,6 +32,7 @@
 #include "library/scan.h"
 #include "library/scan_job.h"
 #include "library/voice_prints.h"
+#include "platform/file_locks.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
 #include "platform/surface.h"
@@ -1065,6 +1066,34 @@ TEST(LibraryScreen, LikeCountsTheVoicesNotMeasuredYet) {
   EXPECT_EQ(Trimmed(TitleText()), "Library: Like selected");
   const std::string status = Trimmed(StatusText());
   EXPECT_EQ(status, "0 voices of 3 in the library, 3 not measured yet");
+  s.Key(27);
+  s.WaitIdle();
+}
+
+// While another program measures the library's sounds, a RESCAN leaves
+// them to it and says so.
+TEST(LibraryScreen, ARescanSaysItLeftTheSoundsToAnotherScan) {
+  ScreenLibrary lib;  // scanned without measuring
+  lib.Rescan();
+  FileLock other;
+  ASSERT_EQ(TakeFileLock({CataloguePath().bytes + ".measuring"}, other), LockResult::Taken);
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  s.Click(kRescanX, kButtonY);
+  const std::string told = ",thesoundslefttoanotherscan";
+  const auto status = [] {
+    return WithoutSpaces(ReadTextAt(kStatusX, kStatusY, 76) +
+                         ReadTextAt(kStatusX, kStatusY + 12, 76));
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((ScanJobRunning() || status().find("another") == std::string::npos) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  EXPECT_EQ(status().substr(status().size() - told.size()), told) << status();
+  ReleaseFileLock(other);
   s.Key(27);
   s.WaitIdle();
 }
