@@ -324,7 +324,7 @@ int RunQuestion(const Library& library, const LibraryRequest& request) {
 int RunScan(Library& library, const std::vector<std::string>& folders) {
   ScanRequest request;
   for (const std::string& folder : folders) {
-    const DiskPath path = LibraryFolderPath(DiskPath{folder});
+    const DiskPath path = LibraryFolderToAdd(DiskPath{folder});
     if (!CanEnterDirectory(path)) {
       Warn("cannot read the folder " + folder);
       return kLibraryCannotRead;
@@ -344,7 +344,11 @@ int RunScan(Library& library, const std::vector<std::string>& folders) {
 // entered or not (a folder deleted or a disk no longer there).
 int RunForget(Library& library, const std::vector<std::string>& folders) {
   for (const std::string& folder : folders) {
-    switch (ForgetCatalogueFolder(*library.catalogue, LibraryFolderPath(DiskPath{folder}))) {
+    // As it was added, or by another name of the same folder.
+    ForgetFolder forgot = ForgetCatalogueFolder(*library.catalogue, LibraryFolderPath({folder}));
+    if (forgot == ForgetFolder::NotOne)
+      forgot = ForgetCatalogueFolder(*library.catalogue, LibraryFolderToAdd({folder}));
+    switch (forgot) {
       case ForgetFolder::Done:
         break;
       case ForgetFolder::NotOne:

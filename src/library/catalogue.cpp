@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <unordered_map>
 
@@ -232,6 +234,51 @@ Attempt TryOpen(const DiskPath& path) {
   return a;
 }
 
+// A path as an SQLite file URI: every byte but the plain ones as %HH.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    const auto b = static_cast<unsigned char>(c);
+    if (std::isalnum(b) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", b);
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
+// A catalogue this process may not write (its file or its directory read
+// only): opened to be read, as it is now when its companions can be made,
+// else as a file nothing changes. Only one at the current schema will do.
+Attempt TryOpenToRead(const DiskPath& path) {
+  Attempt a;
+  for (const char* query : {"?mode=ro", "?immutable=1"}) {
+    a = Attempt{};
+    a.catalogue.reset(new Catalogue);
+    Catalogue& c = *a.catalogue;
+    a.code = sqlite3_open_v2((FileUri(path.bytes) + query).c_str(), &c.db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    int version = 0;
+    if (a.code == SQLITE_OK) {
+      sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
+      a.code = ReadUserVersion(c, version);
+    }
+    if (a.code == SQLITE_OK && version == kCatalogueSchemaVersion) return a;
+    if (a.code == SQLITE_OK) a.code = SQLITE_READONLY;
+  }
+  a.error = sqlite3_errstr(a.code);
+  a.catalogue.reset();
+  return a;
+}
+
+bool IsNoWriting(int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
 std::string DateStamp() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm parts{};
@@ -312,11 +359,26 @@ CatalogueOpening OpenCatalogue(const DiskPath& path) {
     opening.error = "it is a directory, not a library file";
     return opening;
   }
+  // SQLite takes a file of no bytes for a new database without a word.
+  const bool empty = ReadFileStamp(path, stamp) && stamp.size == 0;
+  // A companion left read-only beside a file that may be written would
+  // make every connection a reading one, long after the cause is gone.
+  for (const char* suffix : kCompanionSuffixes) {
+    FileStamp companion;
+    if (ReadFileStamp({path.bytes + suffix}, companion))
+      MakeWritableLike({path.bytes + suffix}, path);
+  }
   Attempt a = TryOpen(path);
   if (!a.catalogue && IsDamage(a.code)) {
     MoveAsideAndCreate(path, opening);
     return opening;
   }
+  if (!a.catalogue && IsNoWriting(a.code) && ReadFileStamp(path, stamp) && stamp.size > 0) {
+    Attempt read = TryOpenToRead(path);
+    if (read.catalogue) a = std::move(read);
+  }
+  if (a.catalogue && a.created && empty)
+    opening.notice = "the library " + path.bytes + " was empty; it is made new";
   opening.catalogue = std::move(a.catalogue);
   opening.error = a.error;
   opening.created = a.created;

@@ -1,6 +1,10 @@
 #include "library/library.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "library/sound_index.h"
+#include "platform/directories.h"
 #include "platform/example_banks.h"
 
 namespace {
@@ -53,11 +57,48 @@ bool ReloadLibrary(Library& library) {
   return true;
 }
 
+bool HasLibraryTag(const LibraryIndex& index, const std::string& tag,
+                   VoiceFingerprint fingerprint) {
+  return std::any_of(index.tags.begin(), index.tags.end(), [&](const LibraryTag& t) {
+    return t.fingerprint == fingerprint && t.tag == tag;
+  });
+}
+
+// The tags stay by tag, then place, as the catalogue loads them: a tag
+// given now goes after its others, as the catalogue places it.
+bool SetLibraryTag(Library& library, const std::string& tag, VoiceFingerprint fingerprint,
+                   bool give) {
+  std::vector<LibraryTag>& tags = library.index.tags;
+  const bool has = HasLibraryTag(library.index, tag, fingerprint);
+  if (give == has) return true;
+  if (!library.catalogue) return false;
+  if (!give) {
+    if (!DropCatalogueTag(*library.catalogue, tag, fingerprint)) return false;
+    std::erase_if(
+        tags, [&](const LibraryTag& t) { return t.fingerprint == fingerprint && t.tag == tag; });
+    return true;
+  }
+  if (!PutCatalogueTag(*library.catalogue, tag, fingerprint)) return false;
+  const auto end =
+      std::upper_bound(tags.begin(), tags.end(), tag,
+                       [](const std::string& t, const LibraryTag& at) { return t < at.tag; });
+  const int64_t place =
+      end != tags.begin() && std::prev(end)->tag == tag ? std::prev(end)->place + 1 : 1;
+  tags.insert(end, {tag, fingerprint, place});
+  return true;
+}
+
 DiskPath LibraryFolderPath(const DiskPath& folder) {
   DiskPath path =
       IsAbsoluteDiskPath(folder) ? folder : JoinDiskPath(CurrentDiskDirectory(), folder);
   while (path.bytes.size() > 1 && path.bytes.back() == '/') path.bytes.pop_back();
   return path;
+}
+
+DiskPath LibraryFolderToAdd(const DiskPath& folder) {
+  const DiskPath path = LibraryFolderPath(folder);
+  const DiskPath real = RealDirectoryPath(path);
+  return real.bytes.empty() ? path : real;
 }
 
 SoundFeatures FeaturesOfVoice(const LibraryIndex& index, const VoiceData& voice) {

@@ -26,6 +26,18 @@ bool OpenLibrary(const DiskPath& path, Library& library);
 // Loads the voices again, after a scan.
 bool ReloadLibrary(Library& library);
 
+// The tag the Library screen's favourite key gives and takes; on the
+// command line it is a tag as any other (--tag Favourite FILE).
+constexpr char kFavouriteTag[] = "Favourite";
+
+// Whether the voices of fingerprint carry tag.
+bool HasLibraryTag(const LibraryIndex& index, const std::string& tag, VoiceFingerprint fingerprint);
+// Gives the tag to (or takes it from) the voices of fingerprint in the
+// catalogue and in the voices in memory alike, so that no load follows;
+// false, changing neither, when the catalogue cannot be written.
+bool SetLibraryTag(Library& library, const std::string& tag, VoiceFingerprint fingerprint,
+                   bool give);
+
 // A voice's sound features: those its fingerprint has in the library, else
 // measured now.
 SoundFeatures FeaturesOfVoice(const LibraryIndex& index, const VoiceData& voice);
@@ -33,3 +45,7 @@ SoundFeatures FeaturesOfVoice(const LibraryIndex& index, const VoiceData& voice)
 // A folder as the catalogue keeps it: absolute (taken in the current
 // directory), without a trailing "/".
 DiskPath LibraryFolderPath(const DiskPath& folder);
+// A folder to add to the library: as LibraryFolderPath, its links
+// resolved, so that a second name of a folder (or of one below it) is the
+// same folder and its voices are not catalogued twice.
+DiskPath LibraryFolderToAdd(const DiskPath& folder);

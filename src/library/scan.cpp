@@ -7,6 +7,7 @@
 
 #include "files/bank_records.h"
 #include "files/voice_bytes.h"
+#include "platform/file_locks.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ constexpr int kDepthMax = 64;
 constexpr int kFeatureBatch = 1024;
 constexpr char kNoRecord[] = "no whole voice record";
 constexpr char kCannotRead[] = "cannot be read";
+constexpr char kMeasuredElsewhere[] =
+    "another scan is measuring the sounds; a rescan measures those it leaves";
+constexpr char kKeptNote[] = ": cannot be entered; its voices are kept";
 
 // A message carries no name: the voices of a SysEx file are named after
 // the file, numbered when there are several.
@@ -123,6 +127,15 @@ void TakeFile(Scanner& s, const DiskPath& path, const FileStamp& stamp) {
   if (static_cast<int>(s.batch.size()) >= kScanBatchFiles) FlushBatch(s);
 }
 
+// A folder that cannot be entered is told; what the catalogue has below it
+// counts as seen, so that it is kept.
+void KeepLockedFolder(Scanner& s, const DiskPath& folder) {
+  s.report.lockedFolders.push_back(folder.bytes);
+  s.report.notes.push_back(folder.bytes + kKeptNote);
+  for (auto& [path, known] : s.known)
+    if (IsUnder(path, folder.bytes)) known.seen = true;
+}
+
 void Walk(Scanner& s, const DiskPath& directory, int depth) {
   FileStamp here;
   if (depth > kDepthMax || !ReadFileStamp(directory, here) ||
@@ -131,8 +144,14 @@ void Walk(Scanner& s, const DiskPath& directory, int depth) {
   DirSearch search;
   DirEntry entry;
   std::vector<DiskPath> below;
-  for (bool more = FindFirstEntryIn(search, directory, "*", kAttrDirectory, entry); more;
-       more = FindNextEntry(search, entry)) {
+  // Every folder but the root lists "..": one that lists nothing could not
+  // be opened.
+  bool more = FindFirstEntryIn(search, directory, "*", kAttrDirectory, entry);
+  if (!more && directory.bytes != "/") {
+    KeepLockedFolder(s, directory);
+    return;
+  }
+  for (; more; more = FindNextEntry(search, entry)) {
     if (s.progress.stop || s.report.failed) return;
     if (entry.diskName.bytes == "..") continue;
     const DiskPath path = JoinDiskPath(directory, entry.diskName);
@@ -146,7 +165,8 @@ void Walk(Scanner& s, const DiskPath& directory, int depth) {
   for (const DiskPath& d : below) Walk(s, d, depth + 1);
 }
 
-void MeasureDue(Scanner& s, int threads) {
+// The sounds due measured, a batch of them written at a time.
+void MeasureDueHeld(Scanner& s, int threads) {
   const std::vector<FeaturesDue> due = ListFeaturesDue(s.catalogue);
   s.progress.featuresDue = static_cast<int>(due.size());
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -182,6 +202,17 @@ void MeasureDue(Scanner& s, int threads) {
     }
     s.report.featuresMade += static_cast<int>(count);
   }
+}
+
+void MeasureDue(Scanner& s, int threads, const DiskPath& lockPath) {
+  FileLock lock;
+  if (!lockPath.bytes.empty() && TakeFileLock(lockPath, lock) == LockResult::HeldElsewhere) {
+    s.report.notes.push_back(kMeasuredElsewhere);
+    s.report.measuredElsewhere = true;
+    return;
+  }
+  MeasureDueHeld(s, threads);
+  ReleaseFileLock(lock);
 }
 
 }  // namespace
@@ -221,7 +252,8 @@ ScanReport ScanFolders(Catalogue& catalogue, const ScanRequest& request, ScanPro
   for (const DiskPath& folder : request.folders) {
     if (!CanEnterDirectory(folder)) {
       // An unmounted disk is not a deleted one: its voices are kept.
-      report.notes.push_back(folder.bytes + ": cannot be entered; its voices are kept");
+      report.lockedFolders.push_back(folder.bytes);
+      report.notes.push_back(folder.bytes + kKeptNote);
       continue;
     }
     walkedFolders.push_back(folder.bytes);
@@ -246,7 +278,7 @@ ScanReport ScanFolders(Catalogue& catalogue, const ScanRequest& request, ScanPro
     report.error = CatalogueError(catalogue);
     return report;
   }
-  if (request.features) MeasureDue(s, request.threads);
+  if (request.features) MeasureDue(s, request.threads, request.measureLock);
   for (const CatalogueFile& f : ListCatalogueFiles(catalogue))
     if (!f.failure.empty()) report.unreadable.push_back(f.path.bytes + ": " + f.failure);
   std::sort(report.unreadable.begin(), report.unreadable.end());

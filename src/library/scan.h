@@ -1,7 +1,9 @@
 #pragma once
 // Scanning the library's folders into the catalogue: every file under them,
 // recursively; a file whose size and modification time are as last read is
-// skipped, a changed one read again, a gone one dropped. Bank files, files
+// skipped, a changed one read again, a gone one dropped. A folder that
+// cannot be entered or listed (a disk not mounted, a folder locked) is
+// told, and the voices catalogued below it are kept. Bank files, files
 // of single-voice messages and files with such messages among other bytes
 // are read with the program's own readers. A batch of files lands in one
 // transaction, so a scan killed at any moment leaves a catalogue as it was
@@ -30,6 +32,10 @@ struct ScanRequest {
   int threads = 0;                // for the features; 0: one per core
   // The scan job keeps the graph over the sounds from this many on.
   size_t graphFrom = kSoundIndexFrom;
+  // Held while the sounds are measured: a scan that finds it held by
+  // another (two programs starting on one new library) leaves the
+  // measuring to that one rather than measure every sound twice.
+  DiskPath measureLock;
 };
 
 // Counts that another thread may read while the scan runs.
@@ -46,9 +52,11 @@ struct ScanProgress {
 struct ScanReport {
   int files = 0, read = 0, skipped = 0, dropped = 0, voices = 0, featuresMade = 0;
   std::vector<std::string> unreadable;  // "path: why", of every file the catalogue could not read
-  std::vector<std::string> notes;       // folders that could not be entered
-  bool failed = false;                  // the catalogue could not be written
-  bool damaged = false;                 // for it was found damaged
+  std::vector<std::string> notes;       // folders that could not be entered, as lines
+  std::vector<std::string> lockedFolders;  // their paths: the library's or below them
+  bool measuredElsewhere = false;          // the sounds left to another scan measuring them
+  bool failed = false;                     // the catalogue could not be written
+  bool damaged = false;                    // for it was found damaged
   std::string error;
 };
 

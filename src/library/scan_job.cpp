@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "library/sound_index.h"
 
 namespace {
+
+// Beside the catalogue: the lock of the scan measuring its sounds.
+constexpr char kMeasureLockEnd[] = ".measuring";
 
 struct ScanJob {
   std::thread worker;
@@ -69,7 +73,9 @@ bool StartScanJob(const DiskPath& catalogue, const ScanRequest& request) {
   ClearProgress(gJob.progress);
   gJob.report = ScanReport{};
   gJob.ended = false;
-  gJob.worker = std::thread(RunScan, catalogue, request);
+  ScanRequest own = request;
+  if (own.measureLock.bytes.empty()) own.measureLock = {catalogue.bytes + kMeasureLockEnd};
+  gJob.worker = std::thread(RunScan, catalogue, std::move(own));
   return true;
 }
 

@@ -98,3 +98,8 @@ bool ReadFileStamp(const DiskPath& path, FileStamp& stamp);
 
 // Renames a file within its file system, replacing any file named to.
 bool RenameFile(const DiskPath& from, const DiskPath& to);
+
+// A file this process may not write, beside one it may (a database's
+// companion left read-only), given the other's permissions; true when the
+// file may be written now. Only the file's owner can do it.
+bool MakeWritableLike(const DiskPath& file, const DiskPath& model);

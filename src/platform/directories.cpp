@@ -100,3 +100,8 @@ bool FindNextEntry(DirSearch& search, DirEntry& entry) {
     entry.attributes |= kAttrReadOnly;
   return true;
 }
+
+DiskPath RealDirectoryPath(const DiskPath& path) {
+  if (!IsDirectoryPath(path.bytes)) return {};
+  return {CanonicalPath(path.bytes)};
+}

@@ -58,6 +58,9 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // True when the path names a directory whose entries may be reached (it
 // need not be readable: names typed whole still open there).
 bool CanEnterDirectory(const DiskPath& path);
+// The directory's own path, without links, "." or ".."; empty when it is
+// none. Two names of one directory give the same.
+DiskPath RealDirectoryPath(const DiskPath& path);
 
 // Creates the directory and those above it that are missing, each readable
 // only by its owner; true when it exists as a directory afterwards.

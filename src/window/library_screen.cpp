@@ -10,6 +10,10 @@
 #include "core/bank_history.h"
 #include "core/voice_bank.h"
 #include "files/bank_file.h"
+#include "files/bank_records.h"
+#include "files/file_commands.h"
+#include "files/file_selector.h"
+#include "library/categories.h"
 #include "library/library.h"
 #include "library/scan.h"
 #include "library/scan_job.h"
@@ -20,6 +24,7 @@
 #include "state/session.h"
 #include "ui/dialogs.h"
 #include "ui/key_wait.h"
+#include "ui/line_editor.h"
 #include "ui/list_box.h"
 #include "ui/mouse.h"
 #include "ui/popup.h"
@@ -42,7 +47,10 @@ constexpr Rect kStatusLine = {8, 398, 632, 428};
 constexpr int16_t kStatusX = 16, kStatusY = 404, kStatusRowHeight = 12;
 constexpr int kStatusFits = 76, kStatusRows = 2;
 constexpr int kRowFits = 74;
-constexpr int kNameColumn = 17, kSlotColumn = 4;
+// A voice's row: the favourite's star, the name, the slot, the category
+// of its sound (blank while it is not measured), the end of the file's path.
+constexpr int kStarColumn = 1, kNameColumn = 17, kSlotColumn = 4, kCategoryColumn = 12;
+constexpr char kStar = '*';
 // An unreadable file's row: the end of its path, then why it could not be read.
 constexpr int kWhyFits = 22, kWhyGap = 2;
 constexpr int kUnreadablePathFits = kRowFits - kWhyGap - kWhyFits;
@@ -62,13 +70,17 @@ enum LibraryZone : ZoneCode {
   kZoneOpen = 5,
   kZoneRescan = 6,
   kZoneBack = 7,
-  kZoneStatus = 8,  // with unreadable files: lists them, and back
+  kZoneFavourite = 8,
+  kZoneTag = 9,
+  kZoneSave = 10,
+  kZoneStatus = 11,  // with unreadable files: lists them, and back; the last control
 };
 constexpr ZoneCode kEventEscape = 240;
 constexpr ZoneCode kEventScan = 241;
 constexpr ZoneCode kEventLineKey = 242;  // a character or Backspace for the search line
 constexpr ZoneCode kEventListKey = 243;  // arrows, PgUp/PgDn, Home/End
 constexpr ZoneCode kEventReturn = 244;
+constexpr ZoneCode kEventForget = 245;  // Del: the selected folder out of the library
 constexpr uint8_t kKeyBackspace = 8;
 constexpr char kCursor = '\xDB';  // the font's full block, as the line editor shows it
 // Characters the search line keeps: what its box shows beside the cursor.
@@ -78,11 +90,27 @@ struct ScreenButton {
   LibraryZone code;
   Button button;
 };
+// In the order of their zones; on the screen BACK is the last.
 constexpr ScreenButton kButtons[] = {
-    {kZoneTake, {{24, 440, 112, 464}, "TAKE", 52, 449}},
-    {kZoneOpen, {{136, 440, 224, 464}, "OPEN", 164, 449}},
-    {kZoneRescan, {{248, 440, 336, 464}, "RESCAN", 268, 449}},
-    {kZoneBack, {{528, 440, 616, 464}, "BACK", 556, 449}},
+    {kZoneTake, {{20, 440, 92, 464}, "TAKE", 40, 449}},
+    {kZoneOpen, {{108, 440, 180, 464}, "OPEN", 128, 449}},
+    {kZoneRescan, {{196, 440, 268, 464}, "RESCAN", 208, 449}},
+    {kZoneBack, {{548, 440, 620, 464}, "BACK", 568, 449}},
+    {kZoneFavourite, {{284, 440, 356, 464}, "FAV", 308, 449}},
+    {kZoneTag, {{372, 440, 444, 464}, "TAG", 396, 449}},
+    {kZoneSave, {{460, 440, 532, 464}, "SAVE", 480, 449}},
+};
+
+// The keys that stand for a control, whatever the search line takes.
+struct ScreenKey {
+  uint8_t code;  // a character code, or 0 for an extended key
+  uint8_t scan;
+  ZoneCode zone;
+};
+constexpr uint8_t kScanF5 = 0x3F, kScanF6 = 0x40;
+constexpr ScreenKey kScreenKeys[] = {
+    {0, kScanF5, kZoneFavourite}, {0, kScanF6, kZoneTag},         {0, kScanF2, kZoneSave},
+    {kKeyCtrlS, 0, kZoneSave},    {0, kScanDelete, kEventForget},
 };
 
 // The title and prompt of each page; the answers' are their question's.
@@ -96,6 +124,8 @@ constexpr PageText kPageTexts[] = {
     {"Library: Rescan", "Name:"},
 };
 constexpr char kUnreadableTitle[] = "Library: Unreadable files";
+constexpr char kLockedWhy[] = "cannot be entered";
+constexpr char kMeasuredElsewhere[] = ", the sounds left to another scan";
 constexpr char kUnreadableStatus[] = " unreadable; BACK or a click here returns";
 
 constexpr char kNoSelection[] = "Select a voice first !";
@@ -103,6 +133,13 @@ constexpr char kBankFull[] = "Bank is full !";
 constexpr char kNoResult[] = "Pick a result first !";
 constexpr char kCannotOpen[] = "Cannot open the library !";
 constexpr char kNoFolder[] = "Cannot enter that folder !";
+constexpr char kCannotWrite[] = "Cannot write the library !";
+constexpr char kNoVoices[] = "No voices to save !";
+constexpr char kPickFolder[] = "Pick a folder first !";
+constexpr char kScanRunning[] = "Wait for the scan to end !";
+constexpr char kForgetQuestion[] = "Forget folder and its voices ?";
+constexpr char kTagPrompt[] = "Tag:";
+constexpr char kBankMask[] = "*.480";
 constexpr auto kScanLook = std::chrono::milliseconds(200);
 constexpr int kNearCount = 200;
 
@@ -123,7 +160,10 @@ struct ScreenState {
   std::vector<LibraryAnswerRow> results;
   std::vector<DiskPath> folders;
   std::vector<DiskPath> queued;            // to scan once the running scan has ended
+  std::vector<DiskPath> scanning;          // the running scan's folders
+  bool repairing = false;                  // the scan runs on a catalogue made again
   std::vector<UnreadableFile> unreadable;  // as the catalogue last had them
+  std::vector<std::string> lockedFolders;  // the last scan could not enter, as text
   bool listingUnreadable = false;          // the list shows them, not the question's rows
   ListView list{&kResults};
   std::string status;
@@ -163,10 +203,16 @@ std::string ResultText(int entry) {
   if (r.gap) return "";
   const LibraryIndex& index = gScreen.library.index;
   const LibraryVoice& v = index.voices[r.voice];
-  std::string row = Padded(std::string(v.name.View()), kNameColumn);
+  std::string row(kStarColumn, HasLibraryTag(index, kFavouriteTag, v.fingerprint) ? kStar : ' ');
+  row += Padded(std::string(v.name.View()), kNameColumn);
   char slot[8];
   std::snprintf(slot, sizeof slot, "%*u ", kSlotColumn - 1, v.slot);
   row += slot;
+  VoiceCategory category;
+  row += Padded(CategorizeVoice(index, r.voice, category)
+                    ? kVoiceCategoryNames[static_cast<int>(category)]
+                    : "",
+                kCategoryColumn);
   std::string tail;
   if (QuestionRow(gScreen.question).distance) {
     char distance[16];
@@ -219,16 +265,24 @@ void Ask() {
   s.status = s.page == LibraryPage::Folders ? CountOf(EntryCount(), "folder")
                                             : CountOf(VoiceRowCount(), "voice");
   s.status += " of " + std::to_string(index.voices.size()) + " in the library";
+  // Like leaves out the voices whose sound is not measured yet: said, not hidden.
+  if (s.page == LibraryPage::Answers && s.question == LibraryQuestion::Like) {
+    const auto unmeasured =
+        std::count_if(index.voices.begin(), index.voices.end(),
+                      [](const LibraryVoice& v) { return v.features == kNoFeatures; });
+    if (unmeasured > 0) s.status += ", " + std::to_string(unmeasured) + " not measured yet";
+  }
   if (!s.unreadable.empty()) s.status += ", " + std::to_string(s.unreadable.size()) + " unreadable";
 }
 
-// The files the catalogue could not read, by path; taken while no scan
-// writes to it.
+// The files the catalogue could not read and the folders the last scan
+// could not enter, by path; taken while no scan writes to the catalogue.
 void TakeUnreadableFiles() {
   ScreenState& s = gScreen;
   s.unreadable.clear();
   for (const CatalogueFile& f : ListCatalogueFiles(*s.library.catalogue))
     if (!f.failure.empty()) s.unreadable.push_back({ConvertNameToText(f.path), f.failure});
+  for (const std::string& folder : s.lockedFolders) s.unreadable.push_back({folder, kLockedWhy});
   std::sort(s.unreadable.begin(), s.unreadable.end(),
             [](const UnreadableFile& a, const UnreadableFile& b) { return a.path < b.path; });
 }
@@ -361,6 +415,7 @@ void StartScanOf(const std::vector<DiskPath>& folders) {
   }
   ScanRequest request;
   request.folders = folders;
+  s.scanning = folders;
   StartScanJob(s.library.path, request);
   HostSetTimer(kTimerLibraryScan, HostClock::now() + kScanLook, LookAtScan);
 }
@@ -377,6 +432,28 @@ void StartQueuedScan() {
   StartScanOf(folders);
 }
 
+// A scan that found the catalogue damaged while writing: it is moved aside
+// and made again with the folders it still tells (and those the scan was
+// asked for), and every folder scanned into it once more, as the command
+// line does. One that cannot be made again closes the library: the screen
+// returns, and the next opening tries again.
+void RepairAndScanAgain() {
+  ScreenState& s = gScreen;
+  CatalogueOpening o = RebuildDamagedCatalogue(std::move(s.library.catalogue), s.library.path);
+  s.library.catalogue = std::move(o.catalogue);
+  if (!s.library.catalogue) {
+    s.library = Library{};
+    s.opened = false;
+    MessageBox(kCannotOpen);
+    return;
+  }
+  for (const DiskPath& folder : s.scanning) AddCatalogueFolder(*s.library.catalogue, folder);
+  s.repairing = true;
+  StartScan();
+  s.status = o.notice;
+  WriteStatus();
+}
+
 // The scan's progress on the status line; once it has ended, the library
 // read again and the question asked again.
 void FollowScan() {
@@ -389,6 +466,14 @@ void FollowScan() {
   }
   const ScanReport report = FinishScanJob();
   HostCancelTimer(kTimerLibraryScan);
+  if (report.damaged && !s.repairing) {
+    RepairAndScanAgain();
+    return;
+  }
+  s.repairing = false;
+  s.lockedFolders.clear();
+  for (const std::string& folder : report.lockedFolders)
+    s.lockedFolders.push_back(ConvertNameToText({folder}));
   ReloadLibrary(s.library);
   TakeUnreadableFiles();
   FillList();
@@ -396,6 +481,10 @@ void FollowScan() {
   // A failed scan's line is why, not its counts.
   const std::vector<std::string> lines = ListScanReportLines(ScanJobProgress(), report);
   s.status = report.failed ? lines.back() : lines.front();
+  if (report.measuredElsewhere) s.status += kMeasuredElsewhere;
+  if (!report.failed && !s.lockedFolders.empty())
+    s.status +=
+        ", " + CountOf(static_cast<int>(s.lockedFolders.size()), "folder") + " cannot be entered";
   WriteStatus();
   StartQueuedScan();
 }
@@ -466,6 +555,124 @@ bool OpenSelectedFile() {
   return false;
 }
 
+// A tag the selected voice carries is taken off, any other given: to every
+// voice of its fingerprint, whatever file holds it. The answer of Tagged or
+// List about that tag is asked again; any other shows its rows again, the
+// selection kept.
+void ToggleTag(const LibraryVoice& v, const std::string& tag) {
+  ScreenState& s = gScreen;
+  const bool give = !HasLibraryTag(s.library.index, tag, v.fingerprint);
+  const std::string name(v.name.View());
+  if (!SetLibraryTag(s.library, tag, v.fingerprint, give)) {
+    MessageBox(kCannotWrite);
+    return;
+  }
+  const bool asked =
+      s.page == LibraryPage::Answers &&
+      (s.question == LibraryQuestion::Tagged || s.question == LibraryQuestion::List) &&
+      s.search == tag;
+  if (asked) {
+    Ask();
+    ShowResults();
+  } else {
+    for (int entry = s.list.top; entry < s.list.top + s.list.visible; ++entry)
+      RedrawListEntry(s.list, entry);
+  }
+  s.status = give ? name + " tagged " + tag : name + " no longer tagged " + tag;
+  WriteStatus();
+}
+
+void ToggleFavourite() {
+  if (const LibraryVoice* v = SelectedVoice())
+    ToggleTag(*v, kFavouriteTag);
+  else
+    MessageBox(kNoResult);
+}
+
+// The tag typed on the search line, which shows the search again after.
+void TagSelected() {
+  const LibraryVoice* v = SelectedVoice();
+  if (!v) {
+    MessageBox(kNoResult);
+    return;
+  }
+  gScreen.editing = false;
+  MouseHide();
+  ClearArea(Inset(kSearchField, 1));
+  OutTextXY(kPromptX, kPromptY, kTagPrompt);
+  std::string tag;
+  EditLine(kSearchEditBox.x1, kSearchEditBox.y1, kSearchEditBox.x2, kSearchEditBox.y2, tag);
+  MouseShow();
+  WriteSearch();
+  if (!tag.empty()) ToggleTag(*v, tag);
+}
+
+// The answer's first 16 voices as a bank file, as Save writes one.
+void SaveResults() {
+  ScreenState& s = gScreen;
+  std::vector<VoiceSlot> slots;
+  for (const LibraryAnswerRow& r : s.results)
+    if (!r.gap && slots.size() < kSlotCount) {
+      const LibraryVoice& v = s.library.index.voices[r.voice];
+      slots.push_back({v.data, v.name});
+    }
+  if (s.listingUnreadable || s.page == LibraryPage::Folders || slots.empty()) {
+    MessageBox(kNoVoices);
+    return;
+  }
+  const ChosenName chosen = SelectFile("Save", kBankMask);
+  DrawScreen();
+  ShowResults();
+  const std::string& name = chosen.text;
+  if (name.empty() || (FileExists(chosen.path) && !ConfirmBox("Overwrite old " + name + " ?")))
+    return;
+  std::string reason;
+  ByteFileHandle file = CreateByteFile(chosen.path, &reason);
+  if (!file) {
+    MessageBox(FileErrorText("Error creating", name, reason));
+    return;
+  }
+  for (const VoiceSlot& slot : slots) {
+    uint8_t record[kBankRecordBytes];
+    BuildBankRecord(slot, record);
+    for (const uint8_t byte : record) WriteByteToFile(file.get(), byte);
+  }
+  if (!FinishByteFile(std::move(file), KeepBackupOn(), &reason)) {
+    MessageBox(FileErrorText("Error writing", name, reason));
+    return;
+  }
+  s.status = CountOf(static_cast<int>(slots.size()), "voice") + " saved as " + name;
+  WriteStatus();
+}
+
+// The selected folder out of the library with its voices, asked first; not
+// while a scan may still be writing the folder's files.
+void ForgetSelectedFolder() {
+  ScreenState& s = gScreen;
+  if (s.page != LibraryPage::Folders || s.listingUnreadable || s.list.selected < 1 ||
+      s.list.selected > static_cast<int>(s.folders.size())) {
+    MessageBox(kPickFolder);
+    return;
+  }
+  if (ScanJobRunning()) {
+    MessageBox(kScanRunning);
+    return;
+  }
+  const DiskPath folder = s.folders[static_cast<size_t>(s.list.selected - 1)];
+  if (!ConfirmBox(kForgetQuestion)) return;
+  if (ForgetCatalogueFolder(*s.library.catalogue, folder) == ForgetFolder::Failed ||
+      !ReloadLibrary(s.library)) {
+    MessageBox(kCannotWrite);
+    return;
+  }
+  TakeUnreadableFiles();
+  s.list.selected = 0;
+  Ask();
+  ShowResults();
+  s.status = PathTail(ConvertNameToText(folder), kStatusFits - 10) + " forgotten";
+  WriteStatus();
+}
+
 // The line as the line editor shows it while a key may change it.
 void WriteEditedSearch() {
   MouseHide();
@@ -511,7 +718,7 @@ void EndEditingSearch() {
   s.editing = false;
   if (s.page == LibraryPage::Folders) {
     if (!s.search.empty()) {
-      const DiskPath folder = LibraryFolderPath(ConvertNameToDisk(s.search));
+      const DiskPath folder = LibraryFolderToAdd(ConvertNameToDisk(s.search));
       if (!CanEnterDirectory(folder)) {
         MessageBox(kNoFolder);
         DrawScreen();
@@ -555,6 +762,8 @@ ZoneCode TakeScreenEvent() {
   TypedKey key;
   while (TakeTypedKey(key)) {
     s.key = key;
+    for (const ScreenKey& k : kScreenKeys)
+      if (k.code == key.code && (k.code != 0 || k.scan == key.scan)) return k.zone;
     if (key.code == kKeyEscape) return kEventEscape;
     if (key.code == kKeyReturn) return kEventReturn;
     if (key.code == 0) return kEventListKey;
@@ -631,12 +840,15 @@ void RunLibraryScreen(const LibraryMenuItem& item) {
     const ZoneCode code = WaitZoneOrWheel(true, TakeScreenEvent, TakeScreenWheel);
     if (code == kEventScan) {
       FollowScan();
+      if (!s.opened) break;
       continue;
     }
     const ListAction act = ActOnListZone(s.list, code);
     if (act.picked) {
       SelectListEntry(s.list, act.picked);
       if (const LibraryVoice* v = SelectedVoice()) AuditionVoice(v->data);
+      // A folder's row is how the mouse forgets it.
+      if (s.page == LibraryPage::Folders && !s.listingUnreadable) ForgetSelectedFolder();
     } else if (!act.scrolled) {
       switch (code) {
         case kZoneSearch:
@@ -664,6 +876,18 @@ void RunLibraryScreen(const LibraryMenuItem& item) {
           StartScan();
           FollowScan();
           break;
+        case kZoneFavourite:
+          ToggleFavourite();
+          break;
+        case kZoneTag:
+          TagSelected();
+          break;
+        case kZoneSave:
+          SaveResults();
+          break;
+        case kEventForget:
+          ForgetSelectedFolder();
+          break;
         case kZoneStatus:
           if (s.listingUnreadable || !s.unreadable.empty()) ListUnreadable(!s.listingUnreadable);
           break;
@@ -684,6 +908,7 @@ void RunLibraryScreen(const LibraryMenuItem& item) {
           break;
       }
     }
+    if (!s.opened) back = true;
     AddZonesAfterDialog();
     WaitRelease();
   }
@@ -712,7 +937,10 @@ void ResetLibraryScreen() {
   gScreen.results.clear();
   gScreen.folders.clear();
   gScreen.queued.clear();
+  gScreen.scanning.clear();
+  gScreen.repairing = false;
   gScreen.unreadable.clear();
+  gScreen.lockedFolders.clear();
   gScreen.listingUnreadable = false;
   gScreen.list = ListView{&kResults};
   gScreen.status.clear();

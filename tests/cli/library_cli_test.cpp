@@ -3,6 +3,7 @@
 #include "cli/library_cli.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -399,6 +400,114 @@ TEST(LibraryCli, ExitStatuses) {
   for (const Case& c : cases)
     EXPECT_EQ(RunTavrel(c.args).status, c.status) << c.args[0] << " " << c.args[1];
 }
+
+// A folder scanned again by another name (a link to it, or to a folder
+// below it) is the same folder: its voices are not catalogued twice.
+TEST(LibraryCli, ASecondNameOfAFolderDoesNotDoubleItsVoices) {
+  CliLibrary lib;
+  fs::create_directories(lib.tree + "/sub");
+  WriteFileBytes(lib.tree + "/sub/more.480", BankRecord("Zq More", Voice(9, 20)));
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string before = RunTavrel({"--find", "zq"}).out;
+  ASSERT_EQ(std::count(before.begin(), before.end(), '\n'), 3) << before;
+  fs::create_directory_symlink(lib.tree, lib.dir.path() + "/alias");
+  fs::create_directory_symlink(lib.tree + "/sub", lib.dir.path() + "/subalias");
+  for (const char* name : {"/alias", "/subalias", "/alias/"}) {
+    SCOPED_TRACE(name);
+    const Outcome scan = RunTavrel({"--scan", lib.dir.path() + name});
+    EXPECT_EQ(scan.status, 0) << scan.err;
+    EXPECT_EQ(RunTavrel({"--find", "zq"}).out, before);
+  }
+  const std::string folders = RunTavrel({"--library-folders"}).out;
+  EXPECT_EQ(folders.find(lib.dir.path() + "/alias"), std::string::npos) << folders;
+  // Forgotten by its other name too; the folder below it, added by its own
+  // other name, stays.
+  EXPECT_EQ(RunTavrel({"--forget-folder", lib.dir.path() + "/alias"}).status, 0);
+  EXPECT_EQ(RunTavrel({"--find", "zq"}).out,
+            lib.tree + "/sub/more.480\t1\tZq More\t" + Fp(Voice(9, 20)) + "\n");
+}
+
+// A library file of no bytes (a disk that filled, a copy cut short) is
+// taken as a new library, and said so.
+TEST(LibraryCli, AnEmptyLibraryFileIsMadeNewWithAWord) {
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string db = CataloguePath().bytes;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db + suffix);
+  WriteFileBytes(db, {});
+  const Outcome o = RunTavrel({"--find", "Drawbar"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("tavrel: the library " + db + " was empty; it is made new"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(o.out.find("Drawbar Organ"), std::string::npos) << "the example banks scanned";
+  EXPECT_EQ(RunTavrel({"--find", "Drawbar"}).err, "") << "said once";
+}
+
+// A library in a directory the user may not write (a shared one, a
+// read-only disk) still answers every question; a scan says why it cannot
+// write it.
+TEST(LibraryCli, AReadOnlyLibraryStillAnswers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string db = CataloguePath().bytes;
+  const std::string home = fs::path(db).parent_path().string();
+  for (std::string d = home; d.size() > lib.dir.path().size();
+       d = fs::path(d).parent_path().string())
+    fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(lib.dir.path(), fs::perms::all);
+  fs::permissions(lib.tree, fs::perms::all);
+  for (const auto& e : fs::directory_iterator(home))
+    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read);
+  const std::string found = RunTavrel({"--find", "zq"}).out;
+  ASSERT_FALSE(found.empty());
+  {
+    ActAsOrdinaryUser nobody;
+    for (const std::vector<std::string>& question : {std::vector<std::string>{"--find", "zq"},
+                                                     {"--near", lib.tree + "/pads.480:2"},
+                                                     {"--duplicates"},
+                                                     {"--like", lib.tree + "/pads.480:2"}}) {
+      SCOPED_TRACE(question[0]);
+      const Outcome o = RunTavrel(question);
+      EXPECT_EQ(o.status, 0) << o.err;
+      EXPECT_FALSE(o.out.empty());
+      if (question[0] == "--find") {
+        EXPECT_EQ(o.out, found);
+      }
+    }
+    const Outcome scan = RunTavrel({"--rescan"});
+    EXPECT_EQ(scan.status, 66);
+    EXPECT_NE(scan.err.find("cannot be written"), std::string::npos) << scan.err;
+  }
+  EXPECT_EQ(RunTavrel({"--rescan"}).status, 0) << "writable again for its owner";
+}
+
+#ifndef _WIN32  // chown: files of another owner
+// A companion file of the library left read-only (-shm at 0444) while the
+// library may be written does not keep every scan from writing it.
+TEST(LibraryCli, AReadOnlyCompanionDoesNotKeepTheLibraryReadOnly) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  CliLibrary lib;
+  ASSERT_EQ(RunTavrel({"--scan", lib.tree}).status, 0);
+  const std::string db = CataloguePath().bytes;
+  fs::permissions(lib.dir.path(), fs::perms::all);
+  for (const auto& e : fs::recursive_directory_iterator(lib.dir.path()))
+    ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
+  WriteFileBytes(db + "-shm", {});
+  ASSERT_EQ(chown((db + "-shm").c_str(), 65534, 65534), 0);
+  fs::permissions(db + "-shm",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  WriteFileBytes(lib.tree + "/more.480", BankRecord("Zq More", Voice(9, 20)));
+  ASSERT_EQ(chown((lib.tree + "/more.480").c_str(), 65534, 65534), 0);
+  ActAsOrdinaryUser nobody;
+  const Outcome scan = RunTavrel({"--rescan"});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_NE(RunTavrel({"--find", "zq more"}).out.find("\tZq More\t"), std::string::npos);
+}
+#endif
 
 TEST(LibraryCli, ALibraryThatCannotBeMadeExits66) {
   TempDir dir;

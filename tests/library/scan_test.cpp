@@ -22,6 +22,7 @@
 #include "library/catalogue.h"
 #include "library/library.h"
 #include "midi/voice_dump_codec.h"
+#include "platform/file_locks.h"
 
 namespace fs = std::filesystem;
 
@@ -189,6 +190,70 @@ TEST(Scan, AFileThatCannotBeOpenedIsListedNotFatal) {
   // Readable again with the same time: read again all the same.
   r = f.Scan(*o.catalogue);
   EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
+}
+
+// A subfolder that cannot be listed is told on the first scan, and one
+// that becomes so later keeps its voices until it is forgotten.
+TEST(Scan, ALockedSubfolderIsToldAndItsVoicesAreKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  Fixture f;
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue);
+  fs::permissions(f.dir.path(), fs::perms::all);
+  for (const auto& e : fs::recursive_directory_iterator(f.tree))
+    fs::permissions(e.path(), fs::perms::all);
+  fs::permissions(f.tree, fs::perms::all);
+  const std::string sub = f.tree + "/sub";
+  const auto scanAsNobody = [&] {
+    ActAsOrdinaryUser nobody;  // the catalogue stays open for writing
+    return f.Scan(*o.catalogue);
+  };
+  const std::vector<std::string> told = {sub + ": cannot be entered; its voices are kept"};
+  chmod(sub.c_str(), 0);
+  ScanReport r = scanAsNobody();
+  EXPECT_FALSE(r.failed) << r.error;
+  EXPECT_EQ(r.notes, told) << "the first scan";
+  EXPECT_EQ(r.lockedFolders, std::vector<std::string>{sub});
+  EXPECT_EQ(Rows(*o.catalogue), (std::vector<std::string>{"one.480|1|One 1", "one.480|2|One 2"}));
+  chmod(sub.c_str(), 0755);
+  r = scanAsNobody();
+  EXPECT_TRUE(r.notes.empty());
+  EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
+  chmod(sub.c_str(), 0);
+  r = scanAsNobody();
+  EXPECT_EQ(r.notes, told) << "a rescan";
+  EXPECT_EQ(r.dropped, 0);
+  EXPECT_EQ(Rows(*o.catalogue).size(), 5u) << "its voices kept";
+  chmod(sub.c_str(), 0755);
+}
+
+// While another scan holds the measuring lock (a second program started
+// on the same new library), a scan leaves the sounds to it; once it is
+// free the next scan measures them, each once.
+TEST(Scan, TheSoundsAreMeasuredByOneScanAtATime) {
+  Fixture f;
+  CatalogueOpening o = OpenCatalogue(f.db);
+  ASSERT_TRUE(o.catalogue);
+  ScanRequest request;
+  request.folders = {{f.tree}};
+  request.measureLock = {f.db.bytes + ".measuring"};
+  FileLock other;
+  ASSERT_EQ(TakeFileLock(request.measureLock, other), LockResult::Taken);
+  ScanProgress progress;
+  ScanReport r = ScanFolders(*o.catalogue, request, progress);
+  EXPECT_FALSE(r.failed) << r.error;
+  EXPECT_EQ(r.featuresMade, 0);
+  EXPECT_TRUE(r.measuredElsewhere);
+  EXPECT_EQ(r.notes,
+            std::vector<std::string>{
+                "another scan is measuring the sounds; a rescan measures those it leaves"});
+  EXPECT_EQ(ListFeaturesDue(*o.catalogue).size(), 5u);
+  ReleaseFileLock(other);
+  ScanProgress again;
+  r = ScanFolders(*o.catalogue, request, again);
+  EXPECT_EQ(r.featuresMade, 5);
+  EXPECT_TRUE(r.notes.empty());
+  EXPECT_TRUE(ListFeaturesDue(*o.catalogue).empty());
 }
 
 TEST(Scan, ADamagedDatabaseIsMovedAsideAndMadeAgain) {

@@ -168,8 +168,9 @@ TEST(HelpPages, EveryKeyIsListedInTheHelpTheManPageAndTheReadme) {
   ASSERT_FALSE(manPage.empty());
   ASSERT_FALSE(readme.empty());
   for (const char* key :
-       {"F3", "F2", "Del", "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Enter", "Esc", "Backspace", "F12",
-        "Ctrl+O", "Ctrl+S", "Ctrl+Q", "F1", "F10", "F11", "Alt+Enter", "Return", "Space"}) {
+       {"F3",  "F2",        "Del",       "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z", "Enter",
+        "Esc", "Backspace", "F12",       "Ctrl+O", "Ctrl+S", "Ctrl+Q",       "F1",
+        "F10", "F11",       "Alt+Enter", "Return", "Space",  "F5",           "F6"}) {
     EXPECT_NE(keysPage.find(key), std::string::npos) << "help: " << key;
     EXPECT_NE(manPage.find(key), std::string::npos) << "man page: " << key;
     EXPECT_NE(readme.find(std::string("**") + key + "**"), std::string::npos) << "README: " << key;

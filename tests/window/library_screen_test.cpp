@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/bank_history.h"
@@ -24,11 +25,14 @@
 #include "driver/temp_dir.h"
 #include "driver/voices.h"
 #include "editor/screen_probe.h"
+#include "files/file_driver.h"
 #include "library/catalogue.h"
+#include "library/categories.h"
 #include "library/library.h"
 #include "library/scan.h"
 #include "library/scan_job.h"
 #include "library/voice_prints.h"
+#include "platform/file_locks.h"
 #include "platform/keyboard.h"
 #include "platform/screenshot.h"
 #include "platform/surface.h"
@@ -40,7 +44,8 @@ namespace {
 constexpr int kLibraryTitleX = 330, kTitleY = 10;
 constexpr int kSearchX = 300, kSearchY = 38;
 constexpr int kResultX = 100;
-constexpr int kTakeX = 68, kOpenX = 180, kRescanX = 292, kBackX = 572, kButtonY = 452;
+constexpr int kTakeX = 56, kOpenX = 144, kRescanX = 232, kBackX = 584, kButtonY = 452;
+constexpr int kFavX = 320, kTagX = 408, kSaveX = 496;
 constexpr int kStatusX = 16, kStatusY = 404, kStatusClickX = 320;
 constexpr int kRowTextX = 16, kRowTextY = 62;
 constexpr int kOkX = 317, kOkY = 268;  // the message box's button
@@ -106,6 +111,11 @@ std::string StatusText() {
 
 std::string RowText(int row, int length = 74) {
   return ReadTextAt(kRowTextX, kRowTextY + 16 * (row - 1), length);
+}
+
+// A voice row's name, after the favourite's star.
+std::string NameText(int row) {
+  return ReadTextAt(kRowTextX + 8, kRowTextY + 16 * (row - 1), 17);
 }
 
 std::string Trimmed(std::string text) {
@@ -216,7 +226,7 @@ TEST(LibraryScreen, FindAnswersEachKeyAsItIsTyped) {
     s.Key(step.key);
     s.WaitIdle();
     for (size_t r = 0; r <= step.rows.size(); ++r)
-      EXPECT_EQ(Trimmed(RowText(static_cast<int>(r) + 1, 17)),
+      EXPECT_EQ(Trimmed(NameText(static_cast<int>(r) + 1)),
                 r < step.rows.size() ? step.rows[r] : "")
           << "row " << r + 1;
     EXPECT_EQ(Trimmed(StatusText()), step.status);
@@ -285,7 +295,7 @@ TEST(LibraryScreen, TheWheelAndTheListKeysMoveTheList) {
       s.Key(static_cast<uint8_t>(step.value));
     s.WaitIdle();
     // The selected row is inverted: the top from the first row that reads.
-    const std::string first = Trimmed(RowText(1, 17)), second = Trimmed(RowText(2, 17));
+    const std::string first = Trimmed(NameText(1)), second = Trimmed(NameText(2));
     EXPECT_TRUE(first == name(step.top) ||
                 (first != name(step.top - 1) && second == name(step.top + 1)))
         << first << " / " << second;
@@ -514,7 +524,7 @@ TEST(LibraryScreen, AFolderAddedWhileAScanRunsIsScannedNext) {
   s.Key(27);
   s.WaitIdle();
   Find(s, "zz late");
-  EXPECT_EQ(Trimmed(RowText(1, 17)), "Zz Late");
+  EXPECT_EQ(Trimmed(NameText(1)), "Zz Late");
   s.Key(27);
   s.WaitIdle();
 }
@@ -558,7 +568,7 @@ TEST(LibraryScreen, TheStatusLineListsTheUnreadableFilesAndEachWayBackShowsTheRe
     }
     s.Park();
     EXPECT_EQ(Trimmed(TitleText()), "Library: Find");
-    EXPECT_EQ(Trimmed(RowText(1, 17)), "Zq Cold");
+    EXPECT_EQ(Trimmed(NameText(1)), "Zq Cold");
     EXPECT_EQ(Trimmed(StatusText()), "2 voices of 3 in the library, 1 unreadable");
   }
 }
@@ -729,12 +739,363 @@ TEST(LibraryScreen, AListShowsItsVoicesInTheirOrder) {
     s.Enter();
     s.WaitIdle();
     EXPECT_EQ(Trimmed(TitleText()), title);
-    EXPECT_EQ(Trimmed(RowText(1, 17)), first);
-    EXPECT_EQ(Trimmed(RowText(2, 17)), second);
-    EXPECT_EQ(Trimmed(RowText(3, 17)), "");
+    EXPECT_EQ(Trimmed(NameText(1)), first);
+    EXPECT_EQ(Trimmed(NameText(2)), second);
+    EXPECT_EQ(Trimmed(NameText(3)), "");
     s.Key(27);
     s.WaitIdle();
   }
+}
+
+// The tags the catalogue holds for a voice's fingerprint, as a new opening
+// of the library reads them.
+std::vector<std::string> StoredTags(const VoiceData& voice) {
+  Library library;
+  EXPECT_TRUE(OpenLibrary(CataloguePath(), library));
+  std::vector<std::string> tags;
+  for (const LibraryTag& t : library.index.tags)
+    if (t.fingerprint == FingerprintVoice(voice)) tags.push_back(t.tag);
+  return tags;
+}
+
+// The favourite's star: the row's first character.
+std::string StarOf(int row) {
+  return ReadTextAt(kRowTextX, kRowTextY + 16 * (row - 1), 1);
+}
+
+// F5 and FAV make the selected voice a favourite and take it back: the tag
+// is in the catalogue by fingerprint, so a copy in another file is starred too.
+TEST(LibraryScreen, TheFavouriteKeyAndButtonStarEveryCopyOfTheVoice) {
+  ScreenLibrary lib;
+  WriteFileBytes(lib.tree + "/copy.480", BankRecord("Zq Warm 2", lib.warm));
+  lib.Rescan();
+  struct Way {
+    const char* what;
+    void (*act)(Session&);
+  };
+  const Way kWays[] = {
+      {"F5", [](Session& s) { s.ExtendedKey(0x3F); }},
+      {"FAV", [](Session& s) { s.Click(kFavX, kButtonY); }},
+  };
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.what);
+    Session s;
+    ShowBanks(s, {{"a"}, {}, {}, {}});
+    Find(s, "zq");
+    ASSERT_EQ(Trimmed(NameText(2)), "Zq Warm");
+    ASSERT_EQ(Trimmed(NameText(3)), "Zq Warm 2");
+    s.Click(kResultX, ResultY(2));
+    way.act(s);
+    s.WaitIdle();
+    EXPECT_EQ(StoredTags(lib.warm), std::vector<std::string>{"Favourite"});
+    EXPECT_EQ(Trimmed(StatusText()), "Zq Warm tagged Favourite");
+    s.Click(kResultX, ResultY(1));  // the selection's bar off the stars
+    EXPECT_EQ(StarOf(2), "*");
+    EXPECT_EQ(StarOf(3), "*") << "the copy";
+    s.Click(kResultX, ResultY(3));
+    EXPECT_EQ(StarOf(1), " ") << "Zq Cold";
+    way.act(s);  // on the copy: the same sound
+    s.WaitIdle();
+    EXPECT_TRUE(StoredTags(lib.warm).empty());
+    EXPECT_EQ(StarOf(2), " ");
+    s.Key(27);
+    s.WaitIdle();
+  }
+}
+
+// TAG asks for a tag on the search line and gives it; Library > Tagged...
+// then finds the voice, and F6 with the same tag takes it off there.
+TEST(LibraryScreen, TagAsksForATagThatTaggedThenFinds) {
+  ScreenLibrary lib;
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  s.Click(kResultX, ResultY(1));  // Zq Cold
+  s.Click(kTagX, kButtonY);
+  EXPECT_EQ(Trimmed(ReadTextAt(kRowTextX, 35, 5)), "Tag:");
+  s.Type("Gig");
+  s.Enter();
+  s.WaitIdle();
+  EXPECT_EQ(StoredTags(lib.cold), std::vector<std::string>{"Gig"});
+  EXPECT_TRUE(StoredTags(lib.warm).empty());
+  EXPECT_EQ(Trimmed(StatusText()), "Zq Cold tagged Gig");
+  EXPECT_EQ(Trimmed(ReadTextAt(kRowTextX, 35, 5)), "Name:") << "the search line again";
+  s.Key(27);
+  s.WaitIdle();
+  ChooseLibraryItem(s, 8);  // Tagged..., on the last Find's "zq"
+  s.Key(8);
+  s.Key(8);
+  s.Type("Gig");
+  s.Enter();
+  s.WaitIdle();
+  EXPECT_EQ(Trimmed(NameText(1)), "Zq Cold");
+  EXPECT_EQ(Trimmed(NameText(2)), "");
+  s.Click(kResultX, ResultY(1));
+  s.ExtendedKey(0x40);  // F6
+  s.Type("Gig");
+  s.Enter();
+  s.WaitIdle();
+  EXPECT_TRUE(StoredTags(lib.cold).empty());
+  EXPECT_EQ(Trimmed(NameText(1)), "") << "Tagged asked again";
+  EXPECT_EQ(Trimmed(StatusText()), "Zq Cold no longer tagged Gig");
+  s.Key(27);
+  s.WaitIdle();
+}
+
+// SAVE (and Ctrl+S) writes the answer's first 16 voices, in its order, as
+// a bank file the main screen's Open reads: 48 bytes each, name first.
+TEST(LibraryScreen, SaveWritesTheFirstSixteenVoicesOfTheAnswerAsABank) {
+  ScreenLibrary lib;
+  // Two banks of ten, the later names first: the answer orders by name.
+  for (const int first : {11, 1}) {
+    Bytes bank;
+    for (int v = first; v < first + 10; ++v)
+      bank = bank + BankRecord((v < 10 ? "Zs 0" : "Zs ") + std::to_string(v), Voice(v % 16));
+    WriteFileBytes(lib.tree + "/many" + std::to_string(first) + ".480", bank);
+  }
+  lib.Rescan();
+  for (const auto& [what, save] : {std::pair<const char*, void (*)(Session&)>{
+                                       "SAVE", [](Session& s) { s.Click(kSaveX, kButtonY); }},
+                                   {"Ctrl+S", [](Session& s) { s.Key(kKeyCtrlS); }}}) {
+    SCOPED_TRACE(what);
+    const std::string out = lib.dir.path() + "/" + what[0] + "out.480";
+    Session s;
+    ShowBanks(s, {{"a"}, {}, {}, {}});
+    Find(s, "zs");
+    save(s);
+    s.WaitIdle();
+    ASSERT_TRUE(SelectorOpen());
+    TypeName(s, out);
+    AcceptSelector(s);
+    s.WaitIdle();
+    const Bytes bytes = ReadFileBytes(out);
+    ASSERT_EQ(bytes.size(), 16u * 48);
+    for (int v = 1; v <= 16; ++v) {
+      SCOPED_TRACE(v);
+      const std::string name = (v < 10 ? "Zs 0" : "Zs ") + std::to_string(v);
+      EXPECT_EQ(Bytes(bytes.begin() + (v - 1) * 48, bytes.begin() + v * 48),
+                BankRecord(name, Voice(v % 16)));
+    }
+    EXPECT_EQ(Trimmed(TitleText()), "Library: Find") << "the screen again";
+    EXPECT_EQ(Trimmed(NameText(1)), "Zs 01");
+    EXPECT_EQ(Trimmed(StatusText()).substr(0, 18), "16 voices saved as");
+    s.Key(27);
+    s.WaitIdle();
+  }
+}
+
+// The row of the Folders page that shows folder, or 0.
+int FolderRow(const std::string& folder) {
+  for (int row = 1; row <= 20; ++row)
+    if (Trimmed(RowText(row)) == folder) return row;
+  return 0;
+}
+
+// On the Folders page a click on a folder asks to forget it (Cancel keeps
+// it); Del asks too, and OK takes it out of the library with its voices.
+TEST(LibraryScreen, AFolderIsForgottenFromTheFoldersPageAfterAQuestion) {
+  ScreenLibrary lib;
+  lib.Rescan();
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  ChooseLibraryItem(s, 6);
+  const int row = FolderRow(lib.tree);
+  ASSERT_GT(row, 0);
+  const auto folders = [] {
+    Library library;
+    EXPECT_TRUE(OpenLibrary(CataloguePath(), library));
+    std::vector<std::string> paths;
+    for (const DiskPath& f : ListCatalogueFolders(*library.catalogue)) paths.push_back(f.bytes);
+    return paths;
+  };
+  const size_t before = folders().size();
+  s.Click(kResultX, ResultY(row));
+  EXPECT_TRUE(ShowsMessage("Forget folder and its voices ?"));
+  ConfirmCancel(s);
+  s.WaitIdle();
+  EXPECT_EQ(folders().size(), before) << "Cancel keeps it";
+  s.ExtendedKey(0x53);  // Del, on the folder still selected
+  s.WaitIdle();
+  EXPECT_TRUE(ShowsMessage("Forget folder and its voices ?"));
+  ConfirmOk(s);
+  s.WaitIdle();
+  EXPECT_EQ(FolderRow(lib.tree), 0);
+  EXPECT_EQ(folders().size(), before - 1);
+  EXPECT_EQ(Trimmed(StatusText()), lib.tree + " forgotten");
+  s.Key(27);
+  s.WaitIdle();
+  Library library;
+  ASSERT_TRUE(OpenLibrary(CataloguePath(), library));
+  for (const DiskPath& f : ListCatalogueFolders(*library.catalogue)) EXPECT_NE(f.bytes, lib.tree);
+  for (const LibraryVoice& v : library.index.voices)
+    EXPECT_NE(library.index.files[v.file].path, lib.tree + "/pads.480");
+}
+
+// Each row of a measured voice names its sound's category after the slot.
+TEST(LibraryScreen, EachMeasuredVoicesRowNamesItsCategory) {
+  ScreenLibrary lib;
+  {
+    Library library;
+    ASSERT_TRUE(OpenLibrary(CataloguePath(), library));
+    ScanRequest request;
+    request.folders = {{lib.tree}};
+    ScanProgress progress;
+    ScanFolders(*library.catalogue, request, progress);
+    ASSERT_TRUE(ReloadLibrary(library));
+    uint32_t warm = kNoVoice;
+    for (uint32_t v = 0; v < library.index.voices.size(); ++v)
+      if (library.index.voices[v].name.View() == "Zq Warm") warm = v;
+    ASSERT_NE(warm, kNoVoice);
+    VoiceCategory category;
+    ASSERT_TRUE(CategorizeVoice(library.index, warm, category));
+    const std::string name = kVoiceCategoryNames[static_cast<int>(category)];
+    Session s;
+    ShowBanks(s, {{"a"}, {}, {}, {}});
+    Find(s, "zq warm");
+    EXPECT_EQ(Trimmed(ReadTextAt(kRowTextX + 8 * 22, kRowTextY, 12)), name);
+    s.Key(27);
+    s.WaitIdle();
+  }
+}
+
+// Damage the loading does not meet (the index by fingerprint's pages) but
+// the screen's RESCAN writing does: the catalogue is made again from its
+// folders and the scan done, as the command line does.
+TEST(LibraryScreen, DamageARescanFindsIsRepaired) {
+  ScreenLibrary lib;
+  lib.Rescan();
+  const std::string db = CataloguePath().bytes;
+  FILE* shell =
+      popen(("sqlite3 '" + db +
+             "' \"SELECT rootpage FROM sqlite_master WHERE name = 'voices_by_fingerprint'\""
+             " 2>/dev/null")
+                .c_str(),
+            "r");
+  ASSERT_TRUE(shell);
+  int root = 0;
+  const bool read = std::fscanf(shell, "%d", &root) == 1;
+  pclose(shell);
+  if (!read) GTEST_SKIP() << "no sqlite3 shell";
+  Bytes bytes = ReadFileBytes(db);
+  ASSERT_GE(bytes.size(), static_cast<size_t>(root) * 4096);
+  std::fill(bytes.begin() + (root - 1) * 4096, bytes.begin() + root * 4096, 0xA5);
+  WriteFileBytes(db, bytes);
+  WriteFileBytes(lib.tree + "/more.480", BankRecord("Zq More", Voice(7)));
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  s.Click(kRescanX, kButtonY);
+  // Ended, and still so a while later: not between the damaged scan and the next.
+  const auto ended = [&] {
+    const std::string status = Trimmed(StatusText());
+    return !ScanJobRunning() &&
+           (status.rfind("Scanned ", 0) == 0 || status.rfind("the library cannot", 0) == 0);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int settled = 0; settled < 2 && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    s.WaitIdle();
+    settled = ended() ? settled + 1 : 0;
+  }
+  EXPECT_EQ(Trimmed(StatusText()).rfind("Scanned ", 0), 0u) << StatusText();
+  s.Key(27);
+  s.WaitIdle();
+  Find(s, "\b\b\bmore");
+  EXPECT_EQ(Trimmed(NameText(1)), "Zq More");
+  s.Key(27);
+  s.WaitIdle();
+}
+
+// A folder of the library that a RESCAN cannot enter (a disk not mounted)
+// is counted on the status line and listed with the unreadable files; its
+// voices stay.
+TEST(LibraryScreen, AFolderARescanCannotEnterIsToldOnTheScreen) {
+  ScreenLibrary lib;
+  lib.Rescan();
+  const std::string disk = lib.dir.path() + "/disk";
+  fs::create_directories(disk);
+  WriteFileBytes(disk + "/far.480", BankRecord("Zq Far", Voice(11)));
+  {
+    Library library;
+    ASSERT_TRUE(OpenLibrary(CataloguePath(), library));
+    AddCatalogueFolder(*library.catalogue, {disk});
+    ScanRequest request;
+    request.folders = {{disk}};
+    request.features = false;
+    ScanProgress progress;
+    ScanFolders(*library.catalogue, request, progress);
+  }
+  fs::rename(disk, disk + ".away");
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  s.Click(kRescanX, kButtonY);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // The status's two rows, without the spaces where they break.
+  const auto status = [] {
+    return WithoutSpaces(ReadTextAt(kStatusX, kStatusY, 76) +
+                         ReadTextAt(kStatusX, kStatusY + 12, 76));
+  };
+  while ((ScanJobRunning() || status().find("entered") == std::string::npos) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  const std::string told = ",1foldercannotbeentered";
+  EXPECT_EQ(status().substr(status().size() - told.size()), told) << status();
+  s.Click(kStatusClickX, kStatusY + 3);
+  ExpectUnreadableRow(1, disk, "cannot be entered");
+  s.Click(kBackX, kButtonY);
+  s.Park();
+  std::vector<std::string> names;
+  for (int row = 1; row <= 4; ++row) names.push_back(Trimmed(NameText(row)));
+  EXPECT_EQ(names, (std::vector<std::string>{"Zq Cold", "Zq Far", "Zq Warm", ""}))
+      << "its voices kept";
+  s.Key(27);
+  s.WaitIdle();
+}
+
+// Like selected leaves out the voices whose sound is not measured yet, and
+// its status line says how many.
+TEST(LibraryScreen, LikeCountsTheVoicesNotMeasuredYet) {
+  ScreenLibrary lib;  // scanned without measuring
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Select(s, 1, 1);
+  ChooseLibraryItem(s, 5);
+  EXPECT_EQ(Trimmed(TitleText()), "Library: Like selected");
+  const std::string status = Trimmed(StatusText());
+  EXPECT_EQ(status, "0 voices of 3 in the library, 3 not measured yet");
+  s.Key(27);
+  s.WaitIdle();
+}
+
+// While another program measures the library's sounds, a RESCAN leaves
+// them to it and says so.
+TEST(LibraryScreen, ARescanSaysItLeftTheSoundsToAnotherScan) {
+  ScreenLibrary lib;  // scanned without measuring
+  lib.Rescan();
+  FileLock other;
+  ASSERT_EQ(TakeFileLock({CataloguePath().bytes + ".measuring"}, other), LockResult::Taken);
+  Session s;
+  ShowBanks(s, {{"a"}, {}, {}, {}});
+  Find(s, "zq");
+  s.Click(kRescanX, kButtonY);
+  const std::string told = ",thesoundslefttoanotherscan";
+  const auto status = [] {
+    return WithoutSpaces(ReadTextAt(kStatusX, kStatusY, 76) +
+                         ReadTextAt(kStatusX, kStatusY + 12, 76));
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((ScanJobRunning() || status().find("another") == std::string::npos) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  EXPECT_EQ(status().substr(status().size() - told.size()), told) << status();
+  ReleaseFileLock(other);
+  s.Key(27);
+  s.WaitIdle();
 }
 
 }  // namespace

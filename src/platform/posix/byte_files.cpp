@@ -351,6 +351,17 @@ bool ReadFileStamp(const DiskPath& path, FileStamp& stamp) {
   return true;
 }
 
+bool MakeWritableLike(const DiskPath& file, const DiskPath& model) {
+  if (!IsUsablePath(file.bytes) || !IsUsablePath(model.bytes)) return false;
+  const auto mayWrite = [](const std::string& path) {
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  };
+  if (mayWrite(file.bytes)) return true;
+  struct stat st;
+  if (!mayWrite(model.bytes) || stat(model.bytes.c_str(), &st) != 0) return false;
+  return chmod(file.bytes.c_str(), st.st_mode & 0777) == 0 && mayWrite(file.bytes);
+}
+
 bool RenameFile(const DiskPath& from, const DiskPath& to) {
   return IsUsablePath(from.bytes) && IsUsablePath(to.bytes) &&
          rename(from.bytes.c_str(), to.bytes.c_str()) == 0;

@@ -367,6 +367,18 @@ bool ReadFileStamp(const DiskPath& path, FileStamp& stamp) {
   return true;
 }
 
+bool MakeWritableLike(const DiskPath& file, const DiskPath& model) {
+  if (!IsUsablePath(file.bytes) || !IsUsablePath(model.bytes)) return false;
+  const std::wstring path = SystemPath(file.bytes);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD modelAttributes = GetFileAttributesW(SystemPath(model.bytes).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || modelAttributes == INVALID_FILE_ATTRIBUTES)
+    return false;
+  if (!(attributes & FILE_ATTRIBUTE_READONLY)) return true;
+  if (modelAttributes & FILE_ATTRIBUTE_READONLY) return false;
+  return SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 bool RenameFile(const DiskPath& from, const DiskPath& to) {
   return IsUsablePath(from.bytes) && IsUsablePath(to.bytes) && MoveReplacing(from.bytes, to.bytes);
 }
