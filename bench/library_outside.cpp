@@ -26,7 +26,6 @@
 #include "explore/voice_sound.h"
 #include "instrument/fm_engine.h"
 #include "instrument/virtual_instrument.h"
-#include "library/categories.h"
 #include "library/library_index.h"
 #include "library/queries.h"
 #include "library/scan.h"
@@ -593,42 +592,11 @@ void MeasureMillion(int count) {
   (void)found;
 }
 
-// Categories by sound, each labelled voice held out in turn and given the
-// category of the nearest of the others: the share in their own category
-// and the confusion matrix (rows: the label; columns: the category given).
-void ValidateCategories() {
-  CategoryModel model;
-  if (!MakeCategoryModel(model)) {
-    std::printf("categories: the example banks cannot be read\n");
-    return;
-  }
-  int confusion[kVoiceCategoryCount][kVoiceCategoryCount] = {};
-  int right = 0;
-  for (size_t k = 0; k < model.features.size(); ++k) {
-    const VoiceCategory given = CategorizeSound(model, model.features[k], static_cast<int>(k));
-    ++confusion[static_cast<int>(model.categories[k])][static_cast<int>(given)];
-    right += given == model.categories[k];
-  }
-  std::printf("categories, each of the %zu labelled voices held out:\n", model.features.size());
-  std::printf("  in their own category: %.1f %% (target >= 80 %%)\n",
-              Percent(right, static_cast<int>(model.features.size())));
-  if (!std::getenv("TAVREL_BENCH_CONFUSION")) return;
-  for (int r = 0; r < kVoiceCategoryCount; ++r) {
-    std::printf("  %-12s", kVoiceCategoryNames[r]);
-    for (int c = 0; c < kVoiceCategoryCount; ++c) std::printf(" %2d", confusion[r][c]);
-    std::printf("\n");
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // Line by line: bench/run keeps what was printed before a timeout.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (argc > 1 && std::string(argv[1]) == "--categories") {
-    ValidateCategories();
-    return 0;
-  }
   if (argc > 1 && std::string(argv[1]) == "--million") {
     MeasureMillion(argc > 2 ? std::atoi(argv[2]) : 1000000);
     return 0;
@@ -637,7 +605,6 @@ int main(int argc, char** argv) {
   const int seeds = argc > 2 ? std::atoi(argv[2]) : 2;
   // Seed 31 tuned the distance; the figures come from the others.
   for (int k = 1; k <= seeds; ++k) RunSeed(static_cast<uint32_t>(31 + k * 1000), count);
-  ValidateCategories();
   MeasureMillion(1000000);
   return 0;
 }
