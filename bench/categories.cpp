@@ -464,6 +464,26 @@ int Validate() {
       "category (target >= 80 %%)\n",
       asked, Percent(right, asked));
   PrintConfusion(confusion);
+  // The same voices asked of the drawn voices alone: how far the
+  // archetypes reach by themselves.
+  CategoryModel drawn;
+  for (size_t k = 0; k < model.features.size(); ++k)
+    if (model.places[k].rfind("categories/", 0) == 0) {
+      drawn.places.push_back(model.places[k]);
+      drawn.features.push_back(model.features[k]);
+      drawn.categories.push_back(model.categories[k]);
+    }
+  std::memset(confusion, 0, sizeof confusion);
+  right = 0;
+  for (size_t k = 0; k < model.features.size(); ++k) {
+    if (model.places[k].rfind("categories/", 0) == 0) continue;
+    const VoiceCategory given = CategorizeSound(drawn, model.features[k]);
+    ++confusion[static_cast<int>(model.categories[k])][static_cast<int>(given)];
+    right += given == model.categories[k];
+  }
+  std::printf("  the example and factory voices asked of the %zu drawn voices alone: %.1f %%\n",
+              drawn.features.size(), Percent(right, asked));
+  PrintConfusion(confusion);
   std::printf("  one sound categorized: %.0f us\n", perSoundUs);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <string>
 
 #include "instrument/factory_voices.h"
@@ -146,11 +147,14 @@ VoiceCategory CategorizeSound(const CategoryModel& model, const SoundFeatures& f
     float distance;
     VoiceCategory category;
   };
-  Near nearest[kNearestAsked];
+  Near nearest[kNearestAsked] = {};
   int found = 0;
   for (size_t k = 0; k < model.features.size(); ++k) {
     if (static_cast<int>(k) == leaveOut) continue;
-    const Near n{FeatureDistance(features.bytes, model.features[k].bytes), model.categories[k]};
+    const float bound = found == kNearestAsked ? nearest[found - 1].distance
+                                               : std::numeric_limits<float>::infinity();
+    const Near n{FeatureDistanceWithin(features.bytes, model.features[k].bytes, bound),
+                 model.categories[k]};
     if (found == kNearestAsked && n.distance >= nearest[found - 1].distance) continue;
     int at = found < kNearestAsked ? found++ : found - 1;
     for (; at > 0 && nearest[at - 1].distance > n.distance; --at) nearest[at] = nearest[at - 1];

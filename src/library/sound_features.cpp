@@ -237,6 +237,18 @@ int SumDifferences(const uint8_t* a, const uint8_t* b, int count) {
   return sum;
 }
 
+// One note's levels, attack and tremolo, and contour, each levelled off.
+float LevelsAndContour(const uint8_t* na, const uint8_t* nb) {
+  const float levels =
+      kLevelWeight *
+          static_cast<float>(SumDifferences(na + kLevelsAt, nb + kLevelsAt, kFeatureFrames)) +
+      kDescriptorWeight * static_cast<float>(SumDifferences(
+                              na + kDescriptorsAt, nb + kDescriptorsAt, kEnvelopeDescriptors));
+  const float contour = kContourWeight * static_cast<float>(SumDifferences(
+                                             na + kContourAt, nb + kContourAt, kContourPoints));
+  return LevelOff(levels, kLevelsCeiling) + LevelOff(contour, kContourCeiling);
+}
+
 }  // namespace
 
 float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]) {
@@ -251,15 +263,17 @@ float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBy
       shape = std::min({shape, ShapeDistance<1>(na, nb), ShapeDistance<-1>(na, nb)});
     if (2 * kShiftCostPerBand < shape)
       shape = std::min({shape, ShapeDistance<2>(na, nb), ShapeDistance<-2>(na, nb)});
-    const float levels =
-        kLevelWeight *
-            static_cast<float>(SumDifferences(na + kLevelsAt, nb + kLevelsAt, kFeatureFrames)) +
-        kDescriptorWeight * static_cast<float>(SumDifferences(
-                                na + kDescriptorsAt, nb + kDescriptorsAt, kEnvelopeDescriptors));
-    const float contour = kContourWeight * static_cast<float>(SumDifferences(
-                                               na + kContourAt, nb + kContourAt, kContourPoints));
-    sum += LevelOff(shape, kShapeCeiling) + LevelOff(levels, kLevelsCeiling) +
-           LevelOff(contour, kContourCeiling);
+    sum += LevelOff(shape, kShapeCeiling) + LevelsAndContour(na, nb);
   }
   return sum;
+}
+
+float FeatureDistanceWithin(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes],
+                            float bound) {
+  // The levels and the contour alone, a few bytes a note, already tell
+  // most sounds far off.
+  float least = 0;
+  for (int n = 0; n < kFeatureNotes; ++n)
+    least += LevelsAndContour(a + n * kFeaturesPerNote, b + n * kFeaturesPerNote);
+  return least >= bound ? least : FeatureDistance(a, b);
 }
