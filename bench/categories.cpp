@@ -13,7 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +35,6 @@
 namespace {
 
 using enum VoiceCategory;
-using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kKeptSeed = 1;     // the set in data/categories
 constexpr uint32_t kHeldOutSeed = 2;  // the voices validation asks about
@@ -433,15 +432,15 @@ int Validate() {
   const std::vector<SoundFeatures> features = MeasureAll(voices);
   int confusion[kVoiceCategoryCount][kVoiceCategoryCount] = {};
   int right = 0;
-  const auto asking = Clock::now();
+  // Processor time: the machine may be busy with others.
+  const std::clock_t asking = std::clock();
   for (size_t k = 0; k < features.size(); ++k) {
     const VoiceCategory given = CategorizeSound(model, features[k]);
     ++confusion[static_cast<int>(d.categories[k])][static_cast<int>(given)];
     right += given == d.categories[k];
   }
-  const double perSoundUs =
-      std::chrono::duration<double, std::micro>(Clock::now() - asking).count() /
-      static_cast<double>(features.size());
+  const double perSoundUs = 1e6 * static_cast<double>(std::clock() - asking) / CLOCKS_PER_SEC /
+                            static_cast<double>(features.size());
   std::printf("categories by sound (%zu labelled voices):\n", model.features.size());
   std::printf(
       "  voices drawn with another seed (%zu): %.1f %% in their own category (target >= "
@@ -484,7 +483,7 @@ int Validate() {
   std::printf("  the example and factory voices asked of the %zu drawn voices alone: %.1f %%\n",
               drawn.features.size(), Percent(right, asked));
   PrintConfusion(confusion);
-  std::printf("  one sound categorized: %.0f us\n", perSoundUs);
+  std::printf("  one sound categorized: %.0f us of processor time\n", perSoundUs);
   return 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <limits>
+#include <cstring>
 #include <string>
 
 #include "instrument/factory_voices.h"
@@ -143,18 +143,33 @@ bool MakeCategoryModel(CategoryModel& model) {
 
 VoiceCategory CategorizeSound(const CategoryModel& model, const SoundFeatures& features,
                               int leaveOut) {
+  // The labelled voices by the least their distance can be, the nearest
+  // measured in full from the least up until no other can be nearer.
+  struct Least {
+    float least;
+    uint32_t k;
+    bool operator<(const Least& o) const { return least > o.least; }  // a heap of the least
+  };
+  thread_local std::vector<Least> heap;
+  heap.clear();
+  for (size_t k = 0; k < model.features.size(); ++k)
+    if (static_cast<int>(k) != leaveOut)
+      heap.push_back({FeatureDistanceLeast(features.bytes, model.features[k].bytes),
+                      static_cast<uint32_t>(k)});
+  std::make_heap(heap.begin(), heap.end());
   struct Near {
     float distance;
     VoiceCategory category;
   };
   Near nearest[kNearestAsked] = {};
   int found = 0;
-  for (size_t k = 0; k < model.features.size(); ++k) {
-    if (static_cast<int>(k) == leaveOut) continue;
-    const float bound = found == kNearestAsked ? nearest[found - 1].distance
-                                               : std::numeric_limits<float>::infinity();
-    const Near n{FeatureDistanceWithin(features.bytes, model.features[k].bytes, bound),
-                 model.categories[k]};
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end());
+    const Least next = heap.back();
+    heap.pop_back();
+    if (found == kNearestAsked && next.least >= nearest[found - 1].distance) break;
+    const Near n{FeatureDistance(features.bytes, model.features[next.k].bytes),
+                 model.categories[next.k]};
     if (found == kNearestAsked && n.distance >= nearest[found - 1].distance) continue;
     int at = found < kNearestAsked ? found++ : found - 1;
     for (; at > 0 && nearest[at - 1].distance > n.distance; --at) nearest[at] = nearest[at - 1];
@@ -187,6 +202,11 @@ namespace {
 struct CategoryState {
   bool tried = false, made = false;
   CategoryModel model;
+  // The categories of the last library's sounds asked about, by place, and
+  // a hash of their features: asked again, the same library is not
+  // categorized again.
+  uint64_t soundsHash = 0;
+  std::vector<VoiceCategory> sounds;
 };
 CategoryState gCategories;
 
@@ -199,6 +219,29 @@ const CategoryModel* Model() {
   return s.made ? &s.model : nullptr;
 }
 
+uint64_t HashSounds(const std::vector<SoundFeatures>& features) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const SoundFeatures& f : features)
+    for (int i = 0; i < kFeatureBytes; i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, f.bytes + i, std::min(8, kFeatureBytes - i));
+      hash = (hash ^ word) * 1099511628211ull;
+    }
+  return hash;
+}
+
+const std::vector<VoiceCategory>& CategorizeSounds(const CategoryModel& model,
+                                                   const std::vector<SoundFeatures>& features) {
+  CategoryState& s = gCategories;
+  const uint64_t hash = HashSounds(features);
+  if (s.sounds.size() != features.size() || s.soundsHash != hash) {
+    s.sounds.resize(features.size());
+    for (size_t f = 0; f < features.size(); ++f) s.sounds[f] = CategorizeSound(model, features[f]);
+    s.soundsHash = hash;
+  }
+  return s.sounds;
+}
+
 }  // namespace
 
 void ResetCategories() {
@@ -208,13 +251,11 @@ void ResetCategories() {
 std::vector<LibraryHit> FindVoicesOfCategory(const LibraryIndex& index, VoiceCategory category) {
   const CategoryModel* model = Model();
   if (!model) return {};
-  std::vector<bool> in(index.features.size());
-  for (size_t f = 0; f < index.features.size(); ++f)
-    in[f] = CategorizeSound(*model, index.features[f]) == category;
+  const std::vector<VoiceCategory>& sounds = CategorizeSounds(*model, index.features);
   std::vector<uint32_t> found;
   for (uint32_t v = 0; v < index.voices.size(); ++v)
     if (index.voices[v].features != kNoFeatures &&
-        in[static_cast<size_t>(index.voices[v].features)])
+        sounds[static_cast<size_t>(index.voices[v].features)] == category)
       found.push_back(v);
   std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) {
     const LibraryVoice &va = index.voices[a], &vb = index.voices[b];

@@ -1,6 +1,7 @@
 #include "library/queries.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <numeric>
@@ -199,9 +200,11 @@ float AddLikeFields(float sound, const FieldPoint& a, const FieldPoint& b) {
   scaleA.sounding &= ScaleFieldMask();
   scaleB.sounding &= ScaleFieldMask();
   int choices = 0;
-  const uint64_t either = (a.sounding | b.sounding) & ~ScaleFieldMask();
-  for (int f = 0; f < kVoiceFieldCount; ++f)
-    choices += (either >> f & 1) && a.values[f] != b.values[f];
+  for (uint64_t either = (a.sounding | b.sounding) & ~ScaleFieldMask(); either;
+       either &= either - 1) {
+    const int f = std::countr_zero(either);
+    choices += a.values[f] != b.values[f];
+  }
   return sound + kFieldsInLike * FieldDistance(scaleA, scaleB) * (1 + sound / kSoundPerFields) +
          kChoiceInLike * static_cast<float>(choices);
 }

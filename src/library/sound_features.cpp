@@ -268,12 +268,15 @@ float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBy
   return sum;
 }
 
-float FeatureDistanceWithin(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes],
-                            float bound) {
-  // The levels and the contour alone, a few bytes a note, already tell
-  // most sounds far off.
+float FeatureDistanceLeast(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]) {
+  // The shapes unshifted, or a shift's own cost when less, with the levels
+  // and the contour: no shifted comparison.
   float least = 0;
-  for (int n = 0; n < kFeatureNotes; ++n)
-    least += LevelsAndContour(a + n * kFeaturesPerNote, b + n * kFeaturesPerNote);
-  return least >= bound ? least : FeatureDistance(a, b);
+  for (int n = 0; n < kFeatureNotes; ++n) {
+    const uint8_t* na = a + n * kFeaturesPerNote;
+    const uint8_t* nb = b + n * kFeaturesPerNote;
+    least += LevelOff(std::min(ShapeDistance<0>(na, nb), kShiftCostPerBand), kShapeCeiling) +
+             LevelsAndContour(na, nb);
+  }
+  return least;
 }

@@ -45,7 +45,6 @@ void MeasureVoice(FeatureRenderer& renderer, const VoiceData& voice, SoundFeatur
 // changed completely (a COARSE switch, another wave) then weighs no more
 // than a little change to all the others.
 float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]);
-// The same, or a value of bound or more when the parts cheaper to compare
-// already reach it.
-float FeatureDistanceWithin(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes],
-                            float bound);
+// Never more than FeatureDistance, and cheaper: to leave out sounds that
+// cannot be among the nearest.
+float FeatureDistanceLeast(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]);

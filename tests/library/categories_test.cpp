@@ -186,6 +186,11 @@ TEST(Categories, ALibrarysVoicesByTheNearestLabelledSounds) {
   EXPECT_FALSE(CategorizeVoice(index, 2, c));
   ASSERT_TRUE(CategorizeVoice(index, 0, c));
   EXPECT_EQ(c, VoiceCategory::Percussion);
+  // The same library measured anew (as many sounds): asked again, not the
+  // answer kept from before.
+  index.features[1] = model.features[16];
+  EXPECT_EQ(FindVoicesOfCategory(index, VoiceCategory::Organ).size(), 3u);
+  EXPECT_TRUE(FindVoicesOfCategory(index, VoiceCategory::Percussion).empty());
 }
 
 }  // namespace

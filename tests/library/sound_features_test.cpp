@@ -65,10 +65,8 @@ TEST(SoundFeatures, DistanceOverPairs) {
     const SoundFeatures a = Measure(c.a), b = Measure(c.b);
     const float d = FeatureDistance(a.bytes, b.bytes);
     EXPECT_EQ(d, FeatureDistance(b.bytes, a.bytes));
-    // Cut short only when the distance reaches the bound: below it, exact.
-    EXPECT_EQ(FeatureDistanceWithin(a.bytes, b.bytes, d + 1), d);
-    EXPECT_GE(FeatureDistanceWithin(a.bytes, b.bytes, d), d);
-    EXPECT_GE(FeatureDistanceWithin(a.bytes, b.bytes, d / 2), d / 2);
+    // The least a distance can be, never more than it is.
+    EXPECT_LE(FeatureDistanceLeast(a.bytes, b.bytes), d);
     if (c.apart)
       EXPECT_GT(d, 1.0f);
     else
