@@ -13,10 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -484,6 +484,28 @@ int Validate() {
               drawn.features.size(), Percent(right, asked));
   PrintConfusion(confusion);
   std::printf("  one sound categorized: %.0f us of processor time\n", perSoundUs);
+  // --category over a library of 20,000 sounds (the voices drawn with
+  // another seed, each byte moved by up to 3), asked twice as the Library
+  // screen may: the second finds the library's categories kept.
+  LibraryIndex library;
+  std::mt19937 jitter(kHeldOutSeed);
+  library.files = {{"/library/a.480", VoiceFileKind::Bank}};
+  for (int k = 0; k < 20000; ++k) {
+    SoundFeatures f = features[static_cast<size_t>(k) % features.size()];
+    for (uint8_t& b : f.bytes)
+      b = static_cast<uint8_t>(std::clamp(b + static_cast<int>(jitter() % 7) - 3, 0, 255));
+    library.features.push_back(f);
+    LibraryVoice v{};
+    v.slot = static_cast<uint16_t>(k % kSlotCount + 1);
+    v.features = k;
+    library.voices.push_back(v);
+  }
+  for (const char* ask : {"first", "again"}) {
+    const std::clock_t start = std::clock();
+    const size_t found = FindVoicesOfCategory(library, Pad).size();
+    std::printf("  --category pad over 20,000 sounds, %s: %.0f ms of processor time (%zu voices)\n",
+                ask, 1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, found);
+  }
   return 0;
 }
 
