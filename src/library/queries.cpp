@@ -205,7 +205,9 @@ float AddLikeFields(float sound, const FieldPoint& a, const FieldPoint& b) {
     const int f = std::countr_zero(either);
     choices += a.values[f] != b.values[f];
   }
-  return sound + kFieldsInLike * FieldDistance(scaleA, scaleB) * (1 + sound / kSoundPerFields) +
+  return sound +
+         kFieldsInLike * FieldDistance(scaleA, scaleB) *
+             (1 + std::min(sound, kSoundInFieldsMax) / kSoundPerFields) +
          kChoiceInLike * static_cast<float>(choices);
 }
 

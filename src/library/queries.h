@@ -48,7 +48,9 @@ std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceDat
 // --like's distance: the sound's, and the distance by the scale fields
 // (FieldDistance over the fields of kind Scale, kFieldsInLike per unit),
 // the more so the further the sounds lie apart (once more per
-// kSoundPerFields of the sound's distance), and kChoiceInLike for each
+// kSoundPerFields of the sound's distance, up to kSoundInFieldsMax of it:
+// beyond, the fields weigh alike, so that the graph over a large library
+// still finds its way), and kChoiceInLike for each
 // choice (a FORM, COARSE, a switch) that differs: a modulator's LEVEL or
 // FEEDBACK moved a little can change the measured sound more than another
 // voice of that kind differs from it, and where the sound's parts reach
@@ -57,6 +59,7 @@ std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceDat
 // sound's own part for it, which judges how far it moved the sound.
 constexpr float kFieldsInLike = 1000;
 constexpr float kSoundPerFields = 10;
+constexpr float kSoundInFieldsMax = 150;
 constexpr float kChoiceInLike = 200;
 float LikeDistance(const SoundFeatures& a, const FieldPoint& pa, const SoundFeatures& b,
                    const FieldPoint& pb);
