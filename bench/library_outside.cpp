@@ -10,8 +10,11 @@
 // renamed: where the parent ranks among the corpus's distinct sounds (ties
 // share the rank), by sound and by parameters. Then the same over the
 // example banks' and factory voices as parents. Two seeds.
-//   bench_library_outside [voices per corpus, default 60000] [seeds, default 2]
-//   bench_library_outside --million [voices, default 1000000] [queries: without the graph]
+//   bench_library_outside                the two seeds' figures, then a million voices
+//   bench_library_outside VOICES SEEDS [FIRST]  seeds FIRST..SEEDS (31 + 1000 k) alone;
+//                                        seed 0 is 31, the one the distance was tuned on
+//   bench_library_outside --million [VOICES] [queries: without the graph]
+//   TAVREL_BENCH_MISSES=1: each level or envelope step whose parent is not first, and why
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +32,6 @@
 #include "explore/voice_sound.h"
 #include "instrument/fm_engine.h"
 #include "instrument/virtual_instrument.h"
-#include "library/categories.h"
 #include "library/library_index.h"
 #include "library/queries.h"
 #include "library/scan.h"
@@ -333,9 +335,30 @@ struct Trial {
   VoiceData mutant;
 };
 
+// Prints where a level or envelope step's parent is not first: the parent
+// and every sound nearer, each with its distances by sound and by fields
+// and the parameters it differs in from the mutant (number:its>mutant's).
+void PrintMiss(const Sounds& s, const Trial& trial, const SoundFeatures& f, const FieldPoint& p,
+               float toParent, int rank) {
+  std::printf("  %s, parent ranked %d:\n", kMutationNames[trial.mutation], rank + 1);
+  for (size_t k = 0; k < s.voices.size(); ++k) {
+    const float like = LikeDistance(f, p, s.features[k], s.points[k]);
+    if (k != trial.parent && like >= toParent) continue;
+    std::printf("    %s: --like %.0f, sound %.0f, fields %.3f |",
+                k == trial.parent ? "parent" : "nearer", like,
+                FeatureDistance(f.bytes, s.features[k].bytes), FieldDistance(p, s.points[k]));
+    for (int i = 0; i < kParams; ++i)
+      if (Get(s.voices[k], static_cast<Param>(i)) != Get(trial.mutant, static_cast<Param>(i)))
+        std::printf(" %d:%d>%d", i, Get(s.voices[k], static_cast<Param>(i)),
+                    Get(trial.mutant, static_cast<Param>(i)));
+    std::printf("\n");
+  }
+}
+
 // Where each trial's parent ranks by sound and by fields among the sounds.
 void RankTrials(const Sounds& s, const std::vector<Trial>& trials, Tally tallies[kMutations]) {
   std::vector<int> likeNearer(trials.size()), nearNearer(trials.size());
+  const bool showMisses = std::getenv("TAVREL_BENCH_MISSES") != nullptr;
   OnAllCores(trials.size(), [&](FeatureRenderer& r, size_t t) {
     SoundFeatures f;
     MeasureVoice(r, trials[t].mutant, f);
@@ -350,6 +373,8 @@ void RankTrials(const Sounds& s, const std::vector<Trial>& trials, Tally tallies
     }
     likeNearer[t] = like;
     nearNearer[t] = near;
+    if (showMisses && like > 0 && (trials[t].mutation == kLevel || trials[t].mutation == kEnvelope))
+      PrintMiss(s, trials[t], f, p, toParentLike, like);
   });
   for (size_t t = 0; t < trials.size(); ++t) {
     Tally& y = tallies[trials[t].mutation];
@@ -632,42 +657,11 @@ void MeasureMillion(int count, bool graph) {
   (void)found;
 }
 
-// Categories by sound, each labelled voice held out in turn and given the
-// category of the nearest of the others: the share in their own category
-// and the confusion matrix (rows: the label; columns: the category given).
-void ValidateCategories() {
-  CategoryModel model;
-  if (!MakeCategoryModel(model)) {
-    std::printf("categories: the example banks cannot be read\n");
-    return;
-  }
-  int confusion[kVoiceCategoryCount][kVoiceCategoryCount] = {};
-  int right = 0;
-  for (size_t k = 0; k < model.features.size(); ++k) {
-    const VoiceCategory given = CategorizeSound(model, model.features[k], static_cast<int>(k));
-    ++confusion[static_cast<int>(model.categories[k])][static_cast<int>(given)];
-    right += given == model.categories[k];
-  }
-  std::printf("categories, each of the %zu labelled voices held out:\n", model.features.size());
-  std::printf("  in their own category: %.1f %% (target >= 80 %%)\n",
-              Percent(right, static_cast<int>(model.features.size())));
-  if (!std::getenv("TAVREL_BENCH_CONFUSION")) return;
-  for (int r = 0; r < kVoiceCategoryCount; ++r) {
-    std::printf("  %-12s", kVoiceCategoryNames[r]);
-    for (int c = 0; c < kVoiceCategoryCount; ++c) std::printf(" %2d", confusion[r][c]);
-    std::printf("\n");
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   // Line by line: bench/run keeps what was printed before a timeout.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (argc > 1 && std::string(argv[1]) == "--categories") {
-    ValidateCategories();
-    return 0;
-  }
   if (argc > 1 && std::string(argv[1]) == "--million") {
     MeasureMillion(argc > 2 ? std::atoi(argv[2]) : 1000000,
                    argc <= 3 || std::string(argv[3]) != "queries");
@@ -676,8 +670,9 @@ int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 60000;
   const int seeds = argc > 2 ? std::atoi(argv[2]) : 2;
   // Seed 31 tuned the distance; the figures come from the others.
-  for (int k = 1; k <= seeds; ++k) RunSeed(static_cast<uint32_t>(31 + k * 1000), count);
-  ValidateCategories();
+  const int first = argc > 3 ? std::atoi(argv[3]) : 1;
+  for (int k = first; k <= seeds; ++k) RunSeed(static_cast<uint32_t>(31 + k * 1000), count);
+  if (argc > 1) return 0;
   MeasureMillion(1000000, true);
   return 0;
 }

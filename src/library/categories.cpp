@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 
+#include "instrument/factory_voices.h"
+#include "instrument/fm_engine.h"
 #include "library/scan.h"
+#include "platform/byte_files.h"
+#include "platform/disk_names.h"
 #include "platform/example_banks.h"
 
 const char* const kVoiceCategoryNames[kVoiceCategoryCount] = {
@@ -13,118 +18,167 @@ const char* const kVoiceCategoryNames[kVoiceCategoryCount] = {
 
 namespace {
 
-using enum VoiceCategory;
+// The nearest labelled voices asked, each weighing 1 / (distance +
+// kVoteSoftening): a near one counts for more, but never alone for all.
+constexpr int kNearestAsked = 5;
+constexpr float kVoteSoftening = 50;
+constexpr const char* kLabelTable = "categories/labels.tsv";
+constexpr const char* kFactoryFile = "factory";
+constexpr size_t kLabelTableMax = 4u << 20;
+
+std::vector<std::string_view> SplitText(std::string_view text, char by) {
+  std::vector<std::string_view> parts;
+  for (size_t at = 0;;) {
+    const size_t next = text.find(by, at);
+    parts.push_back(text.substr(at, next == std::string_view::npos ? next : next - at));
+    if (next == std::string_view::npos) return parts;
+    at = next + 1;
+  }
+}
+
+bool ReadNumber(std::string_view text, int& value) {
+  if (text.empty() || text.size() > 6) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool ReadFeatures(std::string_view hex, SoundFeatures& features) {
+  if (hex.size() != 2u * kFeatureBytes) return false;
+  for (int i = 0; i < kFeatureBytes; ++i) {
+    const int hi = HexDigit(hex[2 * i]), lo = HexDigit(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    features.bytes[i] = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  return true;
+}
+
+// The voice a row names, for features of another version.
+bool ReadLabelledVoice(const std::string& dataDirectory, std::string_view file, int slot,
+                       std::string& bank, ReadFile& read, VoiceData& voice) {
+  if (file == kFactoryFile) {
+    if (slot < 1 || slot > kVoiceMemoryCount) return false;
+    voice = kFactoryVoices[slot - 1];
+    return true;
+  }
+  if (bank != file) {
+    bank = file;
+    read = ReadVoiceFile({dataDirectory + "/" + bank});
+  }
+  if (slot < 1 || static_cast<size_t>(slot) > read.voices.size()) return false;
+  voice = read.voices[static_cast<size_t>(slot) - 1].data;
+  return true;
+}
 
 }  // namespace
 
-const LabelledVoice kLabelledVoices[64] = {
-    {"keys.480", 1, Keys},
-    {"keys.480", 2, Keys},
-    {"keys.480", 3, Keys},
-    {"keys.480", 4, Keys},
-    {"keys.480", 5, Keys},
-    {"keys.480", 6, Keys},
-    {"keys.480", 7, Keys},
-    {"keys.480", 8, Keys},
-    {"keys.480", 9, Keys},
-    {"keys.480", 10, Keys},
-    {"keys.480", 11, Keys},
-    {"keys.480", 12, Keys},
-    {"keys.480", 13, Keys},
-    {"keys.480", 14, Pluck},
-    {"keys.480", 15, Pluck},
-    {"keys.480", 16, Pluck},
-    {"organs.480", 1, Organ},
-    {"organs.480", 2, Organ},
-    {"organs.480", 3, Organ},
-    {"organs.480", 4, Organ},
-    {"organs.480", 5, Organ},
-    {"organs.480", 6, Organ},
-    {"organs.480", 7, Organ},
-    {"organs.480", 8, ReedWind},
-    {"organs.480", 9, BellMallet},
-    {"organs.480", 10, BellMallet},
-    {"organs.480", 11, BellMallet},
-    {"organs.480", 12, BellMallet},
-    {"organs.480", 13, BellMallet},
-    {"organs.480", 14, BellMallet},
-    {"organs.480", 15, BellMallet},
-    {"organs.480", 16, BellMallet},
-    {"ensemble.480", 1, Brass},
-    {"ensemble.480", 2, Brass},
-    {"ensemble.480", 3, Brass},
-    {"ensemble.480", 4, Brass},
-    {"ensemble.480", 5, Brass},
-    {"ensemble.480", 6, Brass},
-    {"ensemble.480", 7, ReedWind},
-    {"ensemble.480", 8, Brass},
-    {"ensemble.480", 9, Strings},
-    {"ensemble.480", 10, Strings},
-    {"ensemble.480", 11, Strings},
-    {"ensemble.480", 12, Pluck},
-    {"ensemble.480", 13, Pad},
-    {"ensemble.480", 14, Pad},
-    {"ensemble.480", 15, Pad},
-    {"ensemble.480", 16, Pad},
-    {"basslead.480", 1, Bass},
-    {"basslead.480", 2, Bass},
-    {"basslead.480", 3, Bass},
-    {"basslead.480", 4, Bass},
-    {"basslead.480", 5, Bass},
-    {"basslead.480", 6, Bass},
-    {"basslead.480", 7, Lead},
-    {"basslead.480", 8, Lead},
-    {"basslead.480", 9, Lead},
-    {"basslead.480", 10, Lead},
-    {"basslead.480", 11, Lead},
-    {"basslead.480", 12, Percussion},
-    {"basslead.480", 13, Percussion},
-    {"basslead.480", 14, Percussion},
-    {"basslead.480", 15, Fx},
-    {"basslead.480", 16, Fx},
-};
-
-bool MakeCategoryModel(CategoryModel& model) {
+bool ReadCategoryModel(std::string_view table, const std::string& dataDirectory,
+                       CategoryModel& model) {
   model = CategoryModel{};
-  const DiskPath examples = ExampleDirectory();
-  if (examples.bytes.empty()) return false;
-  FeatureRenderer* renderer = MakeFeatureRenderer();
+  bool versioned = false, current = false;
+  FeatureRenderer* renderer = nullptr;
   std::string bank;
   ReadFile read;
   bool ok = true;
-  for (const LabelledVoice& l : kLabelledVoices) {
-    if (bank != l.bank) {
-      bank = l.bank;
-      read = ReadVoiceFile({examples.bytes + "/" + bank});
+  for (std::string_view line : SplitText(table, '\n')) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string_view> cells = SplitText(line, '\t');
+    if (!versioned) {
+      int engine = 0, measurement = 0;
+      ok = cells.size() == 3 && cells[0] == "versions" && ReadNumber(cells[1], engine) &&
+           ReadNumber(cells[2], measurement);
+      if (!ok) break;
+      versioned = true;
+      current = engine == kFmEngineVersion && measurement == kSoundFeaturesVersion;
+      continue;
     }
-    if (l.slot > read.voices.size()) {
-      ok = false;
-      break;
-    }
+    int slot = 0;
+    VoiceCategory category;
     SoundFeatures f;
-    MeasureVoice(*renderer, read.voices[l.slot - 1u].data, f);
+    ok = cells.size() == 4 && ReadNumber(cells[1], slot) && ParseVoiceCategory(cells[2], category);
+    if (ok && current) ok = ReadFeatures(cells[3], f);
+    if (ok && !current) {
+      VoiceData voice;
+      ok = ReadLabelledVoice(dataDirectory, cells[0], slot, bank, read, voice);
+      if (ok) {
+        if (!renderer) renderer = MakeFeatureRenderer();
+        MeasureVoice(*renderer, voice, f);
+      }
+    }
+    if (!ok) break;
+    model.places.push_back(std::string(cells[0]) + ":" + std::to_string(slot));
     model.features.push_back(f);
-    model.categories.push_back(l.category);
+    model.categories.push_back(category);
   }
-  FreeFeatureRenderer(renderer);
-  return ok;
+  if (renderer) FreeFeatureRenderer(renderer);
+  return ok && versioned && !model.features.empty();
+}
+
+std::string CategoryDataDirectory() {
+  // The example banks' folder's parent: data/ of the source tree, or
+  // share/tavrel of the installed one.
+  const DiskPath examples = ExampleDirectory();
+  return examples.bytes.empty() ? std::string() : ParentOfDiskPath(examples).bytes;
+}
+
+bool MakeCategoryModel(CategoryModel& model) {
+  model = CategoryModel{};
+  const std::string data = CategoryDataDirectory();
+  if (data.empty()) return false;
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile({data + "/" + kLabelTable}, kLabelTableMax, bytes) != WholeRead::Read)
+    return false;
+  return ReadCategoryModel(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), data, model);
 }
 
 VoiceCategory CategorizeSound(const CategoryModel& model, const SoundFeatures& features,
                               int leaveOut) {
-  bool any = false;
-  float best = 0;
-  VoiceCategory category = VoiceCategory::Keys;
-  for (size_t k = 0; k < model.features.size(); ++k) {
-    if (static_cast<int>(k) == leaveOut) continue;
-    const float d = FeatureDistance(features.bytes, model.features[k].bytes);
-    if (!any || d < best) {
-      any = true;
-      best = d;
-      category = model.categories[k];
-    }
+  // The labelled voices by the least their distance can be, the nearest
+  // measured in full from the least up until no other can be nearer.
+  struct Least {
+    float least;
+    uint32_t k;
+    bool operator<(const Least& o) const { return least > o.least; }  // a heap of the least
+  };
+  thread_local std::vector<Least> heap;
+  heap.clear();
+  for (size_t k = 0; k < model.features.size(); ++k)
+    if (static_cast<int>(k) != leaveOut)
+      heap.push_back({FeatureDistanceLeast(features.bytes, model.features[k].bytes),
+                      static_cast<uint32_t>(k)});
+  std::make_heap(heap.begin(), heap.end());
+  struct Near {
+    float distance;
+    VoiceCategory category;
+  };
+  Near nearest[kNearestAsked] = {};
+  int found = 0;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end());
+    const Least next = heap.back();
+    heap.pop_back();
+    if (found == kNearestAsked && next.least >= nearest[found - 1].distance) break;
+    const Near n{FeatureDistance(features.bytes, model.features[next.k].bytes),
+                 model.categories[next.k]};
+    if (found == kNearestAsked && n.distance >= nearest[found - 1].distance) continue;
+    int at = found < kNearestAsked ? found++ : found - 1;
+    for (; at > 0 && nearest[at - 1].distance > n.distance; --at) nearest[at] = nearest[at - 1];
+    nearest[at] = n;
   }
-  return category;
+  float votes[kVoiceCategoryCount] = {};
+  for (int k = 0; k < found; ++k)
+    votes[static_cast<int>(nearest[k].category)] += 1 / (nearest[k].distance + kVoteSoftening);
+  return static_cast<VoiceCategory>(std::max_element(votes, votes + kVoiceCategoryCount) - votes);
 }
 
 bool ParseVoiceCategory(std::string_view name, VoiceCategory& category) {
@@ -148,6 +202,11 @@ namespace {
 struct CategoryState {
   bool tried = false, made = false;
   CategoryModel model;
+  // The categories of the last library's sounds asked about, by place, and
+  // a hash of their features: asked again, the same library is not
+  // categorized again.
+  uint64_t soundsHash = 0;
+  std::vector<VoiceCategory> sounds;
 };
 CategoryState gCategories;
 
@@ -160,6 +219,29 @@ const CategoryModel* Model() {
   return s.made ? &s.model : nullptr;
 }
 
+uint64_t HashSounds(const std::vector<SoundFeatures>& features) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const SoundFeatures& f : features)
+    for (int i = 0; i < kFeatureBytes; i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, f.bytes + i, std::min(8, kFeatureBytes - i));
+      hash = (hash ^ word) * 1099511628211ull;
+    }
+  return hash;
+}
+
+const std::vector<VoiceCategory>& CategorizeSounds(const CategoryModel& model,
+                                                   const std::vector<SoundFeatures>& features) {
+  CategoryState& s = gCategories;
+  const uint64_t hash = HashSounds(features);
+  if (s.sounds.size() != features.size() || s.soundsHash != hash) {
+    s.sounds.resize(features.size());
+    for (size_t f = 0; f < features.size(); ++f) s.sounds[f] = CategorizeSound(model, features[f]);
+    s.soundsHash = hash;
+  }
+  return s.sounds;
+}
+
 }  // namespace
 
 void ResetCategories() {
@@ -169,13 +251,11 @@ void ResetCategories() {
 std::vector<LibraryHit> FindVoicesOfCategory(const LibraryIndex& index, VoiceCategory category) {
   const CategoryModel* model = Model();
   if (!model) return {};
-  std::vector<bool> in(index.features.size());
-  for (size_t f = 0; f < index.features.size(); ++f)
-    in[f] = CategorizeSound(*model, index.features[f]) == category;
+  const std::vector<VoiceCategory>& sounds = CategorizeSounds(*model, index.features);
   std::vector<uint32_t> found;
   for (uint32_t v = 0; v < index.voices.size(); ++v)
     if (index.voices[v].features != kNoFeatures &&
-        in[static_cast<size_t>(index.voices[v].features)])
+        sounds[static_cast<size_t>(index.voices[v].features)] == category)
       found.push_back(v);
   std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) {
     const LibraryVoice &va = index.voices[a], &vb = index.voices[b];

@@ -1,8 +1,11 @@
 #pragma once
-// Categories by sound: each sound takes the category of the nearest by its
-// features among the example banks' voices, which the table in
-// categories.cpp labels by what docs/banks.md says each one is.
+// Categories by sound: each sound takes the category most of its nearest
+// labelled voices have, by their features. The labelled voices are those
+// data/categories/labels.tsv names: the example banks' voices and the
+// factory voices labelled by hand, and the voices of data/categories/*.480
+// drawn per category by bench_categories from its table of archetypes.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,23 +29,27 @@ enum class VoiceCategory : uint8_t {
 constexpr int kVoiceCategoryCount = 12;
 extern const char* const kVoiceCategoryNames[kVoiceCategoryCount];
 
-// A labelled voice: its bank file among the example banks, its slot.
-struct LabelledVoice {
-  const char* bank;
-  uint8_t slot;
-  VoiceCategory category;
-};
-extern const LabelledVoice kLabelledVoices[64];
-
-// The labelled voices measured, in the table's order.
+// The labelled voices, in the label table's order: where each is ("banks/
+// keys.480:3" under the data directory, "factory:2"), its features.
 struct CategoryModel {
+  std::vector<std::string> places;
   std::vector<SoundFeatures> features;
   std::vector<VoiceCategory> categories;
 };
-// False when the example banks cannot be read.
+// The label table's text: a comment line or more, "versions ENGINE
+// MEASUREMENT", then per voice FILE SLOT CATEGORY FEATURES (hex), split by
+// tabs. Features of other versions than the program's are measured again
+// from the voices (FILE under dataDirectory; "factory" the factory voices).
+// False when the table or a file it names cannot be read.
+bool ReadCategoryModel(std::string_view table, const std::string& dataDirectory,
+                       CategoryModel& model);
+// The same from the program's own data directory (beside the example banks).
 bool MakeCategoryModel(CategoryModel& model);
-// The category of the labelled voice nearest by sound; leaveOut, a place in
-// the model, is not asked (to validate on voices held out).
+// The data directory the label table's files are under; empty when none.
+std::string CategoryDataDirectory();
+// The category most of the nearest labelled voices have, each weighing by
+// its nearness; leaveOut, a place in the model, is not asked (to validate
+// on voices held out).
 VoiceCategory CategorizeSound(const CategoryModel& model, const SoundFeatures& features,
                               int leaveOut = -1);
 // A category's name, case ignored ("reed/wind", "fx").

@@ -1,6 +1,7 @@
 #include "library/queries.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -277,17 +278,28 @@ std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceDat
 
 namespace {
 
-float LikeFieldDistance(FieldPoint a, FieldPoint b) {
-  a.sounding &= ScaleFieldMask();
-  b.sounding &= ScaleFieldMask();
-  return FieldDistance(a, b);
+// The sound's distance with the fields' part.
+float AddLikeFields(float sound, const FieldPoint& a, const FieldPoint& b) {
+  FieldPoint scaleA = a, scaleB = b;
+  scaleA.sounding &= ScaleFieldMask();
+  scaleB.sounding &= ScaleFieldMask();
+  int choices = 0;
+  for (uint64_t either = (a.sounding | b.sounding) & ~ScaleFieldMask(); either;
+       either &= either - 1) {
+    const int f = std::countr_zero(either);
+    choices += a.values[f] != b.values[f];
+  }
+  return sound +
+         kFieldsInLike * FieldDistance(scaleA, scaleB) *
+             (1 + std::min(sound, kSoundInFieldsMax) / kSoundPerFields) +
+         kChoiceInLike * static_cast<float>(choices);
 }
 
 }  // namespace
 
 float LikeDistance(const SoundFeatures& a, const FieldPoint& pa, const SoundFeatures& b,
                    const FieldPoint& pb) {
-  return FeatureDistance(a.bytes, b.bytes) + kFieldsInLike * LikeFieldDistance(pa, pb);
+  return AddLikeFields(FeatureDistance(a.bytes, b.bytes), pa, pb);
 }
 
 std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFeatures& features,
@@ -317,8 +329,8 @@ std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFea
       FieldPoint point;
       ReadPlayedValues(index.voices[v].data, point.values);
       point.sounding = index.voices[v].sounding;
-      scored.push_back({v, byFeatures[static_cast<size_t>(index.voices[v].features)] +
-                               kFieldsInLike * LikeFieldDistance(query, point)});
+      scored.push_back({v, AddLikeFields(byFeatures[static_cast<size_t>(index.voices[v].features)],
+                                         query, point)});
     }
   return Nearest(index, scored, count);
 }

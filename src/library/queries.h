@@ -46,15 +46,24 @@ constexpr uint32_t kNoVoice = UINT32_MAX;
 std::vector<LibraryHit> FindNearVoices(const LibraryIndex& index, const VoiceData& voice, int count,
                                        uint32_t skip);
 // --like's distance: the sound's, and the distance by the scale fields
-// (FieldDistance over the fields of kind Scale, kFieldsInLike per unit):
-// a modulator's LEVEL or FEEDBACK moved a little can change the measured
-// sound more than another voice of that kind differs from it, so of the
-// sounds alike the one made nearly the same way comes first. The choices
-// (a FORM, COARSE, a switch) are left to the sound's part.
+// (FieldDistance over the fields of kind Scale, kFieldsInLike per unit),
+// the more so the further the sounds lie apart (once more per
+// kSoundPerFields of the sound's distance, up to kSoundInFieldsMax of it:
+// beyond, the fields weigh alike, so that the graph over a large library
+// still finds its way), and kChoiceInLike for each
+// choice (a FORM, COARSE, a switch) that differs: a modulator's LEVEL or
+// FEEDBACK moved a little can change the measured sound more than another
+// voice of that kind differs from it, and where the sound's parts reach
+// their ceilings what is left of them is noise, so of the sounds alike the
+// one made nearly the same way comes first. A choice weighs less than the
+// sound's own part for it, which judges how far it moved the sound.
 constexpr float kFieldsInLike = 1000;
+constexpr float kSoundPerFields = 10;
+constexpr float kSoundInFieldsMax = 150;
+constexpr float kChoiceInLike = 200;
 // Raised whenever LikeDistance changes: a sound graph kept with another
 // version (library/sound_index.h) is made again.
-constexpr int kLikeDistanceVersion = 1;
+constexpr int kLikeDistanceVersion = 2;
 float LikeDistance(const SoundFeatures& a, const FieldPoint& pa, const SoundFeatures& b,
                    const FieldPoint& pb);
 std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFeatures& features,

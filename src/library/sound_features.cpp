@@ -243,6 +243,18 @@ int SumDifferences(const uint8_t* a, const uint8_t* b, int count) {
   return sum;
 }
 
+// One note's levels, attack and tremolo, and contour, each levelled off.
+float LevelsAndContour(const uint8_t* na, const uint8_t* nb) {
+  const float levels =
+      kLevelWeight *
+          static_cast<float>(SumDifferences(na + kLevelsAt, nb + kLevelsAt, kFeatureFrames)) +
+      kDescriptorWeight * static_cast<float>(SumDifferences(
+                              na + kDescriptorsAt, nb + kDescriptorsAt, kEnvelopeDescriptors));
+  const float contour = kContourWeight * static_cast<float>(SumDifferences(
+                                             na + kContourAt, nb + kContourAt, kContourPoints));
+  return LevelOff(levels, kLevelsCeiling) + LevelOff(contour, kContourCeiling);
+}
+
 }  // namespace
 
 float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]) {
@@ -257,15 +269,20 @@ float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBy
       shape = std::min({shape, ShapeDistance<1>(na, nb), ShapeDistance<-1>(na, nb)});
     if (2 * kShiftCostPerBand < shape)
       shape = std::min({shape, ShapeDistance<2>(na, nb), ShapeDistance<-2>(na, nb)});
-    const float levels =
-        kLevelWeight *
-            static_cast<float>(SumDifferences(na + kLevelsAt, nb + kLevelsAt, kFeatureFrames)) +
-        kDescriptorWeight * static_cast<float>(SumDifferences(
-                                na + kDescriptorsAt, nb + kDescriptorsAt, kEnvelopeDescriptors));
-    const float contour = kContourWeight * static_cast<float>(SumDifferences(
-                                               na + kContourAt, nb + kContourAt, kContourPoints));
-    sum += LevelOff(shape, kShapeCeiling) + LevelOff(levels, kLevelsCeiling) +
-           LevelOff(contour, kContourCeiling);
+    sum += LevelOff(shape, kShapeCeiling) + LevelsAndContour(na, nb);
   }
   return sum;
+}
+
+float FeatureDistanceLeast(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]) {
+  // The shapes unshifted, or a shift's own cost when less, with the levels
+  // and the contour: no shifted comparison.
+  float least = 0;
+  for (int n = 0; n < kFeatureNotes; ++n) {
+    const uint8_t* na = a + n * kFeaturesPerNote;
+    const uint8_t* nb = b + n * kFeaturesPerNote;
+    least += LevelOff(std::min(ShapeDistance<0>(na, nb), kShiftCostPerBand), kShapeCeiling) +
+             LevelsAndContour(na, nb);
+  }
+  return least;
 }

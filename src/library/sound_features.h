@@ -45,3 +45,6 @@ void MeasureVoice(FeatureRenderer& renderer, const VoiceData& voice, SoundFeatur
 // changed completely (a COARSE switch, another wave) then weighs no more
 // than a little change to all the others.
 float FeatureDistance(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]);
+// Never more than FeatureDistance, and cheaper: to leave out sounds that
+// cannot be among the nearest.
+float FeatureDistanceLeast(const uint8_t a[kFeatureBytes], const uint8_t b[kFeatureBytes]);

@@ -109,6 +109,11 @@ check_tree() {
       cmp -s "$source/data/banks/$bank" "$share/tavrel/banks/$bank" || fail "share/tavrel/banks/$bank differs"
     done <"$scratch/banks.want"
   fi
+  # The labelled voices of categories by sound, beside them.
+  for labelled in "$source"/data/categories/*; do
+    cmp -s "$labelled" "$share/tavrel/categories/${labelled##*/}" ||
+      fail "share/tavrel/categories/${labelled##*/} differs from data/categories"
+  done
 }
 
 case "$mode" in

@@ -219,6 +219,37 @@ TEST(Queries, LikeRanksTheNearerMakingFirstAmongSoundsAlike) {
   EXPECT_NEAR(hits[0].distance, kFieldsInLike / 15, 1e-3);
 }
 
+// Two sounds far from the query and a little apart, as a modulator's LEVEL
+// moved by 6 is from its parent and from an edit of the parent with one
+// AR step more, the edit measured nearer by noise: the fields decide.
+// And a choice that differs weighs, though less than the sound it moves.
+TEST(Queries, LikeLetsTheFieldsDecideBetweenSoundsFarOff) {
+  const VoiceData asked = VoiceWith({{kModLevel, 20}, {kModAr, 54}});
+  const VoiceData parent = VoiceWith({{kModLevel, 14}, {kModAr, 54}});
+  const VoiceData edit = VoiceWith({{kModLevel, 14}, {kModAr, 55}});
+  SoundFeatures query{}, parentSound{}, editSound{};
+  for (int n = 0; n < kFeatureNotes; ++n) {
+    uint8_t* p = parentSound.bytes + n * kFeaturesPerNote;
+    uint8_t* e = editSound.bytes + n * kFeaturesPerNote;
+    const int levels = kFeatureFrames * kFeatureBands, contour = levels + kFeatureFrames + 2;
+    for (int k = 0; k < kFeatureFrames; ++k) p[levels + k] = e[levels + k] = 30;
+    for (int k = 0; k < kContourPoints; ++k) p[contour + k] = 20, e[contour + k] = 18;
+  }
+  const float parentBySound = FeatureDistance(query.bytes, parentSound.bytes);
+  const float editBySound = FeatureDistance(query.bytes, editSound.bytes);
+  ASSERT_GT(parentBySound, 600);
+  ASSERT_GT(parentBySound - editBySound, 5);
+  const FieldPoint at = PlaceVoice(asked);
+  EXPECT_LT(LikeDistance(query, at, parentSound, PlaceVoice(parent)),
+            LikeDistance(query, at, editSound, PlaceVoice(edit)));
+  // Alike in sound and scale fields, one FORM apart.
+  const float same = LikeDistance(query, at, query, at);
+  EXPECT_EQ(same, 0.0f);
+  EXPECT_NEAR(LikeDistance(query, at, query,
+                           PlaceVoice(VoiceWith({{kModLevel, 20}, {kModAr, 54}, {kModForm, 2}}))),
+              kChoiceInLike, 1e-3);
+}
+
 // Tags are on fingerprints: every copy of a tagged sound carries it. Tagged
 // orders as Find does (by name, then file and slot), a list by the tag's
 // places.

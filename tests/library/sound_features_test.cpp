@@ -65,6 +65,8 @@ TEST(SoundFeatures, DistanceOverPairs) {
     const SoundFeatures a = Measure(c.a), b = Measure(c.b);
     const float d = FeatureDistance(a.bytes, b.bytes);
     EXPECT_EQ(d, FeatureDistance(b.bytes, a.bytes));
+    // The least a distance can be, never more than it is.
+    EXPECT_LE(FeatureDistanceLeast(a.bytes, b.bytes), d);
     if (c.apart)
       EXPECT_GT(d, 1.0f);
     else
