@@ -219,7 +219,7 @@ TEST(SoundIndex, TheDistanceVersionNamesTheDistance) {
   constexpr struct {
     int version;
     uint64_t hash;
-  } kKnown = {1, 15586399665211419385ull};
+  } kKnown = {2, 9078356849748551799ull};
   EXPECT_EQ(kLikeDistanceVersion, kKnown.version);
   EXPECT_EQ(hash, kKnown.hash) << "LikeDistance changed: raise kLikeDistanceVersion";
 }
