@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <initializer_list>
 
 void RaiseQuitSignal() {
   std::raise(SIGTERM);
