@@ -18,3 +18,8 @@ target_sources(tavrel PRIVATE ${resource})
 set_target_properties(tavrel PROPERTIES WIN32_EXECUTABLE ON)
 unset(icon)
 unset(resource)
+
+# The Windows build's own benchmark: the first frame under wine
+# (bench/windows.sh).
+add_executable(bench_windows_first_frame ${CMAKE_SOURCE_DIR}/bench/windows/first_frame.cpp)
+target_link_libraries(bench_windows_first_frame PRIVATE tavrel_backends)
