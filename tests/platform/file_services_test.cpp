@@ -368,7 +368,7 @@ TEST_F(FileServicesTest, AShownNameWithMarksOpensTheOneEntryItStandsFor) {
 
 TEST_F(FileServicesTest, ADirectoryIsSearchedAndEnteredByItsNameOnDisk) {
   const std::string folder = "\u0414\u043e\u043c";
-  fs::create_directory(folder);
+  fs::create_directory(SystemName(folder));
   WriteFileBytes(folder + "/" + kEteOnDisk, {1});
   DirSearch search;
   DirEntry entry;
