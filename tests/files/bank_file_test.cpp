@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -88,8 +89,9 @@ TEST_F(BankFileTest, OpenIsSafeOnAnyInput) {
 }
 
 TEST_F(BankFileTest, ZeroBytesAreLeftOutOfANameWhereverTheyStand) {
-  Bytes record = {0x41, 0x42, 0x00, 0x43, 0x44};
-  record.resize(48, 0x00);
+  const Bytes name = {0x41, 0x42, 0x00, 0x43, 0x44};
+  Bytes record(48, 0x00);  // filled in place: GCC 12 warns falsely on a resize of the short one
+  std::copy(name.begin(), name.end(), record.begin());
   WriteFileBytes("gaps.480", record);
   RunWithName(s_, FileItem::Open, "gaps.480");
   ASSERT_EQ(BankAt(1).count, 1);
