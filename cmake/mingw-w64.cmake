@@ -14,6 +14,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# GCC 12 warns -Wrestrict inside std::string's insert when a literal is
+# added in front of a temporary string (operator+(const char*, string&&)),
+# its known false positive (GCC bug 105651, mended in GCC 13); the cross
+# compiler inlines more of it than the native one and says so in ~18 places.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpversion OUTPUT_VARIABLE cross_gcc_version)
+if(cross_gcc_version VERSION_LESS 13)
+  set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+endif()
+unset(cross_gcc_version)
 # Programs that run under wine without DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # pkg-config finds only the cross-built libraries.

@@ -1,5 +1,6 @@
 ; The Windows installer: scripts/build-windows --package runs makensis with
-; VERSION, STAGE (the laid-out program: tavrel.exe, banks\) and OUTFILE.
+; VERSION, STAGE (the laid-out program: tavrel.exe, banks\), ICON (the
+; program's, made by the build) and OUTFILE.
 ; 64-bit like the program, so it runs where only 64-bit programs do (wine64).
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -12,6 +13,8 @@ InstallDir "$PROGRAMFILES64\Tavrel"
 InstallDirRegKey HKLM "Software\Tavrel" "InstallDir"
 RequestExecutionLevel admin
 
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrel"
 
 !insertmacro MUI_PAGE_DIRECTORY

@@ -206,9 +206,7 @@ DiskPath DirectoryOfEntry(const ListEntry& picked) {
     case EntryKind::Examples:
       return ExampleDirectory();
     case EntryKind::Drive:
-      SelectDrive(picked.drive);
-      if (GetCurrentDrive() != picked.drive) return {};
-      return CurrentDiskDirectory();
+      return DriveDirectory(picked.drive);
     case EntryKind::Parent:
       return ParentOfDiskPath(gDirectory);
     default:
@@ -398,10 +396,6 @@ bool FileExists(const DiskPath& path) {
 
 uint8_t CountDrives() {
   return static_cast<uint8_t>(std::popcount(ListDrives()));
-}
-
-void SelectDrive(uint8_t drive) {
-  SetCurrentDrive(drive);
 }
 
 namespace {

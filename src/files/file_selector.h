@@ -72,7 +72,6 @@ bool FileExists(std::string_view name);
 bool FileExists(const DiskPath& path);
 
 uint8_t CountDrives();
-void SelectDrive(uint8_t drive);
 void ListFiles(std::string_view mask);
 void ListDirectories();
 

@@ -84,3 +84,7 @@ DiskPath CurrentDiskDirectory();
 uint32_t ListDrives();
 uint8_t GetCurrentDrive();
 void SetCurrentDrive(uint8_t drive);  // a drive that does not exist changes nothing
+// The directory a drive's entry leads to: the drive's current directory as
+// the system keeps it, the process's own left where it is; empty for a
+// drive that does not exist.
+DiskPath DriveDirectory(uint8_t drive);

@@ -31,7 +31,7 @@ class PrivateStateHome : public ::testing::Environment {
 }  // namespace
 
 std::string MakeStateHome() {
-  std::string pattern = (fs::temp_directory_path() / "tavrel-state-XXXXXX").string();
+  std::string pattern = (fs::temp_directory_path() / "tavrel-state-XXXXXX").generic_string();
   if (!mkdtemp(pattern.data())) return "/nonexistent-tavrel-state";
   // The program's own directory is there: a start after the first, which
   // opens no example banks.

@@ -28,14 +28,14 @@ TempDir::~TempDir() {
 }
 
 void WriteFileBytes(const std::string& name, const Bytes& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  std::ofstream out(SystemName(name), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << "cannot write " << name;
 }
 
 Bytes ReadFileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(SystemName(name), std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -46,13 +46,13 @@ std::string ReadFileText(const std::string& name) {
 
 bool PathExists(const std::string& name) {
   std::error_code ignored;
-  return fs::symlink_status(name, ignored).type() != fs::file_type::not_found;
+  return fs::symlink_status(SystemName(name), ignored).type() != fs::file_type::not_found;
 }
 
 std::vector<std::string> DirectoryNames(const std::string& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(SystemName(directory)))
+    names.push_back(NameOfPath(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -2,6 +2,7 @@
 // A fresh temporary directory that is the current directory while it lives,
 // and helpers to put files into it and read them back.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ class TempDir {
  private:
   std::string path_, previous_;
 };
+
+// A name as the program holds it (its bytes, UTF-8 on Windows) as the
+// system's file calls take it, and back; each system's in tests/posix/ and
+// tests/windows/.
+std::filesystem::path SystemName(const std::string& name);
+std::string NameOfPath(const std::filesystem::path& path);
 
 void WriteFileBytes(const std::string& name, const Bytes& bytes);
 Bytes ReadFileBytes(const std::string& name);

@@ -1,14 +1,14 @@
 #include "files/bank_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "core/voice_bank.h"
 #include "driver/banks.h"
+#include "driver/disk_faults.h"
 #include "driver/temp_dir.h"
 #include "files/file_driver.h"
 
@@ -78,18 +78,20 @@ TEST_F(BankFileTest, OpenIsSafeOnAnyInput) {
   PressOk(s_);
   EXPECT_EQ(BankAt(1).count, 16);
   std::filesystem::create_directory("folder.480");
-  ASSERT_EQ(mkfifo("pipe.480", 0666), 0);  // opening it for reading would wait for a writer
+  MakeUnopenableEntry("pipe.480");
   for (const char* name : {"folder.480", "pipe.480"}) {
     RunWithName(s_, FileItem::Open, name);
     EXPECT_TRUE(ShowsMessage(std::string("Cannot open ") + name + " !")) << name;
     PressOk(s_);
   }
   EXPECT_EQ(BankAt(1).count, 16);
+  ReleaseUnopenableEntries();
 }
 
 TEST_F(BankFileTest, ZeroBytesAreLeftOutOfANameWhereverTheyStand) {
-  Bytes record = {0x41, 0x42, 0x00, 0x43, 0x44};
-  record.resize(48, 0x00);
+  const Bytes name = {0x41, 0x42, 0x00, 0x43, 0x44};
+  Bytes record(48, 0x00);  // filled in place: GCC 12 warns falsely on a resize of the short one
+  std::copy(name.begin(), name.end(), record.begin());
   WriteFileBytes("gaps.480", record);
   RunWithName(s_, FileItem::Open, "gaps.480");
   ASSERT_EQ(BankAt(1).count, 1);
@@ -170,6 +172,7 @@ TEST_F(BankFileTest, SaveAsksBeforeOverwritingAndCancelKeepsTheFile) {
 }
 
 TEST_F(BankFileTest, ASaveThatFailsWhileWritingLeavesTheOldFileAndTheName) {
+  if (const std::string why = WhyNoFullDisk(); !why.empty()) GTEST_SKIP() << why;
   const Bytes old = Records(5);
   WriteFileBytes("old.480", old);
   ShowBanks(s_, {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}});
@@ -179,14 +182,11 @@ TEST_F(BankFileTest, ASaveThatFailsWhileWritingLeavesTheOldFileAndTheName) {
   });
   RunWithName(s_, FileItem::Save, "old.480");
   ASSERT_TRUE(ShowsMessage("Overwrite old old.480 ?"));
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limit = saved;
-  limit.rlim_cur = 100;  // the disk fills after 100 bytes
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  ConfirmOk(s_);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_TRUE(ShowsMessage("Error writing old.480:", "File too large !")) << "and why";
+  {
+    const FullDisk full(100);  // the disk fills after 100 bytes
+    ConfirmOk(s_);
+  }
+  EXPECT_TRUE(ShowsMessage("Error writing old.480:", kFullDiskReason)) << "and why";
   PressOk(s_);
   EXPECT_EQ(ReadFileBytes("old.480"), old);
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"old.480"})) << "no partial file";

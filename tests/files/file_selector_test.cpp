@@ -511,8 +511,8 @@ TEST_F(FileSelectorTest, APickedEntryIsTakenByItsNameOnDisk) {
   const std::string euro = "\xE2\x82\xAC", trade = "\xE2\x84\xA2";
   WriteFileBytes(euro + ".480", Bytes(48, 0x41));
   WriteFileBytes(trade + ".480", Bytes(96, 0x42));
-  fs::create_directory(euro);
-  fs::create_directory(trade);
+  fs::create_directory(SystemName(euro));
+  fs::create_directory(SystemName(trade));
   WriteFileBytes(trade + "/inner.480", {});
   ChooseFileItem(s_, FileItem::Open);
   EXPECT_EQ(FileRowsShown(), Padded({"?.480", "?.480"}));

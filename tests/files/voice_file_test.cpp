@@ -1,7 +1,6 @@
 #include "files/voice_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include "core/voice_bank.h"
 #include "driver/banks.h"
 #include "driver/counting_host.h"
+#include "driver/disk_faults.h"
 #include "driver/temp_dir.h"
 #include "driver/voices.h"
 #include "editor/screen_probe.h"
@@ -84,17 +84,15 @@ TEST_F(VoiceFileTest, ExportAsksBeforeOverwriting) {
 }
 
 TEST_F(VoiceFileTest, AnExportThatFailsWhileWritingLeavesTheOldFile) {
+  if (const std::string why = WhyNoFullDisk(); !why.empty()) GTEST_SKIP() << why;
   WriteFileBytes("old.syx", Bytes(100, 0x33));
   RunWithName(s_, FileItem::Export, "old.syx");
   ASSERT_TRUE(ShowsMessage("Overwrite old old.syx ?"));
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limit = saved;
-  limit.rlim_cur = 50;  // the disk fills after 50 of the 72 bytes
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  ConfirmOk(s_);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_TRUE(ShowsMessage("Error writing old.syx:", "File too large !")) << "and why";
+  {
+    const FullDisk full(50);  // the disk fills after 50 of the 72 bytes
+    ConfirmOk(s_);
+  }
+  EXPECT_TRUE(ShowsMessage("Error writing old.syx:", kFullDiskReason)) << "and why";
   PressOk(s_);
   EXPECT_EQ(ReadFileBytes("old.syx"), Bytes(100, 0x33));
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"old.syx"}));

@@ -1,10 +1,6 @@
 #include "platform/audio.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +14,7 @@
 #include "driver/temp_dir.h"
 #include "platform/audio_record.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/tone_renderer.h"
 #include "platform/wav_file.h"
 
 namespace {
@@ -25,55 +22,11 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr float kStep = 1.0f / 32768;  // one 16-bit step
-
-// The 1 kHz tone while `sounding`, else silence; counts what it was asked.
-struct ToneRenderer {
-  std::atomic<long long> frames{0};
-  std::atomic<int> calls{0};
-  std::atomic<int> largestCall{0};
-  std::atomic<bool> sounding{true};
-};
-
-void RenderTone(void* context, float* out, int frames) {
-  ToneRenderer& tone = *static_cast<ToneRenderer*>(context);
-  const long long at = tone.frames.load();
-  const bool sounding = tone.sounding.load();
-  for (int i = 0; i < frames; ++i)
-    for (int channel = 0; channel < 2; ++channel)
-      out[i * 2 + channel] = sounding ? ToneSample(at + i, channel) : 0.0f;
-  tone.frames += frames;
-  ++tone.calls;
-  if (frames > tone.largestCall) tone.largestCall = frames;
-}
-
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 3000ms) {
-  const auto end = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
 std::vector<float> ReadFloats(const std::string& path) {
   const Bytes bytes = ReadFileBytes(path);
   std::vector<float> samples(bytes.size() / sizeof(float));
   std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
   return samples;
-}
-
-// Every sample is the tone's from frame 0 on, within `tolerance`.
-void ExpectToneFromStart(const std::vector<float>& samples, float tolerance) {
-  for (size_t i = 0; i < samples.size(); ++i)
-    ASSERT_NEAR(samples[i], ToneSample(static_cast<long long>(i / 2), static_cast<int>(i % 2)),
-                tolerance)
-        << "frame " << i / 2 << " channel " << i % 2;
-  EXPECT_NEAR(CrossingFrequency(samples, 2, 0, 48000), kToneHz, 1.0);
-  EXPECT_NEAR(CrossingFrequency(samples, 2, 1, 48000), kToneHz, 1.0);
-  EXPECT_NEAR(PeakOf(samples, 2, 0), 0.5f, 0.01f);
-  EXPECT_NEAR(PeakOf(samples, 2, 1), 0.25f, 0.01f);
 }
 
 class Audio : public testing::Test {
@@ -383,85 +336,6 @@ TEST_F(Audio, RecordingThatCannotStartSaysWhy) {
   EXPECT_EQ(reason, "No such file or directory");
   EXPECT_FALSE(AudioRecording());
   AudioRecordStop();
-}
-
-// A child process records the tone on the own clock until a SIGTERM ends it.
-volatile sig_atomic_t gTerminated = 0;
-
-[[noreturn]] void RecordUntilTerminated(const char* path, bool handleSignal, int readyFd) {
-  if (handleSignal) signal(SIGTERM, [](int) { gTerminated = 1; });
-  static ToneRenderer tone;
-  SetAudioBackend(&kClockAudio);
-  SetAudioRenderer(RenderTone, &tone);
-  if (!AudioRecordStart(path, nullptr) || !AudioOpen()) _exit(2);
-  if (write(readyFd, "r", 1) != 1) _exit(2);
-  for (int i = 0; i < 2000 && !gTerminated; ++i) usleep(10000);
-  if (!gTerminated) _exit(3);
-  std::exit(0);  // like the program's quit: the exit path finishes the file
-}
-
-struct KillCase {
-  bool handled;
-  const char* what;
-};
-
-TEST(AudioRecordKilled, FileIsValidAfterSigterm) {
-  const KillCase cases[] = {
-      {true, "SIGTERM handled, the exit path runs"},
-      {false, "SIGTERM ends the process on the spot"},
-  };
-  for (const KillCase& c : cases) {
-    TempDir dir;
-    const std::string path = dir.path() + "/killed.wav";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      RecordUntilTerminated(path.c_str(), c.handled, ready[1]);
-    }
-    close(ready[1]);
-    char byte = 0;
-    EXPECT_EQ(read(ready[0], &byte, 1), 1) << c.what;
-    close(ready[0]);
-    // A quarter of a second in the file, then the signal.
-    struct stat info = {};
-    EXPECT_TRUE(WaitUntil([&] {
-      return stat(path.c_str(), &info) == 0 && info.st_size > 44 + 12000 * 4;
-    })) << c.what;
-    kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (c.handled) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << " " << status;
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what << " " << status;
-    }
-
-    const Bytes bytes = ReadFileBytes(path);
-    const WavLayout w = ParseWav(bytes);
-    ASSERT_TRUE(w.ok) << c.what;
-    EXPECT_EQ(w.channels, 2);
-    EXPECT_EQ(w.sampleRate, 48000u);
-    EXPECT_EQ(w.bitsPerSample, 16);
-    EXPECT_EQ(w.dataSize % 4, 0u);
-    EXPECT_GE(w.dataSize, 12000u * 4) << c.what;
-    if (c.handled) {
-      // Finished: the header counts every byte.
-      EXPECT_EQ(w.dataOffset + w.dataSize, bytes.size()) << c.what;
-      EXPECT_EQ(w.riffSize, bytes.size() - 8) << c.what;
-    } else {
-      // Cut off: at most the last append is beyond what the header counts.
-      EXPECT_LE(w.dataOffset + w.dataSize, bytes.size()) << c.what;
-      EXPECT_LE(w.riffSize, bytes.size() - 8) << c.what;
-    }
-    WavSound sound;
-    std::string reason;
-    ASSERT_TRUE(WavRead(path.c_str(), sound, &reason)) << reason;
-    EXPECT_EQ(sound.samples.size(), w.dataSize / 2u);
-    ExpectToneFromStart(sound.samples, 1.5f * kStep);
-  }
 }
 
 }  // namespace

@@ -1,21 +1,15 @@
 #include "platform/file_services.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "driver/disk_faults.h"
 #include "driver/temp_dir.h"
-
-extern char** environ;
+#include "platform/file_services_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -60,45 +54,6 @@ TEST(FileServicesMask, FollowsTheFileSystemsRule) {
     EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " against " << c.mask;
 }
 
-std::vector<DirEntry> FindAll(const std::string& mask, uint8_t attributes) {
-  std::vector<DirEntry> found;
-  DirSearch search;
-  DirEntry entry;
-  for (bool more = FindFirstEntry(search, mask, attributes, entry); more;
-       more = FindNextEntry(search, entry))
-    found.push_back(entry);
-  return found;
-}
-
-std::vector<std::string> NamesOf(const std::vector<DirEntry>& entries) {
-  std::vector<std::string> names;
-  for (const DirEntry& e : entries) names.push_back(e.name);
-  return names;
-}
-
-uint8_t AttributesOf(const std::vector<DirEntry>& entries, const std::string& name) {
-  for (const DirEntry& e : entries)
-    if (e.name == name) return e.attributes;
-  return 0xFF;
-}
-
-class FileServicesTest : public testing::Test {
- protected:
-  TempDir dir_;
-};
-
-TEST_F(FileServicesTest, FileSearchFindsOrdinaryFilesInNameOrderIgnoringCase) {
-  for (const char* name : {"b.480", "A.480", "c.SYX", "Zeta.480", ".hidden.480"})
-    WriteFileBytes(name, {1});
-  fs::create_directory("sub.480");
-  ASSERT_EQ(mkfifo("pipe.480", 0644), 0);
-  fs::create_symlink("A.480", "link.480");
-  fs::create_symlink("nowhere", "broken.480");
-  const auto found = FindAll("*.480", kAttrArchive);
-  EXPECT_EQ(NamesOf(found), (std::vector<std::string>{"A.480", "b.480", "link.480", "Zeta.480"}));
-  EXPECT_EQ(AttributesOf(found, "b.480"), kAttrArchive);
-}
-
 TEST_F(FileServicesTest, DirectorySearchGivesDirectoriesTheirBitAndHidesDotNames) {
   fs::create_directory("Music");
   fs::create_directory("banks");
@@ -112,12 +67,6 @@ TEST_F(FileServicesTest, DirectorySearchGivesDirectoriesTheirBitAndHidesDotNames
   EXPECT_EQ(AttributesOf(found, "song.syx"), kAttrArchive);
   const auto withHidden = FindAll("*.*", kAttrDirectory | kAttrHidden);
   EXPECT_EQ(AttributesOf(withHidden, ".config"), kAttrDirectory | kAttrHidden);
-}
-
-TEST_F(FileServicesTest, TheRootHasNoParentEntry) {
-  const auto root = FindAll("/*.*", kAttrDirectory);
-  EXPECT_EQ(AttributesOf(root, ".."), 0xFF);
-  EXPECT_NE(AttributesOf(root, "tmp"), 0xFF);
 }
 
 TEST_F(FileServicesTest, AFileTheUserMayNotWriteIsReadOnlyAndOpensForReading) {
@@ -138,48 +87,6 @@ TEST_F(FileServicesTest, AFileTheUserMayNotWriteIsReadOnlyAndOpensForReading) {
   TextFile* text = OpenTextFile("locked.480");
   EXPECT_NE(text, nullptr);
   CloseTextFile(text);
-}
-
-// Root may write every file, but not on a read-only file system. The child
-// mounts one in a mount namespace of its own, so nothing outside sees it.
-constexpr int kNoNamespace = 77;
-
-int CheckOnReadOnlyFileSystem(const std::string& mountPoint) {
-  if (unshare(CLONE_NEWNS) != 0) return kNoNamespace;
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kNoNamespace;
-  if (mount("none", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) return kNoNamespace;
-  const std::string bank = mountPoint + "/bank.480";
-  WriteFileBytes(bank, {5, 6});
-  if (mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-    return kNoNamespace;
-  int faults = 0;
-  ByteFileHandle file = OpenByteFile(bank);
-  if (!file)
-    faults |= 1;
-  else if (ReadByteFromFile(file.get()) != 5)
-    faults |= 2;
-  TextFile* text = OpenTextFile(bank);
-  if (!text) faults |= 4;
-  CloseTextFile(text);
-  if (CreateByteFile(bank)) faults |= 8;
-  return faults;
-}
-
-TEST_F(FileServicesTest, AFileOnAReadOnlyFileSystemOpensForReading) {
-  fs::create_directory("ro");
-  const std::string mountPoint = dir_.path() + "/ro";
-  const pid_t child = fork();
-  if (child == 0) _exit(CheckOnReadOnlyFileSystem(mountPoint));
-  ASSERT_GT(child, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no mount namespace here";
-  const int faults = WEXITSTATUS(status);
-  EXPECT_FALSE(faults & 1) << "the byte file did not open";
-  EXPECT_FALSE(faults & 2) << "the byte file read wrong";
-  EXPECT_FALSE(faults & 4) << "the text file did not open";
-  EXPECT_FALSE(faults & 8) << "a file was created on a read-only file system";
 }
 
 TEST_F(FileServicesTest, ATypedNameIsFoundIgnoringCaseWhenOneNameMatches) {
@@ -233,18 +140,6 @@ TEST_F(FileServicesTest, ATypedNameInAnotherCaseIsFoundForEveryLetterWithBothCas
   }
 }
 
-TEST_F(FileServicesTest, OnlyRegularFilesAreOpenedSoNothingHangs) {
-  fs::create_directory("folder");
-  ASSERT_EQ(mkfifo("pipe.480", 0666), 0);
-  EXPECT_EQ(OpenByteFile("folder"), nullptr);
-  EXPECT_EQ(OpenByteFile("pipe.480"), nullptr);
-  EXPECT_EQ(OpenTextFile("pipe.480"), nullptr);
-  EXPECT_EQ(OpenTextFile("folder"), nullptr);
-  EXPECT_EQ(OpenByteFile("/dev/zero"), nullptr);
-  EXPECT_EQ(OpenByteFile("*.480"), nullptr);
-  EXPECT_EQ(OpenByteFile(""), nullptr);
-}
-
 TEST_F(FileServicesTest, ByteFileReadsEveryByteAndTheEndTestIsExact) {
   WriteFileBytes("two.bin", {0x00, 0x1A});
   ByteFileHandle file = OpenByteFile("two.bin");
@@ -271,13 +166,6 @@ TEST_F(FileServicesTest, TextFileEndsOnlyAtThePhysicalEndAndReads26There) {
   EXPECT_EQ(ReadTextChar(file), 26);
   EXPECT_EQ(ReadTextChar(file), 26);
   CloseTextFile(file);
-}
-
-void CreateWith(const std::string& name, const Bytes& bytes) {
-  ByteFileHandle file = CreateByteFile(name);
-  ASSERT_NE(file, nullptr);
-  for (uint8_t b : bytes) WriteByteToFile(file.get(), b);
-  ASSERT_TRUE(FinishByteFile(std::move(file)));
 }
 
 TEST_F(FileServicesTest, CreatingReplacesTheFileKeepingItsPermissions) {
@@ -328,29 +216,11 @@ TEST_F(FileServicesTest, AKeptBackupHoldsTheReplacedBytesUnderTheNameWithBak) {
   EXPECT_FALSE(PathExists("fresh.480.bak")) << "nothing was replaced";
 }
 
-TEST_F(FileServicesTest, ANewFileGetsTheUsualPermissions) {
-  const mode_t old = umask(022);
-  CreateWith("new.syx", {1});
-  umask(old);
-  EXPECT_EQ(fs::status("new.syx").permissions(), fs::perms::owner_read | fs::perms::owner_write |
-                                                     fs::perms::group_read |
-                                                     fs::perms::others_read);
-}
-
 TEST_F(FileServicesTest, ATypedNameReplacesTheFileItMatchesIgnoringCase) {
   WriteFileBytes("Bank.480", {1});
   CreateWith("BANK.480", {2});
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"Bank.480"}));
   EXPECT_EQ(ReadFileBytes("Bank.480"), (Bytes{2}));
-}
-
-TEST_F(FileServicesTest, ALinkIsFollowedAndStaysALink) {
-  fs::create_directory("real");
-  WriteFileBytes("real/bank.480", {1});
-  fs::create_symlink("real/bank.480", "link.480");
-  CreateWith("link.480", {5, 6});
-  EXPECT_TRUE(fs::is_symlink("link.480"));
-  EXPECT_EQ(ReadFileBytes("real/bank.480"), (Bytes{5, 6}));
 }
 
 TEST_F(FileServicesTest, AFileThatIsNotFinishedLeavesTheOldOneAndNoTrace) {
@@ -365,57 +235,20 @@ TEST_F(FileServicesTest, AFileThatIsNotFinishedLeavesTheOldOneAndNoTrace) {
 }
 
 TEST_F(FileServicesTest, AWriteThatFailsLeavesTheOldFileAsItWas) {
+  if (const std::string why = WhyNoFullDisk(); !why.empty()) GTEST_SKIP() << why;
   Bytes old(300, 0x55);
   WriteFileBytes("bank.480", old);
   ByteFileHandle file = CreateByteFile("bank.480");
   ASSERT_NE(file, nullptr);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limit = saved;
-  limit.rlim_cur = 100;  // the file may not grow beyond 100 bytes
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  for (int i = 0; i < 200; ++i) WriteByteToFile(file.get(), 0xAA);
-  const bool finished = FinishByteFile(std::move(file));
-  setrlimit(RLIMIT_FSIZE, &saved);
+  bool finished;
+  {
+    const FullDisk full(100);  // the file may not grow beyond 100 bytes
+    for (int i = 0; i < 200; ++i) WriteByteToFile(file.get(), 0xAA);
+    finished = FinishByteFile(std::move(file));
+  }
   EXPECT_FALSE(finished);
   EXPECT_EQ(ReadFileBytes("bank.480"), old);
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"bank.480"}));
-}
-
-// A pid no process has: a child that has ended and been waited for.
-pid_t EndedProcessId() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status;
-  waitpid(child, &status, 0);
-  return child;
-}
-
-std::string TemporaryName(long pid, int n) {
-  return ".tavrel-" + std::to_string(pid) + "-" + std::to_string(n) + ".tmp";
-}
-
-TEST_F(FileServicesTest, CreatingRemovesTheStaleTemporaryFilesOfEndedSaves) {
-  const pid_t ended = EndedProcessId();
-  const std::string stale = TemporaryName(ended, 1), stale2 = TemporaryName(ended, 27);
-  const std::string mine = TemporaryName(getpid(), 9999), init = TemporaryName(1, 3);
-  const std::string staleFolder = TemporaryName(ended, 2);
-  for (const std::string& name : {stale, stale2, mine, init}) WriteFileBytes(name, {1});
-  fs::create_directory(staleFolder);
-  fs::create_directory("sub");
-  WriteFileBytes("sub/" + stale, {1});
-  const std::vector<std::string> others = {
-      ".tavrel-x-1.tmp", ".tavrel-" + std::to_string(ended) + ".tmp",
-      "tavrel-" + std::to_string(ended) + "-1.tmp", TemporaryName(ended, 1) + ".bak"};
-  for (const std::string& name : others) WriteFileBytes(name, {1});
-  CreateWith("bank.480", {1});
-  EXPECT_FALSE(PathExists(stale)) << "its process is gone";
-  EXPECT_FALSE(PathExists(stale2));
-  EXPECT_TRUE(PathExists(mine)) << "a save of a live process";
-  EXPECT_TRUE(PathExists(init));
-  EXPECT_TRUE(PathExists(staleFolder)) << "only files are removed";
-  EXPECT_TRUE(PathExists("sub/" + stale)) << "only in the directory saved into";
-  for (const std::string& name : others) EXPECT_TRUE(PathExists(name)) << name;
 }
 
 TEST_F(FileServicesTest, CreatingFailsWhereNoFileCanBe) {
@@ -535,7 +368,7 @@ TEST_F(FileServicesTest, AShownNameWithMarksOpensTheOneEntryItStandsFor) {
 
 TEST_F(FileServicesTest, ADirectoryIsSearchedAndEnteredByItsNameOnDisk) {
   const std::string folder = "\u0414\u043e\u043c";
-  fs::create_directory(folder);
+  fs::create_directory(SystemName(folder));
   WriteFileBytes(folder + "/" + kEteOnDisk, {1});
   DirSearch search;
   DirEntry entry;
@@ -550,12 +383,6 @@ TEST_F(FileServicesTest, ADirectoryIsSearchedAndEnteredByItsNameOnDisk) {
   EXPECT_FALSE(ChangeDirectory(DiskPath{"gone"}));
 }
 
-TEST(FileServicesDrives, OneDriveThatIsAlwaysCurrent) {
-  EXPECT_EQ(GetCurrentDrive(), 0);
-  SetCurrentDrive(2);
-  EXPECT_EQ(GetCurrentDrive(), 0);
-}
-
 TEST(FileServicesEnvironment, OneVariableIsLookedUpByItsName) {
   ASSERT_EQ(setenv("TAVREL_TEST_VARIABLE", "x=y", 1), 0);
   EXPECT_EQ(EnvironmentValue("TAVREL_TEST_VARIABLE"), "x=y");
@@ -564,20 +391,6 @@ TEST(FileServicesEnvironment, OneVariableIsLookedUpByItsName) {
   unsetenv("TAVREL_TEST_VARIABLE");
   EXPECT_EQ(EnvironmentValue("TAVREL_TEST_VARIABLE"), std::nullopt);
   EXPECT_EQ(EnvironmentValue("tavrel_test_variable"), std::nullopt);
-}
-
-TEST(FileServicesEnvironment, StringsInTheProcesssOrder) {
-  ASSERT_EQ(setenv("TAVREL_TEST_VARIABLE", "x=y", 1), 0);
-  int n = 0;
-  while (environ[n]) ++n;
-  ASSERT_EQ(EnvironmentCount(), n);
-  for (int i = 1; i <= n; ++i) EXPECT_EQ(EnvironmentString(i), environ[i - 1]);
-  EXPECT_EQ(EnvironmentString(n + 1), "");
-  EXPECT_EQ(EnvironmentString(0), "");
-  bool seen = false;
-  for (int i = 1; i <= n; ++i) seen |= EnvironmentString(i) == "TAVREL_TEST_VARIABLE=x=y";
-  EXPECT_TRUE(seen);
-  unsetenv("TAVREL_TEST_VARIABLE");
 }
 
 }  // namespace

@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "driver/own_signals.h"
 #include "driver/session.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
@@ -72,13 +71,13 @@ TEST_F(HostTest, RealSignalsOnlyNoteTheRequest) {
   SetHostScreenshotHandler([] { ++gScreenshots; });
   SetHostQuitHandler([] { ++gQuits; });
   InstallSignalHandlers();
-  std::raise(SIGUSR1);
-  std::raise(SIGTERM);
+  RaiseScreenshotSignal();
+  RaiseQuitSignal();
   EXPECT_EQ(gScreenshots + gQuits, 0);
   WokenIdleWait();
   EXPECT_EQ(gScreenshots, 1);
   EXPECT_EQ(gQuits, 1);
-  for (int signal : {SIGINT, SIGTERM, SIGUSR1}) std::signal(signal, SIG_DFL);
+  ResetOwnSignals();
 }
 
 // A typed key ends only a wait whose pass tested the keyboard: the mouse
@@ -215,12 +214,12 @@ TEST_F(IdleWaitTest, ASignalEndsAWaitForGood) {
   std::thread other([] {
     while (!HeadlessWaitUntilIdle(10)) {
     }
-    kill(getpid(), SIGUSR1);
+    SendScreenshotSignal();
   });
   HostIdleWait();
   other.join();
   EXPECT_EQ(gScreenshots, 1);
-  std::signal(SIGUSR1, SIG_DFL);
+  ResetOwnSignals();
 }
 
 // Input pushed while the program is on its way out stays unread; its end is

@@ -3,9 +3,6 @@
 #include "state/session.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +14,7 @@
 #include "core/session_text.h"
 #include "core/voice_bank.h"
 #include "driver/banks.h"
+#include "driver/child_process.h"
 #include "driver/midi_bytes.h"
 #include "driver/scoped_env.h"
 #include "driver/session.h"
@@ -277,10 +275,7 @@ class OtherProgram {
  public:
   explicit OtherProgram(const std::string& stateHome) {
     ScopedEnv state("XDG_STATE_HOME", stateHome.c_str());
-    char binary[] = TAVREL_BINARY;
-    char headless[] = "--headless";
-    char* argv[] = {binary, headless, nullptr};
-    running_ = posix_spawn(&pid_, binary, nullptr, nullptr, argv, environ) == 0;
+    child_ = StartChild(TAVREL_BINARY, {"--headless"});
   }
   ~OtherProgram() { Kill(); }
   OtherProgram(const OtherProgram&) = delete;
@@ -288,7 +283,7 @@ class OtherProgram {
 
   // Waits until it holds the first session file's lock (it has started).
   bool WaitHolding(const std::string& lockFile) {
-    for (int i = 0; running_ && i < 1000; ++i) {
+    for (int i = 0; child_.running && i < 1000; ++i) {
       FileLock lock;
       const LockResult result = TakeFileLock(DiskPath{lockFile}, lock);
       ReleaseFileLock(lock);
@@ -297,17 +292,10 @@ class OtherProgram {
     }
     return false;
   }
-  void Kill() {
-    if (!running_) return;
-    kill(pid_, SIGKILL);
-    int status;
-    waitpid(pid_, &status, 0);
-    running_ = false;
-  }
+  void Kill() { KillChild(child_); }
 
  private:
-  pid_t pid_ = 0;
-  bool running_ = false;
+  ChildProcess child_;
 };
 
 // With all 16 session files held by running programs a 17th keeps none,

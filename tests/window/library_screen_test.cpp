@@ -700,7 +700,8 @@ TEST(LibraryScreen, TheNoticeOfADamagedLibraryIsShownWhole) {
   ChooseLibraryItem(s, 1);
   std::string aside;
   for (const auto& e : fs::directory_iterator(fs::path(catalogue).parent_path()))
-    if (e.path().filename().string().rfind("library.sqlite.damaged-", 0) == 0) aside = e.path();
+    if (e.path().filename().string().rfind("library.sqlite.damaged-", 0) == 0)
+      aside = e.path().generic_string();
   ASSERT_FALSE(aside.empty());
   // Nothing of the file can be read, its folders neither: they are to be added again.
   const std::string notice = "the library was damaged; it was moved to " + aside +

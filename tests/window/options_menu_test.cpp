@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -154,7 +155,7 @@ TEST_F(OptionsMenu, KeepBackupKeepsTheReplacedFileAsBakOnSaveAndExport) {
 
 TEST_F(OptionsMenu, SavedOptionsComeBackAtTheNextStart) {
   const std::string banks = dir_.path() + "/banks";
-  ASSERT_EQ(mkdir(banks.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(banks));
   ASSERT_EQ(chdir(banks.c_str()), 0);
   {
     Session s;
@@ -178,9 +179,7 @@ TEST_F(OptionsMenu, SavedOptionsComeBackAtTheNextStart) {
   s.WaitIdle();
   EXPECT_TRUE(KeepBackupOn());
   EXPECT_FALSE(ThruEnabled());
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  EXPECT_EQ(std::string(here), banks);
+  EXPECT_EQ(std::filesystem::current_path().generic_string(), banks);
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
 }
 

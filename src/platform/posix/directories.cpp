@@ -135,3 +135,7 @@ uint8_t GetCurrentDrive() {
 }
 
 void SetCurrentDrive(uint8_t) {}  // drive A is the only one, and always current
+
+DiskPath DriveDirectory(uint8_t drive) {
+  return drive == 0 ? CurrentDiskDirectory() : DiskPath{};
+}

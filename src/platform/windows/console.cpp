@@ -2,6 +2,8 @@
 // them, UTF-8 where they are a console.
 #include "platform/console.h"
 
+#include <io.h>
+
 #include <cstdio>
 
 #include "platform/windows/windows_api.h"
@@ -16,8 +18,39 @@ void ConsoleClear() {
   }
 }
 
+namespace {
+
+struct StandardStream {
+  DWORD which;
+  FILE* stream;
+  const char* device;  // the console's, when the stream has no handle
+  const char* mode;
+};
+
+bool HasHandle(DWORD which) {
+  const HANDLE h = GetStdHandle(which);
+  return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
 void OpenMissingStandardStreams() {
-  // A program without a console has no standard streams: the C library's
-  // then write nowhere, which is what /dev/null gives elsewhere.
+  // The program is a GUI one, so the Start menu opens no console for it.
+  // Started from a command prompt it writes there: streams the prompt did
+  // not redirect are taken from its console. With neither, the C library's
+  // streams write nowhere, which is what /dev/null gives elsewhere.
+  const StandardStream streams[] = {{STD_INPUT_HANDLE, stdin, "CONIN$", "r"},
+                                    {STD_OUTPUT_HANDLE, stdout, "CONOUT$", "w"},
+                                    {STD_ERROR_HANDLE, stderr, "CONOUT$", "w"}};
+  bool missing[3] = {};
+  bool any = false;
+  for (int i = 0; i < 3; ++i) any |= missing[i] = !HasHandle(streams[i].which);
+  if (any && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    for (int i = 0; i < 3; ++i) {
+      const StandardStream& s = streams[i];
+      if (!missing[i] || !std::freopen(s.device, s.mode, s.stream)) continue;
+      SetStdHandle(s.which, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(s.stream))));
+    }
+  }
   SetConsoleOutputCP(CP_UTF8);
 }

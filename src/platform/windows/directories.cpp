@@ -155,3 +155,18 @@ void SetCurrentDrive(uint8_t drive) {
   const wchar_t root[3] = {static_cast<wchar_t>(L'A' + drive), L':', 0};
   SetCurrentDirectoryW(root);
 }
+
+DiskPath DriveDirectory(uint8_t drive) {
+  if (drive >= 26 || !(GetLogicalDrives() & (1u << drive))) return {};
+  // "D:" made whole is D:'s current directory (its root when it has none).
+  const wchar_t name[3] = {static_cast<wchar_t>(L'A' + drive), L':', 0};
+  const DWORD n = GetFullPathNameW(name, 0, nullptr, nullptr);
+  std::wstring wide(n, L'\0');
+  const DWORD got = GetFullPathNameW(name, n, wide.data(), nullptr);
+  if (n == 0 || got == 0 || got >= n) return {};
+  wide.resize(got);
+  std::string path = PathFromSystem(wide);
+  // Some systems end it with a separator; the current directory has none.
+  while (path.size() > RootLength(path) && IsSeparator(path.back())) path.pop_back();
+  return {path};
+}

@@ -107,7 +107,14 @@ std::string ResolveNameFrom(const std::string& start, std::string_view text, boo
   if (!IsUsablePath(text) || NameHasStar(text)) return typed;
   if (EntryAttributes(typed) != INVALID_FILE_ATTRIBUTES) {
     found = true;
-    return typed;
+    // The system finds a name in any case; the path keeps the one on disk.
+    const bool entry = !baseText.empty() && baseText != "." && baseText != "..";
+    WIN32_FIND_DATAW data;
+    const HANDLE find =
+        entry ? FindFirstFileW(SystemPath(typed).c_str(), &data) : INVALID_HANDLE_VALUE;
+    if (find == INVALID_HANDLE_VALUE) return typed;
+    FindClose(find);
+    return directory + NarrowToUtf8(data.cFileName);
   }
   const DWORD error = GetLastError();
   if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_INVALID_NAME) || baseText.empty())

@@ -7,8 +7,9 @@
 
 namespace {
 
-// The handles, by slot; FileLock keeps the slot's number.
-constexpr int kMostLocks = 16;
+// The handles, by slot; FileLock keeps the slot's number. The session
+// alone may hold all of its 16 slots' locks at once, and other locks beside.
+constexpr int kMostLocks = 64;
 HANDLE gLockHandles[kMostLocks] = {};
 
 }  // namespace
