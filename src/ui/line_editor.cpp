@@ -48,6 +48,29 @@ std::string Tail(const std::string& text, int shown) {
 
 }  // namespace
 
+bool StepLineText(std::string& text, uint8_t key, int most, bool& full) {
+  if (key == kKeyEsc) {
+    if (text.empty()) return false;
+    text.clear();
+  } else if (key == kKeyBackspace) {
+    if (text.empty()) return false;
+    text.pop_back();
+  } else if (key >= kFirstPrintable) {
+    if (static_cast<int>(text.size()) >= most) {
+      full = true;
+      return false;
+    }
+    text.push_back(static_cast<char>(key));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void WriteEditedLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const std::string& text) {
+  WriteField(x1, y1, x2, y2, Tail(text, (x2 - x1) / 8 - 1) + kCursor);
+}
+
 LineEdit EditLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string& text, int maxChars) {
   const int room = (x2 - x1) / 8;  // characters and cursor must stay below this
   const bool scrolls = maxChars > room - 1;
@@ -61,18 +84,11 @@ LineEdit EditLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::string& t
     WriteField(x1, y1, x2, y2, Tail(text, shown) + kCursor);
     AwaitKey();
     key = ReadKey();
-    if (key == kKeyEsc) {
-      text.clear();
-    } else if (key == kKeyBackspace) {
-      if (!text.empty()) text.pop_back();
-    } else if (key == kKeyExtended) {
+    if (key == kKeyExtended) {
       // Function and cursor keys: the scan code is not a character.
       if (ReadKey() == kScanNoCode) result.noCode = true;
-    } else if (key >= kFirstPrintable) {
-      if (static_cast<int>(text.size()) < most)
-        text.push_back(static_cast<char>(key));
-      else
-        result.full = true;
+    } else {
+      StepLineText(text, key, most, result.full);
     }
   } while (key != kKeyEnter);
   WriteField(x1, y1, x2, y2, Tail(text, shown));

@@ -82,7 +82,6 @@ constexpr ZoneCode kEventListKey = 243;  // arrows, PgUp/PgDn, Home/End
 constexpr ZoneCode kEventReturn = 244;
 constexpr ZoneCode kEventForget = 245;  // Del: the selected folder out of the library
 constexpr uint8_t kKeyBackspace = 8;
-constexpr char kCursor = '\xDB';  // the font's full block, as the line editor shows it
 // Characters the search line keeps: what its box shows beside the cursor.
 constexpr size_t kSearchFits = (kSearchEditBox.x2 - kSearchEditBox.x1) / 8 - 1;
 
@@ -676,8 +675,8 @@ void ForgetSelectedFolder() {
 // The line as the line editor shows it while a key may change it.
 void WriteEditedSearch() {
   MouseHide();
-  ClearRect(kSearchEditBox.x1, kSearchEditBox.y1, kSearchEditBox.x2, kSearchEditBox.y2);
-  OutTextXY(kSearchEditBox.x1, kSearchEditBox.y1, gScreen.search + kCursor);
+  WriteEditedLine(kSearchEditBox.x1, kSearchEditBox.y1, kSearchEditBox.x2, kSearchEditBox.y2,
+                  gScreen.search);
   MouseShow();
 }
 
@@ -696,16 +695,8 @@ void StartEditingSearch() {
 void EditSearch(const TypedKey& key) {
   ScreenState& s = gScreen;
   StartEditingSearch();
-  if (key.code == kKeyBackspace) {
-    if (s.search.empty()) return;
-    s.search.pop_back();
-  } else if (key.code == kKeyEscape) {
-    s.search.clear();
-  } else if (s.search.size() < kSearchFits) {
-    s.search.push_back(static_cast<char>(key.code));
-  } else {
-    return;
-  }
+  bool full = false;
+  if (!StepLineText(s.search, key.code, static_cast<int>(kSearchFits), full)) return;
   WriteEditedSearch();
   if (s.page == LibraryPage::Folders) return;
   Ask();
