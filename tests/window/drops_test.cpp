@@ -88,15 +88,23 @@ TEST(Drops, AFolderIsAddedToTheLibraryAndScanned) {
   EXPECT_EQ(Trimmed(ReadTextAt(10, 8, 30)), "Library: Folders");
   EXPECT_EQ(Trimmed(ReadTextAt(16, 62, 74)), Here("voices")) << "the folder listed";
   // The first open of the library scans its folders first; the dropped one
-  // is scanned next. Read while the program waits, between its steps.
+  // is scanned next, so "Scanned" alone may be the first scan's. Read while
+  // the program waits, between its steps.
   auto scanned = [&s] {
     s.WaitIdle();
     return !ScanJobRunning() && Trimmed(ReadTextAt(16, 404, 60)).rfind("Scanned ", 0) == 0;
   };
+  auto catalogued = [] {
+    Library library;
+    return OpenLibrary(CataloguePath(), library) &&
+           std::any_of(library.index.voices.begin(), library.index.voices.end(),
+                       [](const LibraryVoice& v) { return v.name.View() == "Zq Dropped"; });
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!scanned() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (!(scanned() && catalogued()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(scanned()) << ReadTextAt(16, 404, 60);
+  EXPECT_TRUE(catalogued()) << "the dropped folder's voice";
   s.Key(27);
   s.Park();
   EXPECT_EQ(BankAt(1).count, 1) << "the banks untouched";
@@ -106,8 +114,6 @@ TEST(Drops, AFolderIsAddedToTheLibraryAndScanned) {
   const std::vector<DiskPath> folders = ListCatalogueFolders(*library.catalogue);
   EXPECT_TRUE(std::any_of(folders.begin(), folders.end(),
                           [](const DiskPath& f) { return f.bytes == Here("voices"); }));
-  EXPECT_TRUE(std::any_of(library.index.voices.begin(), library.index.voices.end(),
-                          [](const LibraryVoice& v) { return v.name.View() == "Zq Dropped"; }));
 }
 
 // A drop while a notice waits is taken once the main screen is back; over a
