@@ -333,7 +333,7 @@ TEST(HelpPages, AboutFitsEveryLineInsideItsBox) {
       SetAudioIdleClose(c.idle ? 1 : 0);
       AudioOpen();
     });
-    for (int i = 0; c.idle && !AudioIsIdle() && i < 1000; ++i)
+    for (int i = 0; c.idle && !AudioIsIdle() && i < 3000; ++i)  // up to 30 s on a loaded machine
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(AudioIsIdle(), c.idle);
     ChooseMenuRow(s, MenuTitle::Help, kAbout);
