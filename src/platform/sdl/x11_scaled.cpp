@@ -5,13 +5,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_shm.h"
 #include "platform/surface.h"
 
 namespace {
@@ -37,48 +36,13 @@ X11Scaler gScaler;
 // RENDER 0.6 brought transforms and filters.
 constexpr int kRenderMajor = 0, kRenderMinor = 6;
 
-bool gShmFailed = false;
-int NoteShmError(Display*, XErrorEvent*) {
-  gShmFailed = true;
-  return 0;
-}
-
 // The band in shared memory; false where the server cannot attach it (a
 // remote display).
 bool MakeSharedImage(Visual* visual, int depth) {
-  if (!XShmQueryExtension(gScaler.display)) return false;
-  XImage* image = XShmCreateImage(gScaler.display, visual, static_cast<unsigned>(depth), ZPixmap,
-                                  nullptr, &gScaler.shm, kScreenWidth, kX11BandRows);
-  if (!image) return false;
-  gScaler.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * kX11BandRows,
-                             IPC_CREAT | 0600);
-  if (gScaler.shm.shmid < 0) {
-    XDestroyImage(image);
-    return false;
-  }
-  gScaler.shm.shmaddr = static_cast<char*>(shmat(gScaler.shm.shmid, nullptr, 0));
-  shmctl(gScaler.shm.shmid, IPC_RMID, nullptr);  // gone once both sides detach
-  if (gScaler.shm.shmaddr == reinterpret_cast<char*>(-1)) {
-    XDestroyImage(image);
-    return false;
-  }
-  image->data = gScaler.shm.shmaddr;
-  gScaler.shm.readOnly = True;
-  XSync(gScaler.display, False);
-  gShmFailed = false;
-  auto* previous = XSetErrorHandler(NoteShmError);
-  XShmAttach(gScaler.display, &gScaler.shm);
-  XSync(gScaler.display, False);
-  XSetErrorHandler(previous);
-  if (gShmFailed) {
-    shmdt(gScaler.shm.shmaddr);
-    image->data = nullptr;
-    XDestroyImage(image);
-    return false;
-  }
-  gScaler.image = image;
-  gScaler.shared = true;
-  return true;
+  gScaler.image =
+      MakeX11SharedImage(gScaler.display, visual, depth, kScreenWidth, kX11BandRows, &gScaler.shm);
+  gScaler.shared = gScaler.image != nullptr;
+  return gScaler.shared;
 }
 
 bool MakePlainImage(Visual* visual, int depth) {
@@ -164,13 +128,10 @@ void StopX11Scaling() {
   if (gScaler.gc) XFreeGC(display, gScaler.gc);
   if (gScaler.pixmap) XFreePixmap(display, gScaler.pixmap);
   if (gScaler.image) {
-    if (gScaler.shared) {
-      XShmDetach(display, &gScaler.shm);
-      XSync(display, False);
-      shmdt(gScaler.shm.shmaddr);
-      gScaler.image->data = nullptr;
-    }
-    XDestroyImage(gScaler.image);  // frees the plain image's pixels too
+    if (gScaler.shared)
+      FreeX11SharedImage(display, gScaler.image, &gScaler.shm);
+    else
+      XDestroyImage(gScaler.image);  // frees the plain image's pixels too
   }
   // The window's picture is gone already when the window was destroyed from
   // outside; that error is taken here, while it is still watched.
