@@ -1,13 +1,13 @@
 #include "platform/sdl/x11_image.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
-
-#include "platform/sdl/x11_shm.h"
 
 namespace {
 
@@ -22,44 +22,20 @@ struct X11Image {
   XShmSegmentInfo shm = {};
   SDL_Surface* surface = nullptr;  // the window's part of the image
   bool putPending = false;         // the server may still read the image
+  bool attachFailed = false;       // the server refused the segment
 };
 
 X11Image gImage;
 
-bool gShmFailed = false;
 int NoteShmError(Display*, XErrorEvent*) {
-  gShmFailed = true;
+  gImage.attachFailed = true;
   return 0;
 }
 
-void FreeImage() {
-  if (gImage.surface) SDL_FreeSurface(gImage.surface);
-  gImage.surface = nullptr;
-  if (gImage.image) FreeX11SharedImage(gImage.display, gImage.image, &gImage.shm);
-  gImage.image = nullptr;
-  gImage.putPending = false;
-}
-
-// An image for a window of width x height: the first one the window's size;
-// once it outgrew that (a resize), the screen's, so that a drag of the
-// window's edge does not make one at every step.
-bool MakeImage(int width, int height) {
-  const bool first = gImage.image == nullptr;
-  FreeImage();
-  if (!first) {
-    Screen* screen = DefaultScreenOfDisplay(gImage.display);
-    width = std::max(width, WidthOfScreen(screen));
-    height = std::max(height, HeightOfScreen(screen));
-  }
-  gImage.image =
-      MakeX11SharedImage(gImage.display, gImage.visual, gImage.depth, width, height, &gImage.shm);
-  return gImage.image != nullptr;
-}
-
-}  // namespace
-
-XImage* MakeX11SharedImage(Display* display, Visual* visual, int depth, int width, int height,
-                           XShmSegmentInfo* shm) {
+// An image of width x height in a segment the server has attached; nullptr
+// where it cannot attach one (a remote display).
+XImage* MakeSharedImage(Display* display, Visual* visual, int depth, int width, int height,
+                        XShmSegmentInfo* shm) {
   if (!XShmQueryExtension(display)) return nullptr;
   XImage* image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
                                   shm, static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -80,12 +56,12 @@ XImage* MakeX11SharedImage(Display* display, Visual* visual, int depth, int widt
   image->data = shm->shmaddr;
   shm->readOnly = True;
   XSync(display, False);
-  gShmFailed = false;
+  gImage.attachFailed = false;
   auto* previous = XSetErrorHandler(NoteShmError);
   XShmAttach(display, shm);
   XSync(display, False);
   XSetErrorHandler(previous);
-  if (gShmFailed) {
+  if (gImage.attachFailed) {
     shmdt(shm->shmaddr);
     image->data = nullptr;
     XDestroyImage(image);
@@ -94,13 +70,39 @@ XImage* MakeX11SharedImage(Display* display, Visual* visual, int depth, int widt
   return image;
 }
 
-void FreeX11SharedImage(Display* display, XImage* image, XShmSegmentInfo* shm) {
+void FreeSharedImage(Display* display, XImage* image, XShmSegmentInfo* shm) {
   XShmDetach(display, shm);
   XSync(display, False);
   shmdt(shm->shmaddr);
   image->data = nullptr;
   XDestroyImage(image);
 }
+
+void FreeImage() {
+  if (gImage.surface) SDL_FreeSurface(gImage.surface);
+  gImage.surface = nullptr;
+  if (gImage.image) FreeSharedImage(gImage.display, gImage.image, &gImage.shm);
+  gImage.image = nullptr;
+  gImage.putPending = false;
+}
+
+// An image for a window of width x height: the first one the window's size;
+// once it outgrew that (a resize), the screen's, so that a drag of the
+// window's edge does not make one at every step.
+bool MakeImage(int width, int height) {
+  const bool first = gImage.image == nullptr;
+  FreeImage();
+  if (!first) {
+    Screen* screen = DefaultScreenOfDisplay(gImage.display);
+    width = std::max(width, WidthOfScreen(screen));
+    height = std::max(height, HeightOfScreen(screen));
+  }
+  gImage.image =
+      MakeSharedImage(gImage.display, gImage.visual, gImage.depth, width, height, &gImage.shm);
+  return gImage.image != nullptr;
+}
+
+}  // namespace
 
 bool StartX11Image(SDL_Window* window) {
   StopX11Image();
@@ -148,6 +150,7 @@ SDL_Surface* X11WindowImage(int w, int h) {
   if (gImage.surface && gImage.surface->w == w && gImage.surface->h == h) return gImage.surface;
   if (gImage.surface) SDL_FreeSurface(gImage.surface);
   gImage.surface = nullptr;
+  if (!gImage.image) return nullptr;
   if ((w > gImage.image->width || h > gImage.image->height) && !MakeImage(w, h)) return nullptr;
   gImage.surface = SDL_CreateRGBSurfaceWithFormatFrom(
       gImage.image->data, w, h, 32, gImage.image->bytes_per_line, gImage.pixelFormat);

@@ -3,14 +3,12 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/sdl/x11_errors.h"
-#include "platform/sdl/x11_shm.h"
 #include "platform/surface.h"
 
 namespace {
@@ -24,8 +22,6 @@ struct X11Scaler {
   Picture destination = 0;  // the window
   GC gc = nullptr;
   XImage* image = nullptr;
-  XShmSegmentInfo shm = {};
-  bool shared = false;             // the image is in shared memory
   SDL_Surface* surface = nullptr;  // the band's pixels as SDL sees them
   int x = 0, y = 0;                // the picture's place in the window
   int windowWidth = 0, windowHeight = 0;
@@ -36,16 +32,11 @@ X11Scaler gScaler;
 // RENDER 0.6 brought transforms and filters.
 constexpr int kRenderMajor = 0, kRenderMinor = 6;
 
-// The band in shared memory; false where the server cannot attach it (a
-// remote display).
-bool MakeSharedImage(Visual* visual, int depth) {
-  gScaler.image =
-      MakeX11SharedImage(gScaler.display, visual, depth, kScreenWidth, kX11BandRows, &gScaler.shm);
-  gScaler.shared = gScaler.image != nullptr;
-  return gScaler.shared;
-}
-
-bool MakePlainImage(Visual* visual, int depth) {
+// The band in the program's memory: a put copies it into the request at
+// once, so it may be drawn into again without waiting for the server (a
+// band in shared memory would take a round trip for each of the 15 bands of
+// a whole picture).
+bool MakeImage(Visual* visual, int depth) {
   XImage* image = XCreateImage(gScaler.display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                                nullptr, kScreenWidth, kX11BandRows, 32, 0);
   if (!image) return false;
@@ -85,7 +76,7 @@ bool StartX11Scaling(SDL_Window* window, int scale) {
   gScaler.display = display;
   gScaler.window = info.info.x11.window;
   gScaler.scale = scale;
-  if (!MakeSharedImage(visual, attributes.depth) && !MakePlainImage(visual, attributes.depth)) {
+  if (!MakeImage(visual, attributes.depth)) {
     StopX11Scaling();
     return false;
   }
@@ -128,10 +119,7 @@ void StopX11Scaling() {
   if (gScaler.gc) XFreeGC(display, gScaler.gc);
   if (gScaler.pixmap) XFreePixmap(display, gScaler.pixmap);
   if (gScaler.image) {
-    if (gScaler.shared)
-      FreeX11SharedImage(display, gScaler.image, &gScaler.shm);
-    else
-      XDestroyImage(gScaler.image);  // frees the plain image's pixels too
+    XDestroyImage(gScaler.image);  // frees its pixels too
   }
   // The window's picture is gone already when the window was destroyed from
   // outside; that error is taken here, while it is still watched.
@@ -172,15 +160,8 @@ void FillX11Borders() {
 void SendX11Band(int y, int rows) {
   if (!gScaler.surface) return;
   const auto height = static_cast<unsigned>(std::clamp(rows, 0, kX11BandRows));
-  if (gScaler.shared) {
-    XShmPutImage(gScaler.display, gScaler.pixmap, gScaler.gc, gScaler.image, 0, 0, 0, y,
-                 kScreenWidth, height, False);
-    // The band is not written again before the server has read it.
-    XSync(gScaler.display, False);
-  } else {
-    XPutImage(gScaler.display, gScaler.pixmap, gScaler.gc, gScaler.image, 0, 0, 0, y, kScreenWidth,
-              height);
-  }
+  XPutImage(gScaler.display, gScaler.pixmap, gScaler.gc, gScaler.image, 0, 0, 0, y, kScreenWidth,
+            height);
 }
 
 void ShowX11ScaledRows(const SDL_Rect* bands, int count) {
