@@ -138,6 +138,9 @@ int main() {
     for (int frame = 0; frame < kRuns; ++frame) {
       std::this_thread::sleep_for(std::chrono::milliseconds(17));  // a refresh apart
       Paint(frame, frame % 2 == 0);
+      // The server caught up first: on a busy machine it can lag a frame
+      // behind, and its backlog is not the present's cost.
+      SyncServer(window);
       (frame % 2 == 0 ? whole : band).push_back(TimedPresentMs());
     }
     for (int frame = 0; frame < kRuns / 2; ++frame) {
