@@ -192,8 +192,8 @@ SDL_Rect PictureInWindow() {
 }
 
 // The picture at scale, centred in the window as it is now: scaled by the X
-// server where it can, else into SDL's window surface. False when neither
-// gives an image to draw into.
+// server where it can, else into the window's own image on X11 or SDL's
+// window surface. False when none gives an image to draw into.
 bool PlacePicture(int scale) {
   SdlWindow& w = kSdlHostState.window;
   int width, height;
@@ -214,6 +214,12 @@ bool PlacePicture(int scale) {
     w.ownImage = StartX11Image(w.window);
   }
   SDL_Surface* surface = w.serverScales ? X11ScaledImage() : WindowImage();
+  if (!surface && w.ownImage) {
+    // No shared memory for an image this size: SDL's surface from now on.
+    StopX11Image();
+    w.ownImage = false;
+    surface = SDL_GetWindowSurface(w.window);
+  }
   if (!surface || surface->format->BytesPerPixel < 2) return false;
   w.imageScale = w.serverScales ? 1 : scale;
   MapPalette(surface->format);
