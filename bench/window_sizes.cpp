@@ -5,8 +5,10 @@
 // largest integer scale that fits. Medians of the present call, and of the
 // present with the X server's drawing of it done (a round trip after it).
 // On a server without RENDER (bench/run gives it a second Xvfb with the
-// extension off) the same rows measure SDL's window surface, the fallback,
-// and say so in their heading.
+// extension off) the same rows measure the fallback, the window's image in
+// shared memory (SDL's window surface where there is none), and say so in
+// their heading. The server's own part, its draw of the whole picture with
+// nothing sent, is the floor under the drawn rows.
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "platform/host.h"
 #include "platform/palette.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/x11_image.h"
 #include "platform/sdl/x11_scaled.h"
 #include "platform/surface.h"
 
@@ -65,6 +68,25 @@ void SyncServer(SDL_Window* window) {
 #endif
 }
 
+// The server's draw of the whole picture from what it holds already: the
+// scaled composite, or the put of the window's image.
+double TimedServerDrawMs(SDL_Window* window, int scale) {
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  const SDL_Rect picture = {(w - kScreenWidth * scale) / 2, (h - kScreenHeight * scale) / 2,
+                            kScreenWidth * scale, kScreenHeight * scale};
+  const SDL_Rect all = {0, 0, kScreenWidth, kScreenHeight};
+  SyncServer(window);
+  const auto start = std::chrono::steady_clock::now();
+  if (X11ScaledImage())
+    ShowX11ScaledRows(&all, 1);
+  else
+    ShowX11ImageRects(&picture, 1);
+  SyncServer(window);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
 double TimedPresentMs(SDL_Window* drawn = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   GetHostBackend()->present();
@@ -105,7 +127,7 @@ int main() {
       continue;
     }
     const int scale = std::min(size.w / kScreenWidth, size.h / kScreenHeight);
-    std::vector<double> resize, whole, band, wholeDrawn;
+    std::vector<double> resize, whole, band, wholeDrawn, serverDraw;
     for (int run = 0; run < kRuns; ++run) {
       // A step of the window's edge, as a drag gives: then back, at the same scale.
       const int dw = run % 2 ? 0 : -16;
@@ -116,6 +138,9 @@ int main() {
     for (int frame = 0; frame < kRuns; ++frame) {
       std::this_thread::sleep_for(std::chrono::milliseconds(17));  // a refresh apart
       Paint(frame, frame % 2 == 0);
+      // The server caught up first: on a busy machine it can lag a frame
+      // behind, and its backlog is not the present's cost.
+      SyncServer(window);
       (frame % 2 == 0 ? whole : band).push_back(TimedPresentMs());
     }
     for (int frame = 0; frame < kRuns / 2; ++frame) {
@@ -123,6 +148,10 @@ int main() {
       SyncServer(window);
       Paint(frame, true);
       wholeDrawn.push_back(TimedPresentMs(window));
+    }
+    for (int frame = 0; frame < kRuns / 2; ++frame) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(17));
+      serverDraw.push_back(TimedServerDrawMs(window, scale));
     }
     if (resize.empty()) {
       std::printf("%s window: not measured (the window keeps its size)\n", size.name);
@@ -138,6 +167,7 @@ int main() {
     std::printf("  present whole screen: %.2f ms (target <= 2 ms)\n", Median(whole));
     std::printf("  present hover band: %.2f ms (target <= 2 ms)\n", Median(band));
     std::printf("  present whole screen, drawn by the server: %.2f ms\n", Median(wholeDrawn));
+    std::printf("  the server's draw of the whole picture alone: %.2f ms\n", Median(serverDraw));
   }
   HostCloseWindow();
   return 0;

@@ -112,7 +112,8 @@ if(TAVREL_X11)
   pkg_check_modules(XRENDER REQUIRED IMPORTED_TARGET xrender)
   pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)
   list(APPEND TAVREL_PLATFORM_BACKEND_SOURCES ${platform}/sdl/x11_errors.cpp
-       ${platform}/sdl/x11_scaled.cpp ${platform}/sdl/x11_wait.cpp)
+       ${platform}/sdl/x11_image.cpp ${platform}/sdl/x11_scaled.cpp
+       ${platform}/sdl/x11_wait.cpp)
   list(APPEND TAVREL_PLATFORM_BACKEND_LIBRARIES PkgConfig::X11 PkgConfig::XRENDER PkgConfig::XEXT)
 else()
   list(APPEND TAVREL_PLATFORM_BACKEND_SOURCES ${platform}/sdl/x11_none.cpp)

@@ -345,6 +345,9 @@ TEST_F(SdlWindowTest, AResizedWindowShowsThePictureCentredAtTheScaleThatFits) {
     int w, h, scale, left, top;
   } cases[] = {
       {1000, 700, 1, 180, 110},
+      // Scale 4 off the corner, then smaller again: the picture's image
+      // outgrown once and kept, wider than the window after.
+      {2700, 2000, 4, 70, 40},
       {640, 480, 1, 0, 0},
       {1400, 1000, 2, 60, 20},
       {1300, 1500, 2, 10, 270},

@@ -20,6 +20,7 @@
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/video_hints.h"
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_image.h"
 #include "platform/sdl/x11_scaled.h"
 #include "platform/sdl/x11_wait.h"
 #include "platform/surface.h"
@@ -33,6 +34,9 @@ struct SdlWindow {
   int scale = 1;
   int imageScale = 1;  // the scale drawn into the image: 1 when the X server scales it
   bool serverScales = false;
+  // Not scaled by the server: the picture goes into an image of our own on
+  // X11 (x11_image.h), else into SDL's window surface.
+  bool ownImage = false;
   // Where the picture's top left corner lies in the window: the picture at
   // its scale is centred, black around it.
   int offsetX = 0, offsetY = 0;
@@ -149,6 +153,7 @@ Clock::duration RefreshInterval() {
 
 void DestroyWindow() {
   StopX11Scaling();
+  StopX11Image();
   if (kSdlHostState.window.window) SDL_DestroyWindow(kSdlHostState.window.window);
   SyncX11Errors();
   kSdlHostState.window = SdlWindow{};
@@ -170,9 +175,25 @@ void WatchX11Connection(SDL_Window* window) {
   kSdlHostState.x11Connection = connection;
 }
 
+// The image the picture is drawn into when the server does not scale it.
+SDL_Surface* WindowImage() {
+  SdlWindow& w = kSdlHostState.window;
+  if (!w.ownImage) return SDL_GetWindowSurface(w.window);
+  int width, height;
+  SDL_GetWindowSize(w.window, &width, &height);
+  return X11WindowImage(width, height);
+}
+
+// The picture's place and size in the window, when the server does not
+// scale it.
+SDL_Rect PictureInWindow() {
+  const SdlWindow& w = kSdlHostState.window;
+  return SDL_Rect{w.offsetX, w.offsetY, kScreenWidth * w.imageScale, kScreenHeight * w.imageScale};
+}
+
 // The picture at scale, centred in the window as it is now: scaled by the X
-// server where it can, else into SDL's window surface. False when neither
-// gives an image to draw into.
+// server where it can, else into the window's own image on X11 or SDL's
+// window surface. False when none gives an image to draw into.
 bool PlacePicture(int scale) {
   SdlWindow& w = kSdlHostState.window;
   int width, height;
@@ -185,8 +206,20 @@ bool PlacePicture(int scale) {
     w.serverScales = StartX11Scaling(w.window, scale);
     w.scale = scale;
   }
-  if (w.serverScales) SetX11PicturePlace(w.offsetX, w.offsetY, width, height);
-  SDL_Surface* surface = w.serverScales ? X11ScaledImage() : SDL_GetWindowSurface(w.window);
+  if (w.serverScales) {
+    SetX11PicturePlace(w.offsetX, w.offsetY, width, height);
+    if (w.ownImage) StopX11Image();
+    w.ownImage = false;
+  } else if (!w.ownImage) {
+    w.ownImage = StartX11Image(w.window);
+  }
+  SDL_Surface* surface = w.serverScales ? X11ScaledImage() : WindowImage();
+  if (!surface && w.ownImage) {
+    // No shared memory for an image this size: SDL's surface from now on.
+    StopX11Image();
+    w.ownImage = false;
+    surface = SDL_GetWindowSurface(w.window);
+  }
   if (!surface || surface->format->BytesPerPixel < 2) return false;
   w.imageScale = w.serverScales ? 1 : scale;
   MapPalette(surface->format);
@@ -350,6 +383,18 @@ void ConvertRows(SDL_Surface* surface, int first, int end, int origin) {
   }
 }
 
+// SDL's window surface black around the picture.
+void FillBorders(SDL_Surface* surface, const SDL_Rect& picture) {
+  const int right = picture.x + picture.w, bottom = picture.y + picture.h;
+  const SDL_Rect borders[4] = {
+      {0, 0, surface->w, picture.y},
+      {0, bottom, surface->w, surface->h - bottom},
+      {0, picture.y, picture.x, picture.h},
+      {right, picture.y, surface->w - right, picture.h},
+  };
+  SDL_FillRects(surface, borders, 4, kSdlHostState.window.palette[0]);
+}
+
 // Past this many separate runs of changed rows, one update of the whole
 // window costs less than the requests for each run.
 constexpr int kMostRowRuns = 16;
@@ -359,11 +404,15 @@ constexpr int kMostRowRuns = 16;
 // the whole window when everything must be drawn again or the runs are many.
 void UpdateWindowRows(bool everything) {
   SDL_Surface* const scaled = X11ScaledImage();
-  SDL_Surface* surface = scaled ? scaled : SDL_GetWindowSurface(kSdlHostState.window.window);
+  const bool ownImage = kSdlHostState.window.ownImage;
+  SDL_Surface* surface = scaled ? scaled : WindowImage();
   if (!surface) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  // The window's own surface: black where the picture leaves room.
-  if (everything && !scaled) SDL_FillRect(surface, nullptr, kSdlHostState.window.palette[0]);
+  const SDL_Rect picture = PictureInWindow();
+  // Black where the picture leaves room, once after a resize or an expose:
+  // the X server paints it into the window, without the image.
+  if (everything && ownImage) FillX11ImageBorders(picture);
+  if (everything && !scaled && !ownImage) FillBorders(surface, picture);
   const int left = scaled ? 0 : kSdlHostState.window.offsetX;
   const int above = scaled ? 0 : kSdlHostState.window.offsetY;
   const int bandWidth = scaled ? surface->w : kScreenWidth * kSdlHostState.window.imageScale;
@@ -400,6 +449,8 @@ void UpdateWindowRows(bool everything) {
     const SDL_Rect all = {0, 0, kScreenWidth, kScreenHeight};
     if (everything) FillX11Borders();
     if (whole || count > 0) ShowX11ScaledRows(whole ? &all : bands, whole ? 1 : count);
+  } else if (ownImage) {
+    if (whole || count > 0) ShowX11ImageRects(whole ? &picture : bands, whole ? 1 : count);
   } else if (whole)
     SDL_UpdateWindowSurface(kSdlHostState.window.window);
   else if (count > 0)

@@ -1,6 +1,7 @@
 // Built without X11: SDL's window surface holds the picture at every scale,
 // and the wait and wake are SDL's own.
 #include "platform/sdl/x11_errors.h"
+#include "platform/sdl/x11_image.h"
 #include "platform/sdl/x11_scaled.h"
 #include "platform/sdl/x11_wait.h"
 
@@ -21,6 +22,20 @@ void ShowX11ScaledRows(const SDL_Rect*, int) {}
 void SetX11PicturePlace(int, int, int, int) {}
 
 void FillX11Borders() {}
+
+bool StartX11Image(SDL_Window*) {
+  return false;
+}
+
+void StopX11Image() {}
+
+SDL_Surface* X11WindowImage(int, int) {
+  return nullptr;
+}
+
+void FillX11ImageBorders(const SDL_Rect&) {}
+
+void ShowX11ImageRects(const SDL_Rect*, int) {}
 
 int X11ConnectionOf(SDL_Window*) {
   return -1;

@@ -3,10 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,8 +22,6 @@ struct X11Scaler {
   Picture destination = 0;  // the window
   GC gc = nullptr;
   XImage* image = nullptr;
-  XShmSegmentInfo shm = {};
-  bool shared = false;             // the image is in shared memory
   SDL_Surface* surface = nullptr;  // the band's pixels as SDL sees them
   int x = 0, y = 0;                // the picture's place in the window
   int windowWidth = 0, windowHeight = 0;
@@ -37,51 +32,11 @@ X11Scaler gScaler;
 // RENDER 0.6 brought transforms and filters.
 constexpr int kRenderMajor = 0, kRenderMinor = 6;
 
-bool gShmFailed = false;
-int NoteShmError(Display*, XErrorEvent*) {
-  gShmFailed = true;
-  return 0;
-}
-
-// The band in shared memory; false where the server cannot attach it (a
-// remote display).
-bool MakeSharedImage(Visual* visual, int depth) {
-  if (!XShmQueryExtension(gScaler.display)) return false;
-  XImage* image = XShmCreateImage(gScaler.display, visual, static_cast<unsigned>(depth), ZPixmap,
-                                  nullptr, &gScaler.shm, kScreenWidth, kX11BandRows);
-  if (!image) return false;
-  gScaler.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * kX11BandRows,
-                             IPC_CREAT | 0600);
-  if (gScaler.shm.shmid < 0) {
-    XDestroyImage(image);
-    return false;
-  }
-  gScaler.shm.shmaddr = static_cast<char*>(shmat(gScaler.shm.shmid, nullptr, 0));
-  shmctl(gScaler.shm.shmid, IPC_RMID, nullptr);  // gone once both sides detach
-  if (gScaler.shm.shmaddr == reinterpret_cast<char*>(-1)) {
-    XDestroyImage(image);
-    return false;
-  }
-  image->data = gScaler.shm.shmaddr;
-  gScaler.shm.readOnly = True;
-  XSync(gScaler.display, False);
-  gShmFailed = false;
-  auto* previous = XSetErrorHandler(NoteShmError);
-  XShmAttach(gScaler.display, &gScaler.shm);
-  XSync(gScaler.display, False);
-  XSetErrorHandler(previous);
-  if (gShmFailed) {
-    shmdt(gScaler.shm.shmaddr);
-    image->data = nullptr;
-    XDestroyImage(image);
-    return false;
-  }
-  gScaler.image = image;
-  gScaler.shared = true;
-  return true;
-}
-
-bool MakePlainImage(Visual* visual, int depth) {
+// The band in the program's memory: a put copies it into the request at
+// once, so it may be drawn into again without waiting for the server (a
+// band in shared memory would take a round trip for each of the 15 bands of
+// a whole picture).
+bool MakeImage(Visual* visual, int depth) {
   XImage* image = XCreateImage(gScaler.display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                                nullptr, kScreenWidth, kX11BandRows, 32, 0);
   if (!image) return false;
@@ -121,7 +76,7 @@ bool StartX11Scaling(SDL_Window* window, int scale) {
   gScaler.display = display;
   gScaler.window = info.info.x11.window;
   gScaler.scale = scale;
-  if (!MakeSharedImage(visual, attributes.depth) && !MakePlainImage(visual, attributes.depth)) {
+  if (!MakeImage(visual, attributes.depth)) {
     StopX11Scaling();
     return false;
   }
@@ -164,13 +119,7 @@ void StopX11Scaling() {
   if (gScaler.gc) XFreeGC(display, gScaler.gc);
   if (gScaler.pixmap) XFreePixmap(display, gScaler.pixmap);
   if (gScaler.image) {
-    if (gScaler.shared) {
-      XShmDetach(display, &gScaler.shm);
-      XSync(display, False);
-      shmdt(gScaler.shm.shmaddr);
-      gScaler.image->data = nullptr;
-    }
-    XDestroyImage(gScaler.image);  // frees the plain image's pixels too
+    XDestroyImage(gScaler.image);  // frees its pixels too
   }
   // The window's picture is gone already when the window was destroyed from
   // outside; that error is taken here, while it is still watched.
@@ -211,15 +160,8 @@ void FillX11Borders() {
 void SendX11Band(int y, int rows) {
   if (!gScaler.surface) return;
   const auto height = static_cast<unsigned>(std::clamp(rows, 0, kX11BandRows));
-  if (gScaler.shared) {
-    XShmPutImage(gScaler.display, gScaler.pixmap, gScaler.gc, gScaler.image, 0, 0, 0, y,
-                 kScreenWidth, height, False);
-    // The band is not written again before the server has read it.
-    XSync(gScaler.display, False);
-  } else {
-    XPutImage(gScaler.display, gScaler.pixmap, gScaler.gc, gScaler.image, 0, 0, 0, y, kScreenWidth,
-              height);
-  }
+  XPutImage(gScaler.display, gScaler.pixmap, gScaler.gc, gScaler.image, 0, 0, 0, y, kScreenWidth,
+            height);
 }
 
 void ShowX11ScaledRows(const SDL_Rect* bands, int count) {

@@ -4,8 +4,8 @@
 // server's RENDER extension draws each of its pixels as a scale x scale
 // square (nearest neighbour), so the process keeps no image of the picture
 // (1.2 MB) or of the window (4.8 MB at scale 2), only one band of rows.
-// Shared memory carries the band where the server offers it, the connection
-// elsewhere.
+// The connection carries the band: no round trip for the server to have
+// read it before the next band (shared memory would take one per band).
 #include <SDL.h>
 
 // Starts for the window when it is on X11 and the server has what it takes;
