@@ -14,6 +14,7 @@
 #include "core/bank_history.h"
 #include "core/voice_bank.h"
 #include "driver/banks.h"
+#include "driver/library_waits.h"
 #include "driver/scoped_env.h"
 #include "driver/session.h"
 #include "driver/temp_dir.h"
@@ -86,25 +87,15 @@ TEST(Drops, AFolderIsAddedToTheLibraryAndScanned) {
   ShowBanks(s, {{"Piano"}});
   s.Drop(Here("voices"), RowX(1), RowY(1));
   EXPECT_EQ(Trimmed(ReadTextAt(10, 8, 30)), "Library: Folders");
-  EXPECT_EQ(Trimmed(ReadTextAt(16, 62, 74)), Here("voices")) << "the folder listed";
+  // The Folders page lists the example folder and the dropped one, in the
+  // order of their paths.
+  const std::string listed[] = {Trimmed(ReadTextAt(16, 62, 74)), Trimmed(ReadTextAt(16, 78, 74))};
+  EXPECT_TRUE(listed[0] == Here("voices") || listed[1] == Here("voices"))
+      << listed[0] << " / " << listed[1];
   // The first open of the library scans its folders first; the dropped one
-  // is scanned next, so "Scanned" alone may be the first scan's. Read while
-  // the program waits, between its steps.
-  auto scanned = [&s] {
-    s.WaitIdle();
-    return !ScanJobRunning() && Trimmed(ReadTextAt(16, 404, 60)).rfind("Scanned ", 0) == 0;
-  };
-  auto catalogued = [] {
-    Library library;
-    return OpenLibrary(CataloguePath(), library) &&
-           std::any_of(library.index.voices.begin(), library.index.voices.end(),
-                       [](const LibraryVoice& v) { return v.name.View() == "Zq Dropped"; });
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!(scanned() && catalogued()) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(scanned()) << ReadTextAt(16, 404, 60);
-  EXPECT_TRUE(catalogued()) << "the dropped folder's voice";
+  // is scanned next.
+  EXPECT_TRUE(WaitForCataloguedVoice(s, "Zq Dropped")) << ReadTextAt(16, 404, 60);
+  EXPECT_EQ(Trimmed(ReadTextAt(16, 404, 60)).rfind("Scanned ", 0), 0u) << ReadTextAt(16, 404, 60);
   s.Key(27);
   s.Park();
   EXPECT_EQ(BankAt(1).count, 1) << "the banks untouched";

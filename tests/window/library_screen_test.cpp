@@ -19,6 +19,7 @@
 #include "core/voice_bank.h"
 #include "core/voice_fields.h"
 #include "driver/banks.h"
+#include "driver/library_waits.h"
 #include "driver/midi_bytes.h"
 #include "driver/scoped_env.h"
 #include "driver/session.h"
@@ -515,12 +516,7 @@ TEST(LibraryScreen, AFolderAddedWhileAScanRunsIsScannedNext) {
   s.Enter();
   s.WaitIdle();
   if (!busy) GTEST_SKIP() << "the first scan ended before the second folder came";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((ScanJobRunning() || Trimmed(StatusText()).rfind("Scanned ", 0) != 0) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    s.WaitIdle();
-  }
+  EXPECT_TRUE(WaitForCataloguedVoice(s, "Zz Late")) << StatusText();
   s.Key(27);
   s.WaitIdle();
   Find(s, "zz late");
