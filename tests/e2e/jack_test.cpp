@@ -294,7 +294,7 @@ TEST_F(Jack, LibraryFindAuditionTakeAndUndo) {
   Click(300, 38);
   Type("zq");
   Key("Return");
-  WaitForText(16, 62, "Zq Warm");
+  WaitForText(24, 62, "Zq Warm");  // after the favourite's star column
   peer_.ClearReceived();
   Click(100, 64);
   const Bytes audition = VoiceMessage(PatternVoice(7), 0) + Bytes{0xC0, 0x64};
