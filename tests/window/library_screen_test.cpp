@@ -629,16 +629,21 @@ TEST(LibraryScreen, AFailedScanSaysSoOnTheStatusLine) {
   Session s;
   ShowBanks(s, {{"a"}, {}, {}, {}});
   Find(s, "zq");
+  // A scan the opening started must not be the one the click's waits for.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto waitScanEnded = [&] {
+    while (ScanJobRunning() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      s.WaitIdle();
+    }
+  };
+  waitScanEnded();
   const std::string home = fs::path(CataloguePath().bytes).parent_path().string();
   fs::rename(home, home + ".moved");
   WriteFileBytes(home, {1});
   s.Click(kRescanX, kButtonY);
   s.Park();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (ScanJobRunning() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    s.WaitIdle();
-  }
+  waitScanEnded();
   EXPECT_EQ(Trimmed(StatusText()).substr(0, 30), "the library cannot be written:");
   fs::remove(home);
   fs::rename(home + ".moved", home);
