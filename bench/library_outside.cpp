@@ -15,6 +15,7 @@
 //                                        seed 0 is 31, the one the distance was tuned on
 //   bench_library_outside --million [VOICES] [queries: without the graph]
 //   TAVREL_BENCH_MISSES=1: each level or envelope step whose parent is not first, and why
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -549,14 +550,22 @@ void MeasureMillion(int count, bool graph) {
   }
   std::printf("a million voices in memory (%zu voices, %d distinct sounds):\n", index.voices.size(),
               sounds);
+  {
+    const long untrimmed = ResidentKiB() - before;
+    malloc_trim(0);
+    std::printf("  (library %ld KiB, after malloc_trim %ld KiB)\n", untrimmed,
+                ResidentKiB() - before);
+  }
   std::printf(
       "  sounds measured on %u cores: %.0f a second; %d sounds at that rate: %.0f s (target "
       "<= 180 s for the cold scan)\n",
       std::thread::hardware_concurrency(), 1000 / perSoundMs, sounds, perSoundMs * sounds / 1000);
+  // The window's targets: 64 MB up to 200,000 voices, 256 MB at a million.
+  const long windowKiB = count <= 200000 ? 65536 : 262144;
   std::printf(
-      "  resident memory of the library in memory: %ld KiB (target <= 262144 KiB for the "
+      "  resident memory of the library in memory: %ld KiB (target <= %ld KiB for the "
       "window)\n",
-      ResidentKiB() - before);
+      ResidentKiB() - before, windowKiB);
   const LibraryVoice probe = index.voices[index.voices.size() / 3];
   const SoundFeatures probeFeatures = index.features[static_cast<size_t>(probe.features)];
   size_t found = 0;
@@ -610,6 +619,7 @@ void MeasureMillion(int count, bool graph) {
     std::nth_element(all.begin(), all.begin() + kRecallOf - 1, all.end());
     queries[k].tenth = all[kRecallOf - 1];
   });
+  std::vector<FieldPoint>().swap(fields);  // the bench's own, not the library's
   const auto building = Clock::now();
   index.sounds = BuildSoundIndex(index, std::thread::hardware_concurrency());
   std::printf("  sound graph built on %u cores: %.0f ms\n", std::thread::hardware_concurrency(),
@@ -622,6 +632,11 @@ void MeasureMillion(int count, bool graph) {
   const bool saved = SaveSoundIndex(*index.sounds, keptAt);
   const double saveMs = MsSince(saving);
   const auto fileBytes = saved ? fs::file_size(keep) : 0;
+  // The graph as the window holds it: loaded from its file, without the
+  // build's labels and locks (the built one's memory handed back first).
+  index.sounds.reset();
+  malloc_trim(0);
+  const long withoutGraph = ResidentKiB();
   const auto loading = Clock::now();
   SoundIndexLoad loaded = LoadSoundIndex(keptAt, index);
   const double loadMs = MsSince(loading);
@@ -630,6 +645,13 @@ void MeasureMillion(int count, bool graph) {
       "  the graph's file: %.1f MiB, written in %.0f ms, loaded and checked in %.0f ms (%s)\n",
       static_cast<double>(fileBytes) / (1 << 20), saveMs, loadMs,
       loaded.file == SoundIndexFile::Loaded ? "used" : "NOT USED");
+  std::printf(
+      "  resident memory of the library and its graph loaded from the file: %ld KiB (the graph "
+      "%ld KiB) (target <= %ld KiB for the window)\n",
+      ResidentKiB() - before, ResidentKiB() - withoutGraph, windowKiB);
+  malloc_trim(0);
+  std::printf("  (after malloc_trim: %ld KiB, the graph %ld KiB)\n", ResidentKiB() - before,
+              ResidentKiB() - withoutGraph);
   if (loaded.sounds) index.sounds = std::move(loaded.sounds);
   std::printf("  --like by the graph: %.2f ms (target <= 5 ms)\n", MedianMs([&] {
                 found += FindLikeVoices(index, probeFeatures, probe.data, 20, kNoVoice).size();
