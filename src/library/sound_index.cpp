@@ -57,7 +57,7 @@ FieldPoint PlaceSound(const Points& p, int32_t sound) {
   const LibraryVoice& v = p.index->voices[p.firstVoice[sound]];
   FieldPoint point;
   ReadPlayedValues(v.data, point.values);
-  point.sounding = v.sounding;
+  point.sounding = VoiceSounding(v);
   return point;
 }
 

@@ -38,7 +38,7 @@ LibraryIndex DrawIndex(int count, uint32_t seed) {
     v.name.Assign("V" + std::to_string(i));
     for (uint8_t& b : v.data.bytes) b = static_cast<uint8_t>(random());
     v.fingerprint = FingerprintVoice(v.data);
-    v.sounding = SoundingFields(v.data);
+    SetVoiceSounding(v, SoundingFields(v.data));
     v.features = static_cast<int32_t>(index.features.size());
     SoundFeatures f;
     for (uint8_t& b : f.bytes) b = static_cast<uint8_t>(random() % 120);
