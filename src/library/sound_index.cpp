@@ -1,5 +1,9 @@
 #include "library/sound_index.h"
 
+// Without hnswlib's prefetches: they read a word past a full list of links
+// (a read out of bounds), and a distance of ours costs far more than the
+// cache miss they would spare.
+#define NO_MANUAL_VECTORIZATION
 #include <hnswlib/hnswlib.h>
 
 #include <algorithm>
