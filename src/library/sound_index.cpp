@@ -4,7 +4,7 @@
 // ground: past the (4 × links + 4) × level + 1 bytes it asks malloc for,
 // inside what malloc gives for them (rounded up to 16), so harmless, but a
 // read out of bounds to the address sanitizer, under which they are left
-// out (the build took 73 s with them and 125 s without, at unlike loads).
+// out (at a million voices the search took 2.8 ms with them, 3.6 without).
 #if defined(__SANITIZE_ADDRESS__)
 #define NO_MANUAL_VECTORIZATION
 #elif defined(__has_feature)
