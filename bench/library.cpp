@@ -282,7 +282,7 @@ LibraryIndex IndexInMemory(const std::vector<VoiceData>& voices) {
   for (const VoiceData& v : voices) {
     LibraryVoice row{};
     row.data = v;
-    row.sounding = SoundingFields(v);
+    SetVoiceSounding(row, SoundingFields(v));
     const VoiceFingerprint fp = FingerprintVoice(v);
     row.fingerprint = fp;
     auto at = std::lower_bound(seen.begin(), seen.end(), std::make_pair(fp, int32_t{-1}));

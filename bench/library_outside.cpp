@@ -14,7 +14,9 @@
 //   bench_library_outside VOICES SEEDS [FIRST]  seeds FIRST..SEEDS (31 + 1000 k) alone;
 //                                        seed 0 is 31, the one the distance was tuned on
 //   bench_library_outside --million [VOICES] [queries: without the graph]
+//   bench_library_outside --catalogue DIR VOICES   that library as a catalogue in DIR/tavrel
 //   TAVREL_BENCH_MISSES=1: each level or envelope step whose parent is not first, and why
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +34,8 @@
 #include "explore/voice_sound.h"
 #include "instrument/fm_engine.h"
 #include "instrument/virtual_instrument.h"
+#include "library/catalogue.h"
+#include "library/library.h"
 #include "library/library_index.h"
 #include "library/queries.h"
 #include "library/scan.h"
@@ -514,7 +518,7 @@ void MeasureMillion(int count, bool graph) {
                   std::to_string(random() % 1000));
     v.data = d.voices[i];
     v.fingerprint = FingerprintVoice(v.data);
-    v.sounding = SoundingFields(v.data);
+    SetVoiceSounding(v, SoundingFields(v.data));
     index.voices.push_back(v);
   }
   // One features row per fingerprint, shared by its copies.
@@ -549,14 +553,22 @@ void MeasureMillion(int count, bool graph) {
   }
   std::printf("a million voices in memory (%zu voices, %d distinct sounds):\n", index.voices.size(),
               sounds);
+  {
+    const long untrimmed = ResidentKiB() - before;
+    malloc_trim(0);
+    std::printf("  (library %ld KiB, after malloc_trim %ld KiB)\n", untrimmed,
+                ResidentKiB() - before);
+  }
   std::printf(
       "  sounds measured on %u cores: %.0f a second; %d sounds at that rate: %.0f s (target "
       "<= 180 s for the cold scan)\n",
       std::thread::hardware_concurrency(), 1000 / perSoundMs, sounds, perSoundMs * sounds / 1000);
+  // The window's targets: 64 MB up to 200,000 voices, 256 MB at a million.
+  const long windowKiB = count <= 200000 ? 65536 : 262144;
   std::printf(
-      "  resident memory of the library in memory: %ld KiB (target <= 262144 KiB for the "
+      "  resident memory of the library in memory: %ld KiB (target <= %ld KiB for the "
       "window)\n",
-      ResidentKiB() - before);
+      ResidentKiB() - before, windowKiB);
   const LibraryVoice probe = index.voices[index.voices.size() / 3];
   const SoundFeatures probeFeatures = index.features[static_cast<size_t>(probe.features)];
   size_t found = 0;
@@ -610,6 +622,7 @@ void MeasureMillion(int count, bool graph) {
     std::nth_element(all.begin(), all.begin() + kRecallOf - 1, all.end());
     queries[k].tenth = all[kRecallOf - 1];
   });
+  std::vector<FieldPoint>().swap(fields);  // the bench's own, not the library's
   const auto building = Clock::now();
   index.sounds = BuildSoundIndex(index, std::thread::hardware_concurrency());
   std::printf("  sound graph built on %u cores: %.0f ms\n", std::thread::hardware_concurrency(),
@@ -622,6 +635,11 @@ void MeasureMillion(int count, bool graph) {
   const bool saved = SaveSoundIndex(*index.sounds, keptAt);
   const double saveMs = MsSince(saving);
   const auto fileBytes = saved ? fs::file_size(keep) : 0;
+  // The graph as the window holds it: loaded from its file, without the
+  // build's labels and locks (the built one's memory handed back first).
+  index.sounds.reset();
+  malloc_trim(0);
+  const long withoutGraph = ResidentKiB();
   const auto loading = Clock::now();
   SoundIndexLoad loaded = LoadSoundIndex(keptAt, index);
   const double loadMs = MsSince(loading);
@@ -630,6 +648,13 @@ void MeasureMillion(int count, bool graph) {
       "  the graph's file: %.1f MiB, written in %.0f ms, loaded and checked in %.0f ms (%s)\n",
       static_cast<double>(fileBytes) / (1 << 20), saveMs, loadMs,
       loaded.file == SoundIndexFile::Loaded ? "used" : "NOT USED");
+  std::printf(
+      "  resident memory of the library and its graph loaded from the file: %ld KiB (the graph "
+      "%ld KiB) (target <= %ld KiB for the window)\n",
+      ResidentKiB() - before, ResidentKiB() - withoutGraph, windowKiB);
+  malloc_trim(0);
+  std::printf("  (after malloc_trim: %ld KiB, the graph %ld KiB)\n", ResidentKiB() - before,
+              ResidentKiB() - withoutGraph);
   if (loaded.sounds) index.sounds = std::move(loaded.sounds);
   std::printf("  --like by the graph: %.2f ms (target <= 5 ms)\n", MedianMs([&] {
                 found += FindLikeVoices(index, probeFeatures, probe.data, 20, kNoVoice).size();
@@ -657,11 +682,93 @@ void MeasureMillion(int count, bool graph) {
   (void)found;
 }
 
+// The library MeasureMillion holds, written as a catalogue at
+// dir/tavrel/library.sqlite (and its graph beside it where a scan would
+// keep one), for bench/run's window with the Library screen open on it.
+// The files are not on disk: the window only lists them.
+int WriteCatalogue(const fs::path& dir, int count) {
+  fs::create_directories(dir / "tavrel");
+  const DiskPath path = {(dir / "tavrel" / "library.sqlite").string()};
+  CatalogueOpening o = OpenCatalogue(path);
+  if (!o.catalogue) return 1;
+  Catalogue& c = *o.catalogue;
+  Drawn d = DrawCorpus(4031, count);
+  static const char* const kWords[] = {"Brass", "Pad",  "Piano", "Organ", "Bass",  "Lead",
+                                       "Bell",  "Reed", "Flute", "Synth", "Pluck", "Strings"};
+  std::mt19937 random(4031);
+  if (!AddCatalogueFolder(c, {"/collection"}) || !BeginCatalogueBatch(c)) return 1;
+  ReadFile file;
+  for (size_t i = 0; i < d.voices.size(); ++i) {
+    if (i % kSlotCount == 0) {
+      file = {};
+      file.file.path = {"/collection/set" + std::to_string(i / 3200) + "/bank" +
+                        std::to_string(i / kSlotCount) + ".480"};
+      file.file.size = 8192;
+      file.file.modifiedNs = 1;
+      file.file.kind = VoiceFileKind::Bank;
+    }
+    FoundVoice v{};
+    v.slot = static_cast<uint16_t>(i % kSlotCount + 1);
+    v.name.Assign(std::string(kWords[random() % std::size(kWords)]) + " " +
+                  std::to_string(random() % 1000));
+    v.data = d.voices[i];
+    file.voices.push_back(v);
+    if (file.voices.size() == kSlotCount || i + 1 == d.voices.size())
+      if (!PutCatalogueFile(c, file)) return 1;
+  }
+  if (!CommitCatalogueBatch(c)) return 1;
+  // Each distinct sound's features: one of 20,000 measured, moved a little.
+  constexpr size_t kMeasured = 20000;
+  std::vector<SoundFeatures> measured(kMeasured);
+  OnAllCores(kMeasured, [&](FeatureRenderer& r, size_t i) {
+    MeasureVoice(r, d.voices[i * 37 % d.voices.size()], measured[i]);
+  });
+  const std::vector<FeaturesDue> due = ListFeaturesDue(c);
+  if (!BeginCatalogueBatch(c)) return 1;
+  for (const FeaturesDue& f : due) {
+    SoundFeatures features = measured[random() % kMeasured];
+    for (uint8_t& b : features.bytes)
+      b = static_cast<uint8_t>(std::clamp(b + static_cast<int>(random() % 7) - 3, 0, 255));
+    if (!PutSoundFeatures(c, f.fingerprint, features)) return 1;
+  }
+  if (!CommitCatalogueBatch(c)) return 1;
+  const auto building = Clock::now();
+  if (!KeepSoundIndex(c, path, true, kSoundIndexFrom, std::thread::hardware_concurrency()))
+    return 1;
+  std::printf("catalogue of %d voices, %zu distinct sounds, written (the graph %s in %.0f s)\n",
+              count, due.size(), fs::exists(path.bytes + ".sounds") ? "built" : "not kept",
+              MsSince(building) / 1000);
+  return 0;
+}
+
+// The catalogue WriteCatalogue left in dir opened as the Library screen
+// opens it (the graph left for the first Like), then with the graph.
+int OpenCatalogueAt(const fs::path& dir) {
+  const long before = ResidentKiB();
+  Library library;
+  library.withSounds = false;
+  const auto opening = Clock::now();
+  if (!OpenLibrary({(dir / "tavrel" / "library.sqlite").string()}, library)) return 1;
+  const double openMs = MsSince(opening);
+  const long opened = ResidentKiB() - before;
+  malloc_trim(0);
+  std::printf("library opened: %zu voices in %.0f ms, %ld KiB (%ld KiB after malloc_trim)\n",
+              library.index.voices.size(), openMs, opened, ResidentKiB() - before);
+  const auto loading = Clock::now();
+  LoadLibrarySounds(library);
+  std::printf("the graph loaded at the first Like: %s in %.0f ms, %ld KiB in all\n",
+              library.index.sounds ? "used" : "none", MsSince(loading), ResidentKiB() - before);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Line by line: bench/run keeps what was printed before a timeout.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc > 2 && std::string(argv[1]) == "--open") return OpenCatalogueAt(argv[2]);
+  if (argc > 3 && std::string(argv[1]) == "--catalogue")
+    return WriteCatalogue(argv[2], std::atoi(argv[3]));
   if (argc > 1 && std::string(argv[1]) == "--million") {
     MeasureMillion(argc > 2 ? std::atoi(argv[2]) : 1000000,
                    argc <= 3 || std::string(argv[3]) != "queries");

@@ -707,6 +707,11 @@ bool LoadLibraryIndex(Catalogue& c, LibraryIndex& index, int* skipped) {
   const int code = c.lastCode;
   sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
   c.lastCode = code;
+  // The pages just read and the lookups are in the index now: let go of
+  // them before the order by name takes its own room.
+  sqlite3_db_release_memory(c.db);
+  FileAt().swap(fileAt);
+  FeaturesAt().swap(featuresAt);
   if (skipped) *skipped = left;
   if (ok) OrderVoicesByName(index);
   return ok;

@@ -57,6 +57,12 @@ bool ReloadLibrary(Library& library) {
   return true;
 }
 
+void LoadLibrarySounds(Library& library) {
+  if (library.index.sounds || !library.catalogue) return;
+  SoundIndexLoad load = LoadSoundIndex(SoundIndexPath(library.path), library.index);
+  if (load.file == SoundIndexFile::Loaded) library.index.sounds = std::move(load.sounds);
+}
+
 bool HasLibraryTag(const LibraryIndex& index, const std::string& tag,
                    VoiceFingerprint fingerprint) {
   return std::any_of(index.tags.begin(), index.tags.end(), [&](const LibraryTag& t) {

@@ -16,6 +16,7 @@ struct Library {
   bool fresh = false;  // new or made again: its folders want a scan
   // The graph over a large library's sounds loaded with its voices: only
   // --like asks it, and it takes a second and more memory than the voices.
+  // Without it, LoadLibrarySounds loads it when --like is first asked.
   bool withSounds = true;
 };
 
@@ -25,6 +26,11 @@ struct Library {
 bool OpenLibrary(const DiskPath& path, Library& library);
 // Loads the voices again, after a scan.
 bool ReloadLibrary(Library& library);
+// For a library loaded without its graph (withSounds false): the graph
+// kept beside the catalogue, when it holds exactly the loaded sounds. One
+// that does not is left in place: a scan may be putting a newer one there
+// for the load that follows it.
+void LoadLibrarySounds(Library& library);
 
 // The tag the Library screen's favourite key gives and takes; on the
 // command line it is a tag as any other (--tag Favourite FILE).

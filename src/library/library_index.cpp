@@ -20,7 +20,7 @@ bool DecodeVoiceRow(int64_t slot, const void* name, int nameBytes, const void* d
   voice.name.Assign({static_cast<const char*>(name), static_cast<size_t>(nameBytes)});
   std::memcpy(voice.data.bytes, data, kVoiceBytes);
   voice.fingerprint = FingerprintVoice(voice.data);
-  voice.sounding = SoundingFields(voice.data);
+  SetVoiceSounding(voice, SoundingFields(voice.data));
   voice.features = kNoFeatures;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/voice_bank.h"
+#include "core/voice_fields.h"
 #include "files/voice_bytes.h"
 #include "library/sound_features.h"
 #include "library/voice_prints.h"
@@ -19,15 +20,27 @@ struct LibraryFile {
 
 constexpr int32_t kNoFeatures = -1;
 
+// 72 bytes, a million of them in a large library: SoundingFields of data
+// is kept in its 40 low bits (VoiceSounding), beside the name's padding.
 struct LibraryVoice {
   uint32_t file;  // in LibraryIndex::files
   uint16_t slot;  // from 1
   VoiceName name;
   VoiceData data;
+  uint8_t soundingHigh;  // SoundingFields' bits 32 to 39
   VoiceFingerprint fingerprint;
-  uint64_t sounding;  // SoundingFields of data
-  int32_t features;   // in LibraryIndex::features, or kNoFeatures
+  uint32_t soundingLow;  // SoundingFields' bits 0 to 31
+  int32_t features;      // in LibraryIndex::features, or kNoFeatures
 };
+static_assert(kVoiceFieldCount <= 40 && sizeof(LibraryVoice) == 72);
+
+inline uint64_t VoiceSounding(const LibraryVoice& voice) {
+  return uint64_t{voice.soundingHigh} << 32 | voice.soundingLow;
+}
+inline void SetVoiceSounding(LibraryVoice& voice, uint64_t sounding) {
+  voice.soundingLow = static_cast<uint32_t>(sounding);
+  voice.soundingHigh = static_cast<uint8_t>(sounding >> 32);
+}
 
 // A tag on the voices of one fingerprint; place orders a tag's voices.
 struct LibraryTag {

@@ -233,11 +233,11 @@ void ScanNear(const LibraryIndex& index, const FieldPoint& query, const FieldTer
     const LibraryVoice& lv = index.voices[v];
     if (nearest.size() == wanted &&
         (wanted == 0 ||
-         FieldDistanceBeyond(terms, lv.data, lv.sounding, nearest.top() * kRoundingRoom)))
+         FieldDistanceBeyond(terms, lv.data, VoiceSounding(lv), nearest.top() * kRoundingRoom)))
       continue;
     FieldPoint point;
     ReadPlayedValues(lv.data, point.values);
-    point.sounding = lv.sounding;
+    point.sounding = VoiceSounding(lv);
     const float d = FieldDistance(query, point);
     scored.push_back({v, d});
     if (nearest.size() < wanted) {
@@ -328,7 +328,7 @@ std::vector<LibraryHit> FindLikeVoices(const LibraryIndex& index, const SoundFea
     if (v != skip && index.voices[v].features != kNoFeatures) {
       FieldPoint point;
       ReadPlayedValues(index.voices[v].data, point.values);
-      point.sounding = index.voices[v].sounding;
+      point.sounding = VoiceSounding(index.voices[v]);
       scored.push_back({v, AddLikeFields(byFeatures[static_cast<size_t>(index.voices[v].features)],
                                          query, point)});
     }

@@ -1,5 +1,17 @@
 #include "library/sound_index.h"
 
+// hnswlib's prefetches read the word past a full list of links above the
+// ground: past the (4 × links + 4) × level + 1 bytes it asks malloc for,
+// inside what malloc gives for them (rounded up to 16), so harmless, but a
+// read out of bounds to the address sanitizer, under which they are left
+// out (at a million voices the search took 2.8 ms with them, 3.6 without).
+#if defined(__SANITIZE_ADDRESS__)
+#define NO_MANUAL_VECTORIZATION
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NO_MANUAL_VECTORIZATION
+#endif
+#endif
 #include <hnswlib/hnswlib.h>
 
 #include <algorithm>
@@ -15,8 +27,8 @@ namespace {
 
 // The graph's links per sound and the breadth of its build: measured as
 // kSoundSearchBreadth is, and by the build's time.
-constexpr size_t kLinks = 24;
-constexpr size_t kBuildBreadth = 200;
+constexpr size_t kLinks = 16;
+constexpr size_t kBuildBreadth = 100;
 constexpr size_t kSeed = 100;
 // Each element of the graph holds its sound's place (and has it for its
 // label); the one being asked about is this place, read from the query
@@ -44,20 +56,30 @@ constexpr size_t kFileCap = size_t{1} << 36;
 
 using Graph = hnswlib::HierarchicalNSW<float>;
 
+// Each sound's fields are read from its first voice at each distance
+// rather than kept: the graph's memory a sound is then its links alone.
 struct Points {
   const LibraryIndex* index = nullptr;
-  std::vector<FieldPoint> fields;  // per sound
+  const uint32_t* firstVoice = nullptr;  // per sound
   SoundFeatures queryFeatures{};
   FieldPoint queryFields{};
 };
+
+FieldPoint PlaceSound(const Points& p, int32_t sound) {
+  const LibraryVoice& v = p.index->voices[p.firstVoice[sound]];
+  FieldPoint point;
+  ReadPlayedValues(v.data, point.values);
+  point.sounding = VoiceSounding(v);
+  return point;
+}
 
 float Distance(const void* a, const void* b, const void* param) {
   const Points& p = *static_cast<const Points*>(param);
   const int32_t ia = *static_cast<const int32_t*>(a), ib = *static_cast<const int32_t*>(b);
   const SoundFeatures& fa = ia == kQueryPlace ? p.queryFeatures : p.index->features[ia];
-  const FieldPoint& pa = ia == kQueryPlace ? p.queryFields : p.fields[ia];
+  const FieldPoint pa = ia == kQueryPlace ? p.queryFields : PlaceSound(p, ia);
   const SoundFeatures& fb = ib == kQueryPlace ? p.queryFeatures : p.index->features[ib];
-  const FieldPoint& pb = ib == kQueryPlace ? p.queryFields : p.fields[ib];
+  const FieldPoint pb = ib == kQueryPlace ? p.queryFields : PlaceSound(p, ib);
   return LikeDistance(fa, pa, fb, pb);
 }
 
@@ -110,12 +132,12 @@ void SoundIndexFree::operator()(SoundIndex* index) const {
 
 namespace {
 
-// The chains of voices and each sound's fields, from index.
+// The chains of voices, from index.
 SoundIndexHandle ChainSounds(const LibraryIndex& index) {
   SoundIndexHandle s(new SoundIndex);
   s->points.index = &index;
-  s->points.fields.resize(index.features.size());
   s->firstVoice.assign(index.features.size(), kNoVoice);
+  s->points.firstVoice = s->firstVoice.data();
   s->nextVoice.assign(index.voices.size(), kNoVoice);
   for (uint32_t v = static_cast<uint32_t>(index.voices.size()); v-- > 0;) {
     const int32_t sound = index.voices[v].features;
@@ -123,9 +145,6 @@ SoundIndexHandle ChainSounds(const LibraryIndex& index) {
     s->nextVoice[v] = s->firstVoice[static_cast<size_t>(sound)];
     s->firstVoice[static_cast<size_t>(sound)] = v;
   }
-  for (size_t f = 0; f < index.features.size(); ++f)
-    if (s->firstVoice[f] != kNoVoice)
-      s->points.fields[f] = PlaceVoice(index.voices[s->firstVoice[f]].data);
   return s;
 }
 

@@ -16,7 +16,7 @@
 
 // From this many distinct sounds on, a scan keeps the graph and --like asks
 // it: below it the whole library is compared exactly within about 40 ms, and
-// a library of 200,000 voices stays without the graph's memory (about 200
+// a library of 200,000 voices stays without the graph's memory (about 175
 // bytes a sound), which the window's memory has no room for.
 constexpr size_t kSoundIndexFrom = 200000;
 

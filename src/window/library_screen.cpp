@@ -259,6 +259,7 @@ void Ask() {
     ask.text = s.search;
     ask.voice = s.reference;
     ask.count = kNearCount;
+    if (s.question == LibraryQuestion::Like) LoadLibrarySounds(s.library);
     s.results = AskLibrary(index, ask);
   }
   s.status = s.page == LibraryPage::Folders ? CountOf(EntryCount(), "folder")
@@ -779,6 +780,8 @@ ZoneCode TakeScreenWheel(int16_t x, int16_t y, int notches) {
 bool OpenLibraryOnce() {
   ScreenState& s = gScreen;
   if (s.opened) return true;
+  // The graph waits for the first Like: the screen's memory is the voices'.
+  s.library.withSounds = false;
   if (!OpenLibrary(CataloguePath(), s.library)) return false;
   s.opened = true;
   TakeUnreadableFiles();

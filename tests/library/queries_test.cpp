@@ -288,4 +288,20 @@ TEST(Queries, RowDecodingRefusesWhatNoVoiceIs) {
   EXPECT_FALSE(DecodeVoiceRow(1, "Name", 4, nullptr, kVoiceBytes, out));
 }
 
+// The row keeps which fields sound in 40 bits: the last fields' bits (past
+// 32) come back as SoundingFields gives them, whatever sounds.
+TEST(Queries, ARowKeepsEverySoundingField) {
+  std::mt19937 random(5);
+  int highSeen = 0;
+  for (int i = 0; i < 200; ++i) {
+    VoiceData v;
+    for (uint8_t& b : v.bytes) b = static_cast<uint8_t>(random());
+    LibraryVoice out;
+    ASSERT_TRUE(DecodeVoiceRow(1, "Name", 4, v.bytes, kVoiceBytes, out));
+    EXPECT_EQ(VoiceSounding(out), SoundingFields(v)) << "voice " << i;
+    highSeen += SoundingFields(v) >> 32 != 0;
+  }
+  EXPECT_GT(highSeen, 0) << "no voice sounds a field past the 32nd";
+}
+
 }  // namespace

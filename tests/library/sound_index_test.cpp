@@ -38,7 +38,7 @@ LibraryIndex DrawIndex(int count, uint32_t seed) {
     v.name.Assign("V" + std::to_string(i));
     for (uint8_t& b : v.data.bytes) b = static_cast<uint8_t>(random());
     v.fingerprint = FingerprintVoice(v.data);
-    v.sounding = SoundingFields(v.data);
+    SetVoiceSounding(v, SoundingFields(v.data));
     v.features = static_cast<int32_t>(index.features.size());
     SoundFeatures f;
     for (uint8_t& b : f.bytes) b = static_cast<uint8_t>(random() % 120);
@@ -100,7 +100,8 @@ class SoundIndexFileTest : public testing::Test {
 };
 
 constexpr size_t kHeaderBytes = 56;
-constexpr size_t kEngineAt = 12, kFeaturesAt = 16, kDistanceAt = 20, kElementsAt = 28;
+constexpr size_t kEngineAt = 12, kFeaturesAt = 16, kDistanceAt = 20, kLinksAt = 24,
+                 kElementsAt = 28;
 
 TEST_F(SoundIndexFileTest, SavedAndLoadedItAnswersAsBuiltInAnyOrderOfTheSounds) {
   const LibraryIndex other = Reordered(index);
@@ -177,6 +178,8 @@ TEST_F(SoundIndexFileTest, ADamagedOrStaleFileIsNeverUsed) {
       {"another engine", changed(kEngineAt, good[kEngineAt] + 1), SoundIndexFile::Stale},
       {"another measurement", changed(kFeaturesAt, good[kFeaturesAt] + 1), SoundIndexFile::Stale},
       {"another distance", changed(kDistanceAt, good[kDistanceAt] + 1), SoundIndexFile::Stale},
+      // A graph kept with more links a sound (24, before 16 sufficed).
+      {"another count of links", changed(kLinksAt, good[kLinksAt] + 8), SoundIndexFile::Stale},
   };
   for (const auto& c : cases) EXPECT_EQ(LoadWith(c.bytes), c.file) << c.what;
 }
@@ -206,6 +209,34 @@ TEST_F(SoundIndexFileTest, OverOtherSoundsItIsUsedOnlyToBeExtended) {
 // change to the distance must raise it, so that a kept graph (built by the
 // old distance) is made again. When this fails, raise the version and write
 // the new checksum here.
+TEST(SoundIndex, ItsAnswersAreTheWholeLibrarysDistanceForDistance) {
+  // Copies of a sound under other names share its features: the graph
+  // reads each sound's fields from its first voice.
+  LibraryIndex index = DrawIndex(300, 11);
+  index.files.push_back({"/copies.syx", VoiceFileKind::SysEx});
+  for (uint32_t v = 0; v < 300; v += 7) {
+    LibraryVoice copy = index.voices[v];
+    copy.file = static_cast<uint32_t>(index.files.size() - 1);
+    copy.slot = static_cast<uint16_t>(v / 7 + 1);
+    copy.name.Assign("Copy" + std::to_string(v));
+    index.voices.push_back(copy);
+  }
+  LibraryIndex graphed = Copy(index);
+  graphed.sounds = BuildSoundIndex(graphed, 2);
+  ASSERT_TRUE(graphed.sounds);
+  for (uint32_t q = 0; q < index.voices.size(); q += 23) {
+    const LibraryVoice& v = index.voices[q];
+    const SoundFeatures& f = index.features[static_cast<size_t>(v.features)];
+    const std::vector<LibraryHit> whole = FindLikeVoices(index, f, v.data, 12, q);
+    const std::vector<LibraryHit> byGraph = FindLikeVoices(graphed, f, v.data, 12, q);
+    ASSERT_EQ(byGraph.size(), whole.size()) << "query " << q;
+    for (size_t k = 0; k < whole.size(); ++k) {
+      EXPECT_EQ(byGraph[k].voice, whole[k].voice) << "query " << q << " hit " << k;
+      EXPECT_EQ(byGraph[k].distance, whole[k].distance) << "query " << q << " hit " << k;
+    }
+  }
+}
+
 TEST(SoundIndex, TheDistanceVersionNamesTheDistance) {
   const LibraryIndex index = DrawIndex(8, 31);
   uint64_t hash = 14695981039346656037ull;
@@ -313,6 +344,31 @@ TEST_F(KeptSoundIndex, AGraphThatCannotBeWrittenIsTold) {
   ASSERT_EQ(report.notes.size(), 1u);
   EXPECT_NE(report.notes[0].find("could not be kept"), std::string::npos);
   EXPECT_EQ(GraphSounds(), 0u);
+}
+
+// The window opens its library without the graph and loads it at the first
+// Like; a graph it cannot use then is left for the scan that may be
+// replacing it, not removed.
+TEST_F(KeptSoundIndex, ALibraryOpenedWithoutItLoadsItWhenAsked) {
+  ASSERT_FALSE(Scan().failed);
+  Library library;
+  library.withSounds = false;
+  ASSERT_TRUE(OpenLibrary(db, library));
+  EXPECT_FALSE(library.index.sounds);
+  LoadLibrarySounds(library);
+  ASSERT_TRUE(library.index.sounds);
+  EXPECT_EQ(CountIndexedSounds(*library.index.sounds), 32u);
+  // Reloaded after a scan that brought sounds, the graph waits again; a
+  // file over the sounds before them is not used, and stays.
+  const Bytes before = ReadFileBytes(file);
+  WriteFileBytes(tree + "/c.480", Bank(32));
+  ASSERT_FALSE(Scan().failed);
+  ASSERT_TRUE(ReloadLibrary(library));
+  EXPECT_FALSE(library.index.sounds);
+  WriteFileBytes(file, before);
+  LoadLibrarySounds(library);
+  EXPECT_FALSE(library.index.sounds);
+  EXPECT_EQ(ReadFileBytes(file), before);
 }
 
 }  // namespace
