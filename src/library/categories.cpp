@@ -81,9 +81,25 @@ bool ReadLabelledVoice(const std::string& dataDirectory, std::string_view file, 
 
 }  // namespace
 
+uint64_t HashCategoryLabels(std::string_view table) {
+  // FNV-1a over the text, then over what else the answers hang on.
+  uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&](uint64_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
+  for (const char c : table) mix(static_cast<unsigned char>(c));
+  uint32_t softening = 0;
+  std::memcpy(&softening, &kVoteSoftening, sizeof softening);
+  for (const uint64_t rule :
+       {static_cast<uint64_t>(kFmEngineVersion), static_cast<uint64_t>(kSoundFeaturesVersion),
+        static_cast<uint64_t>(kLikeDistanceVersion), static_cast<uint64_t>(kNearestAsked),
+        static_cast<uint64_t>(softening)})
+    for (int shift = 0; shift < 64; shift += 8) mix((rule >> shift) & 0xFF);
+  return hash ? hash : 1;  // 0 is a catalogue's "never categorized"
+}
+
 bool ReadCategoryModel(std::string_view table, const std::string& dataDirectory,
                        CategoryModel& model) {
   model = CategoryModel{};
+  model.labels = HashCategoryLabels(table);
   bool versioned = false, current = false;
   FeatureRenderer* renderer = nullptr;
   std::string bank;
@@ -130,15 +146,31 @@ std::string CategoryDataDirectory() {
   return examples.bytes.empty() ? std::string() : ParentOfDiskPath(examples).bytes;
 }
 
+namespace {
+
+bool ReadLabelTable(std::string& data, std::vector<uint8_t>& bytes) {
+  data = CategoryDataDirectory();
+  return !data.empty() &&
+         ReadWholeFile({data + "/" + kLabelTable}, kLabelTableMax, bytes) == WholeRead::Read;
+}
+
+std::string_view AsText(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
 bool MakeCategoryModel(CategoryModel& model) {
   model = CategoryModel{};
-  const std::string data = CategoryDataDirectory();
-  if (data.empty()) return false;
+  std::string data;
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile({data + "/" + kLabelTable}, kLabelTableMax, bytes) != WholeRead::Read)
-    return false;
-  return ReadCategoryModel(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), data, model);
+  return ReadLabelTable(data, bytes) && ReadCategoryModel(AsText(bytes), data, model);
+}
+
+uint64_t ReadCategoryLabels() {
+  std::string data;
+  std::vector<uint8_t> bytes;
+  return ReadLabelTable(data, bytes) ? HashCategoryLabels(AsText(bytes)) : 0;
 }
 
 VoiceCategory CategorizeSound(const CategoryModel& model, const SoundFeatures& features,
@@ -203,8 +235,8 @@ struct CategoryState {
   bool tried = false, made = false;
   CategoryModel model;
   // The categories of the last library's sounds asked about, by place, and
-  // a hash of their features: asked again, the same library is not
-  // categorized again.
+  // a hash of their features and stored categories: asked again, the same
+  // library is not categorized again.
   uint64_t soundsHash = 0;
   std::vector<VoiceCategory> sounds;
 };
@@ -219,24 +251,39 @@ const CategoryModel* Model() {
   return s.made ? &s.model : nullptr;
 }
 
-uint64_t HashSounds(const std::vector<SoundFeatures>& features) {
+bool IsStored(const LibraryIndex& index, size_t f) {
+  return f < index.categories.size() && index.categories[f] < kVoiceCategoryCount;
+}
+
+bool EveryOneStored(const LibraryIndex& index) {
+  return index.categories.size() == index.features.size() &&
+         std::all_of(index.categories.begin(), index.categories.end(),
+                     [](uint8_t c) { return c < kVoiceCategoryCount; });
+}
+
+uint64_t HashSounds(const LibraryIndex& index) {
   uint64_t hash = 14695981039346656037ull;
-  for (const SoundFeatures& f : features)
+  for (size_t f = 0; f < index.features.size(); ++f) {
     for (int i = 0; i < kFeatureBytes; i += 8) {
       uint64_t word = 0;
-      std::memcpy(&word, f.bytes + i, std::min(8, kFeatureBytes - i));
+      std::memcpy(&word, index.features[f].bytes + i, std::min(8, kFeatureBytes - i));
       hash = (hash ^ word) * 1099511628211ull;
     }
+    hash = (hash ^ (IsStored(index, f) ? index.categories[f] : kNoCategory)) * 1099511628211ull;
+  }
   return hash;
 }
 
+// Every sound's category: the stored ones as they are, the others asked.
 const std::vector<VoiceCategory>& CategorizeSounds(const CategoryModel& model,
-                                                   const std::vector<SoundFeatures>& features) {
+                                                   const LibraryIndex& index) {
   CategoryState& s = gCategories;
-  const uint64_t hash = HashSounds(features);
-  if (s.sounds.size() != features.size() || s.soundsHash != hash) {
-    s.sounds.resize(features.size());
-    for (size_t f = 0; f < features.size(); ++f) s.sounds[f] = CategorizeSound(model, features[f]);
+  const uint64_t hash = HashSounds(index);
+  if (s.sounds.size() != index.features.size() || s.soundsHash != hash) {
+    s.sounds.resize(index.features.size());
+    for (size_t f = 0; f < index.features.size(); ++f)
+      s.sounds[f] = IsStored(index, f) ? static_cast<VoiceCategory>(index.categories[f])
+                                       : CategorizeSound(model, index.features[f]);
     s.soundsHash = hash;
   }
   return s.sounds;
@@ -249,13 +296,18 @@ void ResetCategories() {
 }
 
 std::vector<LibraryHit> FindVoicesOfCategory(const LibraryIndex& index, VoiceCategory category) {
-  const CategoryModel* model = Model();
-  if (!model) return {};
-  const std::vector<VoiceCategory>& sounds = CategorizeSounds(*model, index.features);
+  // A library the scan has categorized whole asks no model.
+  const bool stored = EveryOneStored(index);
+  const CategoryModel* model = stored ? nullptr : Model();
+  if (!stored && !model) return {};
+  const std::vector<VoiceCategory>* asked = stored ? nullptr : &CategorizeSounds(*model, index);
+  const auto categoryOf = [&](size_t f) {
+    return stored ? static_cast<VoiceCategory>(index.categories[f]) : (*asked)[f];
+  };
   std::vector<uint32_t> found;
   for (uint32_t v = 0; v < index.voices.size(); ++v)
     if (index.voices[v].features != kNoFeatures &&
-        sounds[static_cast<size_t>(index.voices[v].features)] == category)
+        categoryOf(static_cast<size_t>(index.voices[v].features)) == category)
       found.push_back(v);
   std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) {
     const LibraryVoice &va = index.voices[a], &vb = index.voices[b];
@@ -270,9 +322,14 @@ std::vector<LibraryHit> FindVoicesOfCategory(const LibraryIndex& index, VoiceCat
 }
 
 bool CategorizeVoice(const LibraryIndex& index, uint32_t voice, VoiceCategory& category) {
-  const CategoryModel* model = Model();
   const int32_t f = index.voices[voice].features;
-  if (!model || f == kNoFeatures) return false;
+  if (f == kNoFeatures) return false;
+  if (IsStored(index, static_cast<size_t>(f))) {
+    category = static_cast<VoiceCategory>(index.categories[static_cast<size_t>(f)]);
+    return true;
+  }
+  const CategoryModel* model = Model();
+  if (!model) return false;
   category = CategorizeSound(*model, index.features[static_cast<size_t>(f)]);
   return true;
 }

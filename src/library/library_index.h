@@ -18,6 +18,7 @@ struct LibraryFile {
 };
 
 constexpr int32_t kNoFeatures = -1;
+constexpr uint8_t kNoCategory = 0xFF;
 
 struct LibraryVoice {
   uint32_t file;  // in LibraryIndex::files
@@ -54,6 +55,9 @@ struct LibraryIndex {
   std::vector<LibraryFile> files;
   std::vector<LibraryVoice> voices;
   std::vector<SoundFeatures> features;
+  // Per features: the sound's VoiceCategory as the scan stored it by the
+  // current labelled set, or kNoCategory (library/categories.h asks).
+  std::vector<uint8_t> categories;
   std::vector<LibraryTag> tags;  // by tag, then place
   SoundIndexHandle sounds;       // none: --like compares every sound
   // The voices by name, then file path and slot: Find's order among names
