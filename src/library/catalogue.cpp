@@ -20,6 +20,9 @@ constexpr char kCatalogueName[] = "/library.sqlite";
 constexpr char kDamagedSuffix[] = ".damaged-";
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm"};
 constexpr int kBusyTimeoutMs = 5000;
+// The oldest schema read without writing: it lacks only the sounds' stored
+// categories, which the questions then ask of the model.
+constexpr int kReadableSchemaFrom = 3;
 
 // Step n brings a catalogue at schema version n - 1 to version n.
 constexpr const char* kMigrations[kCatalogueSchemaVersion] = {
@@ -69,6 +72,7 @@ enum Statement : uint8_t {
   kCountVoices,
   kSelectCategoriesDue,
   kUpdateCategory,
+  kSelectIndexFeaturesUncategorized,
   kStatementCount
 };
 
@@ -104,6 +108,8 @@ constexpr const char* kStatementTexts[kStatementCount] = {
     ("SELECT fingerprint, vector FROM features WHERE engine = ?1 AND code = ?2 AND labels != ?3"
      " AND fingerprint > ?4 ORDER BY fingerprint LIMIT ?5"),
     "UPDATE features SET category = ?2, labels = ?3 WHERE fingerprint = ?1",
+    // A catalogue from before categories, that this process may not bring up to date.
+    "SELECT fingerprint, vector, NULL FROM features WHERE engine = ?1 AND code = ?2",
 };
 
 int64_t AsColumn(VoiceFingerprint fingerprint) {
@@ -125,6 +131,7 @@ struct Catalogue {
   sqlite3* db = nullptr;
   sqlite3_stmt* statements[kStatementCount] = {};
   int lastCode = SQLITE_OK;
+  int schema = kCatalogueSchemaVersion;  // lower: one opened to be read only
 };
 
 void CatalogueCloser::operator()(Catalogue* catalogue) const {
@@ -264,7 +271,8 @@ std::string FileUri(const std::string& path) {
 
 // A catalogue this process may not write (its file or its directory read
 // only): opened to be read, as it is now when its companions can be made,
-// else as a file nothing changes. Only one at the current schema will do.
+// else as a file nothing changes. Only one at the current schema will do,
+// or at kReadableSchemaFrom on.
 Attempt TryOpenToRead(const DiskPath& path) {
   Attempt a;
   for (const char* query : {"?mode=ro", "?immutable=1"}) {
@@ -278,7 +286,11 @@ Attempt TryOpenToRead(const DiskPath& path) {
       sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
       a.code = ReadUserVersion(c, version);
     }
-    if (a.code == SQLITE_OK && version == kCatalogueSchemaVersion) return a;
+    if (a.code == SQLITE_OK && version >= kReadableSchemaFrom &&
+        version <= kCatalogueSchemaVersion) {
+      c.schema = version;
+      return a;
+    }
     if (a.code == SQLITE_OK) a.code = SQLITE_READONLY;
   }
   a.error = sqlite3_errstr(a.code);
@@ -683,11 +695,13 @@ bool LoadFiles(Catalogue& c, LibraryIndex& index, FileAt& fileAt) {
 }
 
 bool LoadFeatures(Catalogue& c, LibraryIndex& index, FeaturesAt& featuresAt, int& skipped) {
-  sqlite3_stmt* s = Prepared(c, kSelectIndexFeatures);
+  const bool categorized = c.schema >= kCatalogueSchemaVersion;
+  sqlite3_stmt* s =
+      Prepared(c, categorized ? kSelectIndexFeatures : kSelectIndexFeaturesUncategorized);
   if (!s) return false;
   sqlite3_bind_int(s, 1, kFmEngineVersion);
   sqlite3_bind_int(s, 2, kSoundFeaturesVersion);
-  sqlite3_bind_int64(s, 3, static_cast<int64_t>(ReadCategoryLabels()));
+  if (categorized) sqlite3_bind_int64(s, 3, static_cast<int64_t>(ReadCategoryLabels()));
   while ((c.lastCode = sqlite3_step(s)) == SQLITE_ROW) {
     SoundFeatures f;
     if (!DecodeFeatureRow(sqlite3_column_blob(s, 1), sqlite3_column_bytes(s, 1), f)) {

@@ -2,7 +2,9 @@
 // sound is measured, read back by the questions, and made again when the
 // labelled set that gave it is another than the program's.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,6 +130,37 @@ TEST(StoredCategories, AnotherLabelledSetsCategoriesAreMadeAgain) {
   index = library.Load();
   EXPECT_EQ(index.categories, right);
   EXPECT_EQ(library.Scan().categorized, 0);
+}
+
+// A catalogue of the schema before categories that this process may not
+// bring up to date (a read-only directory) still answers, by the model.
+TEST(StoredCategories, AReadOnlyCatalogueFromBeforeCategoriesStillAnswers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  Library library;
+  ASSERT_TRUE(library.catalogue);
+  ASSERT_FALSE(library.Scan().failed);
+  const std::vector<std::vector<uint32_t>> answers = AnswerEvery(library.Load());
+  library.catalogue.reset();
+  const std::string sql = "sqlite3 '" + library.db.bytes +
+                          "' 'ALTER TABLE features DROP COLUMN category;"
+                          " ALTER TABLE features DROP COLUMN labels; PRAGMA user_version = 3;'"
+                          " 2>/dev/null";
+  if (std::system(sql.c_str()) != 0) GTEST_SKIP() << "no sqlite3 shell";
+  const fs::path data = fs::path(library.db.bytes).parent_path();
+  fs::permissions(library.dir.path(), fs::perms::all);
+  fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  for (const auto& e : fs::directory_iterator(data))
+    fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read);
+  ActAsOrdinaryUser nobody;
+  CatalogueOpening o = OpenCatalogue(library.db);
+  ASSERT_TRUE(o.catalogue) << o.error;
+  LibraryIndex index;
+  ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+  ASSERT_FALSE(index.features.empty());
+  for (uint8_t stored : index.categories) EXPECT_EQ(stored, kNoCategory);
+  EXPECT_EQ(AnswerEvery(index), answers);
 }
 
 // The version changes with the table's text, so that a label changed by
