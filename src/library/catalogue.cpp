@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 
 #include "instrument/fm_engine.h"
@@ -77,9 +78,11 @@ enum Statement : uint8_t {
 };
 
 constexpr const char* kStatementTexts[kStatementCount] = {
-    "INSERT OR IGNORE INTO folders(path) VALUES(?1)", "SELECT path FROM folders ORDER BY path",
+    "INSERT OR IGNORE INTO folders(path) VALUES(?1)",
+    "SELECT path FROM folders ORDER BY path",
     "SELECT path, size, modified, kind, failure, changed, inode FROM files",
-    "SELECT id FROM files WHERE path = ?1", "DELETE FROM voices WHERE file = ?1",
+    "SELECT id FROM files WHERE path = ?1",
+    "DELETE FROM voices WHERE file = ?1",
     "DELETE FROM files WHERE id = ?1",
     "INSERT INTO files(path, kind, size, modified, failure, changed, inode)"
     " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(path) DO UPDATE"
@@ -101,12 +104,13 @@ constexpr const char* kStatementTexts[kStatementCount] = {
     "SELECT (SELECT count(*) FROM voices), (SELECT count(*) FROM features)",
     ("INSERT OR IGNORE INTO tags(tag, fingerprint, place)"
      " VALUES(?1, ?2, (SELECT IFNULL(MAX(place), 0) + 1 FROM tags WHERE tag = ?1))"),
-    "DELETE FROM tags WHERE tag = ?1 AND fingerprint = ?2", "DELETE FROM folders WHERE path = ?1",
+    "DELETE FROM tags WHERE tag = ?1 AND fingerprint = ?2",
+    "DELETE FROM folders WHERE path = ?1",
     "SELECT tag, fingerprint, place FROM tags ORDER BY tag, place",
     "SELECT count(*) FROM features WHERE engine = ?1 AND code = ?2",
     "SELECT count(*) FROM voices",  // from the fingerprints' index, not the rows
     ("SELECT fingerprint, vector FROM features WHERE engine = ?1 AND code = ?2 AND labels != ?3"
-     " AND fingerprint > ?4 ORDER BY fingerprint LIMIT ?5"),
+     " AND (?4 IS NULL OR fingerprint > ?4) ORDER BY fingerprint LIMIT ?5"),
     "UPDATE features SET category = ?2, labels = ?3 WHERE fingerprint = ?1",
     // A catalogue from before categories, that this process may not bring up to date.
     "SELECT fingerprint, vector, NULL FROM features WHERE engine = ?1 AND code = ?2",
@@ -605,15 +609,15 @@ bool PutSoundFeatures(Catalogue& c, VoiceFingerprint fingerprint, const SoundFea
   return Finish(c, s);
 }
 
-std::vector<CategoryDue> ListCategoriesDue(Catalogue& c, uint64_t labels, int64_t after,
-                                          int most) {
+std::vector<CategoryDue> ListCategoriesDue(Catalogue& c, uint64_t labels,
+                                           std::optional<VoiceFingerprint> after, int most) {
   std::vector<CategoryDue> due;
   sqlite3_stmt* s = Prepared(c, kSelectCategoriesDue);
   if (!s) return due;
   sqlite3_bind_int(s, 1, kFmEngineVersion);
   sqlite3_bind_int(s, 2, kSoundFeaturesVersion);
   sqlite3_bind_int64(s, 3, static_cast<int64_t>(labels));
-  sqlite3_bind_int64(s, 4, after);
+  if (after) sqlite3_bind_int64(s, 4, AsColumn(*after));
   sqlite3_bind_int(s, 5, most);
   while ((c.lastCode = sqlite3_step(s)) == SQLITE_ROW) {
     CategoryDue d;
@@ -711,9 +715,8 @@ bool LoadFeatures(Catalogue& c, LibraryIndex& index, FeaturesAt& featuresAt, int
     featuresAt.push_back(
         {AsFingerprint(sqlite3_column_int64(s, 0)), static_cast<int32_t>(index.features.size())});
     index.features.push_back(f);
-    const int64_t category = sqlite3_column_type(s, 2) == SQLITE_INTEGER
-                                 ? sqlite3_column_int64(s, 2)
-                                 : kNoCategory;
+    const int64_t category =
+        sqlite3_column_type(s, 2) == SQLITE_INTEGER ? sqlite3_column_int64(s, 2) : kNoCategory;
     index.categories.push_back(category >= 0 && category < kVoiceCategoryCount
                                    ? static_cast<uint8_t>(category)
                                    : kNoCategory);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,14 +102,15 @@ struct SoundCategory {
 bool PutSoundFeatures(Catalogue& catalogue, VoiceFingerprint fingerprint,
                       const SoundFeatures& features, const SoundCategory& category = {});
 // The sounds of this engine and measurement whose category another
-// labelled set gave, or none: at most most of them, in the order of their
-// fingerprints as columns (int64), from past after on.
+// labelled set gave, or none: at most most of them, in the catalogue's
+// order of their fingerprints, from the first or from past after.
 struct CategoryDue {
   VoiceFingerprint fingerprint;
   SoundFeatures features;
 };
 std::vector<CategoryDue> ListCategoriesDue(Catalogue& catalogue, uint64_t labels,
-                                          int64_t after = INT64_MIN, int most = INT32_MAX);
+                                           std::optional<VoiceFingerprint> after = {},
+                                           int most = INT32_MAX);
 bool PutSoundCategory(Catalogue& catalogue, VoiceFingerprint fingerprint,
                       const SoundCategory& category);
 // Features no voice has any more.

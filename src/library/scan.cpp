@@ -1,7 +1,7 @@
 #include "library/scan.h"
 
 #include <algorithm>
-#include <climits>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -226,12 +226,12 @@ void MeasureDueHeld(Scanner& s, int threads, const CategoryModel* model) {
 // catalogue from before categories, a label table changed since): asked
 // again, on the workers, without measuring.
 void CategorizeDueHeld(Scanner& s, int threads, const CategoryModel& model) {
-  int64_t after = INT64_MIN;
+  std::optional<VoiceFingerprint> after;
   while (!s.progress.stop && !s.report.failed) {
     const std::vector<CategoryDue> due =
         ListCategoriesDue(s.catalogue, model.labels, after, kCategoryBatch);
     if (due.empty()) return;
-    after = static_cast<int64_t>(due.back().fingerprint);
+    after = due.back().fingerprint;
     std::vector<uint8_t> categories(due.size());
     RunOnWorkers(s, threads, due.size(), false, [&](FeatureRenderer*, size_t i) {
       categories[i] = static_cast<uint8_t>(CategorizeSound(model, due[i].features));

@@ -51,7 +51,7 @@ struct ScanProgress {
 
 struct ScanReport {
   int files = 0, read = 0, skipped = 0, dropped = 0, voices = 0, featuresMade = 0;
-  int categorized = 0;  // sounds measured before, given their category again
+  int categorized = 0;                  // sounds measured before, given their category again
   std::vector<std::string> unreadable;  // "path: why", of every file the catalogue could not read
   std::vector<std::string> notes;       // folders that could not be entered, as lines
   std::vector<std::string> lockedFolders;  // their paths: the library's or below them

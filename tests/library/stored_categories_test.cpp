@@ -109,8 +109,8 @@ TEST(StoredCategories, AnotherLabelledSetsCategoriesAreMadeAgain) {
   ASSERT_NE(labels, 0u);
   // Every sound called FX by the current labelled set: so answered.
   for (VoiceFingerprint p : prints)
-    ASSERT_TRUE(PutSoundCategory(*library.catalogue, p,
-                                 {static_cast<uint8_t>(VoiceCategory::Fx), labels}));
+    ASSERT_TRUE(
+        PutSoundCategory(*library.catalogue, p, {static_cast<uint8_t>(VoiceCategory::Fx), labels}));
   index = library.Load();
   EXPECT_EQ(FindVoicesOfCategory(index, VoiceCategory::Fx).size(), index.voices.size());
   VoiceCategory c;
