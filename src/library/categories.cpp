@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "instrument/factory_voices.h"
@@ -82,17 +83,22 @@ bool ReadLabelledVoice(const std::string& dataDirectory, std::string_view file, 
 }  // namespace
 
 uint64_t HashCategoryLabels(std::string_view table) {
-  // FNV-1a over the text, then over what else the answers hang on.
+  // FNV-1a over the text eight bytes at a time (each index load asks it),
+  // its length, then what else the answers hang on.
   uint64_t hash = 14695981039346656037ull;
-  const auto mix = [&](uint64_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
-  for (const char c : table) mix(static_cast<unsigned char>(c));
+  const auto mix = [&](uint64_t word) { hash = (hash ^ word) * 1099511628211ull; };
+  for (size_t at = 0; at < table.size(); at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, table.data() + at, std::min<size_t>(8, table.size() - at));
+    mix(word);
+  }
   uint32_t softening = 0;
   std::memcpy(&softening, &kVoteSoftening, sizeof softening);
   for (const uint64_t rule :
-       {static_cast<uint64_t>(kFmEngineVersion), static_cast<uint64_t>(kSoundFeaturesVersion),
-        static_cast<uint64_t>(kLikeDistanceVersion), static_cast<uint64_t>(kNearestAsked),
-        static_cast<uint64_t>(softening)})
-    for (int shift = 0; shift < 64; shift += 8) mix((rule >> shift) & 0xFF);
+       {static_cast<uint64_t>(table.size()), static_cast<uint64_t>(kFmEngineVersion),
+        static_cast<uint64_t>(kSoundFeaturesVersion), static_cast<uint64_t>(kLikeDistanceVersion),
+        static_cast<uint64_t>(kNearestAsked), static_cast<uint64_t>(softening)})
+    mix(rule);
   return hash ? hash : 1;  // 0 is a catalogue's "never categorized"
 }
 
@@ -167,10 +173,51 @@ bool MakeCategoryModel(CategoryModel& model) {
   return ReadLabelTable(data, bytes) && ReadCategoryModel(AsText(bytes), data, model);
 }
 
+namespace {
+
+// The label table's version as last read, by its stamp: each index load
+// asks it, and the table is read a byte at a time (a millisecond). The
+// scan's thread asks it too.
+struct LabelsSeen {
+  std::string path;
+  FileStamp stamp;
+  uint64_t labels = 0;
+};
+
+struct CategoryState {
+  // The model, made at the first question that needs it.
+  bool tried = false, made = false;
+  CategoryModel model;
+  // The categories of the last library's sounds asked about, by place, and
+  // a hash of their features and stored categories: asked again, the same
+  // library is not categorized again.
+  uint64_t soundsHash = 0;
+  std::vector<VoiceCategory> sounds;
+  LabelsSeen labelsSeen;  // under gLabelsSeenLock: any thread asks it
+};
+CategoryState gCategories;
+std::mutex gLabelsSeenLock;
+
+bool IsSameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.size == b.size && a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs &&
+         a.device == b.device && a.inode == b.inode;
+}
+
+}  // namespace
+
 uint64_t ReadCategoryLabels() {
-  std::string data;
+  const std::string data = CategoryDataDirectory();
+  if (data.empty()) return 0;
+  const std::string path = data + "/" + kLabelTable;
+  FileStamp stamp;
+  if (!ReadFileStamp({path}, stamp) || stamp.directory) return 0;
+  const std::lock_guard<std::mutex> hold(gLabelsSeenLock);
+  LabelsSeen& seen = gCategories.labelsSeen;
+  if (seen.labels != 0 && seen.path == path && IsSameStamp(seen.stamp, stamp)) return seen.labels;
   std::vector<uint8_t> bytes;
-  return ReadLabelTable(data, bytes) ? HashCategoryLabels(AsText(bytes)) : 0;
+  if (ReadWholeFile({path}, kLabelTableMax, bytes) != WholeRead::Read) return 0;
+  seen = {path, stamp, HashCategoryLabels(AsText(bytes))};
+  return seen.labels;
 }
 
 VoiceCategory CategorizeSound(const CategoryModel& model, const SoundFeatures& features,
@@ -230,18 +277,6 @@ bool ParseVoiceCategory(std::string_view name, VoiceCategory& category) {
 
 namespace {
 
-// The model, made at the first question that needs it.
-struct CategoryState {
-  bool tried = false, made = false;
-  CategoryModel model;
-  // The categories of the last library's sounds asked about, by place, and
-  // a hash of their features and stored categories: asked again, the same
-  // library is not categorized again.
-  uint64_t soundsHash = 0;
-  std::vector<VoiceCategory> sounds;
-};
-CategoryState gCategories;
-
 const CategoryModel* Model() {
   CategoryState& s = gCategories;
   if (!s.tried) {
@@ -292,6 +327,7 @@ const std::vector<VoiceCategory>& CategorizeSounds(const CategoryModel& model,
 }  // namespace
 
 void ResetCategories() {
+  const std::lock_guard<std::mutex> hold(gLabelsSeenLock);
   gCategories = CategoryState{};
 }
 
