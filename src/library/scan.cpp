@@ -170,8 +170,8 @@ void Walk(Scanner& s, const DiskPath& directory, int depth) {
 }
 
 // Runs work(renderer, i) for i below count on threads workers (this one
-// among them), until a stop.
-// renderers: whether the work measures (null renderer else).
+// among them), until a stop; renderer is null unless renderers (the work
+// measures).
 template <typename Work>
 void RunOnWorkers(Scanner& s, int threads, size_t count, bool renderers, const Work& work) {
   std::atomic<size_t> next{0};
@@ -196,8 +196,8 @@ void FailWriting(Scanner& s) {
 // The sounds due measured and categorized, a batch of them written at a
 // time; a sound is categorized on the worker that measured it, so the
 // question later reads the answer rather than works it out.
-void MeasureDueHeld(Scanner& s, int threads, const CategoryModel* model) {
-  const std::vector<FeaturesDue> due = ListFeaturesDue(s.catalogue);
+void MeasureDueHeld(Scanner& s, int threads, const std::vector<FeaturesDue>& due,
+                    const CategoryModel* model) {
   s.progress.featuresDue = static_cast<int>(due.size());
   std::vector<SoundFeatures> made(std::min<size_t>(due.size(), kFeatureBatch));
   std::vector<uint8_t> categories(made.size(), kNoCategory);
@@ -254,10 +254,16 @@ void MeasureDue(Scanner& s, int threads, const DiskPath& lockPath) {
     return;
   }
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  // No label table (an install without its data): sounds without category.
+  const std::vector<FeaturesDue> due = ListFeaturesDue(s.catalogue);
+  // The model is made only for work (a stale label table measures its
+  // voices again); no label table (an install without its data) leaves
+  // the sounds without category.
+  const uint64_t labels = ReadCategoryLabels();
   CategoryModel model;
-  const bool categorize = MakeCategoryModel(model);
-  MeasureDueHeld(s, threads, categorize ? &model : nullptr);
+  const bool categorize =
+      labels != 0 && (!due.empty() || !ListCategoriesDue(s.catalogue, labels, {}, 1).empty()) &&
+      MakeCategoryModel(model);
+  MeasureDueHeld(s, threads, due, categorize ? &model : nullptr);
   if (categorize && !s.progress.stop && !s.report.failed) CategorizeDueHeld(s, threads, model);
   ReleaseFileLock(lock);
 }
