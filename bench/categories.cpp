@@ -429,7 +429,10 @@ int Validate() {
   const Drawn d = DrawLabelledVoices(kHeldOutSeed, kHeldOutPerCategory);
   std::vector<VoiceData> voices;
   for (const VoiceSlot& s : d.voices) voices.push_back(s.data);
+  const std::clock_t measuring = std::clock();  // of every core's thread
   const std::vector<SoundFeatures> features = MeasureAll(voices);
+  const double measureUs = 1e6 * static_cast<double>(std::clock() - measuring) / CLOCKS_PER_SEC /
+                           static_cast<double>(voices.size());
   int confusion[kVoiceCategoryCount][kVoiceCategoryCount] = {};
   int right = 0;
   // Processor time: the machine may be busy with others.
@@ -484,6 +487,11 @@ int Validate() {
               drawn.features.size(), Percent(right, asked));
   PrintConfusion(confusion);
   std::printf("  one sound categorized: %.0f us of processor time\n", perSoundUs);
+  // The scan categorizes each sound it measures: what that adds to it.
+  std::printf(
+      "  one sound measured: %.0f us of processor time; categorizing it as well adds %.1f %% "
+      "(target: a few)\n",
+      measureUs, 100 * perSoundUs / measureUs);
   // --category over a library of 20,000 sounds (the voices drawn with
   // another seed, each byte moved by up to 3), asked twice as the Library
   // screen may: the second finds the library's categories kept.
@@ -500,11 +508,30 @@ int Validate() {
     v.features = k;
     library.voices.push_back(v);
   }
+  // Asked of a catalogue from before categories (or not categorized yet),
+  // then of one whose scan stored them as it measured the sounds.
   for (const char* ask : {"first", "again"}) {
     const std::clock_t start = std::clock();
     const size_t found = FindVoicesOfCategory(library, Pad).size();
-    std::printf("  --category pad over 20,000 sounds, %s: %.0f ms of processor time (%zu voices)\n",
-                ask, 1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, found);
+    std::printf(
+        "  --category pad over 20,000 sounds, not stored, %s: %.0f ms of processor time (%zu "
+        "voices)\n",
+        ask, 1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, found);
+  }
+  const std::clock_t storing = std::clock();
+  for (const SoundFeatures& f : library.features)
+    library.categories.push_back(static_cast<uint8_t>(CategorizeSound(model, f)));
+  std::printf(
+      "  their categories made by the scan: %.0f ms of processor time (its workers share it)\n",
+      1e3 * static_cast<double>(std::clock() - storing) / CLOCKS_PER_SEC);
+  ResetCategories();
+  for (const char* ask : {"first", "again"}) {
+    const std::clock_t start = std::clock();
+    const size_t found = FindVoicesOfCategory(library, Pad).size();
+    std::printf(
+        "  --category pad over 20,000 sounds, stored, %s: %.1f ms of processor time (%zu "
+        "voices)\n",
+        ask, 1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, found);
   }
   return 0;
 }

@@ -38,6 +38,7 @@
 #include "instrument/fm_engine.h"
 #include "instrument/virtual_instrument.h"
 #include "library/catalogue.h"
+#include "library/categories.h"
 #include "library/queries.h"
 #include "library/scan.h"
 #include "library/sound_features.h"
@@ -412,6 +413,22 @@ int main(int argc, char** argv) {
   std::printf("  --like: %.1f ms (target <= 50 ms)\n", MedianMs([&] {
                 found = FindLikeVoices(index, probeFeatures, probe, 20, kNoVoice).size();
               }));
+  {
+    // The first question by category: the categories the scan stored, then
+    // as a catalogue from before them is asked (every sound of the model).
+    auto start = Clock::now();
+    found = FindVoicesOfCategory(index, VoiceCategory::Pad).size();
+    const double stored = MsSince(start);
+    std::vector<uint8_t> kept;
+    kept.swap(library.index.categories);
+    start = Clock::now();
+    const size_t asked = FindVoicesOfCategory(index, VoiceCategory::Pad).size();
+    const double unstored = MsSince(start);
+    kept.swap(library.index.categories);
+    std::printf(
+        "  --category pad, first: %.1f ms stored by the scan, %.0f ms not stored (%zu voices%s)\n",
+        stored, unstored, found, asked == found ? "" : ", NOT THE SAME");
+  }
 
   ValidateDistinct();
   Validate(index, "dense corpus", false);

@@ -8,9 +8,11 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 
 #include "instrument/fm_engine.h"
+#include "library/categories.h"
 #include "platform/state_files.h"
 
 namespace {
@@ -19,6 +21,9 @@ constexpr char kCatalogueName[] = "/library.sqlite";
 constexpr char kDamagedSuffix[] = ".damaged-";
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm"};
 constexpr int kBusyTimeoutMs = 5000;
+// The oldest schema read without writing: it lacks only the sounds' stored
+// categories, which the questions then ask of the model.
+constexpr int kReadableSchemaFrom = 3;
 
 // Step n brings a catalogue at schema version n - 1 to version n.
 constexpr const char* kMigrations[kCatalogueSchemaVersion] = {
@@ -38,6 +43,10 @@ constexpr const char* kMigrations[kCatalogueSchemaVersion] = {
     // a catalogue from before: each file is read once again).
     "ALTER TABLE files ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE files ADD COLUMN inode INTEGER NOT NULL DEFAULT 0;",
+    // Each sound's category, made as it is measured, and the labelled
+    // set's version that made it (0 from before: the next scan makes it).
+    "ALTER TABLE features ADD COLUMN category INTEGER;"
+    "ALTER TABLE features ADD COLUMN labels INTEGER NOT NULL DEFAULT 0;",
 };
 
 enum Statement : uint8_t {
@@ -62,13 +71,18 @@ enum Statement : uint8_t {
   kSelectIndexTags,
   kCountSounds,
   kCountVoices,
+  kSelectCategoriesDue,
+  kUpdateCategory,
+  kSelectIndexFeaturesUncategorized,
   kStatementCount
 };
 
 constexpr const char* kStatementTexts[kStatementCount] = {
-    "INSERT OR IGNORE INTO folders(path) VALUES(?1)", "SELECT path FROM folders ORDER BY path",
+    "INSERT OR IGNORE INTO folders(path) VALUES(?1)",
+    "SELECT path FROM folders ORDER BY path",
     "SELECT path, size, modified, kind, failure, changed, inode FROM files",
-    "SELECT id FROM files WHERE path = ?1", "DELETE FROM voices WHERE file = ?1",
+    "SELECT id FROM files WHERE path = ?1",
+    "DELETE FROM voices WHERE file = ?1",
     "DELETE FROM files WHERE id = ?1",
     "INSERT INTO files(path, kind, size, modified, failure, changed, inode)"
     " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(path) DO UPDATE"
@@ -80,18 +94,26 @@ constexpr const char* kStatementTexts[kStatementCount] = {
     "SELECT d.fingerprint, (SELECT data FROM voices WHERE fingerprint = d.fingerprint LIMIT 1)"
     " FROM (SELECT DISTINCT fingerprint FROM voices v WHERE NOT EXISTS (SELECT 1 FROM features f"
     " WHERE f.fingerprint = v.fingerprint AND f.engine = ?1 AND f.code = ?2)) d",
-    "INSERT OR REPLACE INTO features(fingerprint, engine, code, vector) VALUES(?1, ?2, ?3, ?4)",
+    ("INSERT OR REPLACE INTO features(fingerprint, engine, code, vector, category, labels)"
+     " VALUES(?1, ?2, ?3, ?4, ?5, ?6)"),
     "DELETE FROM features WHERE fingerprint NOT IN (SELECT fingerprint FROM voices)",
     "SELECT id, path, kind FROM files WHERE kind != 0 ORDER BY path",
     "SELECT file, slot, name, data FROM voices",
-    "SELECT fingerprint, vector FROM features WHERE engine = ?1 AND code = ?2",
+    ("SELECT fingerprint, vector, CASE WHEN labels = ?3 THEN category END FROM features"
+     " WHERE engine = ?1 AND code = ?2"),
     "SELECT (SELECT count(*) FROM voices), (SELECT count(*) FROM features)",
     ("INSERT OR IGNORE INTO tags(tag, fingerprint, place)"
      " VALUES(?1, ?2, (SELECT IFNULL(MAX(place), 0) + 1 FROM tags WHERE tag = ?1))"),
-    "DELETE FROM tags WHERE tag = ?1 AND fingerprint = ?2", "DELETE FROM folders WHERE path = ?1",
+    "DELETE FROM tags WHERE tag = ?1 AND fingerprint = ?2",
+    "DELETE FROM folders WHERE path = ?1",
     "SELECT tag, fingerprint, place FROM tags ORDER BY tag, place",
     "SELECT count(*) FROM features WHERE engine = ?1 AND code = ?2",
     "SELECT count(*) FROM voices",  // from the fingerprints' index, not the rows
+    ("SELECT fingerprint, vector FROM features WHERE engine = ?1 AND code = ?2 AND labels != ?3"
+     " AND (?4 IS NULL OR fingerprint > ?4) ORDER BY fingerprint LIMIT ?5"),
+    "UPDATE features SET category = ?2, labels = ?3 WHERE fingerprint = ?1",
+    // A catalogue from before categories, that this process may not bring up to date.
+    "SELECT fingerprint, vector, NULL FROM features WHERE engine = ?1 AND code = ?2",
 };
 
 int64_t AsColumn(VoiceFingerprint fingerprint) {
@@ -113,6 +135,7 @@ struct Catalogue {
   sqlite3* db = nullptr;
   sqlite3_stmt* statements[kStatementCount] = {};
   int lastCode = SQLITE_OK;
+  int schema = kCatalogueSchemaVersion;  // lower: one opened to be read only
 };
 
 void CatalogueCloser::operator()(Catalogue* catalogue) const {
@@ -252,7 +275,8 @@ std::string FileUri(const std::string& path) {
 
 // A catalogue this process may not write (its file or its directory read
 // only): opened to be read, as it is now when its companions can be made,
-// else as a file nothing changes. Only one at the current schema will do.
+// else as a file nothing changes. Only one at the current schema will do,
+// or at kReadableSchemaFrom on.
 Attempt TryOpenToRead(const DiskPath& path) {
   Attempt a;
   for (const char* query : {"?mode=ro", "?immutable=1"}) {
@@ -266,7 +290,11 @@ Attempt TryOpenToRead(const DiskPath& path) {
       sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
       a.code = ReadUserVersion(c, version);
     }
-    if (a.code == SQLITE_OK && version == kCatalogueSchemaVersion) return a;
+    if (a.code == SQLITE_OK && version >= kReadableSchemaFrom &&
+        version <= kCatalogueSchemaVersion) {
+      c.schema = version;
+      return a;
+    }
     if (a.code == SQLITE_OK) a.code = SQLITE_READONLY;
   }
   a.error = sqlite3_errstr(a.code);
@@ -557,13 +585,55 @@ std::vector<FeaturesDue> ListFeaturesDue(Catalogue& c) {
   return due;
 }
 
-bool PutSoundFeatures(Catalogue& c, VoiceFingerprint fingerprint, const SoundFeatures& features) {
+namespace {
+
+void BindCategory(sqlite3_stmt* s, int column, const SoundCategory& category) {
+  if (category.category == kNoCategory)
+    sqlite3_bind_null(s, column);
+  else
+    sqlite3_bind_int(s, column, category.category);
+  sqlite3_bind_int64(s, column + 1, static_cast<int64_t>(category.labels));
+}
+
+}  // namespace
+
+bool PutSoundFeatures(Catalogue& c, VoiceFingerprint fingerprint, const SoundFeatures& features,
+                      const SoundCategory& category) {
   sqlite3_stmt* s = Prepared(c, kUpsertFeatures);
   if (!s) return false;
   sqlite3_bind_int64(s, 1, AsColumn(fingerprint));
   sqlite3_bind_int(s, 2, kFmEngineVersion);
   sqlite3_bind_int(s, 3, kSoundFeaturesVersion);
   sqlite3_bind_blob(s, 4, features.bytes, kFeatureBytes, SQLITE_TRANSIENT);
+  BindCategory(s, 5, category);
+  return Finish(c, s);
+}
+
+std::vector<CategoryDue> ListCategoriesDue(Catalogue& c, uint64_t labels,
+                                           std::optional<VoiceFingerprint> after, int most) {
+  std::vector<CategoryDue> due;
+  sqlite3_stmt* s = Prepared(c, kSelectCategoriesDue);
+  if (!s) return due;
+  sqlite3_bind_int(s, 1, kFmEngineVersion);
+  sqlite3_bind_int(s, 2, kSoundFeaturesVersion);
+  sqlite3_bind_int64(s, 3, static_cast<int64_t>(labels));
+  if (after) sqlite3_bind_int64(s, 4, AsColumn(*after));
+  sqlite3_bind_int(s, 5, most);
+  while ((c.lastCode = sqlite3_step(s)) == SQLITE_ROW) {
+    CategoryDue d;
+    d.fingerprint = AsFingerprint(sqlite3_column_int64(s, 0));
+    if (DecodeFeatureRow(sqlite3_column_blob(s, 1), sqlite3_column_bytes(s, 1), d.features))
+      due.push_back(d);
+  }
+  sqlite3_reset(s);
+  return due;
+}
+
+bool PutSoundCategory(Catalogue& c, VoiceFingerprint fingerprint, const SoundCategory& category) {
+  sqlite3_stmt* s = Prepared(c, kUpdateCategory);
+  if (!s) return false;
+  sqlite3_bind_int64(s, 1, AsColumn(fingerprint));
+  BindCategory(s, 2, category);
   return Finish(c, s);
 }
 
@@ -629,10 +699,13 @@ bool LoadFiles(Catalogue& c, LibraryIndex& index, FileAt& fileAt) {
 }
 
 bool LoadFeatures(Catalogue& c, LibraryIndex& index, FeaturesAt& featuresAt, int& skipped) {
-  sqlite3_stmt* s = Prepared(c, kSelectIndexFeatures);
+  const bool categorized = c.schema >= kCatalogueSchemaVersion;
+  sqlite3_stmt* s =
+      Prepared(c, categorized ? kSelectIndexFeatures : kSelectIndexFeaturesUncategorized);
   if (!s) return false;
   sqlite3_bind_int(s, 1, kFmEngineVersion);
   sqlite3_bind_int(s, 2, kSoundFeaturesVersion);
+  if (categorized) sqlite3_bind_int64(s, 3, static_cast<int64_t>(ReadCategoryLabels()));
   while ((c.lastCode = sqlite3_step(s)) == SQLITE_ROW) {
     SoundFeatures f;
     if (!DecodeFeatureRow(sqlite3_column_blob(s, 1), sqlite3_column_bytes(s, 1), f)) {
@@ -642,6 +715,11 @@ bool LoadFeatures(Catalogue& c, LibraryIndex& index, FeaturesAt& featuresAt, int
     featuresAt.push_back(
         {AsFingerprint(sqlite3_column_int64(s, 0)), static_cast<int32_t>(index.features.size())});
     index.features.push_back(f);
+    const int64_t category =
+        sqlite3_column_type(s, 2) == SQLITE_INTEGER ? sqlite3_column_int64(s, 2) : kNoCategory;
+    index.categories.push_back(category >= 0 && category < kVoiceCategoryCount
+                                   ? static_cast<uint8_t>(category)
+                                   : kNoCategory);
   }
   sqlite3_reset(s);
   std::sort(featuresAt.begin(), featuresAt.end());
@@ -698,6 +776,7 @@ bool LoadLibraryIndex(Catalogue& c, LibraryIndex& index, int* skipped) {
     if (sqlite3_step(s) == SQLITE_ROW) {
       index.voices.reserve(static_cast<size_t>(sqlite3_column_int64(s, 0)));
       index.features.reserve(static_cast<size_t>(sqlite3_column_int64(s, 1)));
+      index.categories.reserve(index.features.capacity());
       featuresAt.reserve(index.features.capacity());
     }
     sqlite3_reset(s);

@@ -2,8 +2,10 @@
 // The catalogue: every voice of the files in the user's library folders,
 // kept in an SQLite database. This is the only code that speaks SQL. The
 // library never writes a user's file; it only reads them.
+#include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@
 #include "library/voice_prints.h"
 #include "platform/file_services.h"
 
-constexpr int kCatalogueSchemaVersion = 3;
+constexpr int kCatalogueSchemaVersion = 4;
 
 struct Catalogue;
 struct CatalogueCloser {
@@ -91,8 +93,26 @@ struct FeaturesDue {
 // One voice for each fingerprint whose features are missing or were made
 // by another version of the engine or of the measurement.
 std::vector<FeaturesDue> ListFeaturesDue(Catalogue& catalogue);
+// A sound's category (library/categories.h) and the version of the
+// labelled set that gave it (HashCategoryLabels); kNoCategory and 0: none.
+struct SoundCategory {
+  uint8_t category = kNoCategory;
+  uint64_t labels = 0;
+};
 bool PutSoundFeatures(Catalogue& catalogue, VoiceFingerprint fingerprint,
-                      const SoundFeatures& features);
+                      const SoundFeatures& features, const SoundCategory& category = {});
+// The sounds of this engine and measurement whose category another
+// labelled set gave, or none: at most most of them, in the catalogue's
+// order of their fingerprints, from the first or from past after.
+struct CategoryDue {
+  VoiceFingerprint fingerprint;
+  SoundFeatures features;
+};
+std::vector<CategoryDue> ListCategoriesDue(Catalogue& catalogue, uint64_t labels,
+                                           std::optional<VoiceFingerprint> after = {},
+                                           int most = INT32_MAX);
+bool PutSoundCategory(Catalogue& catalogue, VoiceFingerprint fingerprint,
+                      const SoundCategory& category);
 // Features no voice has any more.
 bool DropUnusedFeatures(Catalogue& catalogue);
 // The fingerprints with features of this engine and measurement; -1 when
@@ -110,7 +130,9 @@ bool DropCatalogueTag(Catalogue& catalogue, const std::string& tag, VoiceFingerp
 
 // ---- Everything, for the queries -------------------------------------------
 
-// Rows that cannot be decoded are left out and counted in skipped.
+// Rows that cannot be decoded are left out and counted in skipped. A
+// sound's category is taken when the labelled set that gave it is the
+// program's own now (ReadCategoryLabels), else left kNoCategory.
 bool LoadLibraryIndex(Catalogue& catalogue, LibraryIndex& index, int* skipped = nullptr);
 
 // The last failure came from a damaged database: close it and open it

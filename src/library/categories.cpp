@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "instrument/factory_voices.h"
@@ -81,9 +82,30 @@ bool ReadLabelledVoice(const std::string& dataDirectory, std::string_view file, 
 
 }  // namespace
 
+uint64_t HashCategoryLabels(std::string_view table) {
+  // FNV-1a over the text eight bytes at a time (each index load asks it),
+  // its length, then what else the answers hang on.
+  uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&](uint64_t word) { hash = (hash ^ word) * 1099511628211ull; };
+  for (size_t at = 0; at < table.size(); at += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, table.data() + at, std::min<size_t>(8, table.size() - at));
+    mix(word);
+  }
+  uint32_t softening = 0;
+  std::memcpy(&softening, &kVoteSoftening, sizeof softening);
+  for (const uint64_t rule :
+       {static_cast<uint64_t>(table.size()), static_cast<uint64_t>(kFmEngineVersion),
+        static_cast<uint64_t>(kSoundFeaturesVersion), static_cast<uint64_t>(kLikeDistanceVersion),
+        static_cast<uint64_t>(kNearestAsked), static_cast<uint64_t>(softening)})
+    mix(rule);
+  return hash ? hash : 1;  // 0 is a catalogue's "never categorized"
+}
+
 bool ReadCategoryModel(std::string_view table, const std::string& dataDirectory,
                        CategoryModel& model) {
   model = CategoryModel{};
+  model.labels = HashCategoryLabels(table);
   bool versioned = false, current = false;
   FeatureRenderer* renderer = nullptr;
   std::string bank;
@@ -130,15 +152,72 @@ std::string CategoryDataDirectory() {
   return examples.bytes.empty() ? std::string() : ParentOfDiskPath(examples).bytes;
 }
 
+namespace {
+
+bool ReadLabelTable(std::string& data, std::vector<uint8_t>& bytes) {
+  data = CategoryDataDirectory();
+  return !data.empty() &&
+         ReadWholeFile({data + "/" + kLabelTable}, kLabelTableMax, bytes) == WholeRead::Read;
+}
+
+std::string_view AsText(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
 bool MakeCategoryModel(CategoryModel& model) {
   model = CategoryModel{};
-  const std::string data = CategoryDataDirectory();
-  if (data.empty()) return false;
+  std::string data;
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile({data + "/" + kLabelTable}, kLabelTableMax, bytes) != WholeRead::Read)
-    return false;
-  return ReadCategoryModel(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), data, model);
+  return ReadLabelTable(data, bytes) && ReadCategoryModel(AsText(bytes), data, model);
+}
+
+namespace {
+
+// The label table's version as last read, by its stamp: each index load
+// asks it, and the table is read a byte at a time (a millisecond). The
+// scan's thread asks it too.
+struct LabelsSeen {
+  std::string path;
+  FileStamp stamp;
+  uint64_t labels = 0;
+};
+
+struct CategoryState {
+  // The model, made at the first question that needs it.
+  bool tried = false, made = false;
+  CategoryModel model;
+  // The categories of the last library's sounds asked about, by place, and
+  // a hash of their features and stored categories: asked again, the same
+  // library is not categorized again.
+  uint64_t soundsHash = 0;
+  std::vector<VoiceCategory> sounds;
+  LabelsSeen labelsSeen;  // under gLabelsSeenLock: any thread asks it
+};
+CategoryState gCategories;
+std::mutex gLabelsSeenLock;
+
+bool IsSameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.size == b.size && a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs &&
+         a.device == b.device && a.inode == b.inode;
+}
+
+}  // namespace
+
+uint64_t ReadCategoryLabels() {
+  const std::string data = CategoryDataDirectory();
+  if (data.empty()) return 0;
+  const std::string path = data + "/" + kLabelTable;
+  FileStamp stamp;
+  if (!ReadFileStamp({path}, stamp) || stamp.directory) return 0;
+  const std::lock_guard<std::mutex> hold(gLabelsSeenLock);
+  LabelsSeen& seen = gCategories.labelsSeen;
+  if (seen.labels != 0 && seen.path == path && IsSameStamp(seen.stamp, stamp)) return seen.labels;
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile({path}, kLabelTableMax, bytes) != WholeRead::Read) return 0;
+  seen = {path, stamp, HashCategoryLabels(AsText(bytes))};
+  return seen.labels;
 }
 
 VoiceCategory CategorizeSound(const CategoryModel& model, const SoundFeatures& features,
@@ -198,18 +277,6 @@ bool ParseVoiceCategory(std::string_view name, VoiceCategory& category) {
 
 namespace {
 
-// The model, made at the first question that needs it.
-struct CategoryState {
-  bool tried = false, made = false;
-  CategoryModel model;
-  // The categories of the last library's sounds asked about, by place, and
-  // a hash of their features: asked again, the same library is not
-  // categorized again.
-  uint64_t soundsHash = 0;
-  std::vector<VoiceCategory> sounds;
-};
-CategoryState gCategories;
-
 const CategoryModel* Model() {
   CategoryState& s = gCategories;
   if (!s.tried) {
@@ -219,24 +286,39 @@ const CategoryModel* Model() {
   return s.made ? &s.model : nullptr;
 }
 
-uint64_t HashSounds(const std::vector<SoundFeatures>& features) {
+bool IsStored(const LibraryIndex& index, size_t f) {
+  return f < index.categories.size() && index.categories[f] < kVoiceCategoryCount;
+}
+
+bool EveryOneStored(const LibraryIndex& index) {
+  return index.categories.size() == index.features.size() &&
+         std::all_of(index.categories.begin(), index.categories.end(),
+                     [](uint8_t c) { return c < kVoiceCategoryCount; });
+}
+
+uint64_t HashSounds(const LibraryIndex& index) {
   uint64_t hash = 14695981039346656037ull;
-  for (const SoundFeatures& f : features)
+  for (size_t f = 0; f < index.features.size(); ++f) {
     for (int i = 0; i < kFeatureBytes; i += 8) {
       uint64_t word = 0;
-      std::memcpy(&word, f.bytes + i, std::min(8, kFeatureBytes - i));
+      std::memcpy(&word, index.features[f].bytes + i, std::min(8, kFeatureBytes - i));
       hash = (hash ^ word) * 1099511628211ull;
     }
+    hash = (hash ^ (IsStored(index, f) ? index.categories[f] : kNoCategory)) * 1099511628211ull;
+  }
   return hash;
 }
 
+// Every sound's category: the stored ones as they are, the others asked.
 const std::vector<VoiceCategory>& CategorizeSounds(const CategoryModel& model,
-                                                   const std::vector<SoundFeatures>& features) {
+                                                   const LibraryIndex& index) {
   CategoryState& s = gCategories;
-  const uint64_t hash = HashSounds(features);
-  if (s.sounds.size() != features.size() || s.soundsHash != hash) {
-    s.sounds.resize(features.size());
-    for (size_t f = 0; f < features.size(); ++f) s.sounds[f] = CategorizeSound(model, features[f]);
+  const uint64_t hash = HashSounds(index);
+  if (s.sounds.size() != index.features.size() || s.soundsHash != hash) {
+    s.sounds.resize(index.features.size());
+    for (size_t f = 0; f < index.features.size(); ++f)
+      s.sounds[f] = IsStored(index, f) ? static_cast<VoiceCategory>(index.categories[f])
+                                       : CategorizeSound(model, index.features[f]);
     s.soundsHash = hash;
   }
   return s.sounds;
@@ -245,17 +327,23 @@ const std::vector<VoiceCategory>& CategorizeSounds(const CategoryModel& model,
 }  // namespace
 
 void ResetCategories() {
+  const std::lock_guard<std::mutex> hold(gLabelsSeenLock);
   gCategories = CategoryState{};
 }
 
 std::vector<LibraryHit> FindVoicesOfCategory(const LibraryIndex& index, VoiceCategory category) {
-  const CategoryModel* model = Model();
-  if (!model) return {};
-  const std::vector<VoiceCategory>& sounds = CategorizeSounds(*model, index.features);
+  // A library the scan has categorized whole asks no model.
+  const bool stored = EveryOneStored(index);
+  const CategoryModel* model = stored ? nullptr : Model();
+  if (!stored && !model) return {};
+  const std::vector<VoiceCategory>* asked = stored ? nullptr : &CategorizeSounds(*model, index);
+  const auto categoryOf = [&](size_t f) {
+    return stored ? static_cast<VoiceCategory>(index.categories[f]) : (*asked)[f];
+  };
   std::vector<uint32_t> found;
   for (uint32_t v = 0; v < index.voices.size(); ++v)
     if (index.voices[v].features != kNoFeatures &&
-        sounds[static_cast<size_t>(index.voices[v].features)] == category)
+        categoryOf(static_cast<size_t>(index.voices[v].features)) == category)
       found.push_back(v);
   std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) {
     const LibraryVoice &va = index.voices[a], &vb = index.voices[b];
@@ -270,9 +358,14 @@ std::vector<LibraryHit> FindVoicesOfCategory(const LibraryIndex& index, VoiceCat
 }
 
 bool CategorizeVoice(const LibraryIndex& index, uint32_t voice, VoiceCategory& category) {
-  const CategoryModel* model = Model();
   const int32_t f = index.voices[voice].features;
-  if (!model || f == kNoFeatures) return false;
+  if (f == kNoFeatures) return false;
+  if (IsStored(index, static_cast<size_t>(f))) {
+    category = static_cast<VoiceCategory>(index.categories[static_cast<size_t>(f)]);
+    return true;
+  }
+  const CategoryModel* model = Model();
+  if (!model) return false;
   category = CategorizeSound(*model, index.features[static_cast<size_t>(f)]);
   return true;
 }

@@ -35,7 +35,14 @@ struct CategoryModel {
   std::vector<std::string> places;
   std::vector<SoundFeatures> features;
   std::vector<VoiceCategory> categories;
+  uint64_t labels = 0;  // HashCategoryLabels of the table it was made from
 };
+// The version of a label table's text as the catalogue keeps it beside
+// each sound's category: the text, the engine's and the measurement's
+// versions and the vote's rule, so that a change to any asks again.
+uint64_t HashCategoryLabels(std::string_view table);
+// That of the program's own label table; 0 when it cannot be read.
+uint64_t ReadCategoryLabels();
 // The label table's text: a comment line or more, "versions ENGINE
 // MEASUREMENT", then per voice FILE SLOT CATEGORY FEATURES (hex), split by
 // tabs. Features of other versions than the program's are measured again
@@ -56,9 +63,12 @@ VoiceCategory CategorizeSound(const CategoryModel& model, const SoundFeatures& f
 bool ParseVoiceCategory(std::string_view name, VoiceCategory& category);
 
 // The voices whose sound falls in the category, in Find's order (by name,
-// file and slot); the model made at the first ask and kept.
+// file and slot). Each sound's category is the one the scan stored
+// (LibraryIndex::categories); only those without one (a catalogue a scan
+// has not categorized yet, an index made in memory) are asked of the
+// model, made at the first such ask and kept.
 std::vector<LibraryHit> FindVoicesOfCategory(const LibraryIndex& index, VoiceCategory category);
-// The category of one voice's sound, by the same model; false when the
-// voice has no features or there is no model.
+// The category of one voice's sound, stored or by the same model; false
+// when the voice has no features or neither tells.
 bool CategorizeVoice(const LibraryIndex& index, uint32_t voice, VoiceCategory& category);
 void ResetCategories();

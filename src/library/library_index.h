@@ -19,6 +19,7 @@ struct LibraryFile {
 };
 
 constexpr int32_t kNoFeatures = -1;
+constexpr uint8_t kNoCategory = 0xFF;
 
 // 72 bytes, a million of them in a large library: SoundingFields of data
 // is kept in its 40 low bits (VoiceSounding), beside the name's padding.
@@ -67,6 +68,9 @@ struct LibraryIndex {
   std::vector<LibraryFile> files;
   std::vector<LibraryVoice> voices;
   std::vector<SoundFeatures> features;
+  // Per features: the sound's VoiceCategory as the scan stored it by the
+  // current labelled set, or kNoCategory (library/categories.h asks).
+  std::vector<uint8_t> categories;
   std::vector<LibraryTag> tags;  // by tag, then place
   SoundIndexHandle sounds;       // none: --like compares every sound
   // The voices by name, then file path and slot: Find's order among names

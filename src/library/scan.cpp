@@ -1,12 +1,14 @@
 #include "library/scan.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "files/bank_records.h"
 #include "files/voice_bytes.h"
+#include "library/categories.h"
 #include "platform/file_locks.h"
 
 namespace {
@@ -15,6 +17,8 @@ namespace {
 constexpr size_t kVoiceFileMax = 4 << 20;
 constexpr int kDepthMax = 64;
 constexpr int kFeatureBatch = 1024;
+// Categorizing alone is far quicker than measuring: larger batches.
+constexpr int kCategoryBatch = 16384;
 constexpr char kNoRecord[] = "no whole voice record";
 constexpr char kCannotRead[] = "cannot be read";
 constexpr char kMeasuredElsewhere[] =
@@ -165,42 +169,80 @@ void Walk(Scanner& s, const DiskPath& directory, int depth) {
   for (const DiskPath& d : below) Walk(s, d, depth + 1);
 }
 
-// The sounds due measured, a batch of them written at a time.
-void MeasureDueHeld(Scanner& s, int threads) {
-  const std::vector<FeaturesDue> due = ListFeaturesDue(s.catalogue);
+// Runs work(renderer, i) for i below count on threads workers (this one
+// among them), until a stop; renderer is null unless renderers (the work
+// measures).
+template <typename Work>
+void RunOnWorkers(Scanner& s, int threads, size_t count, bool renderers, const Work& work) {
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    FeatureRenderer* renderer = renderers ? MakeFeatureRenderer() : nullptr;
+    for (size_t i = next++; i < count && !s.progress.stop; i = next++) work(renderer, i);
+    if (renderer) FreeFeatureRenderer(renderer);
+  };
+  std::vector<std::thread> pool;
+  const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), count));
+  for (int t = 1; t < n; ++t) pool.emplace_back(worker);
+  worker();
+  for (std::thread& t : pool) t.join();
+}
+
+void FailWriting(Scanner& s) {
+  s.report.failed = true;
+  s.report.damaged = CatalogueDamaged(s.catalogue);
+  s.report.error = CatalogueError(s.catalogue);
+}
+
+// The sounds due measured and categorized, a batch of them written at a
+// time; a sound is categorized on the worker that measured it, so the
+// question later reads the answer rather than works it out.
+void MeasureDueHeld(Scanner& s, int threads, const std::vector<FeaturesDue>& due,
+                    const CategoryModel* model) {
   s.progress.featuresDue = static_cast<int>(due.size());
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<SoundFeatures> made(std::min<size_t>(due.size(), kFeatureBatch));
+  std::vector<uint8_t> categories(made.size(), kNoCategory);
   for (size_t first = 0; first < due.size() && !s.progress.stop && !s.report.failed;
        first += kFeatureBatch) {
     const size_t count = std::min<size_t>(kFeatureBatch, due.size() - first);
-    std::atomic<size_t> next{0};
     // A stop (the program ending) leaves the batch at once: what was
     // measured of it is measured again by the next scan.
-    auto work = [&] {
-      FeatureRenderer* renderer = MakeFeatureRenderer();
-      for (size_t i = next++; i < count && !s.progress.stop; i = next++) {
-        MeasureVoice(*renderer, due[first + i].data, made[i]);
-        ++s.progress.featuresMade;
-      }
-      FreeFeatureRenderer(renderer);
-    };
-    std::vector<std::thread> pool;
-    const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), count));
-    for (int t = 1; t < n; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    RunOnWorkers(s, threads, count, true, [&](FeatureRenderer* renderer, size_t i) {
+      MeasureVoice(*renderer, due[first + i].data, made[i]);
+      if (model) categories[i] = static_cast<uint8_t>(CategorizeSound(*model, made[i]));
+      ++s.progress.featuresMade;
+    });
     if (s.progress.stop) return;
     bool ok = BeginCatalogueBatch(s.catalogue);
     for (size_t i = 0; i < count && ok; ++i)
-      ok = PutSoundFeatures(s.catalogue, due[first + i].fingerprint, made[i]);
+      ok = PutSoundFeatures(s.catalogue, due[first + i].fingerprint, made[i],
+                            {categories[i], model ? model->labels : 0});
     ok = ok && CommitCatalogueBatch(s.catalogue);
-    if (!ok) {
-      s.report.failed = true;
-      s.report.damaged = CatalogueDamaged(s.catalogue);
-      s.report.error = CatalogueError(s.catalogue);
-    }
+    if (!ok) FailWriting(s);
     s.report.featuresMade += static_cast<int>(count);
+  }
+}
+
+// The sounds measured before whose category another labelled set gave (a
+// catalogue from before categories, a label table changed since): asked
+// again, on the workers, without measuring.
+void CategorizeDueHeld(Scanner& s, int threads, const CategoryModel& model) {
+  std::optional<VoiceFingerprint> after;
+  while (!s.progress.stop && !s.report.failed) {
+    const std::vector<CategoryDue> due =
+        ListCategoriesDue(s.catalogue, model.labels, after, kCategoryBatch);
+    if (due.empty()) return;
+    after = due.back().fingerprint;
+    std::vector<uint8_t> categories(due.size());
+    RunOnWorkers(s, threads, due.size(), false, [&](FeatureRenderer*, size_t i) {
+      categories[i] = static_cast<uint8_t>(CategorizeSound(model, due[i].features));
+    });
+    if (s.progress.stop) return;
+    bool ok = BeginCatalogueBatch(s.catalogue);
+    for (size_t i = 0; i < due.size() && ok; ++i)
+      ok = PutSoundCategory(s.catalogue, due[i].fingerprint, {categories[i], model.labels});
+    ok = ok && CommitCatalogueBatch(s.catalogue);
+    if (!ok) FailWriting(s);
+    s.report.categorized += static_cast<int>(due.size());
   }
 }
 
@@ -211,7 +253,18 @@ void MeasureDue(Scanner& s, int threads, const DiskPath& lockPath) {
     s.report.measuredElsewhere = true;
     return;
   }
-  MeasureDueHeld(s, threads);
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const std::vector<FeaturesDue> due = ListFeaturesDue(s.catalogue);
+  // The model is made only for work (a stale label table measures its
+  // voices again); no label table (an install without its data) leaves
+  // the sounds without category.
+  const uint64_t labels = ReadCategoryLabels();
+  CategoryModel model;
+  const bool categorize =
+      labels != 0 && (!due.empty() || !ListCategoriesDue(s.catalogue, labels, {}, 1).empty()) &&
+      MakeCategoryModel(model);
+  MeasureDueHeld(s, threads, due, categorize ? &model : nullptr);
+  if (categorize && !s.progress.stop && !s.report.failed) CategorizeDueHeld(s, threads, model);
   ReleaseFileLock(lock);
 }
 

@@ -5,9 +5,12 @@
 // cannot be entered or listed (a disk not mounted, a folder locked) is
 // told, and the voices catalogued below it are kept. Bank files, files
 // of single-voice messages and files with such messages among other bytes
-// are read with the program's own readers. A batch of files lands in one
-// transaction, so a scan killed at any moment leaves a catalogue as it was
-// after some batch, and the next scan goes on from there.
+// are read with the program's own readers. The sounds of new voices are
+// measured and categorized (library/categories.h) on every core, and the
+// sounds whose stored category another labelled set gave categorized
+// again. A batch of files lands in one transaction, so a scan killed at
+// any moment leaves a catalogue as it was after some batch, and the next
+// scan goes on from there.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -51,6 +54,7 @@ struct ScanProgress {
 
 struct ScanReport {
   int files = 0, read = 0, skipped = 0, dropped = 0, voices = 0, featuresMade = 0;
+  int categorized = 0;                  // sounds measured before, given their category again
   std::vector<std::string> unreadable;  // "path: why", of every file the catalogue could not read
   std::vector<std::string> notes;       // folders that could not be entered, as lines
   std::vector<std::string> lockedFolders;  // their paths: the library's or below them

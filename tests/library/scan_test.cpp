@@ -17,6 +17,7 @@
 #include "driver/temp_dir.h"
 #include "driver/voices.h"
 #include "library/catalogue.h"
+#include "library/categories.h"
 #include "library/library.h"
 #include "midi/voice_dump_codec.h"
 #include "platform/file_locks.h"
@@ -329,19 +330,25 @@ TEST(Scan, TwoOpenersOfANewCatalogueBothOpenIt) {
 }
 
 // Each older schema, made by taking the later tables away: its voices are
-// kept, what it lacked is made (the features by the next scan with them,
-// the tags at once).
+// kept, what it lacked is made (the features and categories by the next
+// scan with features, the tags at once). The last one had measured its
+// sounds already: they are categorized without measuring them again.
 TEST(Scan, AnOlderSchemaIsBroughtUpToDate) {
   const struct {
     int version;
+    bool measured;
     const char* sql;
   } kOlder[] = {
-      {1,
+      {1, false,
        "DROP TABLE tags; DROP TABLE features; ALTER TABLE files DROP COLUMN changed;"
        " ALTER TABLE files DROP COLUMN inode; PRAGMA user_version = 1;"},
-      {2,
+      {2, false,
        "DROP TABLE tags; ALTER TABLE files DROP COLUMN changed;"
-       " ALTER TABLE files DROP COLUMN inode; PRAGMA user_version = 2;"},
+       " ALTER TABLE files DROP COLUMN inode; ALTER TABLE features DROP COLUMN category;"
+       " ALTER TABLE features DROP COLUMN labels; PRAGMA user_version = 2;"},
+      {3, true,
+       "ALTER TABLE features DROP COLUMN category; ALTER TABLE features DROP COLUMN labels;"
+       " PRAGMA user_version = 3;"},
   };
   for (const auto& older : kOlder) {
     SCOPED_TRACE(older.version);
@@ -350,7 +357,7 @@ TEST(Scan, AnOlderSchemaIsBroughtUpToDate) {
     {
       CatalogueOpening o = OpenCatalogue(f.db);
       ASSERT_TRUE(o.catalogue);
-      f.Scan(*o.catalogue);
+      f.Scan(*o.catalogue, older.measured);
     }
     const std::string sql = "sqlite3 '" + f.db.bytes + "' '" + older.sql + "' 2>/dev/null";
     if (std::system(sql.c_str()) != 0) GTEST_SKIP() << "no sqlite3 shell";
@@ -358,10 +365,16 @@ TEST(Scan, AnOlderSchemaIsBroughtUpToDate) {
     ASSERT_TRUE(o.catalogue) << o.error;
     EXPECT_FALSE(o.created);
     EXPECT_EQ(Rows(*o.catalogue).size(), 5u);
-    const ScanReport r = f.Scan(*o.catalogue, true);
-    EXPECT_EQ(r.featuresMade, 5);
     LibraryIndex index;
     ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+    EXPECT_EQ(index.features.size(), older.measured ? 5u : 0u);
+    for (uint8_t c : index.categories) EXPECT_EQ(c, kNoCategory);
+    const ScanReport r = f.Scan(*o.catalogue, true);
+    EXPECT_EQ(r.featuresMade, older.measured ? 0 : 5);
+    EXPECT_EQ(r.categorized, older.measured ? 5 : 0);
+    ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
+    ASSERT_EQ(index.categories.size(), 5u);
+    for (uint8_t c : index.categories) EXPECT_LT(c, kVoiceCategoryCount);
     EXPECT_TRUE(PutCatalogueTag(*o.catalogue, "Keep", index.voices[0].fingerprint));
     ASSERT_TRUE(LoadLibraryIndex(*o.catalogue, index));
     ASSERT_EQ(index.tags.size(), 1u);
