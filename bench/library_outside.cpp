@@ -742,7 +742,8 @@ int WriteCatalogue(const fs::path& dir, int count) {
 }
 
 // The catalogue WriteCatalogue left in dir opened as the Library screen
-// opens it (the graph left for the first Like), then with the graph.
+// opens it (without the graph), then the graph loaded as the command line's
+// --like loads it.
 int OpenCatalogueAt(const fs::path& dir) {
   const long before = ResidentKiB();
   Library library;
@@ -756,7 +757,7 @@ int OpenCatalogueAt(const fs::path& dir) {
               library.index.voices.size(), openMs, opened, ResidentKiB() - before);
   const auto loading = Clock::now();
   LoadLibrarySounds(library);
-  std::printf("the graph loaded at the first Like: %s in %.0f ms, %ld KiB in all\n",
+  std::printf("the graph loaded, as --like loads it: %s in %.0f ms, %ld KiB in all\n",
               library.index.sounds ? "used" : "none", MsSince(loading), ResidentKiB() - before);
   return 0;
 }

@@ -259,7 +259,6 @@ void Ask() {
     ask.text = s.search;
     ask.voice = s.reference;
     ask.count = kNearCount;
-    if (s.question == LibraryQuestion::Like) LoadLibrarySounds(s.library);
     s.results = AskLibrary(index, ask);
   }
   s.status = s.page == LibraryPage::Folders ? CountOf(EntryCount(), "folder")
@@ -780,7 +779,9 @@ ZoneCode TakeScreenWheel(int16_t x, int16_t y, int notches) {
 bool OpenLibraryOnce() {
   ScreenState& s = gScreen;
   if (s.opened) return true;
-  // The graph waits for the first Like: the screen's memory is the voices'.
+  // Like on the screen compares every sound (about 0.2 s at a million
+  // voices) rather than hold the graph, which would more than double the
+  // window's memory; the graph serves the command line's --like.
   s.library.withSounds = false;
   if (!OpenLibrary(CataloguePath(), s.library)) return false;
   s.opened = true;
