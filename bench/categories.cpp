@@ -31,6 +31,7 @@
 #include "instrument/fm_engine.h"
 #include "library/library_index.h"
 #include "library/sound_features.h"
+#include "on_all_cores.h"
 
 namespace {
 
@@ -307,20 +308,6 @@ Drawn DrawLabelledVoices(uint32_t seed, int count) {
     }
   }
   return d;
-}
-
-template <typename Work>
-void OnAllCores(size_t count, Work work) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> workers;
-  for (unsigned w = 0; w < cores; ++w)
-    workers.emplace_back([&] {
-      FeatureRenderer* r = MakeFeatureRenderer();
-      for (size_t i; (i = next++) < count;) work(*r, i);
-      FreeFeatureRenderer(r);
-    });
-  for (std::thread& t : workers) t.join();
 }
 
 std::vector<SoundFeatures> MeasureAll(const std::vector<VoiceData>& voices) {

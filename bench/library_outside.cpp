@@ -42,6 +42,7 @@
 #include "library/sound_features.h"
 #include "library/sound_index.h"
 #include "library/voice_prints.h"
+#include "on_all_cores.h"
 #include "platform/example_banks.h"
 #include "resident_memory.h"
 
@@ -297,20 +298,6 @@ struct Sounds {
   std::vector<SoundFeatures> features;
   std::vector<FieldPoint> points;
 };
-
-template <typename Work>
-void OnAllCores(size_t count, Work work) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> workers;
-  for (unsigned w = 0; w < cores; ++w)
-    workers.emplace_back([&] {
-      FeatureRenderer* r = MakeFeatureRenderer();
-      for (size_t i; (i = next++) < count;) work(*r, i);
-      FreeFeatureRenderer(r);
-    });
-  for (std::thread& t : workers) t.join();
-}
 
 Sounds MeasureDistinct(const std::vector<VoiceData>& voices) {
   Sounds s;

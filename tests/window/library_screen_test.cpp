@@ -19,6 +19,7 @@
 #include "core/voice_bank.h"
 #include "core/voice_fields.h"
 #include "driver/banks.h"
+#include "driver/catalogue_damage.h"
 #include "driver/library_waits.h"
 #include "driver/midi_bytes.h"
 #include "driver/scoped_env.h"
@@ -967,21 +968,9 @@ TEST(LibraryScreen, DamageARescanFindsIsRepaired) {
   ScreenLibrary lib;
   lib.Rescan();
   const std::string db = CataloguePath().bytes;
-  FILE* shell =
-      popen(("sqlite3 '" + db +
-             "' \"SELECT rootpage FROM sqlite_master WHERE name = 'voices_by_fingerprint'\""
-             " 2>/dev/null")
-                .c_str(),
-            "r");
-  ASSERT_TRUE(shell);
-  int root = 0;
-  const bool read = std::fscanf(shell, "%d", &root) == 1;
-  pclose(shell);
-  if (!read) GTEST_SKIP() << "no sqlite3 shell";
-  Bytes bytes = ReadFileBytes(db);
-  ASSERT_GE(bytes.size(), static_cast<size_t>(root) * 4096);
-  std::fill(bytes.begin() + (root - 1) * 4096, bytes.begin() + root * 4096, 0xA5);
-  WriteFileBytes(db, bytes);
+  const Damage damage = DamageFingerprintIndex(db);
+  if (damage == Damage::NoShell) GTEST_SKIP() << "no sqlite3 shell";
+  ASSERT_EQ(damage, Damage::Done);
   WriteFileBytes(lib.tree + "/more.480", BankRecord("Zq More", Voice(7)));
   Session s;
   ShowBanks(s, {{"a"}, {}, {}, {}});
