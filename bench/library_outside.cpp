@@ -612,8 +612,15 @@ void MeasureMillion(int count, bool graph) {
   std::vector<FieldPoint>().swap(fields);  // the bench's own, not the library's
   const auto building = Clock::now();
   index.sounds = BuildSoundIndex(index, std::thread::hardware_concurrency());
+  const double buildMs = MsSince(building);
   std::printf("  sound graph built on %u cores: %.0f ms\n", std::thread::hardware_concurrency(),
-              MsSince(building));
+              buildMs);
+  // The cold scan measures every sound, then builds the graph over them.
+  std::printf(
+      "  the cold scan with its graph at these rates: %.0f s (target <= 180 s), the graph %.2f ms "
+      "of processor time a sound\n",
+      (perSoundMs * sounds + buildMs) / 1000,
+      buildMs * std::thread::hardware_concurrency() / std::max(sounds, 1));
   std::printf("  resident memory with the graph: %ld KiB\n", ResidentKiB() - before);
   // Kept beside the catalogue: written, read back and checked whole.
   const fs::path keep = fs::temp_directory_path() / ("tavrel-graph-" + std::to_string(getpid()));

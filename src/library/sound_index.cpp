@@ -56,11 +56,14 @@ constexpr size_t kFileCap = size_t{1} << 36;
 
 using Graph = hnswlib::HierarchicalNSW<float>;
 
-// Each sound's fields are read from its first voice at each distance
-// rather than kept: the graph's memory a sound is then its links alone.
+// A search reads each sound's fields from its first voice at each distance
+// rather than keeping them: the graph's memory a sound is then its links
+// alone. Adding sounds asks for hundreds of distances a sound, so while it
+// lasts every sound's fields are kept in fields (48 bytes a sound).
 struct Points {
   const LibraryIndex* index = nullptr;
   const uint32_t* firstVoice = nullptr;  // per sound
+  const FieldPoint* fields = nullptr;    // per sound, while adding
   SoundFeatures queryFeatures{};
   FieldPoint queryFields{};
 };
@@ -76,6 +79,8 @@ FieldPoint PlaceSound(const Points& p, int32_t sound) {
 float Distance(const void* a, const void* b, const void* param) {
   const Points& p = *static_cast<const Points*>(param);
   const int32_t ia = *static_cast<const int32_t*>(a), ib = *static_cast<const int32_t*>(b);
+  if (p.fields && ia != kQueryPlace && ib != kQueryPlace)
+    return LikeDistance(p.index->features[ia], p.fields[ia], p.index->features[ib], p.fields[ib]);
   const SoundFeatures& fa = ia == kQueryPlace ? p.queryFeatures : p.index->features[ia];
   const FieldPoint pa = ia == kQueryPlace ? p.queryFields : PlaceSound(p, ia);
   const SoundFeatures& fb = ib == kQueryPlace ? p.queryFeatures : p.index->features[ib];
@@ -159,6 +164,11 @@ std::vector<int32_t> ListVoicedSounds(const SoundIndex& s) {
 // Adds the sounds on threads threads; false when stopped first.
 bool AddSounds(SoundIndex& s, const std::vector<int32_t>& sounds, unsigned threads,
                const SoundIndexWork& work) {
+  // Every voiced sound's fields, the graph's and those added, freed after.
+  std::vector<FieldPoint> fields(s.firstVoice.size());
+  for (size_t f = 0; f < fields.size(); ++f)
+    if (s.firstVoice[f] != kNoVoice) fields[f] = PlaceSound(s.points, static_cast<int32_t>(f));
+  s.points.fields = fields.data();
   std::atomic<size_t> next{0};
   std::atomic<bool> stopped{false};
   std::vector<std::thread> workers;
@@ -174,6 +184,7 @@ bool AddSounds(SoundIndex& s, const std::vector<int32_t>& sounds, unsigned threa
       }
     });
   for (std::thread& t : workers) t.join();
+  s.points.fields = nullptr;
   return !stopped;
 }
 
