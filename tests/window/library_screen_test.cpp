@@ -644,8 +644,15 @@ TEST(LibraryScreen, AFailedScanSaysSoOnTheStatusLine) {
   WriteFileBytes(home, {1});
   s.Click(kRescanX, kButtonY);
   s.Park();
-  waitScanEnded();
-  EXPECT_EQ(Trimmed(StatusText()).substr(0, 30), "the library cannot be written:");
+  // The line is read once no scan runs and it has been written: a look
+  // between the click and the scan's start would see the old line.
+  const std::string why = "the library cannot be written:";
+  while ((ScanJobRunning() || Trimmed(StatusText()).substr(0, 30) != why) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.WaitIdle();
+  }
+  EXPECT_EQ(Trimmed(StatusText()).substr(0, 30), why);
   fs::remove(home);
   fs::rename(home + ".moved", home);
 }
