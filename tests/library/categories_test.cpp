@@ -10,19 +10,12 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/measure_voice.h"
 #include "instrument/factory_voices.h"
 #include "instrument/fm_engine.h"
 #include "library/scan.h"
 
 namespace {
-
-SoundFeatures Measure(const VoiceData& v) {
-  FeatureRenderer* r = MakeFeatureRenderer();
-  SoundFeatures f;
-  MeasureVoice(*r, v, f);
-  FreeFeatureRenderer(r);
-  return f;
-}
 
 std::string Hex(const SoundFeatures& f) {
   std::string hex;
@@ -85,13 +78,13 @@ TEST(Categories, TheLabelTableHoldsEveryCategoryMeasuredAsNow) {
       ASSERT_LE(static_cast<size_t>(slot), read.voices.size());
       voice = read.voices[static_cast<size_t>(slot) - 1].data;
     }
-    EXPECT_EQ(Hex(Measure(voice)), Hex(model.features[k]));
+    EXPECT_EQ(Hex(MeasureOne(voice)), Hex(model.features[k]));
   }
 }
 
 // Features of another version are not trusted: the voice is measured again.
 TEST(Categories, FeaturesOfAnotherVersionAreMeasuredAgain) {
-  const SoundFeatures bell = Measure(kFactoryVoices[2]);
+  const SoundFeatures bell = MeasureOne(kFactoryVoices[2]);
   SoundFeatures stale{};
   const std::string row = "factory\t3\tBell/Mallet\t" + Hex(stale) + "\n";
   CategoryModel model;

@@ -82,6 +82,16 @@ struct Fixture {
     WriteFileBytes(tree + "/broken.480", Bytes(20, 1));
     WriteFileBytes(tree + "/.hidden.480", BankBytes("Hidden ", 50, 1));
   }
+  // Everyone may enter the folders and read the files, so that a test acting
+  // as an ordinary user meets only the lock it makes itself.
+  void OpenToEveryone() {
+    fs::permissions(dir.path(), fs::perms::all);
+    for (const auto& e : fs::recursive_directory_iterator(tree))
+      fs::permissions(e.path(), e.is_directory() ? fs::perms::all
+                                                 : fs::perms::owner_all | fs::perms::group_read |
+                                                       fs::perms::others_read);
+    fs::permissions(tree, fs::perms::all);
+  }
   ScanReport Scan(Catalogue& c, bool features = false) {
     ScanRequest request;
     request.folders = {{tree}};
@@ -170,12 +180,7 @@ TEST(Scan, AFileThatCannotBeOpenedIsListedNotFatal) {
   Fixture f;
   CatalogueOpening o = OpenCatalogue(f.db);
   ASSERT_TRUE(o.catalogue);
-  fs::permissions(f.dir.path(), fs::perms::all);
-  for (const auto& e : fs::recursive_directory_iterator(f.tree))
-    fs::permissions(e.path(), e.is_directory() ? fs::perms::all
-                                               : fs::perms::owner_all | fs::perms::group_read |
-                                                     fs::perms::others_read);
-  fs::permissions(f.tree, fs::perms::all);
+  f.OpenToEveryone();
   fs::permissions(f.tree + "/sub/two.syx", fs::perms::none);
   ScanReport r;
   {
@@ -198,10 +203,7 @@ TEST(Scan, ALockedSubfolderIsToldAndItsVoicesAreKept) {
   Fixture f;
   CatalogueOpening o = OpenCatalogue(f.db);
   ASSERT_TRUE(o.catalogue);
-  fs::permissions(f.dir.path(), fs::perms::all);
-  for (const auto& e : fs::recursive_directory_iterator(f.tree))
-    fs::permissions(e.path(), fs::perms::all);
-  fs::permissions(f.tree, fs::perms::all);
+  f.OpenToEveryone();
   const std::string sub = f.tree + "/sub";
   const auto scanAsNobody = [&] {
     ActAsOrdinaryUser nobody;  // the catalogue stays open for writing

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/voice_fields.h"
+#include "driver/measure_voice.h"
 #include "driver/voices.h"
 #include "instrument/fm_engine.h"
 
@@ -26,14 +27,6 @@ VoiceData BaseVoice() {
                     // No key scaling: LO 8 and HI 0 keep both notes at the LEVEL's loudness.
                     {kModLo, 8},
                     {kCarLo, 8}});
-}
-
-SoundFeatures Measure(const VoiceData& v) {
-  FeatureRenderer* r = MakeFeatureRenderer();
-  SoundFeatures f;
-  MeasureVoice(*r, v, f);
-  FreeFeatureRenderer(r);
-  return f;
 }
 
 struct PairCase {
@@ -62,7 +55,7 @@ TEST(SoundFeatures, DistanceOverPairs) {
   };
   for (const PairCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const SoundFeatures a = Measure(c.a), b = Measure(c.b);
+    const SoundFeatures a = MeasureOne(c.a), b = MeasureOne(c.b);
     const float d = FeatureDistance(a.bytes, b.bytes);
     EXPECT_EQ(d, FeatureDistance(b.bytes, a.bytes));
     // The least a distance can be, never more than it is.
@@ -82,7 +75,7 @@ TEST(SoundFeatures, AOneStepMutantIsNearerThanAnotherVoice) {
   const VoiceData base = BaseVoice();
   VoiceData other = With(With(base, kCarAr, 25), kModForm, 2);
   other = With(With(With(other, kTremolo, 3), kCarAmpmod, 1), kCarRr, 4);
-  const SoundFeatures fb = Measure(base), fo = Measure(other);
+  const SoundFeatures fb = MeasureOne(base), fo = MeasureOne(other);
   const float toOther = FeatureDistance(fb.bytes, fo.bytes);
   const struct {
     VoiceFieldId field;
@@ -94,7 +87,7 @@ TEST(SoundFeatures, AOneStepMutantIsNearerThanAnotherVoice) {
   };
   for (const auto& step : kSteps) {
     SCOPED_TRACE(kVoiceFields[step.field].name + std::string(" ") + std::to_string(step.value));
-    const SoundFeatures fm = Measure(With(base, step.field, step.value));
+    const SoundFeatures fm = MeasureOne(With(base, step.field, step.value));
     const float toParent = FeatureDistance(fm.bytes, fb.bytes);
     if (step.field == kGlobalLevel)
       EXPECT_EQ(toParent, 0.0f);
@@ -111,7 +104,7 @@ TEST(SoundFeatures, AOneStepMutantIsNearerThanAnotherVoice) {
 TEST(SoundFeatures, TheContourFollowsTheEnvelope) {
   const VoiceData held = With(With(BaseVoice(), kCarD1r, 0), kModLevel, 99);
   const VoiceData slow = With(held, kCarAr, 30);
-  const SoundFeatures h = Measure(held), s = Measure(slow);
+  const SoundFeatures h = MeasureOne(held), s = MeasureOne(slow);
   // After the descriptors; 0.5 dB a byte, 120 at the peak. Points 7 and 11
   // are 0.29 s (before the note off at 0.30 s) and 0.49 s.
   auto contour = [](const SoundFeatures& f, int point) {
@@ -127,7 +120,7 @@ TEST(SoundFeatures, TheContourFollowsTheEnvelope) {
 // 36 (65 Hz, a period of 15 ms) reads within 1 dB of its peak all through
 // the hold, whatever part of its period each point falls on.
 TEST(SoundFeatures, ALowNoteHeldReadsAsHeld) {
-  const SoundFeatures h = Measure(With(With(BaseVoice(), kCarD1r, 0), kModLevel, 99));
+  const SoundFeatures h = MeasureOne(With(With(BaseVoice(), kCarD1r, 0), kModLevel, 99));
   const int contourAt = kFeatureFrames * (kFeatureBands + 1) + kEnvelopeDescriptors;
   for (int point = 2; point <= 7; ++point) {  // 20 to 290 ms
     SCOPED_TRACE(point);
@@ -151,21 +144,21 @@ int LoudestByte(int note, int frame) {
 // peak over its three notes: key scaling still shows between them.
 TEST(SoundFeatures, LevelsAreTheVoicesOwn) {
   const VoiceData loud = With(BaseVoice(), kModLevel, 99);
-  const SoundFeatures a = Measure(loud);
+  const SoundFeatures a = MeasureOne(loud);
   // Note 36 is 65 Hz: the octave band at 88 Hz, held (frame 2).
   constexpr int kHeld = 2, kBand = 1;
   EXPECT_EQ(a.bytes[BandByte(0, kHeld, kBand)], 0);  // the loudest band
   // 4 octaves above: 20 dB less at least, in 0.25 dB bytes.
   EXPECT_GT(a.bytes[BandByte(0, kHeld, kBand + 4)], 80);
   for (const VoiceData& soft : {With(loud, kCarLevel, 12), With(loud, kGlobalLevel, 5)}) {
-    const SoundFeatures b = Measure(soft);
+    const SoundFeatures b = MeasureOne(soft);
     for (int i = 0; i < kFeatureBytes; ++i) {
       SCOPED_TRACE(i);
       EXPECT_NEAR(a.bytes[i], b.bytes[i], 1);
     }
   }
   // Key scaling: the carrier's HI softens note 84 against note 36.
-  const SoundFeatures scaled = Measure(With(loud, kCarHi, 15));
+  const SoundFeatures scaled = MeasureOne(With(loud, kCarHi, 15));
   EXPECT_LT(scaled.bytes[LoudestByte(2, kHeld)], a.bytes[LoudestByte(2, kHeld)] - 4);
 }
 
@@ -177,7 +170,7 @@ TEST(SoundFeatures, LevelsAreTheVoicesOwn) {
 // checksum of one voice's features goes with the two versions; when it
 // fails, raise the version that changed and write the new checksum here.
 TEST(SoundFeatures, TheVersionsNameTheRendering) {
-  const SoundFeatures f = Measure(With(BaseVoice(), kFeedback, 5));
+  const SoundFeatures f = MeasureOne(With(BaseVoice(), kFeedback, 5));
   uint64_t hash = 14695981039346656037ull;
   for (uint8_t b : f.bytes) hash = (hash ^ b) * 1099511628211ull;
   struct Known {
