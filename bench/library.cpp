@@ -37,6 +37,7 @@
 #include "explore/voice_sound.h"
 #include "instrument/fm_engine.h"
 #include "instrument/virtual_instrument.h"
+#include "known_voices.h"
 #include "library/catalogue.h"
 #include "library/categories.h"
 #include "library/queries.h"
@@ -67,17 +68,6 @@ uint32_t SeedOffset() {
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::vector<VoiceData> BaseVoices() {
-  std::vector<VoiceData> voices;
-  const DiskPath examples = ExampleDirectory();
-  if (!examples.bytes.empty())
-    for (const auto& entry : fs::directory_iterator(examples.bytes))
-      for (const FoundVoice& v : ReadVoiceFile({entry.path().string()}).voices)
-        voices.push_back(v.data);
-  for (const VoiceData& v : kFactoryVoices) voices.push_back(v);
-  return voices;
 }
 
 struct Corpus {
@@ -112,7 +102,7 @@ void WriteName(std::ofstream& out, const std::string& name) {
 
 int MakeCorpus(const fs::path& root, int banks, int sysex) {
   Corpus c;
-  c.bases = BaseVoices();
+  c.bases = ExampleAndFactoryVoices();
   static const char* const kWords[] = {"Brass",   "Pad",  "Piano", "Organ", "Bass",  "Lead",
                                        "Strings", "Bell", "Flute", "Synth", "Choir", "Pluck"};
   int voices = 0;
@@ -141,7 +131,7 @@ int MakeCorpus(const fs::path& root, int banks, int sysex) {
 // The voices MakeCorpus writes, in the same order, without the files.
 std::vector<VoiceData> MakeCorpusVoices(int banks, int sysex) {
   Corpus c;
-  c.bases = BaseVoices();
+  c.bases = ExampleAndFactoryVoices();
   std::vector<VoiceData> voices;
   for (int i = 0; i < banks + sysex; ++i) {
     for (int s = 0; s < (i < banks ? kSlotCount : 1); ++s) {
@@ -312,7 +302,7 @@ LibraryIndex IndexInMemory(const std::vector<VoiceData>& voices) {
 // the randomizer draws, each kept only when it is heard and lies no nearer
 // by its fields than a near copy to one kept before.
 std::vector<VoiceData> DistinctVoices() {
-  const std::vector<VoiceData> bases = BaseVoices();
+  const std::vector<VoiceData> bases = ExampleAndFactoryVoices();
   ExploreRng rng(2026 + SeedOffset());
   const FmEngineHandle engine = MakeFmEngine();
   std::vector<VoiceData> kept;

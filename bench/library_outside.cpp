@@ -34,6 +34,7 @@
 #include "explore/voice_sound.h"
 #include "instrument/fm_engine.h"
 #include "instrument/virtual_instrument.h"
+#include "known_voices.h"
 #include "library/catalogue.h"
 #include "library/library.h"
 #include "library/library_index.h"
@@ -391,17 +392,6 @@ void PrintTallies(const char* heading, const Tally tallies[kMutations]) {
         kMutationNames[m], y.tried, Percent(y.likeFirst, y.tried), Percent(y.likeFive, y.tried),
         Percent(y.nearFirst, y.tried), Percent(y.nearFive, y.tried));
   }
-}
-
-std::vector<VoiceData> ExampleAndFactoryVoices() {
-  std::vector<VoiceData> voices;
-  const DiskPath examples = ExampleDirectory();
-  if (!examples.bytes.empty())
-    for (const auto& entry : fs::directory_iterator(examples.bytes))
-      for (const FoundVoice& v : ReadVoiceFile({entry.path().string()}).voices)
-        voices.push_back(v.data);
-  for (const VoiceData& v : kFactoryVoices) voices.push_back(v);
-  return voices;
 }
 
 // Parents drawn from the family voices that are heard, or every given one.

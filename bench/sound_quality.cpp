@@ -509,21 +509,6 @@ void ReportLimiter(FmEngine& engine) {
 
 // ---- Controllers -------------------------------------------------------------
 
-// The pitch from the zero crossings upwards between from and to, interpolated.
-double CrossingHz(const std::vector<float>& x, int from, int to) {
-  double first = -1, last = -1;
-  int crossings = 0;
-  for (int i = from + 1; i < to; ++i) {
-    if (x[i - 1] < 0 && x[i] >= 0) {
-      const double t = i - 1 + x[i - 1] / (x[i - 1] - x[i]);
-      if (first < 0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings > 1 ? (crossings - 1) * kRate / (last - first) : 0;
-}
-
 void ReportPitchBend(FmEngine& engine) {
   struct Case {
     int semitones, bend;
@@ -546,7 +531,8 @@ void ReportPitchBend(FmEngine& engine) {
     const double wheel = c.bend >= 8192 ? (c.bend - 8192) / 8191.0 : (c.bend - 8192) / 8192.0;
     const double expected = 440 * std::exp2(wheel * c.semitones / 12);
     worst = std::max(
-        worst, std::abs(1200 * std::log2(CrossingHz(x, Frames(0.1), Frames(1.2)) / expected)));
+        worst, std::abs(1200 * std::log2(UpwardCrossingHz(x, Frames(0.1), Frames(1.2), kRate) /
+                                         expected)));
   }
   std::printf(
       "pitch bend, sine at note 69, 8 bends at range 2 and 4 at range 12 (RPN 0): worst %.4f "

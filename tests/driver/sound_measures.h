@@ -35,6 +35,22 @@ inline double Db(double ratio) {
   return 20 * std::log10(std::max(ratio, 1e-12));
 }
 
+// The pitch from the upward zero crossings in [from, to), each placed between
+// its samples by linear interpolation; 0 with fewer than two.
+inline double UpwardCrossingHz(const std::vector<float>& x, int from, int to, double rate) {
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (int i = from + 1; i < to; ++i) {
+    if (x[i - 1] < 0 && x[i] >= 0) {
+      const double t = i - 1 + x[i - 1] / (x[i - 1] - x[i]);
+      if (first < 0) first = t;
+      last = t;
+      ++crossings;
+    }
+  }
+  return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0;
+}
+
 inline double NoteHz(int note) {
   return 440.0 * std::exp2((note - 69) / 12.0);
 }

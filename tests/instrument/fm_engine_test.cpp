@@ -1174,21 +1174,6 @@ TEST_F(FmEngineTest, RenderNoteHoldsReleasesAndStopsAtSilence) {
 
 // ---- What a keyboard and a host send ---------------------------------------------
 
-// The pitch from the upward zero crossings in [from, to), interpolated.
-double CrossingHz(const std::vector<float>& x, int from, int to) {
-  double first = -1, last = -1;
-  int crossings = 0;
-  for (int i = from + 1; i < to; ++i) {
-    if (x[i - 1] < 0 && x[i] >= 0) {
-      const double t = i - 1 + x[i - 1] / (x[i - 1] - x[i]);
-      if (first < 0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings > 1 ? (crossings - 1) * kSampleRate / (last - first) : 0;
-}
-
 std::vector<Timed> AtStart(const std::vector<FmEvent>& events) {
   std::vector<Timed> timed;
   for (const FmEvent& e : events) timed.push_back({0, e});
@@ -1234,7 +1219,7 @@ TEST_F(FmEngineTest, PitchBendMovesThePitchWithinTheRangeRpnZeroSets) {
     events.push_back({0, MakeFmStoreVoice(0, SineVoice().bytes)});
     events.push_back({0, MakeFmNoteOn(0, 69, 127)});
     const std::vector<float> x = Render(events, Frames(1.1));
-    const double hz = CrossingHz(x, Frames(0.1), Frames(1.1));
+    const double hz = UpwardCrossingHz(x, Frames(0.1), Frames(1.1), kSampleRate);
     EXPECT_NEAR(1200 * std::log2(hz / 440), c.cents, 0.1);
   }
   // A bend on a sounding note moves it there.
@@ -1243,8 +1228,9 @@ TEST_F(FmEngineTest, PitchBendMovesThePitchWithinTheRangeRpnZeroSets) {
                                        {0, MakeFmNoteOn(0, 69, 127)},
                                        {Frames(0.3), MakeFmPitchBend(0, 16383)}},
                                       Frames(1.0));
-  EXPECT_NEAR(CrossingHz(x, Frames(0.02), Frames(0.28)), 440, 0.05);
-  EXPECT_NEAR(CrossingHz(x, Frames(0.35), Frames(1.0)), 440 * std::exp2(2 / 12.0), 0.05);
+  EXPECT_NEAR(UpwardCrossingHz(x, Frames(0.02), Frames(0.28), kSampleRate), 440, 0.05);
+  EXPECT_NEAR(UpwardCrossingHz(x, Frames(0.35), Frames(1.0), kSampleRate),
+              440 * std::exp2(2 / 12.0), 0.05);
 }
 
 // Half the swing between the slowest and the fastest period, in cents.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/sound_measures.h"
 #include "platform/rtmidi_jack.h"
 #include "plugin/plugin_uris.h"
 
@@ -58,16 +59,7 @@ class Ears {
 // Rising zero crossings, placed between samples by linear interpolation,
 // from the first to the last.
 inline double PitchHz(const std::vector<float>& s, int rate) {
-  double first = -1, last = -1;
-  long count = 0;
-  for (size_t i = 1; i < s.size(); ++i)
-    if (s[i - 1] < 0 && s[i] >= 0) {
-      const double at = static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
-      if (first < 0) first = at;
-      last = at;
-      ++count;
-    }
-  return count < 2 ? 0 : (count - 1) * rate / (last - first);
+  return UpwardCrossingHz(s, 0, static_cast<int>(s.size()), rate);
 }
 
 // jack_connect, again for a while: a client's ports show before it is
