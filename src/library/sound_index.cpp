@@ -100,9 +100,17 @@ class LikeSpace : public hnswlib::SpaceInterface<float> {
   Points* points_;
 };
 
+template <typename T>
+void Append(std::vector<uint8_t>& bytes, const T& value) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&value);
+  bytes.insert(bytes.end(), p, p + sizeof value);
+}
+
+}  // namespace
+
 // FNV-1a over 64-bit words with a shift to fold the high bits down: a
 // damaged byte anywhere changes it, at the speed of a copy.
-uint64_t HashBytes(const uint8_t* bytes, size_t size) {
+uint64_t HashSoundIndexBytes(const uint8_t* bytes, size_t size) {
   uint64_t hash = 14695981039346656037ull;
   size_t at = 0;
   for (; at + 8 <= size; at += 8) {
@@ -114,14 +122,6 @@ uint64_t HashBytes(const uint8_t* bytes, size_t size) {
   for (; at < size; ++at) hash = (hash ^ bytes[at]) * 1099511628211ull;
   return hash;
 }
-
-template <typename T>
-void Append(std::vector<uint8_t>& bytes, const T& value) {
-  const auto* p = reinterpret_cast<const uint8_t*>(&value);
-  bytes.insert(bytes.end(), p, p + sizeof value);
-}
-
-}  // namespace
 
 struct SoundIndex {
   // Each sound's voices, a chain: its first, and from each voice the next.
@@ -266,7 +266,7 @@ bool SaveSoundIndex(const SoundIndex& s, const DiskPath& path) {
   h.topLevel = static_cast<uint32_t>(std::max(g.maxlevel_, 0));
   h.entry = g.enterpoint_node_;
   h.payload = payload.size();
-  h.checksum = HashBytes(payload.data(), payload.size());
+  h.checksum = HashSoundIndexBytes(payload.data(), payload.size());
   ByteFileHandle file = CreateOwnByteFile(path);
   if (!file) return false;
   const auto* head = reinterpret_cast<const uint8_t*>(&h);
@@ -351,7 +351,8 @@ SoundIndexLoad LoadSoundIndex(const DiskPath& path, const LibraryIndex& index, b
   const uint8_t* end = bytes.data() + bytes.size();
   std::vector<FileElement> elements;
   if (h.payload != bytes.size() - sizeof h || h.topLevel > kLevelMax ||
-      HashBytes(payload, h.payload) != h.checksum || !ReadElements(payload, end, h, elements))
+      HashSoundIndexBytes(payload, h.payload) != h.checksum ||
+      !ReadElements(payload, end, h, elements))
     return load;
 
   // Each element's sound in this index, by its fingerprint.

@@ -57,6 +57,9 @@ size_t CountIndexedSounds(const SoundIndex& sounds);
 // Beside the catalogue at catalogue: its name with ".sounds" added.
 DiskPath SoundIndexPath(const DiskPath& catalogue);
 
+// The checksum the file's header keeps over the bytes after it.
+uint64_t HashSoundIndexBytes(const uint8_t* bytes, size_t size);
+
 // Written whole and then put in place: a reader sees the old file or the new.
 bool SaveSoundIndex(const SoundIndex& sounds, const DiskPath& path);
 

@@ -146,17 +146,8 @@ TEST_F(SoundIndexFileTest, ADamagedOrStaleFileIsNeverUsed) {
     const size_t firstLink = kHeaderBytes + 8 + 4 + 4;
     const uint32_t far = 400;
     std::memcpy(&farLink[firstLink], &far, 4);
-    uint64_t hash = 14695981039346656037ull;
-    const uint8_t* p = farLink.data() + kHeaderBytes;
-    const size_t n = farLink.size() - kHeaderBytes;
-    size_t at = 0;
-    for (; at + 8 <= n; at += 8) {
-      uint64_t word;
-      std::memcpy(&word, p + at, 8);
-      hash = (hash ^ word) * 1099511628211ull;
-      hash ^= hash >> 29;
-    }
-    for (; at < n; ++at) hash = (hash ^ p[at]) * 1099511628211ull;
+    const uint64_t hash =
+        HashSoundIndexBytes(farLink.data() + kHeaderBytes, farLink.size() - kHeaderBytes);
     std::memcpy(&farLink[48], &hash, 8);
   }
   // A count of elements no payload holds, with the checksum it has.
